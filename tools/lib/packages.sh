@@ -1,0 +1,26 @@
+# Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
+
+WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev"
+WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd dante-server python3"
+WYST_RUN_PACKAGES="ngircd"
+
+# need_packages PACKAGE...: installs what is missing with apt-get as root, else names the command and stops.
+need_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    return
+  fi
+  echo "Wyst needs these Debian packages; install them and run this again:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+}
