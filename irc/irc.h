@@ -1,0 +1,219 @@
+// IRC session: the server connection, the send and receive paths, flood control, the line dispatcher,
+// address masks and the server list, as the rest of the program reaches them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+struct ListNode;
+
+// ---------------------------------------------------------------------------------------------------
+// Text limits of the session.
+constexpr int IRC_FIELD_SIZE = 100;       // every char[100] field of the connection
+constexpr int SERVER_READ_MAX = 699;      // bytes taken from the socket per read notice
+constexpr int SERVER_LINE_MAX = 680;      // a server line is cut here
+constexpr int SERVER_TOKENS_MAX = 360;    // token pointers of one line, the closing null included
+constexpr int SERVER_TEXT_SIZE = 750;     // gServerText
+constexpr int LOOKUP_BUFFER_SIZE = 1024;  // host entry of a lookup
+
+// ---------------------------------------------------------------------------------------------------
+// ServerConnection: the one server connection, kept as module state.
+
+// Identity (the [wyst] section of the settings file).
+extern char gNick[IRC_FIELD_SIZE];
+extern char gAltNick[IRC_FIELD_SIZE];
+extern int gAltNickInUse;  // the nick in use is gAltNick while set, else gNick
+extern char gFullName[IRC_FIELD_SIZE];
+extern char gEmail[IRC_FIELD_SIZE];
+
+// Current server.
+extern char gServerDescription[IRC_FIELD_SIZE];
+extern char gServerGroupName[IRC_FIELD_SIZE];
+extern char gServerHost[IRC_FIELD_SIZE];
+extern std::uint16_t gServerPort;
+extern char gServerPassword[IRC_FIELD_SIZE];
+extern char gServerName[IRC_FIELD_SIZE];  // the host during an attempt, the server's own name from 001
+
+// Options ([options], loaded and saved by the options module).
+extern int gDefaultPort;          // n5[10], 6667
+extern int gAlwaysGetHost;        // n1[11], 1
+extern int gAlwaysGetIp;          // n3[11], 1
+extern int gLocalIpByServer;      // n2[4], 1: the local address is learnt from the server
+extern int gRetryOn;              // n4[14], 0
+extern int gRetryCount;           // n4[15], 99
+extern int gRetryDelay;           // n4[16], 60 seconds
+extern int gTryNextInGroup;       // n2[23], 1
+extern int gReconnectOn;          // n3[4], 0
+extern int gRejoinOnConnect;      // n2[26], 0
+extern int gDisconnectSoundMode;  // n1[9], 1
+extern int gInvisible;            // n4[9], 0
+
+// The names under which the commands, DCC and dialogs know some of the options above.
+inline int& gLookupViaServer = gLocalIpByServer;
+inline int& gReconnect = gReconnectOn;
+inline int& gTryNextServer = gTryNextInGroup;
+
+// Run-time state.
+extern int gServerSocket;  // -1 when none
+extern int gLocalLookup;   // pending lookup handles, 0 none
+extern int gServerLookup;
+extern int gLocalLookupPending;
+extern int gConnecting;   // from the start of an attempt until the first data
+extern int gConnected;    // from the first data until the close
+extern int gRegistered;   // from 001 until the next attempt
+extern int gMotdPending;  // 1 at an attempt's start, 2 once the MOTD begins, 0 after its end
+extern int gRetryScheduled;
+extern int gConnectAttempt;  // attempt number in a run of retries, 0 after the run
+extern int gConnectSeconds;  // seconds of the running attempt, 0 when none is timed
+extern int gQuitSent;
+extern int gConnectionClosed;
+extern int gInDisconnectEvent;
+extern int gConnectFailure;      // a ConnectFailure code
+extern ListNode* gOtherAddresses;  // further addresses of the server host, dotted
+extern std::uint32_t gServerAddress;  // gServerName as a dotted address, all ones for a name
+extern char gLocalHost[IRC_FIELD_SIZE];
+extern char gLocalIpText[IRC_FIELD_SIZE];
+extern std::uint32_t gLocalIp;       // host order, 0 unknown
+extern std::uint32_t gLocalAddress;  // network order: the socket's own address at the first data
+extern int gWinsockReady;
+extern int gStartConnect;           // the command line asked for a connection
+extern std::string gStartChannels;  // channels named on the command line
+extern int gNickUnconfirmed;
+extern int gNickRefused;  // both nicks refused during registration
+extern int gServerKind;   // bits from the 004 reply
+inline int& gRetryPending = gRetryScheduled;
+inline int& gNicksRefused = gNickRefused;
+inline int& gServerFeatures = gServerKind;
+inline std::string& gJoinOnConnect = gStartChannels;
+
+enum ConnectFailure {
+  CF_NONE = 0,
+  CF_NO_LOCAL_HOST = 1,
+  CF_LOCAL_UNRESOLVED = 2,
+  CF_SERVER_UNRESOLVED = 3,
+  CF_CONNECT_FAILED = 4,
+  CF_LOST_BEFORE_WELCOME = 5,
+};
+
+// Starts the socket layer at start-up; 0 (after a message box) when it cannot. Sets gWinsockReady.
+int StartWinsock();
+// Text of a socket error number, "[%d] Unknown Error" when there is none; a shared buffer.
+const char* GetSocketErrorText(int code);
+// Starts an attempt: first 1 for a new one, 0 for a counted retry.
+void ConnectToServer(int first);
+// Cancels an attempt or ends the session.
+void Disconnect();
+// Closes and resets; 1 when an attempt or a session was in progress. A non-empty message is printed.
+int CloseServerConnection(const char* message);
+// Decides what follows a failed or lost connection; flag 1 lets it Disconnect when nothing is left.
+void ScheduleReconnect(int flag);
+void ResolveLocalHost();
+void OnLocalHostResolved(LPARAM notice);
+void ResolveServer();
+void OnServerResolved(LPARAM notice);
+void OnServerConnect(LPARAM notice);
+void MarkConnected();
+// The connect failure text, in a shared buffer.
+const char* FormatConnectError(int code);
+void PrintLocalHost();
+// One second of the connect time-out (the tick calls it).
+void TickConnectAttempt();
+// The Connect menu command.
+void OnConnectCommand(int shiftHeld);
+// The frame's handler of a server socket notice (read, write, close).
+void OnServerSocketNotice(LPARAM notice);
+
+// ---------------------------------------------------------------------------------------------------
+// Send and receive paths.
+extern ListNode* gSendQueue;
+extern int gServerLinesPrinted;  // rows printed while handling server input; the tick zeroes it
+extern int gInServerLine;        // 1 while the dispatcher runs for a received line
+extern int gServerReadDeferred;  // DDE wait: 1 waiting, 2 a read notice was left unserved
+extern int gDebugOn;
+inline int& gDdeDeferral = gServerReadDeferred;
+
+// Sends one line through the queue and flood control; kind 0 for the user's own lines. 1 when the line
+// (or the queue's head) went to the socket or there was nothing to send, 0 otherwise. line may be null.
+int SendToServer(const char* line, int kind);
+// Reads one notice's worth of server data; notice 0 for a plain read notice.
+int OnServerRead(LPARAM notice);
+// Sends QUIT with the configured quit message and sets gQuitSent.
+void SendQuit();
+// Registers the server socket's read, write and close notices again.
+void RearmServerSocket();
+// Appends one line of traffic to debug.log (passwords masked).
+void WriteDebugLine(const char* text);
+
+// ---------------------------------------------------------------------------------------------------
+// Flood control.
+extern int gFloodOn;             // n5[17], 0
+extern int gFloodTrigger;        // n5[18], 300; under 100 loads as 100
+extern int gFloodQueueLines;     // n5[19], 10
+extern int gFloodUserLines;      // n5[20], 4
+extern int gFloodIgnoreSeconds;  // n5[21], 0
+extern int gFloodBytes;
+extern int gFloodAverage;
+extern int gFloodHold;
+extern ListNode* gFloodQueue;
+
+void ResetFloodControl();
+// Applies the checks for a remote-caused line; 1 when the line was held (not to be sent now).
+int CheckFloodOnSend(const char* line, int kind);
+// Counts a line that went out.
+void CountSentLine(int length);
+void StartFloodHold(const char* line, int kind);
+void EndFloodHold();
+void QueueFloodLine(const char* line, int kind);
+void FlushFloodQueue();
+
+// ---------------------------------------------------------------------------------------------------
+// ServerLineContext: the server line being handled.
+extern char* gServerTokens[SERVER_TOKENS_MAX];
+extern int gTrailingIndex;
+extern char* gSenderAddress;  // user@host, null for a server
+extern HWND gLineWindow;
+extern int gLineColour;
+extern int gLineSeparatorBefore;
+extern int gLineSeparatorAfter;
+extern int gTargetPrefixBits;
+extern char gServerText[SERVER_TEXT_SIZE];
+
+// Splits and dispatches one line (no CR or LF, at most 680 characters, writable).
+void HandleServerLine(char* line);
+// Appends tokens from `from` on to gServerText and prints it in gLineWindow.
+void PrintServerTokens(int from);
+// 1 when the sender of the current line is ignored for kind ("private", "channel", ...).
+int IsSenderIgnored(const char* kind);
+// The first character of a channel name ("#", "&" or "+"), else 0.
+int IsChannelName(const char* name);
+// Appends text to gServerText within its size.
+void AppendServerText(const char* text);
+
+// ---------------------------------------------------------------------------------------------------
+// Address masks. MaskType 0 to 9, 10 to 19 the variants that generalise the digits of a named host.
+using MaskType = int;
+// Rewrites nick!user@host in text as the mask of the type; 0 when the address is malformed. The text is
+// cut while it is parsed, also on failure; `size` is the size of the caller's buffer.
+int MakeAddressMask(char* text, std::size_t size, MaskType type);
+
+// ---------------------------------------------------------------------------------------------------
+// Server list and groups.
+extern std::string gServersFile;  // path of the servers file
+extern ListNode* gServerGroup;    // entry texts of one group; value 1 marks the entry in use
+extern int gServerEditIndex;      // the combo row being edited, -1 none
+
+constexpr int SERVER_ENTRY_SIZE = 700;
+
+// Makes an entry the current server; the text is changed in place.
+void ParseServerEntry(char* entry);
+// Puts the servers-file entry of that description into buffer and draws its port again.
+void RefreshServerPort(char* buffer, std::size_t size);
+int LoadServerGroup(const char* name);
+void NextServerInGroup(char* buffer, std::size_t size);
+void LocateServerInGroup();
+void MigrateServerList();
+// The current server in the entry form, as [wyst] host keeps it (the password left for sealing).
+std::string FormatServerEntry();
