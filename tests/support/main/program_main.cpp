@@ -1,4 +1,4 @@
-// Entry of the in-process program tests: the toolkit runs offscreen, and every test gets its own WYST_HOME.
+// Entry of the app and peer tests: the toolkit runs offscreen, before any test starts.
 #include "platform/app.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,11 @@
+// Small socket helpers for tests: free ports and plain blocking clients on 127.0.0.1.
+#pragma once
+
+#include <string>
+
+// A port of 127.0.0.1 that was free a moment ago (bound with port 0 and released).
+int FindFreePort();
+// Connects a blocking TCP socket to 127.0.0.1:port; -1 on failure.
+int ConnectLoopback(int port, int timeoutMs);
+// True when something accepts connections on 127.0.0.1:port.
+bool PortAnswers(int port);
