@@ -78,16 +78,12 @@ extern char gLocalHost[IRC_FIELD_SIZE];
 extern char gLocalIpText[IRC_FIELD_SIZE];
 extern std::uint32_t gLocalIp;       // host order, 0 unknown
 extern std::uint32_t gLocalAddress;  // network order: the socket's own address at the first data
-extern int gWinsockReady;
-extern int gStartConnect;           // the command line asked for a connection
-extern std::string gStartChannels;  // channels named on the command line
 extern int gNickUnconfirmed;
 extern int gNickRefused;  // both nicks refused during registration
 extern int gServerKind;   // bits from the 004 reply
 inline int& gRetryPending = gRetryScheduled;
 inline int& gNicksRefused = gNickRefused;
 inline int& gServerFeatures = gServerKind;
-inline std::string& gJoinOnConnect = gStartChannels;
 
 enum ConnectFailure {
   CF_NONE = 0,
@@ -98,7 +94,8 @@ enum ConnectFailure {
   CF_LOST_BEFORE_WELCOME = 5,
 };
 
-// Starts the socket layer at start-up; 0 (after a message box) when it cannot. Sets gWinsockReady.
+// Starts the socket layer at start-up; 0 (after a message box) when it cannot. Sets gWinsockReady
+// (core/core.h, with gStartConnect and gStartChannels).
 int StartWinsock();
 // Text of a socket error number, "[%d] Unknown Error" when there is none; a shared buffer.
 const char* GetSocketErrorText(int code);
