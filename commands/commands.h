@@ -1,0 +1,199 @@
+// Commands, events and popups as the core, the IRC session and the interpreter reach them.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+struct ListNode;
+struct WindowInfo;
+
+// Kind of the popup being tracked, read by HandlePopupCommand.
+enum PopupKind : int {
+  PK_NONE = -1,
+  PK_STATUS = 0,
+  PK_CHANNEL = 1,
+  PK_QUERY = 2,
+  PK_NICKLIST = 3,
+  PK_CHANNELS_LIST = 4,
+  PK_FINGER = 5,
+  PK_URL_LIST = 6,
+  PK_NOTIFY = 7,
+  PK_LINKS = 8,
+  PK_CUSTOM = 9,
+  PK_SERVER = 10,
+  PK_MENUBAR = 11,
+  PK_TRAY = 12,
+};
+
+// Passes of FireEvent.
+enum EventPass : int {
+  EP_RAW = 0,
+  EP_ON = 1,
+  EP_CTCP = 2,
+  EP_PRE_DISPLAY = 4,
+};
+
+// Kinds of AppendScriptMenus besides building a popup (0).
+enum ScriptMenuKind : int {
+  SMK_POPUP = 0,
+  SMK_DCLICK = 1,
+  SMK_ANY_SECTION = 2,  // only tells whether an enabled menu section matches the name
+  SMK_SCLICK = 3,
+  SMK_MOUSE = 4,
+  SMK_DROP = 5,
+  SMK_UCLICK = 6,
+};
+
+// Remote file types.
+enum ScriptFileType : int {
+  SFT_USERS = 0,
+  SFT_VARIABLES = 1,
+  SFT_SCRIPT = 2,
+};
+
+// Compiled line classes of remote scripts that the interpreter reads.
+enum ScriptLineClass : int {
+  SLC_BODY = 0,  // inside braces, comment or empty
+  SLC_GROUP_ON = 6,
+  SLC_GROUP_OFF = 7,
+  SLC_ALIAS = 9,
+};
+
+// One loaded alias, popup, users, variables or remote script file.
+struct ScriptFile {
+  std::string path;        // at most 255 characters
+  std::string header;      // "[aliases]" for alias files
+  int type = 0;            // remote files: ScriptFileType
+  int modified = 0;        // 1 makes the file be saved
+  int currentInEditor = 0; // the file the script editor shows on its page
+  ListNode* lines = nullptr;
+  ScriptFile* next = nullptr;
+};
+
+// One /timer record, in the order /timer keeps them.
+struct ScriptTimer {
+  std::string name;         // up to 100 characters
+  int delay = 0;
+  int repetitionsLeft = 0;  // 0 endless, -1 finished
+  int alarmHour = -1;       // -1 when not set
+  int alarmMinute = -1;
+  int offline = 0;          // runs while offline
+  std::string command;      // up to 700 characters
+  HWND window = nullptr;    // where its output goes
+  ScriptTimer* next = nullptr;
+};
+
+// One script socket.
+struct ScriptSocket {
+  std::string name;
+  std::string address;  // the host while it is being resolved, then the dotted address
+  int port = 0;
+  int state = 0;        // 4 while waiting for its host lookup
+  int socket = -1;
+  ScriptSocket* next = nullptr;
+};
+
+// One /play request.
+struct PlayRequest {
+  char target[101] = {};  // the nick or channel the file goes to; emptied to stop it
+  HWND window = nullptr;
+  PlayRequest* next = nullptr;
+};
+
+extern int gAway;                     // the away mark
+extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends
+extern HWND gEventWindow;             // the window a script event belongs to
+extern int gFilteredCount;            // lines copied by the last /filter
+extern PlayRequest* gPlayQueue;       // null when none
+extern ScriptTimer* gScriptTimers;    // null when none
+extern ListNode* gTimedUnbans;        // text "channel mask", value the seconds left
+extern ListNode* gSoundQueue;         // file names, value 1/2 waiting, 3/4 playing (wave/MIDI)
+extern ListNode* gPerformList;
+extern ListNode* gDdeQueue;           // DDE client transactions waiting
+extern ListNode* gCollectedMenuLines; // command lines of a mouse event, taken by the caller
+extern ListNode* gEventSounds;
+extern ListNode* gJoinWindowModes;    // pending joins that asked for a minimised or maximised window
+extern ListNode* gFileHandles;        // files opened by the file commands
+extern int gDdeIdleCount;             // ticks until the DDE client conversation is closed
+extern HMENU gPopupMenu;              // the popup being built, null when none
+extern HMENU gMenubarPopup;           // the menu bar's script popup, null when none
+extern int gPopupKind;                // PopupKind of the popup that was shown
+extern ScriptFile* gPopupFiles;
+extern ScriptFile* gRemoteFiles;
+extern ScriptFile* gCurrentScript;
+
+// Events and scripts.
+int FireEvent(const char* name, int pass);  // 0 when a script halted the default action
+int FireSocketEvent(const char* name, ScriptSocket* record, int error);
+void RunScriptInitEvents(int mode);
+void RunPerformOnConnect();
+int RunFunctionKey(const char* aliasName);
+ScriptFile* FindRemoteFile(const char* path, int type);
+ScriptFile* FindRemoteFileByType(int type);
+int AddUserEntry(const char* nick, const char* levels, int echo, HWND window, const char* mask, int flag);
+void RemoveUserEntry(const char* mask, const char* levels, HWND window, int flag);
+int TakeJoinWindowMode(const char* channel);  // 1 minimised, 2 maximised, 0 none
+int HandleSoundRequest(HWND window, const char* nick, const char* text);
+
+// Files and lists of the settings.
+void LoadEventSounds();
+void LoadPerformList();
+void LoadPopupFiles();
+void SavePopupFileList(int saveModified);
+void LoadRemoteFiles();
+void SaveRemoteFileList(int saveModified);
+void FreePopupFiles();
+void FreeRemoteFiles();
+void SaveDdeSettings();
+const char* GetEventSound(int index, char* buffer);  // null when none is set
+
+// Popups and menus.
+int HandlePopupCommand(HWND window, int id);
+int ActivateWindowMenuItem(int id);
+int OpenHelpMenuItem(WPARAM wParam);
+void UpdateHelpMenu();
+void UpdateWindowMenu();
+void RebuildMenubarPopup(int redraw, int create);
+void ClosePopupMenus();
+int AppendScriptMenus(HMENU menu, const char* name, int kind);
+void SetConnectMenuText(const char* text);
+void ShowBackgroundPopup(LPARAM point);
+int ShowPopupMenu(HWND window, int kind, LPARAM point);
+void BuildStatusPopup();
+void BuildChannelPopup();
+void BuildQueryPopup();
+void BuildNicklistPopup();
+void BuildChannelsListPopup();
+void BuildFingerPopup();
+void BuildUrlListPopup();
+void BuildNotifyPopup();
+void BuildLinksPopup();
+void BuildCustomWindowPopup(WindowInfo* record);
+
+// Timers, /play, DDE and sounds.
+void TickTimers(UINT id, char* scratch);
+void DropTimers(int all);
+void PlayNextLine(char* scratch);
+void EndPlayRequest(int mode, char* scratch);
+int PlaySoundFile(const char* file, char* scratch, int mode);
+int InitDde();
+void ShutdownDde();
+void ProcessDdeQueue();
+void CloseDdeConversation();
+
+// Script sockets.
+void OnSockAccept(WPARAM socket, LPARAM notice);
+void OnSockConnect(WPARAM socket, LPARAM notice);
+void OnSockRead(WPARAM socket, LPARAM notice);
+void OnSockWrite(WPARAM socket, LPARAM notice);
+int IsScriptSocket(const ScriptSocket* record);
+void FreeScriptSocket(ScriptSocket* record);
+void CloseAllScriptSockets();
+
+// Picture windows.
+void ClearPictureWindow(WindowInfo* record, int repaint);
+void PaintPictureWindow(WindowInfo* record);
+void GrowPictureBitmap(WindowInfo* record);
+void FreeBitmapCache(int withPalettes);
+void DrawCodedText(HDC dc, const RECT* rect, const char* text);

@@ -1,0 +1,113 @@
+// Stand-ins for commands, events and popups until their own code is built: each does nothing harmful
+// and notes its call for the tests.
+#include "commands/commands.h"
+#include "core/util.h"
+
+int gAway = 0;
+ListNode* gBinaryVariables = nullptr;
+HWND gEventWindow = nullptr;
+int gFilteredCount = 0;
+PlayRequest* gPlayQueue = nullptr;
+ScriptTimer* gScriptTimers = nullptr;
+ListNode* gTimedUnbans = nullptr;
+ListNode* gSoundQueue = nullptr;
+ListNode* gPerformList = nullptr;
+ListNode* gDdeQueue = nullptr;
+ListNode* gCollectedMenuLines = nullptr;
+ListNode* gEventSounds = nullptr;
+ListNode* gJoinWindowModes = nullptr;
+ListNode* gFileHandles = nullptr;
+int gDdeIdleCount = 0;
+HMENU gPopupMenu = nullptr;
+HMENU gMenubarPopup = nullptr;
+int gPopupKind = PK_NONE;
+ScriptFile* gPopupFiles = nullptr;
+ScriptFile* gRemoteFiles = nullptr;
+ScriptFile* gCurrentScript = nullptr;
+
+int FireEvent(const char* name, int) {
+  NoteFakeCall("FireEvent", name);
+  return 1;
+}
+int FireSocketEvent(const char* name, ScriptSocket*, int) {
+  NoteFakeCall("FireSocketEvent", name);
+  return 1;
+}
+void RunScriptInitEvents(int) { NoteFakeCall("RunScriptInitEvents"); }
+void RunPerformOnConnect() { NoteFakeCall("RunPerformOnConnect"); }
+int RunFunctionKey(const char* name) {
+  NoteFakeCall("RunFunctionKey", name);
+  return 0;
+}
+ScriptFile* FindRemoteFile(const char*, int) { return nullptr; }
+ScriptFile* FindRemoteFileByType(int) { return nullptr; }
+int AddUserEntry(const char*, const char*, int, HWND, const char* mask, int) {
+  NoteFakeCall("AddUserEntry", mask);
+  return 0;
+}
+void RemoveUserEntry(const char* mask, const char*, HWND, int) { NoteFakeCall("RemoveUserEntry", mask); }
+int TakeJoinWindowMode(const char*) { return 0; }
+int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
+
+void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
+void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
+void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
+void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
+void LoadRemoteFiles() { NoteFakeCall("LoadRemoteFiles"); }
+void SaveRemoteFileList(int) { NoteFakeCall("SaveRemoteFileList"); }
+void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
+void FreeRemoteFiles() { NoteFakeCall("FreeRemoteFiles"); }
+void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
+const char* GetEventSound(int, char*) { return nullptr; }
+
+int HandlePopupCommand(HWND, int) { return 0; }
+int ActivateWindowMenuItem(int) { return 0; }
+int OpenHelpMenuItem(WPARAM) { return 0; }
+void UpdateHelpMenu() { NoteFakeCall("UpdateHelpMenu"); }
+void UpdateWindowMenu() { NoteFakeCall("UpdateWindowMenu"); }
+void RebuildMenubarPopup(int, int) { NoteFakeCall("RebuildMenubarPopup"); }
+void ClosePopupMenus() { NoteFakeCall("ClosePopupMenus"); }
+int AppendScriptMenus(HMENU, const char*, int) { return 0; }
+void SetConnectMenuText(const char* text) { NoteFakeCall("SetConnectMenuText", text); }
+void ShowBackgroundPopup(LPARAM) { NoteFakeCall("ShowBackgroundPopup"); }
+int ShowPopupMenu(HWND, int, LPARAM) { return 0; }
+void BuildStatusPopup() {}
+void BuildChannelPopup() {}
+void BuildQueryPopup() {}
+void BuildNicklistPopup() {}
+void BuildChannelsListPopup() {}
+void BuildFingerPopup() {}
+void BuildUrlListPopup() {}
+void BuildNotifyPopup() {}
+void BuildLinksPopup() {}
+void BuildCustomWindowPopup(WindowInfo*) {}
+
+void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).c_str()); }
+void DropTimers(int) { NoteFakeCall("DropTimers"); }
+void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
+void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
+int PlaySoundFile(const char* file, char*, int) {
+  NoteFakeCall("PlaySoundFile", file);
+  return 0;
+}
+int InitDde() {
+  NoteFakeCall("InitDde");
+  return 1;
+}
+void ShutdownDde() { NoteFakeCall("ShutdownDde"); }
+void ProcessDdeQueue() { NoteFakeCall("ProcessDdeQueue"); }
+void CloseDdeConversation() { NoteFakeCall("CloseDdeConversation"); }
+
+void OnSockAccept(WPARAM, LPARAM) { NoteFakeCall("OnSockAccept"); }
+void OnSockConnect(WPARAM, LPARAM) { NoteFakeCall("OnSockConnect"); }
+void OnSockRead(WPARAM, LPARAM) { NoteFakeCall("OnSockRead"); }
+void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
+int IsScriptSocket(const ScriptSocket*) { return 0; }
+void FreeScriptSocket(ScriptSocket*) {}
+void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
+
+void ClearPictureWindow(WindowInfo*, int) {}
+void PaintPictureWindow(WindowInfo*) { NoteFakeCall("PaintPictureWindow"); }
+void GrowPictureBitmap(WindowInfo*) {}
+void FreeBitmapCache(int) { NoteFakeCall("FreeBitmapCache"); }
+void DrawCodedText(HDC, const RECT*, const char*) {}

@@ -1,0 +1,195 @@
+// DCC and peer services as the core, the IRC session and the interpreter reach them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+struct ListNode;
+
+enum DccChatState : int {
+  DCHAT_IDLE = 0,
+  DCHAT_CONNECTED = 3,
+  DCHAT_CONNECTING = 4,
+  DCHAT_REQUEST_QUEUED = 5,
+  DCHAT_CONNECT_QUEUED = 6,
+};
+
+enum DccSendState : int {
+  DSEND_IDLE = 0,
+  DSEND_STARTING = 1,
+  DSEND_SENDING = 2,
+  DSEND_TIMED_OUT = 5,
+  DSEND_DONE = 9,
+};
+
+enum DccGetState : int {
+  DGET_IDLE = 0,
+  DGET_OFFERED = 1,
+  DGET_CONNECTING = 2,
+  DGET_RESUME_ASKED = 3,
+  DGET_RECEIVING = 4,
+  DGET_TIMED_OUT = 5,
+  DGET_DONE = 9,
+};
+
+// Fileserver output state that queues the idle warning.
+constexpr int FSERVE_OUTPUT_IDLE = 0;
+constexpr int FSERVE_OUTPUT_WARNING = 7;
+
+// One DCC chat or fileserver connection, in gDccChats in creation order.
+struct DccChatSession {
+  HWND window = nullptr;
+  std::string nick;        // at most 100 characters
+  std::string address;     // user@host or the resolved host name
+  std::string ipText;      // dotted
+  int state = DCHAT_IDLE;
+  std::uint16_t port = 0;
+  int fileserver = 0;      // 1 for a fileserver connection
+  std::string currentDir;  // of a fileserver connection
+  int outputState = FSERVE_OUTPUT_IDLE;
+  std::string nextOutput;
+  int dccServerRole = 0;
+  int ownToken = 0;        // also the firewall owner key
+  int peerToken = 0;
+  long long lastActivity = 0;  // seconds
+  int socket = -1;
+  DccChatSession* next = nullptr;
+};
+
+// One file being sent, in gDccSends.
+struct DccSendSession {
+  HWND window = nullptr;
+  std::string nick;
+  std::string ipText;
+  std::string folder;
+  std::string fileName;
+  int state = DSEND_IDLE;
+  int token = 0;
+  std::uint16_t port = 0;
+  int blockSize = 0;
+  std::uint32_t acknowledged = 0;
+  std::uint32_t sent = 0;
+  int percentage = 0;
+  std::uint32_t fileSize = 0;
+  std::uint32_t resumePosition = 0;
+  long long startTime = 0;
+  long long endTime = 0;       // kept current by the tick while the send runs
+  long long lastActivity = 0;
+  long long paneUpdateTime = 0;
+  int pumpCounter = 0;
+  int remote = 0;              // started by a remote request
+  int dccServerMode = 0;
+  int socket = -1;
+  DccSendSession* next = nullptr;
+};
+
+// One file being received, in gDccGets.
+struct DccGetSession {
+  HWND window = nullptr;
+  std::string nick;  // at most 55 characters
+  std::string senderAddress;
+  std::string ipText;
+  std::string folder;
+  std::string fileName;  // at most 256 characters
+  int state = DGET_IDLE;
+  int token = 0;
+  std::uint16_t port = 0;
+  std::uint32_t size = 0;
+  std::uint32_t resumePosition = 0;
+  std::uint32_t received = 0;
+  int percentage = 0;
+  long long startTime = 0;
+  long long lastUpdate = 0;
+  long long lastActivity = 0;
+  long long paneUpdateTime = 0;
+  int dccServerMode = 0;
+  int socket = -1;
+  DccGetSession* next = nullptr;
+};
+
+extern DccSendSession* gDccSends;
+extern DccGetSession* gDccGets;
+extern DccChatSession* gDccChats;
+extern DccSendSession* gEventDccSend;
+extern DccGetSession* gEventDccGet;
+extern DccChatSession* gEventDccChat;
+extern int gFingerActive;          // 1 while a finger query runs
+extern char gFingerHost[100];      // the finger target, at most 95 characters
+extern ListNode* gFingerHistory;   // recent finger targets
+extern ListNode* gExtensionRules;  // file-type rules
+extern int gMinimiseNextDcc;
+extern int gDccSendPumpTimer;      // TIMER_DCCSEND_PUMP is running
+extern int gDccServerRequestCount; // seconds left for the DCC server's request connection
+extern int gChatRequestCount;      // seconds left for the incoming-chat dialog
+extern HWND gChatRequestDlg;
+extern int gFileRequestCount;      // seconds left for the incoming-file or file-exists dialog
+extern HWND gFileRequestDlg;
+extern int gFingerSocket;          // finger client, -1 when closed
+extern int gFingerServerSocket;    // finger server listener, -1 when closed
+extern int gFingerServerClient;    // finger server connection, -1 when closed
+extern int gDccServerSocket;       // DCC server listener, -1 when closed
+
+// Session look-ups; null for -1, a null handle or none.
+DccSendSession* FindDccSendBySocket(WPARAM socket);
+DccGetSession* FindDccGetBySocket(WPARAM socket);
+DccChatSession* FindDccChatBySocket(WPARAM socket);
+DccChatSession* FindDccChatByWindow(HWND window);
+DccSendSession* FindDccSendByWindow(HWND window);
+DccGetSession* FindDccGetByWindow(HWND window);
+
+// Notice handlers of the frame; each returns at once for a null session.
+void OnDccGetConnect(DccGetSession* session);
+void OnDccGetRead(DccGetSession* session);
+void SendDccGetAck(DccGetSession* session);
+void FinishDccGet(DccGetSession* session);
+void OnDccSendServerReply(DccSendSession* session);
+void OnDccSendAccept(DccSendSession* session);
+void OnDccSendAck(DccSendSession* session);
+void SendDccSendBlock(DccSendSession* session);
+void FinishDccSend(DccSendSession* session);
+void OnDccChatConnect(DccChatSession* session);
+void OnDccChatAccept(DccChatSession* session);
+void OnDccChatRead(DccChatSession* session);
+void PumpFileserverOutput(DccChatSession* session);
+void CloseDccChat(DccChatSession* session);
+void ProcessDccGetQueue();
+void ProcessDccChatQueue();
+void OnFingerResolved(LPARAM notice);
+void OnFingerConnect(LPARAM notice);
+void OnFingerRead();
+void StartFingerServer();
+void OnFingerServerAccept();
+void OnFingerServerRead(LPARAM socket);
+void OnFingerServerWrite(LPARAM socket);
+void StartDccServer();
+void OnDccServerAccept();
+void OnDccServerRead(LPARAM notice);
+void CloseDccServerRequest(int keepListener);
+
+// Session ends and events.
+void FailDccChat(const char* text, DccChatSession* session);
+void FailDccSend(const char* text, DccSendSession* session);
+void FailDccGet(const char* text, DccGetSession* session, int beep);
+void FreeDccSendSession(DccSendSession* session, int keep);
+void FreeDccGetSession(DccGetSession* session, int keep);
+void FreeDccChatSession(DccChatSession* session, int keep);
+void FireDccChatEvent(const char* name, DccChatSession* session, int pass);
+void FireDccSendFailEvent(DccSendSession* session);
+void FireDccGetFailEvent(DccGetSession* session);
+void BeepDccSendEnd(DccSendSession* session);
+void BeepDccGetEnd();
+void DrawDccSendPane(DccSendSession* session, int parts);
+void DrawDccGetPane(DccGetSession* session, int parts);
+
+// Start-up, commands and finger.
+void LoadExtensionRules();
+void AddSoundExtensionRules();
+void LookupExtensionRule(const char* fileName, char* output, int mode);
+int IsPortFree(int port);
+void StartDccChat(const char* target);
+void StartDccSend(const char* target, const char* file, int flags);
+void BeginFingerRequest();
+void EndFinger(const char* message);
+LRESULT DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

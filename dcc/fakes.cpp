@@ -1,0 +1,143 @@
+// Stand-ins for the DCC and peer services until their own code is built: each does nothing harmful and
+// notes its call for the tests.
+#include "dcc/dcc.h"
+#include "core/util.h"
+
+DccSendSession* gDccSends = nullptr;
+DccGetSession* gDccGets = nullptr;
+DccChatSession* gDccChats = nullptr;
+DccSendSession* gEventDccSend = nullptr;
+DccGetSession* gEventDccGet = nullptr;
+DccChatSession* gEventDccChat = nullptr;
+int gFingerActive = 0;
+char gFingerHost[100] = {};
+ListNode* gFingerHistory = nullptr;
+ListNode* gExtensionRules = nullptr;
+int gMinimiseNextDcc = 0;
+int gDccSendPumpTimer = 0;
+int gDccServerRequestCount = 0;
+int gChatRequestCount = 0;
+HWND gChatRequestDlg = nullptr;
+int gFileRequestCount = 0;
+HWND gFileRequestDlg = nullptr;
+int gFingerSocket = -1;
+int gFingerServerSocket = -1;
+int gFingerServerClient = -1;
+int gDccServerSocket = -1;
+
+DccSendSession* FindDccSendBySocket(WPARAM socket) {
+  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
+    if (s->socket != -1 && static_cast<WPARAM>(s->socket) == socket) return s;
+  return nullptr;
+}
+DccGetSession* FindDccGetBySocket(WPARAM socket) {
+  for (DccGetSession* s = gDccGets; s != nullptr; s = s->next)
+    if (s->socket != -1 && static_cast<WPARAM>(s->socket) == socket) return s;
+  return nullptr;
+}
+DccChatSession* FindDccChatBySocket(WPARAM socket) {
+  for (DccChatSession* s = gDccChats; s != nullptr; s = s->next)
+    if (s->socket != -1 && static_cast<WPARAM>(s->socket) == socket) return s;
+  return nullptr;
+}
+DccChatSession* FindDccChatByWindow(HWND window) {
+  if (window == nullptr) return nullptr;
+  for (DccChatSession* s = gDccChats; s != nullptr; s = s->next)
+    if (s->window == window) return s;
+  return nullptr;
+}
+DccSendSession* FindDccSendByWindow(HWND window) {
+  if (window == nullptr) return nullptr;
+  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
+    if (s->window == window) return s;
+  return nullptr;
+}
+DccGetSession* FindDccGetByWindow(HWND window) {
+  if (window == nullptr) return nullptr;
+  for (DccGetSession* s = gDccGets; s != nullptr; s = s->next)
+    if (s->window == window) return s;
+  return nullptr;
+}
+
+static const char* SessionMark(const void* session) { return session != nullptr ? "session" : "null"; }
+
+void OnDccGetConnect(DccGetSession* s) { NoteFakeCall("OnDccGetConnect", SessionMark(s)); }
+void OnDccGetRead(DccGetSession* s) { NoteFakeCall("OnDccGetRead", SessionMark(s)); }
+void SendDccGetAck(DccGetSession* s) { NoteFakeCall("SendDccGetAck", SessionMark(s)); }
+void FinishDccGet(DccGetSession* s) { NoteFakeCall("FinishDccGet", SessionMark(s)); }
+void OnDccSendServerReply(DccSendSession* s) { NoteFakeCall("OnDccSendServerReply", SessionMark(s)); }
+void OnDccSendAccept(DccSendSession* s) { NoteFakeCall("OnDccSendAccept", SessionMark(s)); }
+void OnDccSendAck(DccSendSession* s) { NoteFakeCall("OnDccSendAck", SessionMark(s)); }
+void SendDccSendBlock(DccSendSession* s) { NoteFakeCall("SendDccSendBlock", SessionMark(s)); }
+void FinishDccSend(DccSendSession* s) { NoteFakeCall("FinishDccSend", SessionMark(s)); }
+void OnDccChatConnect(DccChatSession* s) { NoteFakeCall("OnDccChatConnect", SessionMark(s)); }
+void OnDccChatAccept(DccChatSession* s) { NoteFakeCall("OnDccChatAccept", SessionMark(s)); }
+void OnDccChatRead(DccChatSession* s) { NoteFakeCall("OnDccChatRead", SessionMark(s)); }
+void PumpFileserverOutput(DccChatSession* s) { NoteFakeCall("PumpFileserverOutput", SessionMark(s)); }
+void CloseDccChat(DccChatSession* s) { NoteFakeCall("CloseDccChat", SessionMark(s)); }
+void ProcessDccGetQueue() { NoteFakeCall("ProcessDccGetQueue"); }
+void ProcessDccChatQueue() { NoteFakeCall("ProcessDccChatQueue"); }
+void OnFingerResolved(LPARAM) { NoteFakeCall("OnFingerResolved"); }
+void OnFingerConnect(LPARAM) { NoteFakeCall("OnFingerConnect"); }
+void OnFingerRead() { NoteFakeCall("OnFingerRead"); }
+void StartFingerServer() { NoteFakeCall("StartFingerServer"); }
+void OnFingerServerAccept() { NoteFakeCall("OnFingerServerAccept"); }
+void OnFingerServerRead(LPARAM) { NoteFakeCall("OnFingerServerRead"); }
+void OnFingerServerWrite(LPARAM) { NoteFakeCall("OnFingerServerWrite"); }
+void StartDccServer() { NoteFakeCall("StartDccServer"); }
+void OnDccServerAccept() { NoteFakeCall("OnDccServerAccept"); }
+void OnDccServerRead(LPARAM) { NoteFakeCall("OnDccServerRead"); }
+void CloseDccServerRequest(int) { NoteFakeCall("CloseDccServerRequest"); }
+
+void FailDccChat(const char* text, DccChatSession*) { NoteFakeCall("FailDccChat", text); }
+void FailDccSend(const char* text, DccSendSession*) { NoteFakeCall("FailDccSend", text); }
+void FailDccGet(const char* text, DccGetSession*, int) { NoteFakeCall("FailDccGet", text); }
+
+// Unlinks and frees like the real ones, so that the tick's walk over freed records can be tested.
+template <typename Session>
+static void Unlink(Session*& head, Session* session) {
+  for (Session** link = &head; *link != nullptr; link = &(*link)->next) {
+    if (*link == session) {
+      *link = session->next;
+      delete session;
+      return;
+    }
+  }
+}
+void FreeDccSendSession(DccSendSession* s, int keep) {
+  if (s == nullptr) return;
+  s->state = 0;
+  if (keep == 0) Unlink(gDccSends, s);
+}
+void FreeDccGetSession(DccGetSession* s, int keep) {
+  if (s == nullptr) return;
+  s->state = 0;
+  if (keep == 0) Unlink(gDccGets, s);
+}
+void FreeDccChatSession(DccChatSession* s, int keep) {
+  if (s == nullptr) return;
+  s->state = 0;
+  if (keep == 0) Unlink(gDccChats, s);
+}
+void FireDccChatEvent(const char* name, DccChatSession*, int) { NoteFakeCall("FireDccChatEvent", name); }
+void FireDccSendFailEvent(DccSendSession*) { NoteFakeCall("FireDccSendFailEvent"); }
+void FireDccGetFailEvent(DccGetSession*) { NoteFakeCall("FireDccGetFailEvent"); }
+void BeepDccSendEnd(DccSendSession*) { NoteFakeCall("BeepDccSendEnd"); }
+void BeepDccGetEnd() { NoteFakeCall("BeepDccGetEnd"); }
+void DrawDccSendPane(DccSendSession*, int) { NoteFakeCall("DrawDccSendPane"); }
+void DrawDccGetPane(DccGetSession*, int) { NoteFakeCall("DrawDccGetPane"); }
+
+void LoadExtensionRules() { NoteFakeCall("LoadExtensionRules"); }
+void AddSoundExtensionRules() { NoteFakeCall("AddSoundExtensionRules"); }
+void LookupExtensionRule(const char*, char* output, int) {
+  if (output != nullptr) output[0] = '\0';
+}
+int IsPortFree(int) { return 0; }
+void StartDccChat(const char*) { NoteFakeCall("StartDccChat"); }
+void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }
+void BeginFingerRequest() { NoteFakeCall("BeginFingerRequest"); }
+void EndFinger(const char*) {
+  NoteFakeCall("EndFinger");
+  gFingerActive = 0;
+}
+LRESULT DccOptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

@@ -1,0 +1,77 @@
+// Stand-ins for the interface bars and dialogs until their own code is built: each does nothing harmful
+// (no window, no dialog) and notes its call for the tests.
+#include "ui/ui.h"
+#include "core/util.h"
+
+HWND gToolbarWnd = nullptr;
+HWND gSwitchbarWnd = nullptr;
+int gToolbarHeight = 0;
+HBITMAP gSwitchbarIcons = nullptr;
+int gChannelCentralCountdown = 0;
+int gCodeEditDialogs = 0;
+HWND gScriptEditorDlg = nullptr;
+int gScriptEditorPage = SEP_ALIASES;
+HWND gSetupDlg = nullptr;
+int gSetupPage = 0;
+HWND gOptionsDlg = nullptr;
+HWND gChannelsFolderDlg = nullptr;
+HWND gAddressBookDlg = nullptr;
+HWND gOnlineTimerDlg = nullptr;
+ListNode* gUrlList = nullptr;
+ListNode* gBanListRows = nullptr;
+ListNode* gDccNicks = nullptr;
+ListNode* gChannelFiles = nullptr;
+
+void CreateToolbar(HWND) { NoteFakeCall("CreateToolbar"); }
+void CreateSwitchbar(HWND) { NoteFakeCall("CreateSwitchbar"); }
+int MeasureToolbarButtons() { return 0; }
+void LayoutSwitchbar() { NoteFakeCall("LayoutSwitchbar"); }
+void PaintSwitchbar(WindowInfo*) { NoteFakeCall("PaintSwitchbar"); }
+const char* GetSwitchbarLabel(WindowInfo*) { return nullptr; }
+int HasSwitchbarButton(HWND) { return 0; }
+void MinimizeToSwitchbar(HWND, int) { NoteFakeCall("MinimizeToSwitchbar"); }
+void SetToolbarConnectImage(int connected) { NoteFakeCall("SetToolbarConnectImage", connected ? "1" : "0"); }
+void EnableToolbarOnlineButtons(int) {}
+void EnableToolbarListButton(int) {}
+void SetToolbarNotifyImage(int) {}
+void SetToolbarUrlImage(int) {}
+void UpdateSystemMenuItems(HWND) {}
+
+int UpdateTrayIcon(int operation) {
+  NoteFakeCall("UpdateTrayIcon", std::to_string(operation).c_str());
+  return 0;
+}
+int MinimizeToTray() { return 0; }
+void RestoreFromTray() { NoteFakeCall("RestoreFromTray"); }
+void HandleTrayNotify(LPARAM) { NoteFakeCall("HandleTrayNotify"); }
+
+int RunModalDialog(HWND, int resource, WNDPROC) {
+  NoteFakeCall("RunModalDialog", std::to_string(resource).c_str());
+  return 0;
+}
+int RunFileDialog(HWND, int, const char* title, int) {
+  NoteFakeCall("RunFileDialog", title);
+  return 0;
+}
+void SetDialogTab(HWND, int) {}
+void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
+void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }
+LRESULT SetupDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT OnlineTimerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT DesktopWindowsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+void SaveIdentitySettings(int) { NoteFakeCall("SaveIdentitySettings"); }
+void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }
+void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
+void CatchUrls(const char*, int) {}
+int CheckIdentUserId(char*) { return 1; }
+void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
+void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
+void FindMailProgram() {}
+void MigrateUserCentral() {}

@@ -1,0 +1,122 @@
+// Interface bars and dialogs as the core, the IRC session and the interpreter reach them.
+#pragma once
+
+#include "platform/types.h"
+
+struct ListNode;
+struct WindowInfo;
+
+// Dialog resources that the menu commands and the interpreter open.
+enum DialogResource : int {
+  IDD_SETUP = 30,
+  IDD_OPTIONS = 31,
+  IDD_CHANNELS_FOLDER = 32,
+  IDD_LIST_CHANNELS = 33,
+  IDD_SCRIPT_EDITOR = 34,
+  IDD_FINGER = 35,
+  IDD_ONLINE_TIMER = 36,
+  IDD_ADDRESS_BOOK = 37,
+  IDD_DESKTOP_WINDOWS = 38,
+  IDD_COLOURS = 39,
+  IDD_DCC_OPTIONS = 40,
+  IDD_INPUT = 41,
+  IDD_FIND_TEXT = 66,
+};
+
+// Modes of RunFileDialog.
+enum FileDialogMode : int {
+  FDM_LIST = 0,
+  FDM_LIST2 = 1,
+  FDM_OPEN = 2,
+  FDM_SAVE = 3,
+  FDM_DIRECTORY = 4,
+  FDM_ANY_NAME = 0x100,  // added to a mode: the chosen file need not exist
+};
+
+// Operations of UpdateTrayIcon.
+enum TrayOperation : int {
+  TRAY_PROBE = 0,
+  TRAY_ADD = 1,
+  TRAY_DELETE = 2,
+  TRAY_ALERT = 3,
+  TRAY_NORMAL = 4,
+};
+
+// Script editor pages.
+enum ScriptEditorPage : int {
+  SEP_ALIASES = 0,
+  SEP_POPUPS = 1,
+  SEP_REMOTE = 2,
+  SEP_USERS = 3,
+  SEP_VARIABLES = 4,
+};
+
+constexpr int kOnlineTimerTimeField = 225;  // the time field of the online timer dialog
+
+extern HWND gToolbarWnd;           // null until created
+extern HWND gSwitchbarWnd;         // null until created
+extern int gToolbarHeight;
+extern HBITMAP gSwitchbarIcons;    // loaded by the switchbar on first use
+extern int gChannelCentralCountdown;
+extern int gCodeEditDialogs;
+extern HWND gScriptEditorDlg;
+extern int gScriptEditorPage;
+extern HWND gSetupDlg;
+extern int gSetupPage;             // 0 servers, 3 ident
+extern HWND gOptionsDlg;
+extern HWND gChannelsFolderDlg;
+extern HWND gAddressBookDlg;
+extern HWND gOnlineTimerDlg;
+extern ListNode* gUrlList;
+extern ListNode* gBanListRows;
+extern ListNode* gDccNicks;
+extern ListNode* gChannelFiles;
+
+// Bars.
+void CreateToolbar(HWND frame);
+void CreateSwitchbar(HWND frame);
+int MeasureToolbarButtons();  // 1 when the size changed
+void LayoutSwitchbar();
+void PaintSwitchbar(WindowInfo* record);  // null repaints the whole bar
+const char* GetSwitchbarLabel(WindowInfo* record);
+int HasSwitchbarButton(HWND window);
+void MinimizeToSwitchbar(HWND window, int hideOthers);
+void SetToolbarConnectImage(int connected);
+void EnableToolbarOnlineButtons(int on);
+void EnableToolbarListButton(int on);
+void SetToolbarNotifyImage(int lit);
+void SetToolbarUrlImage(int lit);
+void UpdateSystemMenuItems(HWND window);
+
+// Tray.
+int UpdateTrayIcon(int operation);
+int MinimizeToTray();  // non-zero when it hid the frame
+void RestoreFromTray();
+void HandleTrayNotify(LPARAM mouseMessage);
+
+// Dialogs.
+int RunModalDialog(HWND parent, int resource, WNDPROC procedure);  // -1 when it cannot open
+int RunFileDialog(HWND parent, int mode, const char* title, int placement);
+void SetDialogTab(HWND dialog, int page);
+void ShowChannelCentral();
+void ShowConnectProblemHelp(int code);
+LRESULT SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ChannelsFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListChannelsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ScriptEditorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT FingerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT OnlineTimerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT AddressBookDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DesktopWindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Settings and lists.
+void SaveIdentitySettings(int flags);  // 0 deletes the section first and writes all
+void SaveUrlList(int dropUnmarked);
+void OpenUrlWindow();
+void CatchUrls(const char* text, int userMessage);
+int CheckIdentUserId(char* text);  // 1 valid, 0 invalid
+void LoadDccNicks();
+void LoadChannelsListSettings();
+void FindMailProgram();
+void MigrateUserCentral();
