@@ -1,0 +1,219 @@
+// Line list: the one container of the system, a doubly linked list of owned text lines.
+#include "core/linelist.h"
+
+#include "core/window.h"
+#include "script/errors.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int gListFailAfter = -1;
+
+// Set while an allocation failure is being reported: the report prints, and printing adds rows to a
+// list, so a second failure inside it must not report again.
+static bool gListReporting = false;
+
+static void* ListAlloc(std::size_t size) {
+  if (gListFailAfter >= 0 && gListFailAfter-- == 0) return nullptr;
+  return std::calloc(1, size);
+}
+
+static void ReportListFailure() {
+  if (gListReporting) return;
+  gListReporting = true;
+  ReportCommandError(gStatusWnd, nullptr, "Linklist", CE_NO_MEMORY);
+  gListReporting = false;
+}
+
+static int FoldUpper(char c) {
+  int s = static_cast<signed char>(c);
+  return (s >= 'a' && s <= 'z') ? s - ('a' - 'A') : s;
+}
+
+int CompareNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    int d = FoldUpper(*a) - FoldUpper(*b);
+    if (d != 0 || *a == '\0') return d;
+  }
+}
+
+static unsigned char FirstKey(const char* text, ListAddMode mode) {
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  if (mode == LIST_SORTED && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + ('a' - 'A'));
+  return c;
+}
+
+static void FreeNode(ListNode* node) {
+  std::free(node->text);
+  std::free(node);
+}
+
+static Linklist AddNode(Linklist head, const char* text, ListAddMode mode, int value) {
+  if (text == nullptr) text = "";
+  std::size_t length = strnlen(text, LIST_TEXT_MAX);
+  ListNode* node = static_cast<ListNode*>(ListAlloc(sizeof(ListNode)));
+  char* copy = node != nullptr ? static_cast<char*>(ListAlloc(length + 2)) : nullptr;
+  if (copy == nullptr) {
+    std::free(node);
+    ReportListFailure();
+    return nullptr;
+  }
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  node->text = copy;
+  node->value = value;
+
+  if (head == nullptr) {
+    node->prev = node;
+    return node;
+  }
+  ListNode* before = nullptr;
+  if (mode != LIST_APPEND) {
+    unsigned char key = FirstKey(copy, mode);
+    for (ListNode* at = head; at != nullptr; at = at->next) {
+      unsigned char atKey = FirstKey(at->text, mode);
+      if (key < atKey || (key == atKey && CompareNoCase(copy, at->text) < 0)) {
+        before = at;
+        break;
+      }
+    }
+  }
+  if (before == nullptr) {
+    ListNode* tail = head->prev;
+    tail->next = node;
+    node->prev = tail;
+    head->prev = node;
+    return head;
+  }
+  node->next = before;
+  node->prev = before->prev;
+  if (before == head) {
+    before->prev = node;
+    return node;
+  }
+  before->prev->next = node;
+  before->prev = node;
+  return head;
+}
+
+Linklist ListAdd(Linklist head, const char* text, ListAddMode mode, int value) {
+  return AddNode(head, text, mode, value);
+}
+
+Linklist ListAdd(Linklist head, char* text, ListAddMode mode, int value) {
+  if (text != nullptr && strnlen(text, LIST_TEXT_MAX + 1) > static_cast<std::size_t>(LIST_TEXT_MAX)) {
+    text[LIST_TEXT_MAX] = '\0';
+  }
+  return AddNode(head, text, mode, value);
+}
+
+static Linklist PushFront(Linklist head, ListNode* node, int removeEqual) {
+  if (head == nullptr) return node;
+  node->next = head;
+  node->prev = head->prev;
+  head->prev = node;
+  if (!removeEqual) return node;
+  for (ListNode* at = head; at != nullptr; at = at->next) {
+    if (CompareNoCase(at->text, node->text) == 0) return ListRemove(node, at);
+  }
+  return node;
+}
+
+Linklist ListPushFront(Linklist head, const char* text, int removeEqual, int value) {
+  ListNode* node = ListAdd(nullptr, text, LIST_APPEND, value);
+  return node != nullptr ? PushFront(head, node, removeEqual) : nullptr;
+}
+
+Linklist ListPushFront(Linklist head, char* text, int removeEqual, int value) {
+  ListNode* node = ListAdd(nullptr, text, LIST_APPEND, value);
+  return node != nullptr ? PushFront(head, node, removeEqual) : nullptr;
+}
+
+Linklist ListPopFront(Linklist head) {
+  if (head == nullptr) return nullptr;
+  ListNode* second = head->next;
+  if (second != nullptr) second->prev = head->prev;
+  FreeNode(head);
+  return second;
+}
+
+Linklist ListPopBack(Linklist head) {
+  if (head == nullptr) return nullptr;
+  ListNode* tail = head->prev;
+  if (tail == head) {
+    FreeNode(head);
+    return nullptr;
+  }
+  ListNode* last = tail->prev;
+  last->next = nullptr;
+  head->prev = last;
+  FreeNode(tail);
+  return head;
+}
+
+Linklist ListRemove(Linklist head, ListNode* node) {
+  if (head == nullptr) return nullptr;
+  if (node == nullptr) return head;
+  if (node == head) return ListPopFront(head);
+  if (node == head->prev) return ListPopBack(head);
+  node->prev->next = node->next;
+  node->next->prev = node->prev;
+  FreeNode(node);
+  return head;
+}
+
+Linklist ListSplice(Linklist head, ListNode* before, Linklist other) {
+  if (other == nullptr) return head;
+  if (head == nullptr) return other;
+  ListNode* otherTail = other->prev;
+  if (before == nullptr) {
+    ListNode* tail = head->prev;
+    tail->next = other;
+    other->prev = tail;
+    head->prev = otherTail;
+    return head;
+  }
+  if (before == head) {
+    other->prev = head->prev;
+    otherTail->next = head;
+    head->prev = otherTail;
+    return other;
+  }
+  ListNode* after = before->prev;
+  after->next = other;
+  other->prev = after;
+  otherTail->next = before;
+  before->prev = otherTail;
+  return head;
+}
+
+Linklist ListMoveToFront(Linklist head, ListNode* node) {
+  if (node == nullptr || node == head) return head;
+  ListNode* tail = head->prev;
+  if (node == tail) {
+    ListNode* last = node->prev;
+    last->next = nullptr;
+    node->prev = last;  // the new tail
+  } else {
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->prev = tail;
+  }
+  node->next = head;
+  head->prev = node;
+  return node;
+}
+
+int ListCount(Linklist head) {
+  int count = 0;
+  for (ListNode* at = head; at != nullptr; at = at->next) ++count;
+  return count;
+}
+
+void ListFree(Linklist head) {
+  while (head != nullptr) {
+    ListNode* next = head->next;
+    FreeNode(head);
+    head = next;
+  }
+}
