@@ -1,0 +1,22 @@
+// Painting text windows: scrollback rows with bold, underline, reverse and colour codes.
+#pragma once
+
+#include "platform/types.h"
+
+struct WindowInfo;
+
+// Control codes in printed text.
+constexpr char kCodeBold = 2;
+constexpr char kCodeColour = 3;
+constexpr char kCodePlain = 15;
+constexpr char kCodeReverse = 22;
+constexpr char kCodeUnderline = 31;
+
+// Reads the colour numbers after the Ctrl+C at text (NUL-terminated); returns how many characters
+// after the Ctrl+C belong to the code (0 to 5). Without a number both colours become the defaults.
+int ParseColourCode(const char* text, int* fg, int* bg, int defFg, int defBg);
+
+// Paints the visible rows of a text window into dc; only right and bottom of the area are used.
+void PaintTextWindow(WindowInfo* record, HDC dc, int left, int top, int right, int bottom);
+int GetFontOverhang(HDC dc);
+int GetTextWidth(HDC dc, const char* text, int count);

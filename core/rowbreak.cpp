@@ -1,0 +1,115 @@
+// The row-breaking rule: where a display row of a printed line ends, by columns or by pixel width.
+#include "core/rowbreak.h"
+
+#include "core/paint.h"
+
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the UTF-8 sequence at p (1 for a byte that does not start a whole sequence).
+int SequenceLength(std::string_view text, size_t at) {
+  unsigned char c = static_cast<unsigned char>(text[at]);
+  int n = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+  if (n == 1 || at + n > text.size()) return 1;
+  for (int k = 1; k < n; ++k)
+    if (!IsContinuation(static_cast<unsigned char>(text[at + k]))) return 1;
+  return n;
+}
+
+// Index of the last byte whose width still keeps the row short of the area, at least kMinPixelCut.
+size_t PixelCut(std::string_view row, const RowMeasurer* m, int bold) {
+  int width = 2;
+  size_t i = 0;
+  while (i < row.size()) {
+    char c = row[i];
+    if (c == kCodeBold) {
+      bold = !bold;
+      ++i;
+    } else if (c == kCodePlain) {
+      bold = 0;
+      ++i;
+    } else if (c == kCodeColour) {
+      int fg = 0, bg = 0;
+      i += 1 + static_cast<size_t>(ParseColourCode(row.data() + i, &fg, &bg, 0, 0));
+    } else if (c == kCodeReverse || c == kCodeUnderline) {
+      ++i;
+    } else {
+      int n = SequenceLength(row, i);
+      width += m->width(m->context, row.data() + i, n, bold) - m->overhang;
+      if (width >= m->areaWidth) return i == 0 || i - 1 < kMinPixelCut ? kMinPixelCut : i - 1;
+      i += static_cast<size_t>(n);
+    }
+  }
+  return row.size();
+}
+
+int BoldAfterRow(std::string_view row, int bold) {
+  for (char c : row) {
+    if (c == kCodeBold) bold = !bold;
+    else if (c == kCodePlain) bold = 0;
+  }
+  return bold;
+}
+
+}  // namespace
+
+size_t BreakRow(std::string_view row, int wrapMode, const RowMeasurer* measurer, int* bold) {
+  if (row.empty()) return 0;
+  bool pixels = wrapMode <= 0;
+  size_t last = row.size() - 1;
+  size_t cut = pixels ? PixelCut(row, measurer, *bold) : static_cast<size_t>(wrapMode);
+  size_t end = cut < last ? cut : last;
+  size_t kept;
+  if (end == last) {
+    kept = row.size();
+  } else {
+    size_t low = end - end / 4;
+    size_t at = end;
+    while (at > low && row[at] != ' ') --at;
+    if (at > low) {
+      kept = at + 1;
+    } else {
+      // A hard cut never splits a UTF-8 sequence, so each row still decodes on its own.
+      kept = end + 1;
+      if (IsContinuation(static_cast<unsigned char>(row[kept]))) {
+        size_t lead = kept - 1;
+        while (lead > 0 && IsContinuation(static_cast<unsigned char>(row[lead]))) --lead;
+        if (lead > 0 && lead + static_cast<size_t>(SequenceLength(row, lead)) > kept) kept = lead;
+      }
+    }
+  }
+  if (pixels) *bold = BoldAfterRow(row.substr(0, kept), *bold);
+  return kept;
+}
+
+std::vector<std::string> BreakLine(std::string_view lead, std::string_view text, int indent, int wrapMode,
+                                   const RowMeasurer* measurer) {
+  std::vector<std::string> rows;
+  size_t indentLength = indent < 0 ? 0 : static_cast<size_t>(indent > kMaxRowIndent ? kMaxRowIndent : indent);
+  int bold = 0;
+  bool first = true;
+  std::string row;
+  while (!text.empty()) {
+    size_t prefix = first ? lead.size() : indentLength;
+    if (first) row.assign(lead);
+    else row.assign(indentLength, ' ');
+    row.append(text);
+    int boldBefore = bold;
+    size_t kept = BreakRow(row, wrapMode, measurer, &bold);
+    if (!first && kept <= prefix && indentLength > 0) {
+      --indentLength;
+      bold = boldBefore;
+      continue;
+    }
+    if (kept <= prefix) {
+      kept = prefix + 1;
+      if (wrapMode <= 0) bold = BoldAfterRow(std::string_view(row).substr(0, kept), boldBefore);
+    }
+    row.resize(kept);
+    rows.push_back(row);
+    text.remove_prefix(kept - prefix);
+    first = false;
+  }
+  return rows;
+}

@@ -1,0 +1,109 @@
+// Where printed lines break into rows, in column and in pixel mode.
+#include "core/rowbreak.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every character is 7 pixels wide, 9 in bold.
+int FixedWidth(void*, const char*, int, int bold) { return bold ? 9 : 7; }
+
+RowMeasurer Pixels(int areaWidth) { return RowMeasurer{FixedWidth, nullptr, 0, areaWidth}; }
+
+std::vector<size_t> Lengths(const std::vector<std::string>& rows) {
+  std::vector<size_t> lengths;
+  for (const auto& r : rows) lengths.push_back(r.size());
+  return lengths;
+}
+
+std::string WithBlankAt(size_t length, std::initializer_list<size_t> blanks) {
+  std::string s(length, 'x');
+  for (size_t b : blanks) s[b] = ' ';
+  return s;
+}
+
+struct ColumnCase {
+  const char* what;
+  std::string text;
+  int indent;
+  std::vector<size_t> lengths;
+};
+
+TEST(BreakLine, ColumnModeTable) {
+  const ColumnCase cases[] = {
+      {"200 characters without blanks", std::string(200, 'x'), 0, {86, 86, 28}},
+      {"ends at the last blank in range", WithBlankAt(120, {70, 80}), 0, {81, 39}},
+      {"blank at the lower bound is out of range", WithBlankAt(120, {64}), 0, {86, 34}},
+      {"blank just above the lower bound is used", WithBlankAt(120, {65}), 0, {66, 54}},
+      {"a short line is one row", "hello", 0, {5}},
+      {"continuation rows carry the indent", std::string(100, 'x'), 4, {86, 18}},
+  };
+  for (const auto& c : cases) {
+    auto rows = BreakLine("", c.text, c.indent, 85, nullptr);
+    EXPECT_EQ(Lengths(rows), c.lengths) << c.what;
+  }
+}
+
+TEST(BreakLine, IndentAbove25CountsAs25) {
+  auto rows = BreakLine("", std::string(150, 'x'), 30, 85, nullptr);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].find_first_not_of(' '), 25u);
+}
+
+TEST(BreakLine, IndentAndTimestampPlacement) {
+  auto rows = BreakLine("[12:34] ", std::string(150, 'y'), 3, 85, nullptr);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(0, 8), "[12:34] ");
+  EXPECT_EQ(rows[1].substr(0, 4), "   y");
+  EXPECT_EQ(rows[1].find('['), std::string::npos);
+  // The whole text survives the break: 78 y's on the first row, the rest after the indent.
+  EXPECT_EQ(rows[0].size() - 8 + rows[1].size() - 3, 150u);
+}
+
+TEST(BreakLine, IndentShrinksWhenTheRowWouldEndInsideIt) {
+  // Column 5 with indent 8: a continuation row would hold nothing but indent, so the indent
+  // shrinks until the row reaches past it, and stays shrunk for the rows after it.
+  auto rows = BreakLine("", "abcdefghij", 8, 5, nullptr);
+  EXPECT_EQ(rows, (std::vector<std::string>{"abcdef", "     g", "     h", "     i", "     j"}));
+}
+
+TEST(BreakLine, PixelModeCutsWhereTheWidthReachesTheArea) {
+  // Width 2 + 7 per character reaches 100 at the 14th character: the row keeps 13.
+  RowMeasurer m = Pixels(100);
+  auto rows = BreakLine("", std::string(30, 'x'), 0, 0, &m);
+  EXPECT_EQ(Lengths(rows), (std::vector<size_t>{13, 13, 4}));
+}
+
+TEST(BreakLine, PixelModeNeverCutsBelowTenCharacters) {
+  RowMeasurer m = Pixels(20);
+  auto rows = BreakLine("", std::string(25, 'x'), 0, 0, &m);
+  EXPECT_EQ(Lengths(rows), (std::vector<size_t>{11, 11, 3}));
+}
+
+TEST(BreakLine, PixelModeSkipsCodesAndCarriesBold) {
+  RowMeasurer m = Pixels(100);
+  // Colour digits measure nothing: the same 13 x's fit after the code.
+  auto coloured = BreakLine("", "\x03" "12,4" + std::string(30, 'x'), 0, 0, &m);
+  EXPECT_EQ(coloured[0], "\x03" "12,4" + std::string(13, 'x'));
+  // Bold from the first row goes on measuring bold on the second: 2 + 9n reaches 100 at n = 11.
+  auto bold = BreakLine("", "\x02" + std::string(40, 'x'), 0, 0, &m);
+  ASSERT_GE(bold.size(), 3u);
+  EXPECT_EQ(bold[0].size(), 11u);   // the code and 10 x's: the cut is never below index 10
+  EXPECT_EQ(bold[1].size(), 11u);   // still bold, 11 x's would reach the area: 10 kept plus 1
+  // Ctrl+O ends bold, so the next row measures plain again.
+  auto plain = BreakLine("", "\x02xxxxxxxxxx\x0f" + std::string(30, 'x'), 0, 0, &m);
+  EXPECT_EQ(plain[1].size(), 13u);
+}
+
+TEST(BreakLine, HardCutKeepsUtf8SequencesWhole) {
+  std::string text = std::string(85, 'x') + "\xC3\xA9" + std::string(20, 'x');
+  auto rows = BreakLine("", text, 0, 85, nullptr);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], std::string(85, 'x'));
+  EXPECT_EQ(rows[1].substr(0, 2), "\xC3\xA9");
+}
+
+}  // namespace
