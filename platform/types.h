@@ -16,6 +16,12 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using COLORREF = DWORD;
 using ATOM = WORD;
+using SHORT = std::int16_t;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using LPCSTR = const char*;
+using LPSTR = char*;
 
 #ifndef TRUE
 #define TRUE 1
@@ -70,6 +76,7 @@ struct MSG {
   LPARAM lParam;
   DWORD time;
   POINT pt;
+  DWORD lPrivate;  // the platform's own: ties a key message to the toolkit event it came from
 };
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
