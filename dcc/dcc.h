@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/window.h"
 
 struct ListNode;
 
@@ -180,6 +180,9 @@ void FireDccSendFailEvent(DccSendSession* session);
 void FireDccGetFailEvent(DccGetSession* session);
 void BeepDccSendEnd(DccSendSession* session);
 void BeepDccGetEnd();
+// Parts of a transfer pane to draw.
+constexpr int DCC_PANE_TIMES = 1;
+constexpr int DCC_PANE_ALL = 0xff;
 void DrawDccSendPane(DccSendSession* session, int parts);
 void DrawDccGetPane(DccGetSession* session, int parts);
 
@@ -192,4 +195,4 @@ void StartDccChat(const char* target);
 void StartDccSend(const char* target, const char* file, int flags);
 void BeginFingerRequest();
 void EndFinger(const char* message);
-LRESULT DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -140,4 +140,4 @@ void EndFinger(const char*) {
   NoteFakeCall("EndFinger");
   gFingerActive = 0;
 }
-LRESULT DccOptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR DccOptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

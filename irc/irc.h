@@ -214,3 +214,71 @@ void LocateServerInGroup();
 void MigrateServerList();
 // The current server in the entry form, as [wyst] host keeps it (the password left for sealing).
 std::string FormatServerEntry();
+
+// ---------------------------------------------------------------------------------------------------
+// Declared ahead of their code for the core's tick, frame and settings (stand-ins in irc/stubs.cpp).
+
+// One connection being made through the SOCKS firewall; list gFirewallRequests, new ones at the tail.
+struct FirewallRequest {
+  char host[IRC_FIELD_SIZE] = {};
+  std::uint16_t port = 0;
+  int mode = 0;      // 0 CONNECT, 1 BIND
+  int state = 0;
+  int ownerKey = 0;  // 0 the server connection, else a DCC session's token
+  int seconds = 60;  // time-out count-down
+  int socks5 = 0;
+  int socket = -1;
+  FirewallRequest* next = nullptr;
+};
+extern FirewallRequest* gFirewallRequests;
+// Tells the owner and frees the request.
+void ReportFirewallError(FirewallRequest* request, int ownerKey, int code);
+void OnFirewallConnect(WPARAM socket, LPARAM notice);
+void OnFirewallRead(WPARAM socket, LPARAM notice);
+
+extern ListNode* gTimedIgnores;   // text the mask, value the seconds left
+extern ListNode* gReplyThrottle;  // text user@host, value the seconds left, aux1 the score
+extern ListNode* gIgnoreList;
+extern ListNode* gAutoOpList;
+extern ListNode* gProtectList;
+extern ListNode* gDelayedOps;     // text "channel nick", value the seconds left
+void TickTimedIgnores(int all);
+void SaveIgnoreList();
+void SaveAutoOpList();
+void SaveProtectList();
+
+// Ident server ([ident] of the settings file).
+extern int gIdentOn;
+extern char gIdentUserId[IRC_FIELD_SIZE];
+extern char gIdentSystem[50];
+extern int gIdentPort;
+extern int gIdentCountdown;  // seconds left for the query connection
+void StartIdentServer();
+void OnIdentAccept();
+void OnIdentRead(LPARAM notice);
+void OnIdentWrite(LPARAM notice);
+void CloseIdentSockets(int keepListener);
+
+// Host-name lookups.
+void OnDnsLookupDone(LPARAM notice, WPARAM handle);
+
+// Nick lists: the mode bits of a nick on a channel.
+constexpr int NICK_ON_CHANNEL = 1;
+constexpr int NICK_OP = 2;
+constexpr int NICK_VOICE = 4;
+constexpr int NICK_HALFOP = 8;
+struct WindowInfo;
+int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg);
+
+// Notify list.
+extern ListNode* gIsonPending;
+extern int gNotifyPollCounter;
+extern int gNotifyPollPeriod;
+void PollNotifyList(int full);
+void LoadNotifyList();
+void SaveNotifyList();
+void OpenNotifyWindow();
+
+extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empty when none
+// Removes every span enclosed by two \x06 bytes (markers included) in place.
+void StripCtrlFSpans(char* text);

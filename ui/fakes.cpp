@@ -45,7 +45,7 @@ int MinimizeToTray() { return 0; }
 void RestoreFromTray() { NoteFakeCall("RestoreFromTray"); }
 void HandleTrayNotify(LPARAM) { NoteFakeCall("HandleTrayNotify"); }
 
-int RunModalDialog(HWND, int resource, WNDPROC) {
+int RunModalDialog(HWND, int resource, DLGPROC) {
   NoteFakeCall("RunModalDialog", std::to_string(resource).c_str());
   return 0;
 }
@@ -56,15 +56,15 @@ int RunFileDialog(HWND, int, const char* title, int) {
 void SetDialogTab(HWND, int) {}
 void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
 void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }
-LRESULT SetupDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT OnlineTimerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT DesktopWindowsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR SetupDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR OnlineTimerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR DesktopWindowsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 void SaveIdentitySettings(int) { NoteFakeCall("SaveIdentitySettings"); }
 void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }

@@ -1,7 +1,7 @@
 // Interface bars and dialogs as the core, the IRC session and the interpreter reach them.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/window.h"
 
 struct ListNode;
 struct WindowInfo;
@@ -95,20 +95,20 @@ void RestoreFromTray();
 void HandleTrayNotify(LPARAM mouseMessage);
 
 // Dialogs.
-int RunModalDialog(HWND parent, int resource, WNDPROC procedure);  // -1 when it cannot open
+int RunModalDialog(HWND parent, int resource, DLGPROC procedure);  // -1 when it cannot open
 int RunFileDialog(HWND parent, int mode, const char* title, int placement);
 void SetDialogTab(HWND dialog, int page);
 void ShowChannelCentral();
 void ShowConnectProblemHelp(int code);
-LRESULT SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT ChannelsFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT ListChannelsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT ScriptEditorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT FingerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT OnlineTimerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT AddressBookDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT DesktopWindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR ChannelsFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR ListChannelsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR ScriptEditorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR FingerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR OnlineTimerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR AddressBookDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR DesktopWindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Settings and lists.
 void SaveIdentitySettings(int flags);  // 0 deletes the section first and writes all

@@ -1,0 +1,105 @@
+// Stand-ins for IRC session names that the core calls before their code lands.
+#include "irc/irc.h"
+#include "core/util.h"
+
+// stand-in until the real one lands
+FirewallRequest* gFirewallRequests = nullptr;
+// stand-in until the real one lands
+void ReportFirewallError(FirewallRequest* request, int, int code) {
+  NoteFakeCall("ReportFirewallError", std::to_string(code).c_str());
+  for (FirewallRequest** link = &gFirewallRequests; *link != nullptr; link = &(*link)->next) {
+    if (*link == request) {
+      *link = request->next;
+      delete request;
+      return;
+    }
+  }
+}
+// stand-in until the real one lands
+void OnFirewallConnect(WPARAM, LPARAM) { NoteFakeCall("OnFirewallConnect"); }
+// stand-in until the real one lands
+void OnFirewallRead(WPARAM, LPARAM) { NoteFakeCall("OnFirewallRead"); }
+// stand-in until the real one lands
+ListNode* gTimedIgnores = nullptr;
+// stand-in until the real one lands
+ListNode* gReplyThrottle = nullptr;
+// stand-in until the real one lands
+ListNode* gIgnoreList = nullptr;
+// stand-in until the real one lands
+ListNode* gAutoOpList = nullptr;
+// stand-in until the real one lands
+ListNode* gProtectList = nullptr;
+// stand-in until the real one lands
+ListNode* gDelayedOps = nullptr;
+// stand-in until the real one lands
+void TickTimedIgnores(int all) { NoteFakeCall("TickTimedIgnores", all ? "1" : "0"); }
+// stand-in until the real one lands
+void SaveIgnoreList() { NoteFakeCall("SaveIgnoreList"); }
+// stand-in until the real one lands
+void SaveAutoOpList() { NoteFakeCall("SaveAutoOpList"); }
+// stand-in until the real one lands
+void SaveProtectList() { NoteFakeCall("SaveProtectList"); }
+// stand-in until the real one lands
+int gIdentOn = 0;
+// stand-in until the real one lands
+char gIdentUserId[IRC_FIELD_SIZE] = {};
+// stand-in until the real one lands
+char gIdentSystem[50] = "UNIX";
+// stand-in until the real one lands
+int gIdentPort = 113;
+// stand-in until the real one lands
+int gIdentCountdown = 0;
+// stand-in until the real one lands
+void StartIdentServer() { NoteFakeCall("StartIdentServer"); }
+// stand-in until the real one lands
+void OnIdentAccept() { NoteFakeCall("OnIdentAccept"); }
+// stand-in until the real one lands
+void OnIdentRead(LPARAM) { NoteFakeCall("OnIdentRead"); }
+// stand-in until the real one lands
+void OnIdentWrite(LPARAM) { NoteFakeCall("OnIdentWrite"); }
+// stand-in until the real one lands
+void CloseIdentSockets(int keep) { NoteFakeCall("CloseIdentSockets", keep ? "1" : "0"); }
+// stand-in until the real one lands
+void OnDnsLookupDone(LPARAM, WPARAM) { NoteFakeCall("OnDnsLookupDone"); }
+// stand-in until the real one lands
+int UpdateNickList(const char*, WindowInfo*, int, int) { return 0; }
+// stand-in until the real one lands
+ListNode* gIsonPending = nullptr;
+// stand-in until the real one lands
+int gNotifyPollCounter = 0;
+// stand-in until the real one lands
+int gNotifyPollPeriod = 30;
+// stand-in until the real one lands
+void PollNotifyList(int) { NoteFakeCall("PollNotifyList"); }
+// stand-in until the real one lands
+void LoadNotifyList() { NoteFakeCall("LoadNotifyList"); }
+// stand-in until the real one lands
+void SaveNotifyList() { NoteFakeCall("SaveNotifyList"); }
+// stand-in until the real one lands
+void OpenNotifyWindow() { NoteFakeCall("OpenNotifyWindow"); }
+// stand-in until the real one lands
+void TickConnectAttempt() { NoteFakeCall("TickConnectAttempt"); }
+// stand-in until the real one lands
+int SendToServer(const char* line, int) {
+  NoteFakeCall("SendToServer", line);
+  return 1;
+}
+// stand-in until the real one lands
+char gUserModes[IRC_FIELD_SIZE] = {};
+// stand-in until the real one lands
+void StripCtrlFSpans(char* text) {
+  if (text == nullptr) return;
+  char* out = text;
+  for (char* in = text; *in != '\0'; ++in) {
+    if (*in == '\x06') {
+      char* close = in + 1;
+      while (*close != '\0' && *close != '\x06') ++close;
+      if (*close == '\x06') {
+        in = close;
+        continue;
+      }
+    }
+    *out++ = *in;
+  }
+  *out = '\0';
+}
