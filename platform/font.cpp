@@ -1,0 +1,218 @@
+// Fonts: Windows faces mapped to installed families, sizes in pixels, and metrics that match the drawing.
+#include "platform/gdi_internal.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+enum FaceKind { kFaceFixed, kFaceSans, kFaceSerif };
+
+struct FaceRow {
+  const char* face;  // lower case
+  FaceKind kind;
+};
+
+// Windows faces that are never installed here, by the kind of face that stands in for them.
+constexpr FaceRow kFaceTable[] = {
+    {"fixedsys", kFaceFixed},        {"terminal", kFaceFixed},      {"courier", kFaceFixed},
+    {"courier new", kFaceFixed},     {"lucida console", kFaceFixed}, {"consolas", kFaceFixed},
+    {"system", kFaceSans},           {"ms sans serif", kFaceSans},  {"ms shell dlg", kFaceSans},
+    {"arial", kFaceSans},            {"helv", kFaceSans},           {"helvetica", kFaceSans},
+    {"tahoma", kFaceSans},           {"verdana", kFaceSans},        {"small fonts", kFaceSans},
+    {"segoe ui", kFaceSans},         {"times new roman", kFaceSerif}, {"times", kFaceSerif},
+    {"tms rmn", kFaceSerif},         {"ms serif", kFaceSerif},      {"roman", kFaceSerif},
+    {"georgia", kFaceSerif},
+};
+
+// Installed families preferred for each kind, best first; the generic names always resolve.
+const char* const kFixedFamilies[] = {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Monospace"};
+const char* const kSansFamilies[] = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "Sans Serif"};
+const char* const kSerifFamilies[] = {"DejaVu Serif", "Liberation Serif", "Noto Serif", "Serif"};
+
+std::string lower(const char* text) {
+  std::string out = text != nullptr ? text : "";
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool installed(const QString& family) {
+  static QStringList families = QFontDatabase::families();
+  return families.contains(family, Qt::CaseInsensitive);
+}
+
+const char* familyOfKind(FaceKind kind) {
+  const char* const* list = kind == kFaceFixed ? kFixedFamilies : kind == kFaceSerif ? kSerifFamilies : kSansFamilies;
+  for (int i = 0; i < 3; ++i) {
+    if (installed(QString::fromLatin1(list[i]))) return list[i];
+  }
+  return list[3];
+}
+
+// Pixel size whose cell (ascent + descent) is at most the wanted height.
+int pixelSizeForCell(const QFont& base, int cell) {
+  QFont probe = base;
+  probe.setPixelSize(cell);
+  int height = QFontMetrics(probe).height();
+  int size = height > 0 ? std::max(1, cell * cell / height) : cell;
+  for (; size > 1; --size) {
+    probe.setPixelSize(size);
+    if (QFontMetrics(probe).height() <= cell) break;
+  }
+  return size;
+}
+
+TEXTMETRIC metricsOf(const QFont& font, const LOGFONT& logFont) {
+  QFontMetrics fm(font);
+  TEXTMETRIC tm{};
+  tm.tmHeight = fm.height();
+  tm.tmAscent = fm.ascent();
+  tm.tmDescent = fm.descent();
+  tm.tmInternalLeading = std::max(0, tm.tmHeight - font.pixelSize());
+  tm.tmExternalLeading = std::max(0, fm.leading());
+  tm.tmAveCharWidth = fm.averageCharWidth();
+  tm.tmMaxCharWidth = fm.maxWidth();
+  tm.tmWeight = logFont.lfWeight != 0 ? logFont.lfWeight : FW_NORMAL;
+  tm.tmOverhang = 0;
+  tm.tmDigitizedAspectX = 96;
+  tm.tmDigitizedAspectY = 96;
+  tm.tmFirstChar = 32;
+  tm.tmLastChar = 255;
+  tm.tmDefaultChar = '?';
+  tm.tmBreakChar = ' ';
+  tm.tmItalic = logFont.lfItalic != 0;
+  tm.tmUnderlined = logFont.lfUnderline != 0;
+  tm.tmStruckOut = logFont.lfStrikeOut != 0;
+  bool fixed = QFontInfo(font).fixedPitch();
+  tm.tmPitchAndFamily = static_cast<BYTE>((fixed ? 0 : TMPF_FIXED_PITCH) | 0x04 /* TrueType */ |
+                                          (fixed ? FF_MODERN : (logFont.lfPitchAndFamily & 0xF0)));
+  tm.tmCharSet = ANSI_CHARSET;
+  return tm;
+}
+
+}  // namespace
+
+const char* MapFontFace(const char* face, int pitchAndFamily) {
+  static std::map<std::string, std::string> chosen;
+  std::string key = lower(face) + "/" + std::to_string(pitchAndFamily);
+  auto found = chosen.find(key);
+  if (found != chosen.end()) return found->second.c_str();
+  std::string name = lower(face);
+  std::string family;
+  for (const FaceRow& row : kFaceTable) {
+    if (name == row.face) family = familyOfKind(row.kind);
+  }
+  if (family.empty() && !name.empty() && installed(QString::fromUtf8(face))) family = face;
+  if (family.empty()) {
+    int pitch = pitchAndFamily & 0x03;
+    int kind = pitchAndFamily & 0xF0;
+    if (pitch == FIXED_PITCH || kind == FF_MODERN) family = familyOfKind(kFaceFixed);
+    else if (kind == FF_ROMAN) family = familyOfKind(kFaceSerif);
+    else family = familyOfKind(kFaceSans);
+  }
+  return chosen.emplace(key, family).first->second.c_str();
+}
+
+HFONT CreateFontIndirect(const LOGFONT* logFont) {
+  if (logFont == nullptr) return nullptr;
+  auto* object = new GdiObject;
+  object->kind = OBJ_FONT;
+  object->logFont = *logFont;
+  object->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+  QFont font(QString::fromUtf8(MapFontFace(object->logFont.lfFaceName, logFont->lfPitchAndFamily)));
+  // Whole-pixel advances without kerning: a text measures the same in pieces as drawn whole.
+  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setKerning(false);
+  font.setStyleStrategy(QFont::PreferDefault);
+  LONG weight = logFont->lfWeight != 0 ? std::clamp<LONG>(logFont->lfWeight, 1, 1000) : FW_NORMAL;
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  font.setItalic(logFont->lfItalic != 0);
+  font.setUnderline(logFont->lfUnderline != 0);
+  font.setStrikeOut(logFont->lfStrikeOut != 0);
+  if (logFont->lfHeight < 0) font.setPixelSize(std::min<LONG>(-logFont->lfHeight, 2000));
+  else if (logFont->lfHeight > 0) font.setPixelSize(pixelSizeForCell(font, std::min<LONG>(logFont->lfHeight, 2000)));
+  else font.setPixelSize(12);
+  object->font = font;
+  object->metrics = metricsOf(font, object->logFont);
+  object->advances.assign(kAdvanceCacheSize, -1);
+  return reinterpret_cast<HFONT>(GdiRegister(object));
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                 DWORD pitchAndFamily, const char* face) {
+  LOGFONT logFont{};
+  logFont.lfHeight = height;
+  logFont.lfWidth = width;
+  logFont.lfEscapement = escapement;
+  logFont.lfOrientation = orientation;
+  logFont.lfWeight = weight;
+  logFont.lfItalic = static_cast<BYTE>(italic != 0);
+  logFont.lfUnderline = static_cast<BYTE>(underline != 0);
+  logFont.lfStrikeOut = static_cast<BYTE>(strikeOut != 0);
+  logFont.lfCharSet = static_cast<BYTE>(charSet);
+  logFont.lfOutPrecision = static_cast<BYTE>(outPrecision);
+  logFont.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+  logFont.lfQuality = static_cast<BYTE>(quality);
+  logFont.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+  if (face != nullptr) std::strncpy(logFont.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirect(&logFont);
+}
+
+GdiObject* DcFont(DcRecord* dc) {
+  GdiObject* font = dc != nullptr ? dc->font : nullptr;
+  return font != nullptr ? font : GdiDefaultFont();
+}
+
+int TextWidth(GdiObject* font, const QString& text) {
+  int width = 0;
+  for (QChar c : text) {
+    ushort code = c.unicode();
+    if (code >= kAdvanceCacheSize) return QFontMetrics(font->font).horizontalAdvance(text);
+  }
+  for (QChar c : text) {
+    short& advance = font->advances[c.unicode()];
+    if (advance < 0) advance = static_cast<short>(QFontMetrics(font->font).horizontalAdvance(c));
+    width += advance;
+  }
+  return width;
+}
+
+BOOL GetTextMetrics(HDC handle, TEXTMETRIC* out) {
+  DcRecord* dc = DcLookup(handle);
+  if (dc == nullptr || out == nullptr) return FALSE;
+  *out = DcFont(dc)->metrics;
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32(HDC handle, const char* text, int count, SIZE* out) {
+  DcRecord* dc = DcLookup(handle);
+  if (dc == nullptr || out == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  GdiObject* font = DcFont(dc);
+  out->cx = TextWidth(font, DecodeText(text, count));
+  out->cy = font->metrics.tmHeight;
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* out) {
+  return GetTextExtentPoint32(dc, text, count, out);
+}
+
+int GetTextFace(HDC handle, int size, char* out) {
+  DcRecord* dc = DcLookup(handle);
+  if (dc == nullptr) return 0;
+  QByteArray family = QFontInfo(DcFont(dc)->font).family().toUtf8();
+  if (out == nullptr || size <= 0) return static_cast<int>(family.size()) + 1;
+  int n = std::min(static_cast<int>(family.size()), size - 1);
+  std::memcpy(out, family.constData(), static_cast<std::size_t>(n));
+  out[n] = '\0';
+  return n;
+}

@@ -1,0 +1,138 @@
+// Text output: byte texts decoded (UTF-8, else CP-1252 per byte), drawn opaque or transparent, clipped.
+#include "platform/gdi_internal.h"
+
+#include <QFontMetrics>
+
+namespace {
+
+// CP-1252 bytes 0x80-0x9F; the five unassigned bytes keep their own code.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Length of a valid UTF-8 sequence at text (2 to 4), or 0 when the bytes there are not one.
+int utf8Length(const unsigned char* s, int count, char32_t* code) {
+  unsigned char lead = s[0];
+  int length;
+  char32_t value;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (count < length) return 0;
+  for (int i = 1; i < length; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (s[i] & 0x3F);
+  }
+  if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+      (value >= 0xD800 && value <= 0xDFFF))
+    return 0;
+  *code = value;
+  return length;
+}
+
+// Draws decoded text with its top-left corner at (x, y) in DC coordinates: background, then glyphs.
+void drawText(DcRecord* dc, int x, int y, UINT options, const RECT* rect, const QString& text, const int* dx,
+              const char* bytes, int count) {
+  GdiObject* font = DcFont(dc);
+  const TEXTMETRIC& tm = font->metrics;
+  int width = 0;
+  if (dx != nullptr) {
+    for (int i = 0; i < count; ++i) width += dx[i];
+  } else {
+    width = TextWidth(font, text);
+  }
+  UINT align = dc->align;
+  if (align & TA_UPDATECP) {
+    x = dc->pos.x;
+    y = dc->pos.y;
+  }
+  if ((align & TA_CENTER) == TA_CENTER) x -= width / 2;
+  else if (align & TA_RIGHT) x -= width;
+  if ((align & TA_BASELINE) == TA_BASELINE) y -= tm.tmAscent;
+  else if (align & TA_BOTTOM) y -= tm.tmHeight;
+  if (align & TA_UPDATECP) dc->pos.x += ((align & TA_CENTER) == TA_CENTER) ? 0 : (align & TA_RIGHT) ? -width : width;
+
+  QPainter painter;
+  if (!DcBeginPainter(dc, painter)) return;
+  QRect box = rect != nullptr ? RectOf(*rect) : QRect();
+  if (rect != nullptr && (options & ETO_OPAQUE)) painter.fillRect(box, ColourOf(dc->bkColour));
+  if (rect != nullptr && (options & ETO_CLIPPED)) painter.setClipRect(box, Qt::IntersectClip);
+  if (count > 0) {
+    if (dc->bkMode == OPAQUE) painter.fillRect(QRect(x, y, width, tm.tmHeight), ColourOf(dc->bkColour));
+    painter.setFont(font->font);
+    painter.setPen(ColourOf(dc->textColour));
+    if (dx == nullptr) {
+      painter.drawText(QPoint(x, y + tm.tmAscent), text);
+    } else {
+      // One character at a time at the given advances; a character's advance is that of all its bytes.
+      int at = 0, pen = x;
+      for (int i = 0; i < text.size() && at < count;) {
+        int n = TextCharLength(bytes + at, count - at);
+        int step = 0;
+        for (int k = 0; k < n; ++k) step += dx[at + k];
+        int units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        painter.drawText(QPoint(pen, y + tm.tmAscent), text.mid(i, units));
+        pen += step;
+        at += n;
+        i += units;
+      }
+    }
+  }
+  DcEndPainter(dc, painter);
+}
+
+}  // namespace
+
+int TextCharLength(const char* text, int count) {
+  if (text == nullptr || count <= 0) return 0;
+  char32_t code;
+  int length = utf8Length(reinterpret_cast<const unsigned char*>(text), count, &code);
+  return length > 0 ? length : 1;
+}
+
+QString DecodeText(const char* text, int count) {
+  QString out;
+  if (text == nullptr || count <= 0) return out;
+  out.reserve(count);
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  for (int i = 0; i < count;) {
+    unsigned char byte = s[i];
+    char32_t code;
+    int length = byte >= 0x80 ? utf8Length(s + i, count - i, &code) : 0;
+    if (length > 0) {
+      out.append(QString::fromUcs4(&code, 1));
+      i += length;
+      continue;
+    }
+    out.append(QChar(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t(byte)));
+    ++i;
+  }
+  return out;
+}
+
+BOOL TextOut(HDC handle, int x, int y, const char* text, int count) {
+  DcRecord* dc = DcLookup(handle);
+  if (dc == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  drawText(dc, x, y, 0, nullptr, DecodeText(text, count), nullptr, text, count);
+  return TRUE;
+}
+
+BOOL ExtTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+                const int* dx) {
+  DcRecord* dc = DcLookup(handle);
+  if (dc == nullptr || (text == nullptr && count > 0)) return FALSE;
+  int n = static_cast<int>(count);
+  drawText(dc, x, y, options, rect, DecodeText(text, n), dx, text, n);
+  return TRUE;
+}

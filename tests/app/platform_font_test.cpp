@@ -1,0 +1,131 @@
+// Fonts: Windows faces mapped to installed families, pixel heights, metrics and extents.
+#include "platform/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The font library keeps caches for the life of the process, which the leak checker reports at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+HFONT Make(int height, int weight, const char* face, int pitch = 0) {
+  return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, pitch, face);
+}
+
+TEST(PlatformFont, WindowsFacesMapToInstalledFamilies) {
+  struct Case {
+    const char* face;
+    int pitch;
+    const char* family;
+  };
+  const Case cases[] = {
+      {"FixedSys", 0, "DejaVu Sans Mono"},
+      {"fixedsys", 0, "DejaVu Sans Mono"},
+      {"Courier New", 0, "DejaVu Sans Mono"},
+      {"Arial", 0, "DejaVu Sans"},
+      {"MS Sans Serif", 0, "DejaVu Sans"},
+      {"Times New Roman", 0, "DejaVu Serif"},
+      {"DejaVu Serif", 0, "DejaVu Serif"},
+      {"No Such Face", FIXED_PITCH, "DejaVu Sans Mono"},
+      {"No Such Face", FF_MODERN, "DejaVu Sans Mono"},
+      {"No Such Face", FF_ROMAN, "DejaVu Serif"},
+      {"No Such Face", 0, "DejaVu Sans"},
+      {"", 0, "DejaVu Sans"},
+  };
+  for (const Case& k : cases) EXPECT_STREQ(MapFontFace(k.face, k.pitch), k.family) << k.face;
+}
+
+TEST(PlatformFont, NegativeHeightIsTheCharacterHeight) {
+  HDC dc = GetDC(nullptr);
+  for (int height : {9, 12, 16, 20}) {
+    HFONT font = Make(-height, FW_NORMAL, "FixedSys");
+    HFONT old = SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, height);
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+    EXPECT_EQ(tm.tmOverhang, 0);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  // A positive height is the whole cell, which the font never exceeds.
+  HFONT cell = Make(16, FW_NORMAL, "Arial");
+  HFONT old = SelectObject(dc, cell);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  EXPECT_LE(tm.tmHeight, 16);
+  EXPECT_GE(tm.tmHeight, 14);
+  SelectObject(dc, old);
+  DeleteObject(cell);
+  ReleaseDC(nullptr, dc);
+}
+
+TEST(PlatformFont, FixedFaceAdvancesEveryCharacterByTheAverageWidth) {
+  HDC dc = GetDC(nullptr);
+  for (int weight : {FW_NORMAL, FW_BOLD}) {
+    HFONT font = Make(-12, weight, "FixedSys");
+    HFONT old = SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "the bit is set for variable pitch";
+    EXPECT_EQ(tm.tmWeight, weight);
+    ASSERT_GT(tm.tmAveCharWidth, 0);
+    for (char c : std::string("iWm0 .@")) {
+      SIZE size{};
+      GetTextExtentPoint32(dc, &c, 1, &size);
+      EXPECT_EQ(size.cx, tm.tmAveCharWidth) << c;
+      EXPECT_EQ(size.cy, tm.tmHeight);
+    }
+    SIZE ten{};
+    GetTextExtentPoint(dc, "0123456789", 10, &ten);
+    EXPECT_EQ(ten.cx, 10 * tm.tmAveCharWidth);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  HFONT proportional = Make(-12, FW_NORMAL, "Arial");
+  HFONT old = SelectObject(dc, proportional);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  EXPECT_NE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+  SIZE narrow{}, wide{}, empty{};
+  GetTextExtentPoint32(dc, "i", 1, &narrow);
+  GetTextExtentPoint32(dc, "W", 1, &wide);
+  GetTextExtentPoint32(dc, "", 0, &empty);
+  EXPECT_LT(narrow.cx, wide.cx);
+  EXPECT_EQ(empty.cx, 0);
+  EXPECT_EQ(empty.cy, tm.tmHeight);
+  SelectObject(dc, old);
+  DeleteObject(proportional);
+  ReleaseDC(nullptr, dc);
+}
+
+TEST(PlatformFont, LogicalFontReadsBackAsGiven) {
+  LOGFONT in{};
+  in.lfHeight = -14;
+  in.lfWeight = FW_BOLD;
+  in.lfUnderline = 1;
+  std::string face = "A face name much longer than the thirty-one characters a LOGFONT holds";
+  face.copy(in.lfFaceName, LF_FACESIZE);  // not terminated: the font ends it itself
+  HFONT font = CreateFontIndirect(&in);
+  ASSERT_NE(font, nullptr);
+  LOGFONT out{};
+  ASSERT_EQ(GetObject(font, sizeof out, &out), static_cast<int>(sizeof out));
+  EXPECT_EQ(out.lfHeight, -14);
+  EXPECT_EQ(out.lfWeight, FW_BOLD);
+  EXPECT_EQ(out.lfUnderline, 1);
+  EXPECT_EQ(std::string(out.lfFaceName), face.substr(0, LF_FACESIZE - 1));
+  HDC dc = GetDC(nullptr);
+  HFONT old = SelectObject(dc, font);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  EXPECT_EQ(tm.tmUnderlined, 1);
+  char drawn[64];
+  EXPECT_GT(GetTextFace(dc, sizeof drawn, drawn), 0);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+}
+
+}  // namespace
