@@ -191,6 +191,12 @@ int IsScriptSocket(const ScriptSocket* record);
 void FreeScriptSocket(ScriptSocket* record);
 void CloseAllScriptSockets();
 
+// The sound devices opened under the aliases "wystwav" and "wystmid" (0 while closed).
+extern UINT gWaveDeviceId;
+extern UINT gMidiDeviceId;
+// Sends a string command to the sound devices ("close wystwav").
+void SendSoundCommand(const char* command);
+
 // Picture windows.
 void ClearPictureWindow(WindowInfo* record, int repaint);
 void PaintPictureWindow(WindowInfo* record);

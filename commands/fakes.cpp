@@ -106,6 +106,10 @@ int IsScriptSocket(const ScriptSocket*) { return 0; }
 void FreeScriptSocket(ScriptSocket*) {}
 void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
 
+UINT gWaveDeviceId = 0;
+UINT gMidiDeviceId = 0;
+void SendSoundCommand(const char* command) { NoteFakeCall("SendSoundCommand", command); }
+
 void ClearPictureWindow(WindowInfo*, int) {}
 void PaintPictureWindow(WindowInfo*) { NoteFakeCall("PaintPictureWindow"); }
 void GrowPictureBitmap(WindowInfo*) {}

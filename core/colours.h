@@ -67,3 +67,6 @@ void RefreshColourCache();
 void UpdateControlBrushes();
 // The palette entry of a colour number, reduced into 0-15.
 COLORREF ColourOf(int number);
+
+// Closes the colour-number popup of the input line (posted as WMU_CLOSE_COLOUR_POPUP).
+void CloseColourPopup();

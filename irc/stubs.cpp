@@ -103,3 +103,5 @@ void StripCtrlFSpans(char* text) {
   }
   *out = '\0';
 }
+// stand-in until the real one lands
+int gChannelsListState = 0;
