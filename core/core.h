@@ -5,7 +5,13 @@
 
 #include "platform/types.h"
 #include "core/appmsg.h"
+#include "core/config.h"
 #include "core/menucmd.h"
+#include "core/options.h"
+#include "core/startup.h"
+#include "core/tick.h"
+#include "core/util.h"
+#include "core/winsettings.h"
 
 struct ListNode;
 

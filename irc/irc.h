@@ -280,6 +280,4 @@ void SaveNotifyList();
 void OpenNotifyWindow();
 
 extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empty when none
-// Removes every span enclosed by two \x06 bytes (markers included) in place.
-void StripCtrlFSpans(char* text);
 extern int gChannelsListState;  // a /list is in progress while not 0

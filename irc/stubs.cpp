@@ -87,21 +87,4 @@ int SendToServer(const char* line, int) {
 // stand-in until the real one lands
 char gUserModes[IRC_FIELD_SIZE] = {};
 // stand-in until the real one lands
-void StripCtrlFSpans(char* text) {
-  if (text == nullptr) return;
-  char* out = text;
-  for (char* in = text; *in != '\0'; ++in) {
-    if (*in == '\x06') {
-      char* close = in + 1;
-      while (*close != '\0' && *close != '\x06') ++close;
-      if (*close == '\x06') {
-        in = close;
-        continue;
-      }
-    }
-    *out++ = *in;
-  }
-  *out = '\0';
-}
-// stand-in until the real one lands
 int gChannelsListState = 0;
