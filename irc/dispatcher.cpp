@@ -1,7 +1,16 @@
 // Server line dispatcher: splits a line into tokens and hands it to its handler.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/colours.h"
+#include "core/print.h"
+#include "core/window.h"
 #include "irc/irc.h"
+#include "irc/handlers.h"
+#include "script/script.h"
 
 char* gServerTokens[SERVER_TOKENS_MAX];
+int gServerTokenCount = 0;
 int gTrailingIndex = 0;
 char* gSenderAddress = nullptr;
 HWND gLineWindow = nullptr;
@@ -10,3 +19,195 @@ int gLineSeparatorBefore = 0;
 int gLineSeparatorAfter = 0;
 int gTargetPrefixBits = 0;
 char gServerText[SERVER_TEXT_SIZE];
+
+// Words put into the tokens of a rewritten line; the tokens point at writable text.
+static char sWordNotice[] = "NOTICE";
+static char sWordPong[] = "PONG";
+
+using ServerHandler = void (*)();
+
+struct CommandRow {
+  const char* word;
+  ServerHandler handler;
+};
+
+// Named commands, by word. Rows whose handler is PrintUnknownLine show the line as it stands.
+static constexpr CommandRow kCommands[] = {
+    {"INVITE", PrintUnknownLine},   // INVITE nick :#channel
+    {"JOIN", PrintUnknownLine},     // JOIN :#channel
+    {"KICK", PrintUnknownLine},     // KICK #channel nick :reason
+    {"KILL", PrintUnknownLine},     // KILL nick :reason
+    {"MODE", PrintUnknownLine},     // MODE target modes params...
+    {"NICK", PrintUnknownLine},     // NICK :newnick
+    {"NOTICE", PrintUnknownLine},   // NOTICE target :text
+    {"PART", PrintUnknownLine},     // PART #channel :reason
+    {"PONG", OnIrcPong},            // PONG server :text
+    {"PRIVMSG", PrintUnknownLine},  // PRIVMSG target :text
+    {"QUIT", PrintUnknownLine},     // QUIT :reason
+    {"TOPIC", PrintUnknownLine},    // TOPIC #channel :topic
+    {"WALLOPS", PrintUnknownLine},  // WALLOPS :text
+};
+
+static int FoldLetter(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+static bool SameWord(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (FoldLetter(static_cast<unsigned char>(*a)) != FoldLetter(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+char* CurrentNick() { return gAltNickInUse ? gAltNick : gNick; }
+
+void PrintUnknownLine() { PrintServerTokens(0); }
+
+void AppendServerText(const char* text) {
+  std::size_t used = std::strlen(gServerText);
+  std::size_t room = sizeof gServerText - 1 - used;
+  std::size_t length = std::strlen(text);
+  if (length > room) length = room;
+  std::memcpy(gServerText + used, text, length);
+  gServerText[used + length] = '\0';
+}
+
+int SplitServerLine(char* line) {
+  for (int i = 0; i < SERVER_TOKENS_MAX; ++i) gServerTokens[i] = nullptr;
+  gTrailingIndex = 0;
+  char* token = line;
+  if (*token == ':') ++token;
+  int count = 0;
+  gServerTokens[count++] = token;
+  // The last slot stays null; when the array is full, the last token keeps the rest of the line.
+  while (count < SERVER_TOKENS_MAX - 1) {
+    char* blank = std::strchr(token, ' ');
+    if (!blank) break;
+    *blank = '\0';
+    token = blank + 1;
+    if (*token == ':') {
+      gServerTokens[count] = token + 1;
+      gTrailingIndex = count++;
+      break;
+    }
+    gServerTokens[count++] = token;
+  }
+  gServerTokenCount = count;
+  return count;
+}
+
+// A line without a prefix made into one from the server: NOTICE AUTH :text, PONG server :text.
+static void RewriteAsFromServer(char* word, char* target) {
+  char* text = gTrailingIndex ? gServerTokens[gTrailingIndex] : gServerTokens[3];
+  gServerTokens[3] = text;
+  gServerTokens[4] = nullptr;
+  gServerTokens[2] = target;
+  gServerTokens[1] = word;
+  gServerTokens[0] = gServerName;
+  gServerTokenCount = text ? 4 : 3;
+  if (gTrailingIndex) gTrailingIndex = 3;
+}
+
+static void ResetLineState() {
+  gPrintWrap = kDefaultPrintWrap;
+  gPrintIndent = 0;
+  gPrintBeep = 0;
+  gPrintHighlight = 0;
+  gPrintTimestamp = 0;
+  gServerText[0] = '\0';
+  gTargetPrefixBits = 0;
+  gHalted = 0;
+  gLineColour = gColourNormal;
+  gLineWindow = gStatusWnd;
+  gLineSeparatorBefore = 0;
+  gLineSeparatorAfter = 0;
+  gSenderAddress = nullptr;
+}
+
+static int ReadNumeric(const char* word) {
+  int number = 0;
+  int digits = 0;
+  for (; *word >= '0' && *word <= '9'; ++word)
+    if (++digits <= 9) number = number * 10 + (*word - '0');
+  return number;
+}
+
+void HandleServerLine(char* line) {
+  if (gDebugOn) WriteDebugLine(line);
+  ResetLineState();
+  bool prefixed = line[0] == ':';
+  SplitServerLine(line);
+
+  if (!prefixed) {
+    char* word = gServerTokens[0];
+    if (SameWord(word, "ERROR")) {
+      OnIrcError();
+      return;
+    }
+    if (SameWord(word, "PING")) {
+      OnIrcPing();
+      return;
+    }
+    if (SameWord(word, "NOTICE")) {
+      RewriteAsFromServer(sWordNotice, CurrentNick());
+    } else if (SameWord(word, "PONG")) {
+      RewriteAsFromServer(sWordPong, gServerTokens[1]);
+    }
+  }
+  if (!gServerTokens[1]) return;
+
+  char* bang = std::strchr(gServerTokens[0], '!');
+  if (bang) {
+    *bang = '\0';
+    gSenderAddress = bang + 1;
+  }
+
+  int number = ReadNumeric(gServerTokens[1]);
+  if (number >= 1) {
+    HandleNumericReply(number, gTrailingIndex);
+    return;
+  }
+  int first = FoldLetter(static_cast<unsigned char>(gServerTokens[1][0]));
+  for (const CommandRow& row : kCommands) {
+    if (row.word[0] == first && SameWord(row.word, gServerTokens[1])) {
+      row.handler();
+      return;
+    }
+  }
+  PrintUnknownLine();
+}
+
+void PrintServerTokens(int from) {
+  if (from >= 0 && from < gServerTokenCount) {
+    for (int i = from; i < gServerTokenCount && gServerTokens[i] && gServerTokens[i][0]; ++i) {
+      if (gServerText[0]) AppendServerText(" ");
+      AppendServerText(gServerTokens[i]);
+    }
+  }
+  if (!gServerText[0]) return;
+  if (gLineWindow != gStatusWnd) {
+    PrintToWindow(gLineWindow, gServerText, gLineColour);
+    return;
+  }
+  if (gLineSeparatorBefore) PrintSeparator(gStatusWnd, gColourInfo);
+  if (gServerTokens[1] && SameWord(gServerTokens[1], "NOTICE")) gLineSeparatorAfter = 1;
+  PrintToWindow(gStatusWnd, gServerText, gLineColour);
+  if (gLineSeparatorAfter) PrintSeparator(gStatusWnd, gColourInfo);
+}
+
+int IsSenderIgnored(const char* kind) {
+  if (!gSenderAddress) return 0;
+  char address[SERVER_TEXT_SIZE];
+  std::size_t nick = std::strlen(gServerTokens[0]);
+  std::size_t rest = std::strlen(gSenderAddress);
+  if (nick + 1 + rest >= sizeof address) rest = sizeof address - 2 - nick;
+  std::memcpy(address, gServerTokens[0], nick);
+  address[nick] = '!';
+  std::memcpy(address + nick + 1, gSenderAddress, rest);
+  address[nick + 1 + rest] = '\0';
+  for (char* p = address; *p; ++p)
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p + 32);
+  return FindIgnore(address, kind) ? 1 : 0;
+}
+
+int IsChannelName(const char* name) {
+  if (!name) return 0;
+  return (*name == '#' || *name == '&' || *name == '+') ? *name : 0;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/socket.h"
 #include "platform/types.h"
 
 struct ListNode;
@@ -57,9 +58,9 @@ inline int& gReconnect = gReconnectOn;
 inline int& gTryNextServer = gTryNextInGroup;
 
 // Run-time state.
-extern int gServerSocket;  // -1 when none
-extern int gLocalLookup;   // pending lookup handles, 0 none
-extern int gServerLookup;
+extern SOCKET gServerSocket;  // INVALID_SOCKET (-1) when none
+extern HANDLE gLocalLookup;   // pending lookups, null when none
+extern HANDLE gServerLookup;
 extern int gLocalLookupPending;
 extern int gConnecting;   // from the start of an attempt until the first data
 extern int gConnected;    // from the first data until the close
@@ -204,6 +205,19 @@ extern int gServerEditIndex;      // the combo row being edited, -1 none
 
 constexpr int SERVER_ENTRY_SIZE = 700;
 
+// One servers-file entry: description, "SERVER:", host, ":" and ports (the last one may be followed by
+// ":" and a password), then "GROUP:" and a group.
+struct ServerEntry {
+  std::string description;  // the host when the entry gives none
+  std::string host;
+  std::string ports;  // the text after the host's ":", password included
+  std::string group;
+  bool hasPorts = false;
+};
+
+// Splits an entry without touching the current server.
+void SplitServerEntry(const char* text, ServerEntry& entry);
+
 // Makes an entry the current server; the text is changed in place.
 void ParseServerEntry(char* entry);
 // Puts the servers-file entry of that description into buffer and draws its port again.
@@ -211,9 +225,8 @@ void RefreshServerPort(char* buffer, std::size_t size);
 int LoadServerGroup(const char* name);
 void NextServerInGroup(char* buffer, std::size_t size);
 void LocateServerInGroup();
-void MigrateServerList();
-// The current server in the entry form, as [wyst] host keeps it (the password left for sealing).
-std::string FormatServerEntry();
+// Moves an older [Servers] list of that settings file into the servers file.
+void MigrateServerListFrom(const char* settingsFile);
 
 // ---------------------------------------------------------------------------------------------------
 // Declared ahead of their code for the core's tick, frame and settings (stand-ins in irc/stubs.cpp).
@@ -279,5 +292,6 @@ void LoadNotifyList();
 void SaveNotifyList();
 void OpenNotifyWindow();
 
+extern int gOwnUserhostPending;  // the welcome gave no address: the USERHOST reply will
 extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empty when none
 extern int gChannelsListState;  // a /list is in progress while not 0

@@ -1,8 +1,231 @@
 // The server send queue and the receive path that cuts the stream into lines.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/appmsg.h"
+#include "core/colours.h"
+#include "core/core.h"
+#include "core/linelist.h"
+#include "core/print.h"
+#include "core/window.h"
+#include "irc/handlers.h"
 #include "irc/irc.h"
+#include "platform/socket.h"
+#include "platform/window.h"
+#include "script/script.h"
 
 ListNode* gSendQueue = nullptr;
 int gServerLinesPrinted = 0;
 int gInServerLine = 0;
 int gServerReadDeferred = 0;
 int gDebugOn = 0;
+
+static constexpr int kLinesBeforePump = 20;
+static constexpr int kLinesAfterPump = 10;
+
+static char sRecvBuf[SERVER_READ_MAX + 5];
+static char sServerLine[SERVER_LINE_MAX + 1];
+static int sServerLineLength = 0;
+static int sReading = 0;      // OnServerRead is running
+static int sReadMissed = 0;   // a read notice came while it ran
+
+void ClearServerLineBuffer() { sServerLineLength = 0; }
+
+void RearmServerSocket() {
+  if (gServerSocket != INVALID_SOCKET)
+    WSAAsyncSelect(gServerSocket, gMainWnd, WMU_SERVER_SOCKET, FD_READ | FD_WRITE | FD_CLOSE);
+}
+
+// A line goes out as one line: breaks inside it (from remote text put into it) become blanks; the
+// line end it was given stays.
+static void FlattenLineBreaks(std::string& line) {
+  std::size_t end = line.size();
+  while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+  for (std::size_t i = 0; i < end; ++i)
+    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+}
+
+static void DropSentNodes() {
+  ListNode* node = gSendQueue;
+  while (node) {
+    ListNode* next = node->next;
+    if (node->value == -1) gSendQueue = ListRemove(gSendQueue, node);
+    node = next;
+  }
+}
+
+int SendToServer(const char* line, int kind) {
+  if (gServerSocket == INVALID_SOCKET) {
+    CloseServerConnection("*** Not connected to IRC server");
+    return 0;
+  }
+  DropSentNodes();
+  std::string text = line ? line : "";
+  FlattenLineBreaks(text);
+  ListNode* head = nullptr;
+  if (gSendQueue) {
+    if (!text.empty()) gSendQueue = ListAdd(gSendQueue, text.c_str(), LIST_APPEND, kind);
+    head = gSendQueue;
+    kind = head->value;
+    head->value = -1;
+    text = head->text;
+  }
+  if (text.empty()) return 1;
+  if (CheckFloodOnSend(text.c_str(), kind)) return 0;
+
+  int length = static_cast<int>(text.size());
+  int sent = send(gServerSocket, text.data(), length, 0);
+  if (sent == SOCKET_ERROR) {
+    int error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
+      if (head)
+        head->value = 0;
+      else
+        gSendQueue = ListPushFront(gSendQueue, text.c_str(), 0, 0);
+      RearmServerSocket();
+      return 0;
+    }
+    if (error != 0) {
+      char message[SERVER_TEXT_SIZE];
+      std::snprintf(message, sizeof message, "*** Send error %s", GetSocketErrorText(error));
+      PrintSeparated(gStatusWnd, message, gColourInfo2);
+    }
+    ScheduleReconnect(0);
+    CloseServerConnection("*** Disconnected");
+    return 0;
+  }
+  if (sent < length) {
+    gSendQueue = ListPushFront(gSendQueue, text.c_str() + sent, 0, 0);
+    text.resize(sent);
+  }
+  CountSentLine(sent);
+  if (gDebugOn) WriteDebugLine(text.c_str());
+  if (gSendQueue) RearmServerSocket();
+  return 1;
+}
+
+void SendQuit() {
+  char line[SERVER_TEXT_SIZE];
+  char message[kEvaluateBufferSize];
+  std::snprintf(message, sizeof message, "%s", gQuitMessage.c_str());
+  if (message[0]) EvaluateText(gActiveChild ? gActiveChild : gStatusWnd, message, 0);
+  if (message[0])
+    std::snprintf(line, sizeof line, "QUIT :%s\n", message);
+  else
+    std::snprintf(line, sizeof line, "QUIT :Leaving\n");
+  SendToServer(line, 0);
+  gQuitSent = 1;
+}
+
+// Lets the other waiting messages run, leaving the server's own notices queued.
+static void PumpOtherMessages() {
+  MSG msg;
+  for (;;) {
+    if (!PeekMessage(&msg, nullptr, 0, WMU_SERVER_SOCKET - 1, PM_REMOVE) &&
+        !PeekMessage(&msg, nullptr, WMU_SERVER_SOCKET + 1, 0xffffffffu, PM_REMOVE))
+      return;
+    if (gMdiClient && TranslateMDISysAccel(gMdiClient, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+static int CloseOnReadError(int error) {
+  if (error != 0 && gConnected) {
+    char message[SERVER_TEXT_SIZE];
+    std::snprintf(message, sizeof message, "*** %s", GetSocketErrorText(error));
+    PrintSeparated(gStatusWnd, message, gColourInfo2);
+  }
+  if (gConnected) {
+    PrintSeparator(gStatusWnd, gColourInfo);
+    PrintToWindow(gStatusWnd, "*** Disconnected", gColourInfo);
+  }
+  ScheduleReconnect(0);
+  CloseServerConnection("");
+  gQuitSent = 0;
+  return 0;
+}
+
+static void DispatchGatheredLine() {
+  sServerLine[sServerLineLength] = '\0';
+  int length = sServerLineLength;
+  sServerLineLength = 0;
+  if (length == 0) return;
+  gInServerLine = 1;
+  HandleServerLine(sServerLine);
+  gInServerLine = 0;
+}
+
+static int ReadServerData(LPARAM notice) {
+  if (gServerSocket == INVALID_SOCKET) return 0;
+  int error = WSAGETSELECTERROR(notice);
+  if (error != 0) return CloseOnReadError(error);
+  if (gConnecting) MarkConnected();
+  if (gServerReadDeferred != 0) {
+    gServerReadDeferred = 2;
+    return 0;
+  }
+  unsigned session = gServerSession;
+  if (gServerLinesPrinted >= kLinesBeforePump) {
+    gServerLinesPrinted = kLinesAfterPump;
+    PumpOtherMessages();
+    if (gServerSession != session || gServerSocket == INVALID_SOCKET) return 0;
+  }
+  int got = recv(gServerSocket, sRecvBuf, SERVER_READ_MAX, 0);
+  if (got > 0) {
+    for (int i = 0; i < got; ++i) {
+      char c = sRecvBuf[i];
+      if (c == '\r') continue;
+      if (c == '\n') {
+        DispatchGatheredLine();
+      } else {
+        sServerLine[sServerLineLength++] = c;
+        if (sServerLineLength >= SERVER_LINE_MAX) DispatchGatheredLine();
+      }
+      // A handler closed this session: the rest of the read belongs to it.
+      if (gServerSession != session || gServerSocket == INVALID_SOCKET) {
+        sServerLineLength = 0;
+        return 1;
+      }
+    }
+    return 1;
+  }
+  if (got == 0) return CloseOnReadError(0);
+  error = WSAGetLastError();
+  if (error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
+    RearmServerSocket();
+    return 0;
+  }
+  return CloseOnReadError(error);
+}
+
+int OnServerRead(LPARAM notice) {
+  // Never nested: the line buffer holds the tokens of the line being handled.
+  if (sReading) {
+    sReadMissed = 1;
+    return 0;
+  }
+  sReading = 1;
+  sReadMissed = 0;
+  int result = ReadServerData(notice);
+  sReading = 0;
+  if (sReadMissed) {
+    sReadMissed = 0;
+    RearmServerSocket();  // brings the missed read notice again
+  }
+  return result;
+}
+
+void OnServerSocketNotice(LPARAM notice) {
+  if (notice == FD_READ) {
+    OnServerRead(0);
+  } else if (notice == FD_WRITE) {
+    if (gSendQueue)
+      SendToServer(nullptr, 0);
+    else if (gFloodQueue)
+      FlushFloodQueue();
+  } else {
+    OnServerRead(notice);
+  }
+}

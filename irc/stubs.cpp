@@ -1,6 +1,9 @@
 // Stand-ins for IRC session names that the core calls before their code lands.
-#include "irc/irc.h"
+#include <string>
+
 #include "core/util.h"
+#include "irc/handlers.h"
+#include "irc/irc.h"
 
 // stand-in until the real one lands
 FirewallRequest* gFirewallRequests = nullptr;
@@ -77,14 +80,17 @@ void LoadNotifyList() { NoteFakeCall("LoadNotifyList"); }
 void SaveNotifyList() { NoteFakeCall("SaveNotifyList"); }
 // stand-in until the real one lands
 void OpenNotifyWindow() { NoteFakeCall("OpenNotifyWindow"); }
+#include "core/util.h"
+#include "irc/handlers.h"
+
 // stand-in until the real one lands
-void TickConnectAttempt() { NoteFakeCall("TickConnectAttempt"); }
+int FindIgnore(const char*, const char*) { return 0; }
+
 // stand-in until the real one lands
-int SendToServer(const char* line, int) {
-  NoteFakeCall("SendToServer", line);
+int UpdateIgnoreList(int, const char* mask, const char* switches, int seconds, int) {
+  std::string call = std::string(mask) + " " + switches + " " + std::to_string(seconds);
+  NoteFakeCall("UpdateIgnoreList", call.c_str());
   return 1;
 }
-// stand-in until the real one lands
-char gUserModes[IRC_FIELD_SIZE] = {};
 // stand-in until the real one lands
 int gChannelsListState = 0;

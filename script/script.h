@@ -26,6 +26,12 @@ extern int gHalted;        // set by /halt and /haltdef; cleared by whoever fire
 extern char gCommandChar;  // the command character, "/" by default
 extern ListNode* gTimedVariables;
 
+// Size of the buffer EvaluateText works in.
+constexpr int kEvaluateBufferSize = 720;
+// stand-in until the real one lands: evaluates identifiers and variables of text in place (the buffer
+// holds kEvaluateBufferSize bytes); 1 when it succeeded.
+int EvaluateText(HWND window, char* text, int fromEvent);
+
 CommandResult RunCommandLine(HWND window, const char* line, const char* parameters, int kind);
 
 // Aliases and variables: start-up load, index and exit.

@@ -26,3 +26,5 @@ void ClearAliasIndex() {}
 void ClearVariableIndex() {}
 // stand-in until the real one lands
 void TickTimedVariables(int all) { NoteFakeCall("TickTimedVariables", all ? "1" : "0"); }
+// stand-in until the real one lands
+int EvaluateText(HWND, char*, int) { return 1; }

@@ -1,0 +1,94 @@
+// debug.log: the raw server traffic of /debug, with passwords masked.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/util.h"
+#include "irc/handlers.h"
+#include "irc/irc.h"
+
+static const char kMask[] = "********";
+
+// Commands whose words after the first `kept` parameters are secret.
+struct SecretCommand {
+  const char* word;
+  int kept;
+};
+static constexpr SecretCommand kSecretCommands[] = {
+    {"PASS", 0},          // PASS password
+    {"OPER", 1},          // OPER name password
+    {"AUTHENTICATE", 0},  // AUTHENTICATE credentials
+    {"NICKSERV", 1},      // NICKSERV IDENTIFY password
+    {"NS", 1},
+    {"CHANSERV", 2},  // CHANSERV IDENTIFY #channel password
+    {"CS", 2},
+};
+
+// Words that, opening a message to a service, are followed by a password.
+static const char* const kSecretMessageWords[] = {"IDENTIFY", "REGISTER", "GHOST", "RECOVER", "RELEASE",
+                                                  "LOGIN", "AUTH", "SETPASS"};
+
+static bool SameWordNoCase(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+// The position after `count` blank-separated words from `from`, or npos when the text ends first.
+static std::size_t SkipWords(const std::string& text, std::size_t from, int count) {
+  std::size_t at = from;
+  for (int i = 0; i < count; ++i) {
+    std::size_t blank = text.find(' ', at);
+    if (blank == std::string::npos) return std::string::npos;
+    at = blank + 1;
+  }
+  return at;
+}
+
+std::string MaskSecrets(const char* line) {
+  std::string text = line ? line : "";
+  std::size_t ending = text.size();
+  while (ending > 0 && (text[ending - 1] == '\r' || text[ending - 1] == '\n')) --ending;
+  std::string tail = text.substr(ending);
+  text.resize(ending);
+
+  std::size_t start = 0;
+  if (!text.empty() && text[0] == ':') {
+    start = text.find(' ');
+    if (start == std::string::npos) return line;
+    ++start;
+  }
+  std::size_t end = text.find(' ', start);
+  if (end == std::string::npos) return line;
+  std::string command = text.substr(start, end - start);
+
+  std::size_t secret = std::string::npos;
+  for (const SecretCommand& row : kSecretCommands)
+    if (SameWordNoCase(command, row.word)) secret = SkipWords(text, end + 1, row.kept);
+
+  if (SameWordNoCase(command, "PRIVMSG") || SameWordNoCase(command, "NOTICE") || SameWordNoCase(command, "SQUERY")) {
+    std::size_t body = SkipWords(text, end + 1, 1);
+    if (body != std::string::npos) {
+      if (text[body] == ':') ++body;
+      std::size_t wordEnd = text.find(' ', body);
+      if (wordEnd != std::string::npos) {
+        std::string word = text.substr(body, wordEnd - body);
+        for (const char* secretWord : kSecretMessageWords)
+          if (SameWordNoCase(word, secretWord)) secret = wordEnd + 1;
+      }
+    }
+  }
+  if (secret == std::string::npos || secret >= text.size()) return line;
+  if (text[secret] == ':') ++secret;
+  return text.substr(0, secret) + kMask + tail;
+}
+
+void WriteDebugLine(const char* text) {
+  std::string path = "debug.log";
+  MakeAbsolutePath(path);
+  AppendLineToFile(path.c_str(), MaskSecrets(text).c_str());
+}

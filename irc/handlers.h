@@ -1,0 +1,41 @@
+// Inside the IRC session: the handlers that the dispatcher calls and what they share.
+#pragma once
+
+#include <string>
+
+#include "irc/irc.h"
+
+// Tokens of the current line (the closing null not counted).
+extern int gServerTokenCount;
+
+// Splits a line in place into gServerTokens; returns the number of tokens. At most
+// SERVER_TOKENS_MAX - 1 tokens: the last one then keeps the rest of the line.
+int SplitServerLine(char* line);
+// The nick in use.
+char* CurrentNick();
+// Shows the current line as it stands.
+void PrintUnknownLine();
+
+void OnIrcPing();
+void OnIrcPong();
+void OnIrcError();
+void HandleNumericReply(int number, int trailingIndex);
+// Puts "/nick " into the status window's input line and beeps.
+void PromptForNick();
+
+// Copies text into a char[IRC_FIELD_SIZE] field, cut to fit.
+void CopyField(char* field, const char* text);
+// Forgets the address a retry took in place of the host's name.
+void ForgetServerTarget();
+void ClearServerLineBuffer();
+// Counts the sockets of the server connection, so that the reader notices a session that ended.
+extern unsigned gServerSession;
+// Marks the time of the welcome, so that a lasting session ends the spacing of reconnects.
+void NoteRegistered();
+// The masked form of a line for debug.log.
+std::string MaskSecrets(const char* line);
+
+// stand-in until the real one lands: 1 when the lower-case nick!user@host is ignored for kind.
+int FindIgnore(const char* address, const char* kind);
+// stand-in until the real one lands: adds (1) or removes (2) an ignore entry, timed with seconds.
+int UpdateIgnoreList(int operation, const char* mask, const char* switches, int seconds, int echo);
