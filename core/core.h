@@ -37,6 +37,3 @@ extern HWND gMdiClient;            // its MDI client
 extern HWND gAppActive;            // gMainWnd while the program is the active application, else null
 extern ListNode* gFlashPending;    // pending message-waiting flash: text = title, aux1 = ticks, value = sound mode
 extern int gRepaintGuard;          // 1 frame, 2 text window inside its own background repaint
-
-// stand-in until the real one lands: the [text] quit setting, the quit message.
-extern std::string gQuitMessage;

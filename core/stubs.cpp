@@ -9,8 +9,6 @@ void CloseColourPopup() {}
 #include "core/util.h"
 
 // stand-in until the real one lands
-std::string gQuitMessage;
-// stand-in until the real one lands
 void SetStatusCaption(int nickFlag) { NoteFakeCall("SetStatusCaption", nickFlag ? "1" : "0"); }
 // stand-in until the real one lands
 void StartBeeps(int) { NoteFakeCall("StartBeeps"); }

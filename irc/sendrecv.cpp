@@ -13,6 +13,7 @@
 #include "irc/irc.h"
 #include "platform/socket.h"
 #include "platform/window.h"
+#include "core/config.h"
 #include "script/script.h"
 
 ListNode* gSendQueue = nullptr;
