@@ -1,0 +1,249 @@
+// Files and paths: the program directory, path rules, file search, private files and folders.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+static std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
+}
+
+static std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path;
+}
+
+std::string WystHomeDirectory() {
+  const char* home = std::getenv("WYST_HOME");
+  if (home != nullptr && *home != '\0') return WithSlash(NormalizePath(home));
+  return WithSlash(HomeFolder()) + ".wyst/";
+}
+
+std::string NormalizePath(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  if (out == "~" || out.starts_with("~/")) out = HomeFolder() + out.substr(1);
+  return out;
+}
+
+bool IsAbsolutePath(std::string_view path) {
+  return !path.empty() && (path[0] == '/' || path[0] == '\\' || path == "~" || path.starts_with("~/") ||
+                           path.starts_with("~\\"));
+}
+
+PathParts SplitPath(std::string_view path) {
+  std::string normal = NormalizePath(path);
+  PathParts parts;
+  size_t slash = normal.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  parts.dir = normal.substr(0, nameStart);
+  std::string file = normal.substr(nameStart);
+  size_t dot = file.rfind('.');
+  // A leading dot names a hidden file, not an extension.
+  if (dot == std::string::npos || dot == 0) {
+    parts.name = file;
+  } else {
+    parts.name = file.substr(0, dot);
+    parts.ext = file.substr(dot);
+  }
+  return parts;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && out.back() != '/' && !name.empty()) out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+std::string FileNameOf(std::string_view path) {
+  PathParts parts = SplitPath(path);
+  return parts.name + parts.ext;
+}
+
+bool FileExists(const char* path) {
+  struct stat info {};
+  return path != nullptr && stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const char* path) {
+  struct stat info {};
+  return path != nullptr && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+long long GetFileSizeOf(const char* path) {
+  struct stat info {};
+  if (path == nullptr || stat(path, &info) != 0) return -1;
+  return static_cast<long long>(info.st_size);
+}
+
+std::time_t GetFileTimeOf(const char* path) {
+  struct stat info {};
+  if (path == nullptr || stat(path, &info) != 0) return 0;
+  return info.st_mtime;
+}
+
+BOOL MakeDirectories(const char* path) {
+  if (path == nullptr || *path == '\0') return FALSE;
+  std::string full = NormalizePath(path);
+  for (size_t at = 1; at <= full.size(); ++at) {
+    if (at != full.size() && full[at] != '/') continue;
+    std::string part = full.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return FALSE;
+  }
+  return DirectoryExists(full.c_str()) ? TRUE : FALSE;
+}
+
+BOOL RenameNoReplace(const char* from, const char* to) {
+  if (from == nullptr || to == nullptr) return FALSE;
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return TRUE;
+  if (errno != EINVAL && errno != ENOSYS) return FALSE;
+  // File systems without the flag: a hard link fails when the name is taken.
+  struct stat info {};
+  if (lstat(from, &info) != 0 || S_ISDIR(info.st_mode)) return FALSE;
+  if (link(from, to) != 0) return FALSE;
+  return unlink(from) == 0 ? TRUE : FALSE;
+}
+
+BOOL DeleteFileAt(const char* path) { return path != nullptr && unlink(path) == 0 ? TRUE : FALSE; }
+
+void MakeWritable(const char* path) {
+  struct stat info {};
+  if (path == nullptr || stat(path, &info) != 0 || (info.st_mode & S_IWUSR) != 0) return;
+  chmod(path, (info.st_mode & 07777) | S_IWUSR);
+}
+
+FILE* OpenPrivateFile(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  if (mode[0] == 'a') {
+    flags |= O_APPEND;
+  } else if (mode[0] == 'w') {
+    flags |= O_TRUNC;
+  } else {
+    return nullptr;
+  }
+  int fd = open(path, flags, 0600);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, mode[0] == 'a' ? "a" : "w");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
+FILE* CreateTempFile(const std::string& directory, std::string& path) {
+  path = JoinPath(directory.empty() ? "." : directory, ".wyst-XXXXXX");
+  int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    path.clear();
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "w");
+  if (file == nullptr) {
+    close(fd);
+    unlink(path.c_str());
+    path.clear();
+  }
+  return file;
+}
+
+static bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t wrote = write(fd, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(wrote));
+  }
+  return true;
+}
+
+BOOL WriteFileReplacing(const char* path, std::string_view bytes) {
+  if (path == nullptr || *path == '\0') return FALSE;
+  std::string target = path;
+  char* resolved = realpath(path, nullptr);  // write through a symbolic link, not over it
+  if (resolved != nullptr) {
+    target = resolved;
+    std::free(resolved);
+  }
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string temp = folder + "." + target.substr(slash + 1) + ".XXXXXX";
+  mode_t mode = 0600;
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return FALSE;
+  }
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return TRUE;
+}
+
+static char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Glob with "*" and "?", letters without case; backs up only to the last "*", so it stays linear in
+// the name for a fixed mask.
+static bool MatchMask(const char* mask, const char* name) {
+  const char* starMask = nullptr;
+  const char* starName = nullptr;
+  while (*name != '\0') {
+    if (*mask == '*') {
+      starMask = ++mask;
+      starName = name;
+    } else if (*mask != '\0' && (*mask == '?' || FoldLower(*mask) == FoldLower(*name))) {
+      ++mask;
+      ++name;
+    } else if (starMask != nullptr) {
+      mask = starMask;
+      name = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (*mask == '*') ++mask;
+  return *mask == '\0';
+}
+
+std::vector<FoundFile> FindFiles(const std::string& directory, const char* mask) {
+  std::vector<FoundFile> found;
+  std::string folder = NormalizePath(directory.empty() ? "." : directory);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return found;
+  bool all = mask == nullptr || std::strcmp(mask, "*.*") == 0 || std::strcmp(mask, "*") == 0;
+  // As on the system the masks come from, a mask ending in ".*" also takes names without an extension.
+  std::string bare = mask != nullptr ? mask : "";
+  bool anyExtension = bare.size() >= 2 && bare.ends_with(".*");
+  if (anyExtension) bare.resize(bare.size() - 2);
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (!all && !MatchMask(mask, name) && !(anyExtension && MatchMask(bare.c_str(), name))) continue;
+    struct stat info {};
+    if (fstatat(dirfd(dir), name, &info, 0) != 0) continue;
+    struct stat own {};
+    bool link = fstatat(dirfd(dir), name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+    found.push_back({name, S_ISDIR(info.st_mode), link, static_cast<long long>(info.st_size), info.st_mtime});
+  }
+  closedir(dir);
+  std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  return found;
+}

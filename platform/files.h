@@ -1,0 +1,67 @@
+// Files and paths: the program directory, path rules, file search, private files and folders.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Paths use "/"; a "\" given by a user, script or file is read as "/". A path is absolute when it
+// begins with "/" or "~/" (the home folder). Case is kept everywhere.
+
+// The user's Wyst folder: $WYST_HOME when set, else ~/.wyst/; always ends with "/".
+std::string WystHomeDirectory();
+
+// "\" made "/" and a leading "~/" (or a lone "~") expanded to the home folder.
+std::string NormalizePath(std::string_view path);
+bool IsAbsolutePath(std::string_view path);
+
+// A path split the way a Windows path splits into drive, directory, name and extension; there are no
+// drives here. dir keeps its trailing "/", ext its dot; joined again they give the (normalised) path.
+struct PathParts {
+  std::string dir;   // "" or ending with "/"
+  std::string name;  // the file name without its extension
+  std::string ext;   // "" or beginning with "."
+};
+PathParts SplitPath(std::string_view path);
+// dir + name, with one "/" between them when dir does not end with one.
+std::string JoinPath(std::string_view dir, std::string_view name);
+// The file name and extension of a path, without its folder.
+std::string FileNameOf(std::string_view path);
+
+bool FileExists(const char* path);       // anything but a folder
+bool DirectoryExists(const char* path);
+long long GetFileSizeOf(const char* path);  // -1 when it cannot be read
+// Last modification time; 0 when the file cannot be read.
+std::time_t GetFileTimeOf(const char* path);
+
+// Makes the folder and any missing parents, new ones with mode 0700. TRUE when it exists afterwards.
+BOOL MakeDirectories(const char* path);
+// Renames, never replacing a file that already has the new name. FALSE when it exists or on failure.
+BOOL RenameNoReplace(const char* from, const char* to);
+BOOL DeleteFileAt(const char* path);
+// Makes the file writable for its owner when it is not.
+void MakeWritable(const char* path);
+
+// Opens for writing ("w") or appending ("a"); a file made by it has mode 0600. Null on failure.
+FILE* OpenPrivateFile(const char* path, const char* mode);
+// Replaces the file's whole contents by temporary file, fsync and rename: afterwards the file holds
+// either its old or its new text, never a part. Keeps the file's mode; a new file gets 0600.
+BOOL WriteFileReplacing(const char* path, std::string_view bytes);
+// Makes a new empty file of mode 0600 in directory and opens it for writing; its path goes into path.
+FILE* CreateTempFile(const std::string& directory, std::string& path);
+
+// One entry of a folder listing.
+struct FoundFile {
+  std::string name;
+  bool directory;
+  bool link;  // a symbolic link (to the folder or file it reports)
+  long long size;
+  std::time_t time;
+};
+// The entries of directory whose names match mask ("*" any run, "?" one character, letters compared
+// without case; "*.*" also takes names without a dot), sorted by name; "." and ".." never.
+std::vector<FoundFile> FindFiles(const std::string& directory, const char* mask);

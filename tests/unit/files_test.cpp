@@ -1,0 +1,141 @@
+// Files and paths: path rules, private files and folders, rename without replacing, masks.
+#include "platform/files.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+TEST(Paths, SplitJoinAndAbsolute) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* name;
+    const char* ext;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"logs\\Chan.Log", "logs/", "Chan", ".Log", false},
+      {"/var/x/a.tar.gz", "/var/x/", "a.tar", ".gz", true},
+      {"\\x.txt", "/", "x", ".txt", true},
+      {"plain", "", "plain", "", false},
+      {"dir/.hidden", "dir/", ".hidden", "", false},
+      {"dir/", "dir/", "", "", false},
+      {"", "", "", "", false},
+  };
+  for (const Case& c : cases) {
+    PathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.dir, c.dir) << c.path;
+    EXPECT_EQ(parts.name, c.name) << c.path;
+    EXPECT_EQ(parts.ext, c.ext) << c.path;
+    EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.path;
+  }
+  std::string home = std::getenv("HOME");
+  EXPECT_EQ(NormalizePath("~/a\\b"), home + "/a/b");
+  EXPECT_TRUE(IsAbsolutePath("~/x"));
+  EXPECT_FALSE(IsAbsolutePath("~x"));
+  EXPECT_EQ(JoinPath("a", "b"), "a/b");
+  EXPECT_EQ(JoinPath("a/", "b"), "a/b");
+  EXPECT_EQ(FileNameOf("x/y/Z.ini"), "Z.ini");
+}
+
+TEST(Paths, HomeDirectory) {
+  setenv("WYST_HOME", "/tmp/some\\where", 1);
+  EXPECT_EQ(WystHomeDirectory(), "/tmp/some/where/");
+  unsetenv("WYST_HOME");
+  EXPECT_EQ(WystHomeDirectory(), std::string(std::getenv("HOME")) + "/.wyst/");
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir("wyst-files");
+    ASSERT_FALSE(dir_.path.empty());
+  }
+  void TearDown() override { RemoveTempDir(dir_); }
+  std::string Path(const std::string& name) { return dir_.path + "/" + name; }
+  static unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+  }
+  TempDir dir_;
+};
+
+TEST_F(Files, PrivateFilesAndFolders) {
+  ASSERT_TRUE(MakeDirectories(Path("logs/deep").c_str()));
+  EXPECT_EQ(ModeOf(Path("logs")), 0700u);
+  EXPECT_EQ(ModeOf(Path("logs/deep")), 0700u);
+  EXPECT_TRUE(MakeDirectories(Path("logs").c_str()));
+
+  FILE* log = OpenPrivateFile(Path("logs/a.log").c_str(), "a");
+  ASSERT_NE(log, nullptr);
+  std::fputs("one\n", log);
+  std::fclose(log);
+  log = OpenPrivateFile(Path("logs/a.log").c_str(), "a");
+  std::fputs("two\n", log);
+  std::fclose(log);
+  EXPECT_EQ(ReadWholeFile(Path("logs/a.log")), "one\ntwo\n");
+  EXPECT_EQ(ModeOf(Path("logs/a.log")), 0600u);
+  EXPECT_EQ(GetFileSizeOf(Path("logs/a.log").c_str()), 8);
+  EXPECT_NE(GetFileTimeOf(Path("logs/a.log").c_str()), 0);
+  EXPECT_EQ(GetFileSizeOf(Path("none").c_str()), -1);
+
+  std::string temp;
+  FILE* file = CreateTempFile(Path("logs"), temp);
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_EQ(ModeOf(temp), 0600u);
+  EXPECT_TRUE(FileExists(temp.c_str()));
+  EXPECT_FALSE(FileExists(Path("logs").c_str()));
+  EXPECT_TRUE(DirectoryExists(Path("logs").c_str()));
+}
+
+TEST_F(Files, RenameNeverReplaces) {
+  ASSERT_TRUE(WriteWholeFile(Path("a"), "A"));
+  ASSERT_TRUE(WriteWholeFile(Path("b"), "B"));
+  EXPECT_FALSE(RenameNoReplace(Path("a").c_str(), Path("b").c_str()));
+  EXPECT_EQ(ReadWholeFile(Path("b")), "B");
+  EXPECT_TRUE(RenameNoReplace(Path("a").c_str(), Path("c").c_str()));
+  EXPECT_EQ(ReadWholeFile(Path("c")), "A");
+  EXPECT_FALSE(FileExists(Path("a").c_str()));
+  EXPECT_TRUE(DeleteFileAt(Path("c").c_str()));
+  EXPECT_FALSE(DeleteFileAt(Path("c").c_str()));
+}
+
+TEST_F(Files, ReplacingKeepsModeAndLinks) {
+  ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "old"));
+  ASSERT_EQ(chmod(Path("t.txt").c_str(), 0644), 0);
+  ASSERT_EQ(symlink(Path("t.txt").c_str(), Path("l.txt").c_str()), 0);
+  EXPECT_TRUE(WriteFileReplacing(Path("l.txt").c_str(), "new"));
+  EXPECT_EQ(ReadWholeFile(Path("t.txt")), "new");
+  EXPECT_EQ(ModeOf(Path("t.txt")), 0644u);
+  EXPECT_TRUE(WriteFileReplacing(Path("n.txt").c_str(), "x"));
+  EXPECT_EQ(ModeOf(Path("n.txt")), 0600u);
+  EXPECT_FALSE(WriteFileReplacing(Path("no/such/dir.txt").c_str(), "x"));
+
+  ASSERT_EQ(chmod(Path("t.txt").c_str(), 0444), 0);
+  MakeWritable(Path("t.txt").c_str());
+  EXPECT_EQ(ModeOf(Path("t.txt")), 0644u);
+}
+
+TEST_F(Files, MasksFindNamesWithoutCase) {
+  for (const char* name : {"README", "a.txt", "B.TXT", "c.txt.bak", "d.log"}) ASSERT_TRUE(WriteWholeFile(Path(name), ""));
+  ASSERT_TRUE(MakeDirectories(Path("sub").c_str()));
+  auto names = [&](const char* mask) {
+    std::vector<std::string> found;
+    for (const FoundFile& file : FindFiles(dir_.path, mask)) found.push_back(file.name + (file.directory ? "/" : ""));
+    return found;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names("*.*"), (Names{"B.TXT", "README", "a.txt", "c.txt.bak", "d.log", "sub/"}));
+  EXPECT_EQ(names("*.txt"), (Names{"B.TXT", "a.txt"}));
+  EXPECT_EQ(names("?.t*"), (Names{"B.TXT", "a.txt", "c.txt.bak"}));
+  EXPECT_EQ(names("read*.*"), (Names{"README"}));
+  EXPECT_EQ(names("*.none"), Names{});
+  EXPECT_EQ(FindFiles(Path("missing"), "*").size(), 0u);
+}
