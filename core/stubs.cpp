@@ -16,6 +16,3 @@ void StartBeeps(int) { NoteFakeCall("StartBeeps"); }
 void MakeAbsolutePath(std::string&) {}
 // stand-in until the real one lands
 void AppendLineToFile(const char* path, const char*) { NoteFakeCall("AppendLineToFile", path); }
-#include "core/textutil.h"
-// stand-in until the real one lands
-Linklist LoadLines(const char*, const char*, int) { return nullptr; }
