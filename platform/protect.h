@@ -1,0 +1,19 @@
+// Data protection for passwords kept in files: sealed under a key of the current user.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Sealed texts begin with this; the rest is URL-safe base64 without padding, so a sealed text holds no
+// ":", ",", blank or control byte and passes through the settings writer and the "SERVER:" fields.
+constexpr char kSealedPrefix[] = "wyst-sealed1-";
+
+// The key lives at $XDG_DATA_HOME/wyst/key (default ~/.local/share/wyst/key): 32 random bytes, mode
+// 0600 in a folder of mode 0700, made on first use and never replaced.
+
+// Seals plain (an empty text stays empty); 0 when no key can be had.
+int Protect(std::string_view plain, std::string& sealed);
+// Opens a sealed text; a text without the prefix is a plain value of an older file and comes back as it
+// stands. 0, with plain empty, when a sealed text does not open under this user's key.
+int Unprotect(std::string_view stored, std::string& plain);
+bool IsProtected(std::string_view stored);
