@@ -274,6 +274,7 @@ static int TakeStartServer() {
 }
 
 void ConnectToServer(int first) {
+  if (!gRetryScheduled) sFailedReconnects = 0;  // the user's own connect, not a reconnect
   KillTimer(gMainWnd, TIMER_CONNECT);
   KillTimer(gMainWnd, TIMER_RETRY);
   gRetryScheduled = 0;
@@ -514,7 +515,7 @@ void OnServerConnect(LPARAM notice) {
   std::snprintf(sWork, sizeof sWork, "Status: %s", gNick);
   SetWindowText(gStatusWnd, sWork);
 
-  char line[SERVER_TEXT_SIZE];
+  char line[kEvaluateBufferSize + 4 * IRC_FIELD_SIZE];
   if (gServerPassword[0]) {
     std::snprintf(line, sizeof line, "PASS %s\r\n", gServerPassword);
     SendToServer(line, 0);
@@ -732,18 +733,4 @@ int CloseServerConnection(const char* message) {
   gConnecting = 0;
   gConnectionClosed = 1;
   return inProgress;
-}
-
-void OnConnectCommand(int shiftHeld) {
-  if (gRetryScheduled || gServerSocket != INVALID_SOCKET || gConnecting || gConnected) {
-    Disconnect();
-    return;
-  }
-  sFailedReconnects = 0;
-  if (!shiftHeld) {
-    char buffer[SERVER_ENTRY_SIZE];
-    CopyField(buffer, gServerDescription);
-    RefreshServerPort(buffer, sizeof buffer);
-  }
-  ConnectToServer(1);
 }

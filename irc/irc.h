@@ -119,10 +119,6 @@ const char* FormatConnectError(int code);
 void PrintLocalHost();
 // One second of the connect time-out (the tick calls it).
 void TickConnectAttempt();
-// The Connect menu command.
-void OnConnectCommand(int shiftHeld);
-// The frame's handler of a server socket notice (read, write, close).
-void OnServerSocketNotice(LPARAM notice);
 
 // ---------------------------------------------------------------------------------------------------
 // Send and receive paths.

@@ -217,16 +217,3 @@ int OnServerRead(LPARAM notice) {
   }
   return result;
 }
-
-void OnServerSocketNotice(LPARAM notice) {
-  if (notice == FD_READ) {
-    OnServerRead(0);
-  } else if (notice == FD_WRITE) {
-    if (gSendQueue)
-      SendToServer(nullptr, 0);
-    else if (gFloodQueue)
-      FlushFloodQueue();
-  } else {
-    OnServerRead(notice);
-  }
-}
