@@ -1,8 +1,15 @@
 // Script error reporting: the one pending error text and the fixed command and identifier messages.
 #include "script/errors.h"
 
+#include "commands/commands.h"
 #include "core/colours.h"
+#include "core/core.h"
+#include "core/linelist.h"
 #include "core/print.h"
+#include "core/window.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "script/script.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,6 +80,10 @@ int ReportCommandError(HWND window, const char* command, const char* detail, int
     return 0;
   }
   if (kind == CE_NO_MEMORY_BOX) {
+    if (detail != nullptr) {
+      SetError("Error allocating '%s' memory!", detail, nullptr);
+      MessageBox(gMainWnd, gScriptError, "Wyst", MB_OK | MB_ICONERROR);
+    }
     gScriptError[0] = '\0';
     return 0;
   }
@@ -94,4 +105,50 @@ int ReportIdentifierError(const char* token, int kind) {
   std::size_t nameLength = std::strcspn(token, "(");
   std::snprintf(gScriptError, sizeof gScriptError, "%s%.*s", text, static_cast<int>(nameLength), token);
   return 0;
+}
+
+static int FindLineInFiles(const ScriptFile* files, const ListNode* line, std::string& fileName) {
+  for (const ScriptFile* file = files; file != nullptr; file = file->next) {
+    int number = 1;
+    for (const ListNode* node = file->lines; node != nullptr; node = node->next, ++number) {
+      if (node == line || (line->next != nullptr && node == line->next)) {
+        fileName = FileNameOf(file->path);
+        return node == line ? number : number - 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int FindScriptLine(const ListNode* line, std::string& fileName) {
+  fileName.clear();
+  if (line == nullptr) return 0;
+  for (const ScriptFile* files : {gAliasFiles, gPopupFiles, gRemoteFiles}) {
+    if (int number = FindLineInFiles(files, line, fileName)) return number;
+  }
+  return 0;
+}
+
+static bool StartsWithNoCase(const char* text, const char* start) {
+  for (; *start != '\0'; ++text, ++start) {
+    char a = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text + 32) : *text;
+    char b = (*start >= 'A' && *start <= 'Z') ? static_cast<char>(*start + 32) : *start;
+    if (a != b) return false;
+  }
+  return true;
+}
+
+void PrintScriptError(HWND window, const ListNode* line) {
+  std::string fileName;
+  if (int number = FindScriptLine(line, fileName)) {
+    std::size_t used = std::strlen(gScriptError);
+    std::snprintf(gScriptError + used, sizeof gScriptError - used, " (line %d, %s)", number, fileName.c_str());
+  }
+  const WindowInfo* record = window != nullptr ? FindWindowByHandle(window) : nullptr;
+  bool textWindow = record != nullptr && (record->type == WT_STATUS || record->type == WT_CHANNEL ||
+                                          record->type == WT_QUERY);
+  HWND target = textWindow ? window : gStatusWnd;
+  gPrintWrap = 0;
+  PrintSeparated(target, gScriptError, StartsWithNoCase(gScriptError, "* Break:") ? gColourCtcp : gColourInfo);
+  gScriptError[0] = '\0';
 }

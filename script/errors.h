@@ -3,6 +3,10 @@
 
 #include "platform/types.h"
 
+#include <string>
+
+struct ListNode;
+
 constexpr int SCRIPT_ERROR_SIZE = 256;  // NUL included; longer messages are cut
 
 // The pending error: empty means none. Printed at once when reported with a window, else at the end of
@@ -38,3 +42,12 @@ int ReportCommandError(HWND window, const char* command, const char* detail, int
 // gScriptError becomes the kind's text and the identifier's name (token up to its first "("). A null
 // token writes nothing. Always 0.
 int ReportIdentifierError(const char* token, int kind);
+
+// Prints the pending error at the end of a failed run and clears it: with " (line N, file.ext)" when
+// line belongs to a loaded alias, popup or remote file, in window when that is a status, channel or
+// query window, else in the status window.
+void PrintScriptError(HWND window, const ListNode* line);
+// The number (from 1) of line in the loaded alias, popup and remote files, searched in that order, with
+// the file's name and extension; a one-node copy of a definition's first command counts as the line
+// before its next. 0 when it is in none of them.
+int FindScriptLine(const ListNode* line, std::string& fileName);

@@ -25,6 +25,8 @@ enum CommandResult : int {
 extern int gHalted;        // set by /halt and /haltdef; cleared by whoever fires an event
 extern char gCommandChar;  // the command character, "/" by default
 extern ListNode* gTimedVariables;
+struct ScriptFile;
+extern ScriptFile* gAliasFiles;  // the loaded alias files in [afiles] order
 
 // Size of the buffer EvaluateText works in.
 constexpr int kEvaluateBufferSize = 720;

@@ -8,6 +8,8 @@ int gHalted = 0;
 char gCommandChar = '/';
 // stand-in until the real one lands
 ListNode* gTimedVariables = nullptr;
+// stand-in until the real one lands
+ScriptFile* gAliasFiles = nullptr;
 
 // stand-in until the real one lands
 CommandResult RunCommandLine(HWND, const char* line, const char*, int) {

@@ -1,6 +1,10 @@
 // Script error texts: the command and identifier messages and when they are left pending.
 #include "script/errors.h"
 
+#include "commands/commands.h"
+#include "core/linelist.h"
+#include "script/script.h"
+
 #include <gtest/gtest.h>
 
 TEST(ScriptErrors, CommandMessages) {
@@ -65,4 +69,39 @@ TEST(ScriptErrors, IdentifierMessagesNameTheIdentifierOnly) {
   std::snprintf(gScriptError, sizeof gScriptError, "kept");
   ReportIdentifierError(nullptr, IE_TOO_FEW);
   EXPECT_STREQ(gScriptError, "kept");
+}
+
+TEST(ScriptErrors, LinesAreFoundInTheLoadedFiles) {
+  ScriptFile aliases;
+  aliases.path = "/home/u/.wyst/aliases.ini";
+  for (const char* text : {"/a {", "  /echo one", "}", "/b /echo two"}) {
+    aliases.lines = ListAdd(aliases.lines, text, LIST_APPEND, 0);
+  }
+  ScriptFile remote;
+  remote.path = "/home/u/.wyst/scripts/Remote.INI";
+  remote.lines = ListAdd(nullptr, "on 1:TEXT:*:#:/echo", LIST_APPEND, 0);
+  gAliasFiles = &aliases;
+  gRemoteFiles = &remote;
+
+  std::string name;
+  EXPECT_EQ(FindScriptLine(aliases.lines->next, name), 2);
+  EXPECT_EQ(name, "aliases.ini");
+  // The copy an alias call makes of the text after "{" on the definition line.
+  ListNode copy{};
+  copy.next = aliases.lines->next;
+  EXPECT_EQ(FindScriptLine(&copy, name), 1);
+  EXPECT_EQ(FindScriptLine(remote.lines, name), 1);
+  EXPECT_EQ(name, "Remote.INI");
+  ListNode typed{};
+  EXPECT_EQ(FindScriptLine(&typed, name), 0);
+  EXPECT_EQ(FindScriptLine(nullptr, name), 0);
+
+  std::snprintf(gScriptError, sizeof gScriptError, "* /echo: insufficient parameters");
+  PrintScriptError(nullptr, aliases.lines->prev);
+  EXPECT_STREQ(gScriptError, "") << "printed and cleared";
+
+  gAliasFiles = nullptr;
+  gRemoteFiles = nullptr;
+  ListFree(aliases.lines);
+  ListFree(remote.lines);
 }
