@@ -1,11 +1,13 @@
 // debug.log: the raw server traffic of /debug, with passwords masked.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/util.h"
+#include "core/settings.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
+#include "platform/files.h"
 
 static const char kMask[] = "********";
 
@@ -87,8 +89,13 @@ std::string MaskSecrets(const char* line) {
   return text.substr(0, secret) + kMask + tail;
 }
 
+// Appends one line; the file is the user's alone (mode 0600), since it holds the whole traffic.
 void WriteDebugLine(const char* text) {
-  std::string path = "debug.log";
-  MakeAbsolutePath(path);
-  AppendLineToFile(path.c_str(), MaskSecrets(text).c_str());
+  std::string path = JoinPath(gProgramDir, "debug.log");
+  FILE* file = OpenPrivateFile(path.c_str(), "a");
+  if (!file) return;
+  std::string line = MaskSecrets(text);
+  if (line.find('\n') == std::string::npos) line += '\n';
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fclose(file);
 }

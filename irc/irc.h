@@ -221,7 +221,8 @@ void RefreshServerPort(char* buffer, std::size_t size);
 int LoadServerGroup(const char* name);
 void NextServerInGroup(char* buffer, std::size_t size);
 void LocateServerInGroup();
-// Moves an older [Servers] list of that settings file into the servers file.
+// Moves an older [Servers] list of the settings file into the servers file.
+void MigrateServerList();
 void MigrateServerListFrom(const char* settingsFile);
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,13 +2,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/linelist.h"
+#include "core/settings.h"
 #include "core/textutil.h"
-#include "core/util.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
 #include "platform/profile.h"
+#include "platform/protect.h"
 
 std::string gServersFile = "servers.ini";
 ListNode* gServerGroup = nullptr;
@@ -74,11 +76,13 @@ static std::size_t DrawPort(const std::string& ports, int lastPort) {
   return starts[index];
 }
 
-// The password after the ":" that follows the drawn port.
+// The password after the ":" that follows the drawn port, opened when it was stored sealed.
 static std::string EntryPassword(const std::string& ports, std::size_t start) {
   std::size_t colon = ports.find(':', start);
   if (colon == std::string::npos) return std::string();
-  return ports.substr(colon + 1);
+  std::string plain;
+  Unprotect(ports.substr(colon + 1), plain);
+  return plain;
 }
 
 void ParseServerEntry(char* text) {
@@ -104,9 +108,8 @@ void ParseServerEntry(char* text) {
 }
 
 static std::string ServersFilePath() {
-  std::string path = gServersFile;
-  MakeAbsolutePath(path);
-  return path;
+  std::string path;
+  return ResolveDataFile(gServersFile.c_str(), path, 1) ? path : gServersFile;
 }
 
 static ListNode* LoadServerList() { return LoadLines(ServersFilePath().c_str(), kServersHeader, 0); }
@@ -186,6 +189,8 @@ void LocateServerInGroup() {
     }
   }
 }
+
+void MigrateServerList() { MigrateServerListFrom(gSettingsFile.c_str()); }
 
 void MigrateServerListFrom(const char* settings) {
   char value[SERVER_ENTRY_SIZE];

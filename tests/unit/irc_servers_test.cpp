@@ -1,12 +1,18 @@
 // Server entries: their parts, the port draw, the password place, groups walked by retries.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/linelist.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
+#include "core/textutil.h"
+#include "platform/profile.h"
+#include "platform/protect.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -102,6 +108,97 @@ TEST_F(CurrentServer, NextInGroupWrapsAround) {
   EXPECT_EQ(marked, 1);
   ListFree(gServerGroup);
   gServerGroup = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A servers file and a settings file in a fresh folder, with the key of sealed texts kept there too.
+struct ServersFile : ::testing::Test {
+  TempDir dir;
+  std::string savedServers;
+  void SetUp() override {
+    dir = MakeTempDir("irc-servers");
+    ASSERT_FALSE(dir.path.empty());
+    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+    savedServers = gServersFile;
+    gServersFile = dir.path + "/servers.ini";
+    gDefaultPort = 6667;
+    gServerPort = 0;
+    gServerGroupName[0] = '\0';
+  }
+  void TearDown() override {
+    ListFree(gServerGroup);
+    gServerGroup = nullptr;
+    gServersFile = savedServers;
+    RemoveTempDir(dir);
+  }
+  void WriteServers(const std::string& entries) {
+    ASSERT_TRUE(WriteWholeFile(gServersFile, "[servers]\n" + entries));
+  }
+};
+
+TEST_F(ServersFile, GroupsAreWalkedFromTheCurrentServer) {
+  WriteServers(
+      "n0=Alpha SERVER:a.net:6667GROUP:Net\n"
+      "n1=Lone SERVER:lone.org:7000\n"
+      "n2=Beta SERVER:b.net:6668GROUP:net\n"
+      "n3=Gamma SERVER:c.net:6669GROUP:Net\n");
+  EXPECT_EQ(LoadServerGroup("NET"), 1);
+  EXPECT_EQ(ListCount(gServerGroup), 3);
+  EXPECT_EQ(LoadServerGroup("none"), 0);
+
+  std::strcpy(gServerHost, "B.NET");
+  LocateServerInGroup();
+  char buffer[SERVER_ENTRY_SIZE];
+  NextServerInGroup(buffer, sizeof buffer);
+  EXPECT_STREQ(gServerHost, "c.net");
+  EXPECT_EQ(gServerPort, 6669);
+}
+
+TEST_F(ServersFile, RefreshKeepsTheServerAndDrawsThePort) {
+  WriteServers("n0=Home SERVER:home.net:7000,7001:pw\n");
+  std::strcpy(gServerHost, "home.net");
+  std::strcpy(gServerPassword, "kept");
+  gServerPort = 7000;
+  char buffer[SERVER_ENTRY_SIZE] = "home";
+  RefreshServerPort(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "Home SERVER:home.net:7000,7001:pw");
+  EXPECT_EQ(gServerPort, 7001);
+  EXPECT_STREQ(gServerPassword, "kept");
+  char unknown[SERVER_ENTRY_SIZE] = "Away";
+  RefreshServerPort(unknown, sizeof unknown);
+  EXPECT_STREQ(unknown, "Away");
+}
+
+TEST_F(ServersFile, SealedPasswordsOpenPlainOnesStand) {
+  std::string sealed;
+  ASSERT_EQ(Protect("hunter2", sealed), 1);
+  std::string entry = "Home SERVER:home.net:7000:" + sealed;
+  char buffer[SERVER_ENTRY_SIZE];
+  std::snprintf(buffer, sizeof buffer, "%s", entry.c_str());
+  ParseServerEntry(buffer);
+  EXPECT_STREQ(gServerPassword, "hunter2");
+  std::snprintf(buffer, sizeof buffer, "Home SERVER:home.net:7000:plainpw");
+  ParseServerEntry(buffer);
+  EXPECT_STREQ(gServerPassword, "plainpw");
+}
+
+TEST_F(ServersFile, OldListMovesFromTheSettings) {
+  WriteServers("n0=Old SERVER:old.net:1\nn1=Older SERVER:older.net:2\n");
+  std::string settings = dir.path + "/wyst.ini";
+  ASSERT_TRUE(WriteWholeFile(settings, "[wyst]\nnick=me\n[Servers]\nsv0=New SERVER:new.net:6667\nsv1=Next SERVER:next.net:6667\n"));
+  MigrateServerListFrom(settings.c_str());
+  FlushPrivateProfiles();
+  ListNode* list = LoadLines(gServersFile.c_str(), "[servers]", 0);
+  ASSERT_EQ(ListCount(list), 2);
+  EXPECT_STREQ(list->text, "New SERVER:new.net:6667");
+  EXPECT_STREQ(list->next->text, "Next SERVER:next.net:6667");
+  ListFree(list);
+  char value[64];
+  EXPECT_EQ(GetPrivateProfileString("Servers", "sv0", "", value, sizeof value, settings.c_str()), 0u);
+  EXPECT_EQ(GetPrivateProfileString("wyst", "nick", "", value, sizeof value, settings.c_str()), 2u);
 }
 
 }  // namespace
