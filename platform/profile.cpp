@@ -1,6 +1,9 @@
 // Settings files: our private-profile engine over ini files held in memory and written back whole.
 #include "platform/profile.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +70,7 @@ std::map<std::string, ProfileFile>& Files() {
 
 std::string gFailure;
 bool gAtExitRegistered = false;
+bool gIdleFlushQueued = false;
 
 char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -366,6 +370,22 @@ bool FlushFile(ProfileFile& file) {
 
 void FlushAtExit() { FlushPrivateProfiles(); }
 
+// A zero-time toolkit timer runs only once the program's own message queue is empty, so the changes
+// of one handler (a whole list rewritten, say) reach the disk together when the loop goes idle.
+void QueueIdleFlush() {
+  if (!gAtExitRegistered) {
+    gAtExitRegistered = true;
+    std::atexit(FlushAtExit);
+  }
+  QCoreApplication* application = QCoreApplication::instance();
+  if (gIdleFlushQueued || application == nullptr) return;
+  gIdleFlushQueued = true;
+  QTimer::singleShot(0, application, [] {
+    gIdleFlushQueued = false;
+    FlushPrivateProfiles();
+  });
+}
+
 bool ValidSection(std::string_view name) {
   return !name.empty() && name.find_first_of("]\r\n") == std::string_view::npos;
 }
@@ -478,10 +498,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   }
   ApplyWrite(file, change);
   file.pending.push_back(std::move(change));
-  if (!gAtExitRegistered) {
-    gAtExitRegistered = true;
-    std::atexit(FlushAtExit);
-  }
+  QueueIdleFlush();
   return TRUE;
 }
 

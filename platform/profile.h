@@ -27,7 +27,8 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 // Writes every changed file back by temporary file, fsync and rename, so the file on disk is always
 // either the old or the new one whole. FALSE when a file could not be written (it stays changed in
 // memory and is tried again on the next flush); PrivateProfileFailure() then names it and the reason.
-// Called when the message loop goes idle and at exit.
+// Runs by itself once the message loop goes idle after a change, and at exit; call it at the end of
+// the program's shutdown to learn whether everything was saved.
 BOOL FlushPrivateProfiles();
 // Flushes one file only, before it is rewritten by other means.
 BOOL FlushPrivateProfile(const char* file);
