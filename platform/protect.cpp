@@ -14,7 +14,7 @@
 #include <vector>
 
 static unsigned char gKey[crypto_secretbox_KEYBYTES];
-static bool gKeyLoaded = false;
+static std::string gKeyFolder;  // where gKey came from; empty while none is loaded
 
 static std::string KeyFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
@@ -51,15 +51,16 @@ static bool MakeKey(const std::string& folder, const std::string& path) {
 }
 
 static bool LoadKey() {
-  if (gKeyLoaded) return true;
-  if (sodium_init() < 0) return false;
   std::string folder = KeyFolder();
+  if (!gKeyFolder.empty() && gKeyFolder == folder) return true;
+  gKeyFolder.clear();
+  if (sodium_init() < 0) return false;
   std::string path = folder + "/key";
   if (!ReadKey(path)) {
     if (access(path.c_str(), F_OK) == 0) return false;  // there but unusable: never replaced
     if (!MakeDirectories(folder.c_str()) || !MakeKey(folder, path) || !ReadKey(path)) return false;
   }
-  gKeyLoaded = true;
+  gKeyFolder = folder;
   return true;
 }
 

@@ -28,7 +28,10 @@ class Profile : public ::testing::Test {
     dir_ = MakeTempDir("wyst-profile");
     ASSERT_FALSE(dir_.path.empty());
   }
-  void TearDown() override { RemoveTempDir(dir_); }
+  void TearDown() override {
+    FlushPrivateProfiles();  // nothing may stay pending for a folder that goes away
+    RemoveTempDir(dir_);
+  }
 
   // A fresh name per use: the engine keeps each file it has seen.
   std::string NewFile(const std::string& text = "", bool create = true) {

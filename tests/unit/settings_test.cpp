@@ -23,7 +23,10 @@ class Settings : public ::testing::Test {
     gProgramDir = dir_.path + "/";
     gSettingsFile = gProgramDir + "wyst" + std::to_string(++count_) + ".ini";
   }
-  void TearDown() override { RemoveTempDir(dir_); }
+  void TearDown() override {
+    FlushPrivateProfiles();  // nothing may stay pending for a folder that goes away
+    RemoveTempDir(dir_);
+  }
 
   std::string Value(const char* section, const char* key) {
     char buffer[kSettingsTextSize];

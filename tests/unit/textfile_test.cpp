@@ -20,7 +20,10 @@ class TextFile : public ::testing::Test {
     ASSERT_FALSE(dir_.path.empty());
     gProgramDir = dir_.path + "/";
   }
-  void TearDown() override { RemoveTempDir(dir_); }
+  void TearDown() override {
+    FlushPrivateProfiles();  // nothing may stay pending for a folder that goes away
+    RemoveTempDir(dir_);
+  }
   std::string Path(const std::string& name) { return gProgramDir + name; }
   static std::vector<std::string> Texts(Linklist list) {
     std::vector<std::string> texts;
