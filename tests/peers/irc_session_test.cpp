@@ -229,4 +229,28 @@ TEST_F(IrcSession, QueuedLinesKeepTheirOrder) {
   EXPECT_LT(bytes.find("first"), bytes.find("second"));
 }
 
+TEST_F(IrcSession, FloodHoldWaitsForThePongOwnLinesDoNot) {
+  Connect();
+  ASSERT_TRUE(Received("USER "));
+  gFloodOn = 1;
+  gFloodTrigger = 300;
+  CountSentLine(300);  // a burst of own lines fills the byte count
+  EXPECT_EQ(SendToServer("NOTICE joe :\x01VERSION Wyst\x01\n", 1), 0);
+  ASSERT_TRUE(Received("PING :127.0.0.1\n"));
+  EXPECT_EQ(gFloodHold, 1);
+  EXPECT_EQ(SendToServer("PRIVMSG #c :own line\n", 0), 1);
+  EXPECT_EQ(SendToServer("NOTICE ann :\x01PING 1\x01\n", 1), 0);
+  ASSERT_TRUE(Received("own line\n"));
+  EXPECT_EQ(ScriptedReceived(server).find("VERSION"), std::string::npos);
+
+  ScriptedSend(server, ":127.0.0.1 PONG 127.0.0.1 :127.0.0.1\r\n");
+  ASSERT_TRUE(Received("NOTICE ann :\x01PING 1\x01\n"));
+  EXPECT_EQ(gFloodHold, 0);
+  std::string bytes = ScriptedReceived(server);
+  EXPECT_LT(bytes.find("own line"), bytes.find("VERSION"));
+  EXPECT_LT(bytes.find("VERSION"), bytes.find("ann"));
+  EXPECT_EQ(bytes.find("VERSION"), bytes.rfind("VERSION"));  // each held line goes once
+  gFloodOn = 0;
+}
+
 }  // namespace
