@@ -109,6 +109,8 @@ static const char* ConnectHost() { return sTargetAddress[0] ? sTargetAddress : g
 
 void ForgetServerTarget() { sTargetAddress[0] = '\0'; }
 
+const char* ServerTarget() { return sTargetAddress; }
+
 void NoteRegistered() { sRegisteredAt = GetTickCount(); }
 
 static int WindowHasRows(HWND window) {
@@ -116,9 +118,8 @@ static int WindowHasRows(HWND window) {
   return record && record->rows ? 1 : 0;
 }
 
-static int GrownDelay(int delay) {
-  ++sFailedReconnects;
-  for (int i = kReconnectsAtFullSpeed; i < sFailedReconnects && delay < kLongestReconnectDelay; ++i) delay *= 2;
+int SpacedReconnectDelay(int delay, int failures) {
+  for (int i = kReconnectsAtFullSpeed; i < failures && delay < kLongestReconnectDelay; ++i) delay *= 2;
   return delay < kLongestReconnectDelay ? delay : kLongestReconnectDelay;
 }
 
@@ -573,7 +574,7 @@ static void TakeNextAddress() {
 }
 
 static void SetReconnectTimer(UINT id, int delay) {
-  SetTimer(gMainWnd, id, static_cast<UINT>(GrownDelay(delay)), nullptr);
+  SetTimer(gMainWnd, id, static_cast<UINT>(SpacedReconnectDelay(delay, ++sFailedReconnects)), nullptr);
   gConnectFailure = CF_NONE;
   gRetryScheduled = 1;
   gConnectionClosed = 0;

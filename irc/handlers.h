@@ -32,6 +32,11 @@ void ClearServerLineBuffer();
 extern unsigned gServerSession;
 // Marks the time of the welcome, so that a lasting session ends the spacing of reconnects.
 void NoteRegistered();
+// The delay of the failures-th reconnect in a row: the given one for the first three, then doubling
+// up to five minutes.
+int SpacedReconnectDelay(int delay, int failures);
+// The address the next attempt connects to in place of gServerHost, empty when none.
+const char* ServerTarget();
 // The masked form of a line for debug.log.
 std::string MaskSecrets(const char* line);
 
