@@ -49,8 +49,34 @@ std::vector<size_t> gStars;
 
 }  // namespace
 
+// Masks without "&" and not ending in "**" are plain globs: going back only to the last "*" finds every
+// match, in at most pattern-times-text steps.
+static int MatchGlob(const char* pattern, const char* text) {
+  const char* starPattern = nullptr;
+  const char* starText = nullptr;
+  while (*text != '\0') {
+    if (*pattern == '*') {
+      starPattern = ++pattern;
+      starText = text;
+    } else if (*pattern != '\0' && (*pattern == '?' || FoldLower(*pattern) == FoldLower(*text))) {
+      ++pattern;
+      ++text;
+    } else if (starPattern != nullptr) {
+      pattern = starPattern;
+      text = ++starText;
+    } else {
+      return 0;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
 int MatchWildcard(const char* pattern, const char* text) {
   if (pattern == nullptr || text == nullptr) return 0;
+  size_t patternLength = std::strlen(pattern);
+  bool doubleStarEnd = patternLength >= 2 && pattern[patternLength - 1] == '*' && pattern[patternLength - 2] == '*';
+  if (std::strchr(pattern, '&') == nullptr && !doubleStarEnd) return MatchGlob(pattern, text);
   size_t length = std::strlen(text);
   WildcardText subject{text, length, nullptr};
   if (std::strchr(pattern, '&') != nullptr) {
