@@ -82,6 +82,8 @@ static bool ReadAllLines(const std::string& path, std::vector<std::string>& line
 
 Linklist LoadLines(const char* name, const char* header, int kind) {
   std::string path;
+  // Values written to it a moment ago are read too, even when they are what makes the file.
+  if (ResolveDataFile(name, path, 1)) FlushPrivateProfile(path.c_str());
   if (!ResolveDataFile(name, path)) return nullptr;
   FILE* file = std::fopen(path.c_str(), "r");
   if (file == nullptr) return nullptr;

@@ -513,11 +513,14 @@ BOOL FlushPrivateProfiles() {
 
 BOOL FlushPrivateProfile(const char* fileName) {
   if (fileName == nullptr) return FALSE;
-  auto at = Files().find(fileName);
-  if (at == Files().end()) return TRUE;
-  if (!FlushFile(at->second)) return FALSE;
-  gFailure.clear();
-  return TRUE;
+  // The file may be known under another name for the same path.
+  std::string path = ResolvePath(fileName);
+  bool ok = true;
+  for (auto& [name, file] : Files()) {
+    if ((name == fileName || file.path == path) && !FlushFile(file)) ok = false;
+  }
+  if (ok) gFailure.clear();
+  return ok ? TRUE : FALSE;
 }
 
 const char* PrivateProfileFailure() { return gFailure.c_str(); }

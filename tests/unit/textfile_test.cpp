@@ -95,6 +95,13 @@ TEST_F(TextFile, SaveAfterPendingSettingsKeepsBoth) {
   EXPECT_EQ(ReadWholeFile(path), "[a]\nk=2\n\n[b]\nn0=x\n");
 }
 
+TEST_F(TextFile, LoadSeesValuesWrittenAMomentAgo) {
+  std::string path = Path("servers.ini");
+  ASSERT_TRUE(WritePrivateProfileString("servers", "n0", "Random server SERVER:irc.example.org:6667", path.c_str()));
+  EXPECT_EQ(Texts(LoadLines("servers.ini", "[servers]", kLinesNonEmpty)),
+            (Lines{"Random server SERVER:irc.example.org:6667"}));
+}
+
 TEST_F(TextFile, PlainFileSaveAndDataFileNames) {
   Linklist list = Make({"one", "two"});
   EXPECT_EQ(SaveLines("channels.txt", nullptr, list), 1);
