@@ -4,8 +4,10 @@
 #include "core/colours.h"
 #include "core/settings.h"
 #include "core/window.h"
+#include "platform/controls.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/window.h"
 #include "script/errors.h"
 
 #include <cstdio>
@@ -196,10 +198,9 @@ int SaveLines(const char* name, const char* header, Linklist list) {
   return WriteFileReplacing(path.c_str(), text) ? 1 : 0;
 }
 
-// stand-in until the list box messages land: matches are counted but not listed.
 static void AddToListBox(HWND listBox, const std::string& path) {
-  (void)listBox;
-  (void)path;
+  LRESULT index = SendMessage(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  if (index >= 0) SendMessage(listBox, LB_SETITEMDATA, static_cast<WPARAM>(index), gColourListboxText);
 }
 
 int FindFileRecursive(std::string& directory, const char* mask, std::string& out, int wanted, HWND listBox,

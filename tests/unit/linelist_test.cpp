@@ -15,8 +15,12 @@ std::vector<std::string> Texts(Linklist head) {
   if (head == nullptr) return texts;
   ListNode* last = head;
   for (ListNode* at = head; at != nullptr; at = at->next) {
-    if (at != head) EXPECT_EQ(at->prev->next, at);
-    if (at->next != nullptr) EXPECT_EQ(at->next->prev, at);
+    if (at != head) {
+      EXPECT_EQ(at->prev->next, at);
+    }
+    if (at->next != nullptr) {
+      EXPECT_EQ(at->next->prev, at);
+    }
     EXPECT_NE(at->prev, nullptr);
     texts.push_back(at->text);
     last = at;
@@ -31,7 +35,7 @@ Linklist Make(std::initializer_list<const char*> texts, ListAddMode mode = LIST_
   return head;
 }
 
-using Texts_ = std::vector<std::string>;
+using TextList = std::vector<std::string>;
 
 }  // namespace
 
@@ -53,7 +57,7 @@ TEST(Linklist, SortedInsertion) {
     ListAddMode mode;
     std::initializer_list<const char*> before;
     const char* added;
-    Texts_ expected;
+    TextList expected;
   };
   const Case cases[] = {
       {LIST_SORTED, {"alice", "bob", "carol"}, "Bob", {"alice", "bob", "Bob", "carol"}},
@@ -122,23 +126,23 @@ TEST(Linklist, LongTextIsCutAndTheCallersBufferWithIt) {
 TEST(Linklist, PushFrontRemovingTheEqualTail) {
   Linklist head = Make({"one", "two", "Three"});
   head = ListPushFront(head, "three", 1, 0);
-  EXPECT_EQ(Texts(head), (Texts_{"three", "one", "two"}));
+  EXPECT_EQ(Texts(head), (TextList{"three", "one", "two"}));
   head = ListAdd(head, "four", LIST_APPEND, 0);
-  EXPECT_EQ(Texts(head), (Texts_{"three", "one", "two", "four"}));
+  EXPECT_EQ(Texts(head), (TextList{"three", "one", "two", "four"}));
   ListFree(head);
 }
 
 TEST(Linklist, PushFrontRemovesAtMostOneOlderEqual) {
   Linklist head = Make({"a", "b", "A"});
   head = ListPushFront(head, "a", 1, 9);
-  EXPECT_EQ(Texts(head), (Texts_{"a", "b", "A"}));
+  EXPECT_EQ(Texts(head), (TextList{"a", "b", "A"}));
   EXPECT_EQ(head->value, 9);
   head = ListPushFront(head, "b", 0, 0);
-  EXPECT_EQ(Texts(head), (Texts_{"b", "a", "b", "A"}));
+  EXPECT_EQ(Texts(head), (TextList{"b", "a", "b", "A"}));
   ListFree(head);
 
   head = ListPushFront(nullptr, "solo", 1, 0);
-  EXPECT_EQ(Texts(head), (Texts_{"solo"}));
+  EXPECT_EQ(Texts(head), (TextList{"solo"}));
   ListFree(head);
 }
 
@@ -150,15 +154,15 @@ TEST(Linklist, PopAndRemove) {
 
   Linklist head = Make({"a", "b", "c", "d"});
   head = ListPopBack(head);
-  EXPECT_EQ(Texts(head), (Texts_{"a", "b", "c"}));
+  EXPECT_EQ(Texts(head), (TextList{"a", "b", "c"}));
   head = ListRemove(head, head);
-  EXPECT_EQ(Texts(head), (Texts_{"b", "c"}));
+  EXPECT_EQ(Texts(head), (TextList{"b", "c"}));
   EXPECT_EQ(head->prev->text, std::string("c"));
   head = ListAdd(head, "e", LIST_APPEND, 0);
   head = ListRemove(head, head->next);
-  EXPECT_EQ(Texts(head), (Texts_{"b", "e"}));
+  EXPECT_EQ(Texts(head), (TextList{"b", "e"}));
   head = ListRemove(head, head->prev);
-  EXPECT_EQ(Texts(head), (Texts_{"b"}));
+  EXPECT_EQ(Texts(head), (TextList{"b"}));
   EXPECT_EQ(ListRemove(head, nullptr), head);
   head = ListPopFront(head);
   EXPECT_EQ(head, nullptr);
@@ -167,7 +171,7 @@ TEST(Linklist, PopAndRemove) {
 TEST(Linklist, Splice) {
   struct Case {
     int before;  // index into the first list, -1 for none
-    Texts_ expected;
+    TextList expected;
   };
   const Case cases[] = {
       {-1, {"a", "b", "c", "x", "y"}},
@@ -196,12 +200,12 @@ TEST(Linklist, Splice) {
 TEST(Linklist, MoveToFront) {
   Linklist head = Make({"a", "b", "c"});
   head = ListMoveToFront(head, head->prev);
-  EXPECT_EQ(Texts(head), (Texts_{"c", "a", "b"}));
+  EXPECT_EQ(Texts(head), (TextList{"c", "a", "b"}));
   EXPECT_EQ(head->prev->next, nullptr);
   head = ListMoveToFront(head, head->next->next);
-  EXPECT_EQ(Texts(head), (Texts_{"b", "c", "a"}));
+  EXPECT_EQ(Texts(head), (TextList{"b", "c", "a"}));
   head = ListMoveToFront(head, head->next);
-  EXPECT_EQ(Texts(head), (Texts_{"c", "b", "a"}));
+  EXPECT_EQ(Texts(head), (TextList{"c", "b", "a"}));
   EXPECT_EQ(ListMoveToFront(head, head), head);
   EXPECT_EQ(ListMoveToFront(head, nullptr), head);
   EXPECT_EQ(ListCount(head), 3);
@@ -219,7 +223,7 @@ TEST(Linklist, AllocationFailureLeavesTheListAndReports) {
     EXPECT_STREQ(gScriptError, "* Error allocating 'Linklist' memory");
     gListFailAfter = succeeding;
     EXPECT_EQ(ListPushFront(head, "a", 1, 0), nullptr);
-    EXPECT_EQ(Texts(head), (Texts_{"a", "b"}));
+    EXPECT_EQ(Texts(head), (TextList{"a", "b"}));
   }
   EXPECT_EQ(gListFailAfter, -1);
   ListFree(head);
