@@ -300,8 +300,10 @@ std::string Serialize(const ProfileFile& file) {
 }
 
 bool Fail(const ProfileFile& file, const char* what, int error) {
-  gFailure = file.path + ": " + what + ": " + std::strerror(error);
-  std::fprintf(stderr, "wyst: cannot save %s\n", gFailure.c_str());
+  std::string failure = file.path + ": " + what + ": " + std::strerror(error);
+  // Once per failure, not once per retry.
+  if (failure != gFailure) std::fprintf(stderr, "wyst: cannot save %s\n", failure.c_str());
+  gFailure = failure;
   return false;
 }
 
