@@ -221,6 +221,18 @@ void RefreshServerPort(char* buffer, std::size_t size);
 int LoadServerGroup(const char* name);
 void NextServerInGroup(char* buffer, std::size_t size);
 void LocateServerInGroup();
+// The setup dialog's server combo box (control 119): each row the description, 70 blanks and the entry
+// from "SERVER:" on.
+void FillServerCombo(HWND dialog);
+void SaveServerCombo(HWND dialog);  // passwords written back sealed
+// Sorts the rows (grouped first, by group then text; the rest by text); the selected description is
+// left in buffer. 1 when anything moved.
+int SortServerCombo(HWND dialog, char* buffer, std::size_t size);
+// The row of that description (case and trailing blanks ignored), skipping gServerEditIndex; -1 none.
+int FindServerByDescription(HWND dialog, const char* description);
+// Selects that row, or the first when the text is empty or not found.
+void SelectServerByDescription(HWND dialog, const char* description);
+
 // Moves an older [Servers] list of the settings file into the servers file.
 void MigrateServerList();
 void MigrateServerListFrom(const char* settingsFile);

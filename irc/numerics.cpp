@@ -15,15 +15,12 @@
 #include "core/window.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
+#include "platform/controls.h"
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "script/script.h"
 
 int gOwnUserhostPending = 0;
-
-// The edit control's selection and caret messages.
-static constexpr UINT kEditSetSelection = 0x00B1;
-static constexpr UINT kEditScrollCaret = 0x00B7;
 
 using NumericHandler = int (*)(int number);  // returns the token index to show from, -1 for nothing
 
@@ -294,8 +291,8 @@ void PromptForNick() {
   WindowInfo* status = FindWindowByHandle(gStatusWnd);
   if (status && status->inputWnd) {
     SetWindowText(status->inputWnd, "/nick ");
-    SendMessage(status->inputWnd, kEditSetSelection, 6, 6);
-    SendMessage(status->inputWnd, kEditScrollCaret, 0, 0);
+    SendMessage(status->inputWnd, EM_SETSEL, 6, 6);
+    SendMessage(status->inputWnd, EM_SCROLLCARET, 0, 0);
   }
   StartBeeps(gBeepCount);
 }

@@ -30,3 +30,9 @@ BOOL SetWindowText(HWND, LPCSTR) { return TRUE; }
 int MessageBox(HWND, LPCSTR, LPCSTR, UINT) { return 0; }
 // stand-in until the real one lands
 BOOL MessageBeep(UINT) { return TRUE; }
+// stand-in until the real one lands
+LRESULT SendDlgItemMessage(HWND, int, UINT, WPARAM, LPARAM) { return 0; }
+// stand-in until the real one lands
+HCURSOR LoadCursor(HINSTANCE, LPCSTR) { return nullptr; }
+// stand-in until the real one lands
+HCURSOR SetCursor(HCURSOR) { return nullptr; }

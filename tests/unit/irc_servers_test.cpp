@@ -202,3 +202,31 @@ TEST_F(ServersFile, OldListMovesFromTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IrcServerCombo, RowsShowTheDescriptionAndHideTheEntry) {
+  std::string row = ServerComboRow("Home net  SERVER:irc.home.net:6667GROUP:Home");
+  EXPECT_EQ(row, "Home net" + std::string(70, ' ') + "SERVER:irc.home.net:6667GROUP:Home");
+  EXPECT_EQ(ServerEntryOfRow(row), "Home netSERVER:irc.home.net:6667GROUP:Home");
+  EXPECT_EQ(ServerComboRow("irc.plain.net:6667"), "");
+}
+
+TEST(IrcServerCombo, PasswordsAreSealedOnce) {
+  TempDir dir = MakeTempDir("irc-seal");
+  setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+  std::string entry = SealServerEntry("Home SERVER:home.net:7000,7001:hunter2GROUP:G");
+  EXPECT_EQ(entry.find("hunter2"), std::string::npos);
+  ASSERT_EQ(entry.rfind("GROUP:G"), entry.size() - 7);
+  EXPECT_EQ(SealServerEntry(entry), entry);
+  char buffer[SERVER_ENTRY_SIZE];
+  std::snprintf(buffer, sizeof buffer, "%s", entry.c_str());
+  ParseServerEntry(buffer);
+  EXPECT_STREQ(gServerPassword, "hunter2");
+  EXPECT_STREQ(gServerGroupName, "G");
+  EXPECT_EQ(SealServerEntry("Home SERVER:home.net:7000"), "Home SERVER:home.net:7000");
+  EXPECT_EQ(SealServerEntry("Home SERVER:home.net:7000GROUP:G"), "Home SERVER:home.net:7000GROUP:G");
+  RemoveTempDir(dir);
+}
+
+}  // namespace
