@@ -64,8 +64,14 @@ struct IrcSession : ::testing::Test {
   bool Received(const std::string& bytes, int timeoutMs = 3000) {
     return Serve([&] { return ScriptedReceived(server).find(bytes) != std::string::npos; }, timeoutMs);
   }
-  // Starts an attempt and, once the connection stands, hands over as the connect notice would.
+  // Starts an attempt and, once the connection stands, hands over as the connect notice would; then
+  // the server's first line makes the session connected.
   void Connect() {
+    StartAttempt();
+    ScriptedSend(server, ":irc.test NOTICE AUTH :*** Hello\r\n");
+    ASSERT_TRUE(Serve([] { return gConnected == 1; }));
+  }
+  void StartAttempt() {
     ConnectToServer(1);
     ASSERT_NE(gServerSocket, INVALID_SOCKET);
     auto deadline = Clock::now() + std::chrono::seconds(3);
