@@ -71,6 +71,7 @@ char gLocalIpText[IRC_FIELD_SIZE];
 std::uint32_t gLocalIp = 0;
 std::uint32_t gLocalAddress = 0;
 int gNickUnconfirmed = 0;
+int gRegistering = 0;
 int gNickRefused = 0;
 int gServerKind = 0;
 char gUserModes[IRC_FIELD_SIZE] = "[+]";
@@ -513,6 +514,7 @@ void OnServerConnect(LPARAM notice) {
   gNickUnconfirmed = 1;
   gNickRefused = 0;
   gAltNickInUse = 0;
+  gRegistering = 1;
   std::snprintf(sWork, sizeof sWork, "Status: %s", gNick);
   SetWindowText(gStatusWnd, sWork);
 
@@ -732,6 +734,7 @@ int CloseServerConnection(const char* message) {
   gLocalLookupPending = 0;
   gConnected = 0;
   gConnecting = 0;
+  gRegistering = 0;
   gConnectionClosed = 1;
   return inProgress;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/core.h"
 #include "platform/socket.h"
 #include "platform/types.h"
 
@@ -82,9 +83,11 @@ extern std::uint32_t gLocalAddress;  // network order: the socket's own address 
 extern int gNickUnconfirmed;
 extern int gNickRefused;  // both nicks refused during registration
 extern int gServerKind;   // bits from the 004 reply
-inline int& gRetryPending = gRetryScheduled;
+extern int gRegistering;  // from the connect notice until the end of the message of the day
+inline int& gConnectRetryPending = gRetryScheduled;
 inline int& gNicksRefused = gNickRefused;
 inline int& gServerFeatures = gServerKind;
+inline std::string& gJoinOnConnect = gStartChannels;
 
 enum ConnectFailure {
   CF_NONE = 0,
@@ -301,6 +304,7 @@ void LoadNotifyList();
 void SaveNotifyList();
 void OpenNotifyWindow();
 
-extern int gOwnUserhostPending;  // the welcome gave no address: the USERHOST reply will
+extern int gOwnUserhostPending;  // the welcome gave no address: the USERHOST reply will tell it
+inline int& gLocalHostLookupPending = gOwnUserhostPending;
 extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empty when none
 extern int gChannelsListState;  // a /list is in progress while not 0

@@ -237,6 +237,7 @@ static int OnMotdEnd(int number) {
     }
     gMotdPending = 0;
   }
+  gRegistering = 0;
   if (!RawEvent(number)) return -1;
   gLineSeparatorAfter = 1;
   gServerText[0] = '\0';
