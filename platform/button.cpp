@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 UINT kindOf(DWORD style) { return style & BS_TYPEMASK; }
@@ -14,20 +17,24 @@ bool isRadio(UINT kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOB
 bool isCheck(UINT kind) { return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE; }
 bool isAuto(UINT kind) { return kind == BS_AUTOCHECKBOX || kind == BS_AUTO3STATE || kind == BS_AUTORADIOBUTTON; }
 
-// An automatic radio button that is chosen clears the other automatic radio buttons of its group: the
-// siblings from the nearest WS_GROUP at or before it up to the next WS_GROUP.
+// An automatic radio button that is chosen clears the other automatic radio buttons of its group: in
+// creation order, the siblings from the nearest WS_GROUP at or before it up to the next WS_GROUP.
 void clearRadioGroup(HWND chosen) {
-  HWND first = chosen;
-  while (!(GetWindowLong(first, GWL_STYLE) & WS_GROUP)) {
-    HWND previous = GetWindow(first, GW_HWNDPREV);
-    if (previous == nullptr) break;
-    first = previous;
+  std::vector<HWND> siblings;
+  for (HWND h = GetWindow(GetParent(chosen), GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (ControlCreationOrder(h) != 0) siblings.push_back(h);
   }
-  for (HWND sibling = first; sibling != nullptr; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-    if (sibling != first && (GetWindowLong(sibling, GWL_STYLE) & WS_GROUP)) break;
-    WindowRecord* record = FindWindowRecord(sibling);
-    if (sibling == chosen || record == nullptr || record->proc != ButtonProc) continue;
-    if (kindOf(record->style) == BS_AUTORADIOBUTTON) SendMessage(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+  std::sort(siblings.begin(), siblings.end(),
+            [](HWND a, HWND b) { return ControlCreationOrder(a) < ControlCreationOrder(b); });
+  auto at = std::find(siblings.begin(), siblings.end(), chosen);
+  if (at == siblings.end()) return;
+  auto first = at;
+  while (first != siblings.begin() && !(GetWindowLong(*first, GWL_STYLE) & WS_GROUP)) --first;
+  for (auto it = first; it != siblings.end(); ++it) {
+    if (it != first && (GetWindowLong(*it, GWL_STYLE) & WS_GROUP)) break;
+    WindowRecord* record = FindWindowRecord(*it);
+    if (*it == chosen || record == nullptr || record->proc != ButtonProc) continue;
+    if (kindOf(record->style) == BS_AUTORADIOBUTTON) SendMessage(*it, BM_SETCHECK, BST_UNCHECKED, 0);
   }
 }
 
@@ -122,6 +129,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 QWidget* MakeButtonWidget(WindowRecord* record, QWidget* parent) {
+  NoteControlCreated(record->handle);
   UINT kind = kindOf(record->style);
   HWND window = record->handle;
   QString text = QtText(record->text.c_str());

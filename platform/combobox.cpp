@@ -204,6 +204,7 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 QWidget* MakeComboBoxWidget(WindowRecord* record, QWidget* parent) {
+  NoteControlCreated(record->handle);
   auto* box = new ComboBox(parent);
   HWND window = record->handle;
   bool editable = (record->style & 0x3) != CBS_DROPDOWNLIST;

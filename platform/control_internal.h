@@ -40,8 +40,15 @@ QFont ControlFont(HWND control);
 // base and window roles of the palette and returns true when the parent answered with a brush.
 bool AskControlColours(HWND control, UINT message, QPalette* palette);
 
+// Creation order of controls (dialogs make theirs in template order): 1, 2, ... and 0 for any other window.
+void NoteControlCreated(HWND control);
+unsigned long ControlCreationOrder(HWND window);
+
 // Messages every control class answers the same way (fonts, redraw); true when handled.
 bool HandleCommonControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+// The toolkit bar behind a scroll bar control (SB_CTL) or a window's own bar; null when there is none.
+class QScrollBar* ScrollBarWidget(HWND window, int bar);
 
 // Class procedures and widget factories of each control, registered by RegisterControlClasses.
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 int gControlCallDepth = 0;
 
 namespace {
+
+std::unordered_map<HWND, unsigned long> gControlOrder;
+unsigned long gControlsMade = 0;
 
 struct ControlClassRow {
   const char* name;
@@ -110,10 +114,20 @@ bool AskControlColours(HWND control, UINT message, QPalette* palette) {
   return painted;
 }
 
+void NoteControlCreated(HWND control) { gControlOrder[control] = ++gControlsMade; }
+
+unsigned long ControlCreationOrder(HWND window) {
+  auto found = gControlOrder.find(window);
+  return found != gControlOrder.end() ? found->second : 0;
+}
+
 bool HandleCommonControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   WindowRecord* record = FindWindowRecord(control);
   if (record == nullptr) return false;
   switch (message) {
+    case WM_NCDESTROY:
+      gControlOrder.erase(control);
+      return false;  // the control's own procedure frees the rest
     case WM_SETFONT:
       ApplyControlFont(control, reinterpret_cast<HFONT>(wParam), static_cast<BOOL>(LOWORD(lParam)));
       *result = 0;

@@ -22,6 +22,7 @@ struct EditState {
   int limit = kDefaultLimit;
   QString lastText;  // the text before the latest change, to undo what passes the limit
   bool modified = false;
+  bool setting = false;  // WM_SETTEXT: the limit holds for what is typed or inserted, not for this
 };
 
 // Control keys the edit control keeps; every other Ctrl combination does nothing here, so that the
@@ -225,7 +226,7 @@ void onTextChanged(HWND window) {
   bool crlf = multiLine(record);
   QString text = textOf(record);
   bool cut = false;
-  if (static_cast<int>(BytesOf(text, crlf).size()) > state->limit) {
+  if (!state->setting && static_cast<int>(BytesOf(text, crlf).size()) > state->limit) {
     const QString& old = state->lastText;
     int prefix = 0;
     while (prefix < old.size() && prefix < text.size() && old.at(prefix) == text.at(prefix)) ++prefix;
@@ -274,7 +275,12 @@ LRESULT editMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT: return CopyText(BytesOf(text, crlf), reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(BytesOf(text, crlf).size());
     case WM_SETTEXT:
+      state->setting = true;
       setAllText(record, fromProgramText(reinterpret_cast<const char*>(lParam)));
+      record = FindWindowRecord(window);  // the parent's notice handler may have destroyed it
+      if (record == nullptr || record->controlData == nullptr) return TRUE;
+      state = stateOf(record);
+      state->setting = false;
       state->modified = false;
       return TRUE;
     case EM_GETSEL: {
@@ -405,6 +411,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 QWidget* MakeEditWidget(WindowRecord* record, QWidget* parent) {
+  NoteControlCreated(record->handle);
   DWORD style = record->style;
   HWND window = record->handle;
   auto* state = new EditState;

@@ -78,7 +78,10 @@ class ListDelegate : public QAbstractItemDelegate {
 class ListBoxView : public QListWidget {
  public:
   explicit ListBoxView(QWidget* parent) : QListWidget(parent) {}
-  void relayout() { updateGeometries(); }
+  void relayout() {
+    executeDelayedItemsLayout();
+    updateGeometries();
+  }
 
  protected:
   // A user action that changed the selection or the caret tells the parent (with LBS_NOTIFY).
@@ -430,6 +433,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 QWidget* MakeListBoxWidget(WindowRecord* record, QWidget* parent) {
+  NoteControlCreated(record->handle);
   DWORD style = record->style;
   record->controlData = new ListState;
   auto* view = new ListBoxView(parent);

@@ -258,6 +258,7 @@ LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 QWidget* MakeScrollBarWidget(WindowRecord* record, QWidget* parent) {
+  NoteControlCreated(record->handle);
   auto* state = new BarState;
   state->vertical = (record->style & SBS_VERT) != 0;
   record->controlData = state;
@@ -375,4 +376,14 @@ BOOL ShowScrollBar(HWND window, int which, BOOL show) {
   }
   BarPlacer::place(window);
   return TRUE;
+}
+
+QScrollBar* ScrollBarWidget(HWND window, int which) {
+  if (which == SB_CTL) {
+    BarState* s = controlState(window);
+    return s != nullptr ? s->bar : nullptr;
+  }
+  BarState scratch;
+  BarState* s = barOf(window, which, &scratch);
+  return s != nullptr ? s->bar : nullptr;
 }

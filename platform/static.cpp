@@ -122,6 +122,7 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 QWidget* MakeStaticWidget(WindowRecord* record, QWidget* parent) {
+  NoteControlCreated(record->handle);
   auto* label = new StaticLabel(parent);
   label->setTextFormat(Qt::PlainText);
   shapeLabel(label, record->style);
