@@ -16,3 +16,6 @@ void StartBeeps(int) { NoteFakeCall("StartBeeps"); }
 void MakeAbsolutePath(std::string&) {}
 // stand-in until the real one lands
 void AppendLineToFile(const char* path, const char*) { NoteFakeCall("AppendLineToFile", path); }
+#include "core/config.h"
+// stand-in until the real one lands
+void SaveLocalHost() { NoteFakeCall("SaveLocalHost"); }

@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "core/appmsg.h"
 #include "core/colours.h"
+#include "core/config.h"
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/menucmd.h"
@@ -216,6 +217,7 @@ void PrintLocalHost() {
   std::snprintf(sWork, sizeof sWork, "Local host: %s (%s)", gLocalHost[0] ? gLocalHost : "unknown",
                 gLocalIpText[0] ? gLocalIpText : "unknown");
   StatusInfo2(sWork);
+  SaveLocalHost();
 }
 
 static void PlayDisconnectSound() {
@@ -306,9 +308,18 @@ void ConnectToServer(int first) {
   SetToolbarConnectImage(1);
   EnableToolbarOnlineButtons(0);
   EndPlayRequest(kPlayEndClear, sWork);
+  ListFree(gDelayedOps);
+  gDelayedOps = nullptr;
+  ListFree(gTimedUnbans);
+  gTimedUnbans = nullptr;
   gAway = 0;
   gChannelCentralCountdown = 0;
   CopyField(gUserModes, "[+]");
+  ListFree(gJoinWindowModes);
+  gJoinWindowModes = nullptr;
+  gChannelsListState = 0;
+  ListFree(gIsonPending);
+  gIsonPending = nullptr;
   gLocalLookupPending = 0;
   gConnected = 0;
   gNickRefused = 0;
@@ -699,6 +710,9 @@ int CloseServerConnection(const char* message) {
   gOwnUserhostPending = 0;
   DropTimers(0);
 
+  if (gNotifyWnd) SendMessage(gNotifyWnd, WM_CLOSE, 0, 0);
+  if (gChannelsFolderDlg) SendMessage(gChannelsFolderDlg, WM_CLOSE, 0, 0);
+
   if (gConnectFailure != CF_NONE) {
     int code = gConnectFailure;
     gConnectFailure = CF_NONE;
@@ -723,6 +737,8 @@ int CloseServerConnection(const char* message) {
     record->pendingCreation = 0;
     record->pendingWho = 0;
     record->ialComplete = 0;
+    if (record->hwnd && UpdateNickList(CurrentNick(), record, 0, 0))
+      PrintToWindow(record->hwnd, "*** Disconnected", gColourInfo);
   }
 
   if (gEventsOn && wasConnected) {
