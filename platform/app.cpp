@@ -1,6 +1,8 @@
 // Process-wide set-up of the platform layer: the toolkit application and the program's entry.
 #include "platform/app.h"
 
+#include "platform/internal.h"
+
 #include <QApplication>
 
 #include <string>
@@ -12,12 +14,18 @@ char* gArgv[] = {gArgv0, nullptr};
 }  // namespace
 
 BOOL PlatformInit(int argc, char** argv) {
-  if (QApplication::instance() != nullptr) return TRUE;
+  if (QApplication::instance() != nullptr) {
+    InitWindowSystem();
+    return TRUE;
+  }
   (void)argc;
   if (argv != nullptr && argv[0] != nullptr) gArgv[0] = argv[0];
   // The toolkit may keep argc and argv; hand it storage that lives as long as the process.
   new QApplication(gArgc, gArgv);
-  return QApplication::instance() != nullptr;
+  if (QApplication::instance() == nullptr) return FALSE;
+  QApplication::setQuitOnLastWindowClosed(false);
+  InitWindowSystem();
+  return TRUE;
 }
 
 int PlatformRunMain(int argc, char** argv, WinMainProc winMain) {

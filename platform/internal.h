@@ -29,7 +29,8 @@ struct WindowClass {
   ControlWidgetFactory factory = nullptr;  // set for built-in controls only
 };
 
-enum ShowState { SHOW_HIDDEN, SHOW_NORMAL, SHOW_MINIMIZED, SHOW_MAXIMIZED };
+// The placement state; whether the window is shown at all is WS_VISIBLE (visible).
+enum ShowState { SHOW_NORMAL, SHOW_MINIMIZED, SHOW_MAXIMIZED };
 
 struct WindowRecord {
   HWND handle = nullptr;
@@ -45,14 +46,16 @@ struct WindowRecord {
   HMENU menu = nullptr;                 // menu bar of a top-level window
   HMENU systemMenu = nullptr;           // made on the first GetSystemMenu
   HFONT font = nullptr;                 // WM_SETFONT on windows of our own classes
-  ShowState show = SHOW_HIDDEN;
+  ShowState show = SHOW_NORMAL;
   bool visible = false;                 // WS_VISIBLE
   bool enabled = true;
   bool destroying = false;
   bool flashed = false;                 // FlashWindow state
   bool mdiChild = false;
+  bool restoreToMax = false;            // minimised from maximised: SW_RESTORE maximises again
   RECT normalRect{};                    // restored rectangle, in parent client (or screen) coordinates
   POINT lastClientSize{-1, -1};         // last size reported by WM_SIZE
+  UINT lastSizeKind = SIZE_RESTORED;    // and its SIZE_ kind
   POINT lastPosition{-32768, -32768};   // last position reported by WM_MOVE
 
   // The toolkit side. outer is the widget that is moved and shown (a top-level window, an MDI
@@ -65,12 +68,14 @@ struct WindowRecord {
   QImage image;
   QRegion invalid;
   bool erase = false;
+  bool paintQueued = false;             // in the list of windows that may need a WM_PAINT
 
   // Dialogs
   DLGPROC dlgProc = nullptr;
   LONG_PTR dlgResultValue = 0;          // DWL_MSGRESULT
   LONG_PTR dlgUser = 0;                 // DWL_USER
   bool dlgEnded = false;
+  HWND dlgFocus = nullptr;              // the control that had the focus when the dialog lost it
   INT_PTR dlgResult = 0;
   int dlgBaseX = 6;                     // dialog base units in pixels
   int dlgBaseY = 13;
@@ -103,6 +108,98 @@ void SyncBackingImage(WindowRecord* window);
 // the brush paints nothing.
 BOOL GetBrushColour(HBRUSH brush, COLORREF* colour);
 
-// Toolkit side of the loop: processes pending toolkit events; with wait, sleeps until at least one
-// arrives or the next timer is due.
-void PumpToolkitEvents(bool wait);
+// Toolkit side of the loop: processes pending toolkit events. With maxWaitMs above 0 it sleeps until
+// one arrives, the next timer is due or that long has passed; below 0 without the last limit.
+void PumpToolkitEvents(int maxWaitMs);
+
+// ---- Between the window-system files of the layer ----
+
+// Registers the built-in classes and starts turning toolkit events into messages; PlatformInit runs it.
+void InitWindowSystem();
+
+// Private messages that DispatchMessage carries out itself; they come from toolkit events.
+#define WMP_FIRST 0x03E0
+#define WMP_ACTIVATE 0x03E0       // activate the top-level window hwnd
+#define WMP_SYNCFOCUS 0x03E1      // the toolkit moved the focus to hwnd
+#define WMP_MDIACTIVATE 0x03E2    // the toolkit activated MDI child wParam of client hwnd
+#define WMP_REAPPLY 0x03E3        // put the widgets back into the window's recorded show state
+#define WMP_LAST 0x03EF
+
+extern bool gApplyingState;       // the layer itself is changing a widget's state or geometry
+extern int gDispatchDepth;        // procedures running (sent or dispatched)
+extern POINT gCursorPos;          // last known mouse position, screen coordinates
+
+HWND NewWindowHandle(WindowRecord* window);
+void ForgetWindowHandle(HWND window);
+void MapWidget(QWidget* widget, WindowRecord* window);
+void UnmapWidget(QWidget* widget);
+void BuryWidget(QWidget* widget);     // hidden now, deleted when no procedure runs
+void FreeBuriedWidgets();
+WindowClass* FindWindowClass(LPCSTR name);
+std::string ResourceKey(LPCSTR name);  // "#n" for MAKEINTRESOURCE(n), else the name in lower case
+WindowRecord* DesktopRecord();
+QWidget* ParentClientWidget(const WindowRecord* window);  // null for top-level windows
+WindowRecord* TopLevelOf(WindowRecord* window);
+WindowRecord* MdiChildOf(WindowRecord* window);           // the MDI child at or above window, or null
+std::vector<HWND> ChildrenInZOrder(HWND parent);          // top first; null parent: top-level windows
+void RaiseTopLevel(HWND window);
+void LowerTopLevel(HWND window);
+void ForgetTopLevel(HWND window);
+QWidget* NewClientWidget(WindowRecord* window, QWidget* parent);
+QWidget* NewTopLevelFrame(WindowRecord* window);
+class QMenuBar* FrameMenuBar(WindowRecord* window, bool make);  // null for windows without a frame
+void LayoutFrame(WindowRecord* window);
+
+// Geometry and show state
+RECT WindowRectInParent(const WindowRecord* window);      // screen for top-level windows
+void NotifyGeometry(WindowRecord* window, bool send);     // WM_SIZE / WM_MOVE when they changed
+void ApplyShowState(WindowRecord* window);                // pushes visible and show to the widgets
+void SetOuterGeometry(WindowRecord* window, const RECT& rect);
+
+// Activation and focus
+void ActivateTopLevel(HWND window);
+void ActivateAnotherTopLevel(HWND except);
+void DropFocusFrom(WindowRecord* window);                 // the window is going away
+extern HWND gFocusWnd;
+extern HWND gActiveWnd;
+extern HWND gCaptureWnd;
+
+// MDI
+void RegisterMdiClientClass();
+void MdiChildCreated(WindowRecord* client, WindowRecord* child);
+void MdiChildGone(WindowRecord* child);
+void MdiActivate(HWND client, HWND child, bool focus);
+void MdiActivateNext(HWND client, HWND except);
+void MdiChildMaximised(WindowRecord* child);
+QWidget* NewMdiSubWindow(WindowRecord* client, WindowRecord* child);
+
+// Painting and timers in the loop
+void ForgetPaint(WindowRecord* window);
+HWND NextWindowToPaint(HWND filter);
+void KillWindowTimers(HWND window);
+bool TakeDueTimer(HWND filter, bool remove, MSG* message);
+int MillisecondsToNextTimer();  // -1: no timer
+DWORD TickNow();
+
+// Keys
+void InstallEventTranslation();
+void PostKeyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD serial);
+UINT VirtualKeyOfEvent(const class QKeyEvent* event, bool* extended);
+int QtKeyOfVirtualKey(UINT virtualKey);
+void RedeliverKey(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
+std::string StoredKeyText(DWORD serial);  // the UTF-8 text a queued key produced
+extern DWORD gDispatchKeySerial;
+bool RunKeyboardHooks(UINT virtualKey, LPARAM flags);     // true: swallowed
+void TrackKeyState(UINT virtualKey, bool down, bool extended);
+void TrackModifierState(unsigned qtModifiers);
+
+// Menus
+void RebuildMenuBar(WindowRecord* window);
+void ForgetWindowMenus(WindowRecord* window);
+class QMenu* BuildMenuForToolkit(HMENU menu, HWND owner, bool system, QWidget* parent);
+
+// Dialogs
+void RegisterDialogClass();
+bool IsDialogRecord(const WindowRecord* window);
+// Shows a made dialog and runs the loop until EndDialog; the owner is disabled meanwhile.
+INT_PTR RunDialogLoop(HWND dialog, HWND owner, bool focusFirst);

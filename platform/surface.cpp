@@ -1,0 +1,147 @@
+// The widgets behind windows of our own classes, their backing images and the regions to paint.
+#include "platform/internal.h"
+
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The client area of a window of our own class: it only shows the window's backing image.
+class ClientWidget : public QWidget {
+ public:
+  ClientWidget(HWND handle, QWidget* parent) : QWidget(parent), handle_(handle) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    WindowRecord* record = FindWindowRecord(handle_);
+    if (record == nullptr || record->image.isNull()) {
+      painter.fillRect(event->rect(), palette().window());
+      return;
+    }
+    for (const QRect& rect : event->region()) painter.drawImage(rect, record->image, rect);
+  }
+
+ private:
+  HWND handle_;
+};
+
+// A top-level window: an optional menu bar above the client area.
+class FrameWidget : public QWidget {
+ public:
+  explicit FrameWidget(HWND handle) : QWidget(nullptr), handle_(handle) {}
+
+  void Layout() {
+    WindowRecord* record = FindWindowRecord(handle_);
+    if (record == nullptr || record->client == nullptr) return;
+    int top = 0;
+    if (menuBar_ != nullptr && menuBar_->isVisibleTo(this)) {
+      top = menuBar_->heightForWidth(width());
+      if (top <= 0) top = menuBar_->sizeHint().height();
+      menuBar_->setGeometry(0, 0, width(), top);
+    }
+    record->client->setGeometry(0, top, width(), std::max(0, height() - top));
+  }
+
+  QMenuBar* MenuBar(bool make) {
+    if (menuBar_ == nullptr && make) {
+      menuBar_ = new QMenuBar(this);
+      menuBar_->setNativeMenuBar(false);
+    }
+    return menuBar_;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { Layout(); }
+
+ private:
+  HWND handle_;
+  QMenuBar* menuBar_ = nullptr;
+};
+
+std::vector<HWND> gPaintList;  // windows whose invalid region may be non-empty
+
+}  // namespace
+
+QWidget* NewClientWidget(WindowRecord* window, QWidget* parent) { return new ClientWidget(window->handle, parent); }
+
+QWidget* NewTopLevelFrame(WindowRecord* window) {
+  auto* frame = new FrameWidget(window->handle);
+  window->client = new ClientWidget(window->handle, frame);
+  return frame;
+}
+
+// The menu bar widget of a top-level window; made when make is set.
+QMenuBar* FrameMenuBar(WindowRecord* window, bool make) {
+  auto* frame = dynamic_cast<FrameWidget*>(window->outer);
+  return frame != nullptr ? frame->MenuBar(make) : nullptr;
+}
+
+void LayoutFrame(WindowRecord* window) {
+  if (auto* frame = dynamic_cast<FrameWidget*>(window->outer)) frame->Layout();
+}
+
+void SyncBackingImage(WindowRecord* window) {
+  if (window->client == nullptr || window->cls == nullptr || window->cls->factory != nullptr) return;
+  QSize size = window->client->size();
+  if (window->image.size() == size) return;
+  QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
+  if (image.isNull()) {
+    window->image = QImage();
+    return;
+  }
+  image.fill(Qt::white);
+  if (!window->image.isNull()) {
+    QPainter painter(&image);
+    painter.drawImage(0, 0, window->image);
+  }
+  window->image = image;
+}
+
+void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase) {
+  if (window == nullptr || window->client == nullptr) return;
+  QRect all(QPoint(0, 0), window->client->size());
+  QRegion add = region != nullptr ? region->intersected(all) : QRegion(all);
+  if (add.isEmpty()) return;
+  window->invalid += add;
+  if (erase) window->erase = true;
+  if (!window->paintQueued) {
+    window->paintQueued = true;
+    gPaintList.push_back(window->handle);
+  }
+}
+
+void ForgetPaint(WindowRecord* window) {
+  window->invalid = QRegion();
+  window->erase = false;
+  if (!window->paintQueued) return;
+  window->paintQueued = false;
+  gPaintList.erase(std::remove(gPaintList.begin(), gPaintList.end(), window->handle), gPaintList.end());
+}
+
+HWND NextWindowToPaint(HWND filter) {
+  for (size_t i = 0; i < gPaintList.size();) {
+    HWND handle = gPaintList[i];
+    WindowRecord* record = FindWindowRecord(handle);
+    if (record == nullptr || record->invalid.isEmpty()) {
+      if (record != nullptr) record->paintQueued = false;
+      gPaintList.erase(gPaintList.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    ++i;
+    if (filter != nullptr && filter != handle) continue;
+    // Hidden and minimised windows keep their region until they are shown again.
+    if (!IsWindowVisible(handle) || record->show == SHOW_MINIMIZED) continue;
+    return handle;
+  }
+  return nullptr;
+}

@@ -1,0 +1,28 @@
+// Hooks for tests and scripted runs: answering boxes and popups, typing, clicking, running the loop.
+#pragma once
+
+#include "platform/window.h"
+
+// When set, MessageBox asks this instead of showing a box, and returns its answer.
+using MessageBoxResponder = int (*)(HWND owner, const char* text, const char* title, UINT type);
+void SetMessageBoxResponder(MessageBoxResponder responder);
+
+// When set, TrackPopupMenu asks this for the chosen command (0: none) instead of showing the popup.
+using MenuChooser = UINT (*)(HMENU menu, HWND owner);
+void SetMenuChooser(MenuChooser chooser);
+
+// Delivers a key as typing would: the keyboard hook first, then the queue. The key goes to window's
+// widget (0: the window with the focus); text is what the key types (null: none). Shift, Ctrl and
+// Alt count as held while their own key was last simulated down.
+void SimulateKey(HWND window, UINT virtualKey, bool down, const char* text = nullptr, bool autoRepeat = false);
+// A press and a release; text is typed by the press.
+void SimulateKeyStroke(HWND window, UINT virtualKey, const char* text = nullptr);
+// A mouse event at a client point of window, as the toolkit reports it: message is WM_MOUSEMOVE,
+// WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK or the right-button ones.
+void SimulateMouse(HWND window, UINT message, int x, int y);
+
+// Runs the loop (translating and dispatching) until done(context) holds or timeoutMs passes.
+// TRUE when done. WM_QUIT is put back and ends the run.
+BOOL RunMessagesUntil(bool (*done)(void* context), void* context, int timeoutMs);
+// Runs the loop for that long.
+void RunMessagesFor(int milliseconds);
