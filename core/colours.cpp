@@ -1,6 +1,10 @@
 // Colours: the palette of colour numbers, the named colour of each kind of text, [rgb] and [colours].
 #include "core/colours.h"
 
+#include "core/settings.h"
+#include "platform/gdi.h"
+#include "platform/profile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,3 +137,82 @@ void RefreshColourCache() {
 }
 
 COLORREF ColourOf(int number) { return gColourPalette[ReduceColour(number)]; }
+
+COLORREF GetDefaultColour(HDC dc, int number) {
+  if (number < 0 || number >= kColourNumbers) return 0;
+  COLORREF colour = kDefaultPalette[number];
+  if (number == 7 && gBitsPerPixel < 8) colour = kColour7LowDepth;
+  return dc != nullptr ? GetNearestColor(dc, colour) : colour;
+}
+
+int CanBitBlt() {
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return 0;
+  int caps = GetDeviceCaps(screen, RASTERCAPS);
+  ReleaseDC(nullptr, screen);
+  return (caps & RC_BITBLT) ? 1 : 0;
+}
+
+void ReadPaletteSettings(HDC screen) {
+  for (int number = 0; number < kColourNumbers; ++number) {
+    char key[8], value[kSettingsTextSize];
+    std::snprintf(key, sizeof key, "n%d", number);
+    GetPrivateProfileString("rgb", key, "", value, sizeof value, gSettingsFile.c_str());
+    if (value[0] == '\0') continue;
+    COLORREF colour = static_cast<COLORREF>(std::strtoul(value, nullptr, 10)) & 0xFFFFFF;
+    gColourPalette[number] = screen != nullptr ? GetNearestColor(screen, colour) : colour;
+  }
+}
+
+void InitColourPalette() {
+  constexpr int kSystemColours[] = {COLOR_BTNFACE, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT,
+                                    COLOR_WINDOWFRAME, COLOR_BTNTEXT, COLOR_ACTIVEBORDER};
+  for (int i = 0; i < 6; ++i) gColourPalette[kPaletteButtonFace + i] = GetSysColor(kSystemColours[i]);
+  if (!CanBitBlt()) gColourPalette[kPaletteButtonFace] = 0xC0C0C0;
+  HDC screen = GetDC(nullptr);
+  gBitsPerPixel = screen != nullptr ? GetDeviceCaps(screen, BITSPIXEL) : 32;
+  for (int number = 0; number < kColourNumbers; ++number) gColourPalette[number] = GetDefaultColour(screen, number);
+  gColourCount = kColourNumbers;
+  for (int i = kColourNumbers; i < kPaletteButtonFace; ++i) gColourPalette[i] = gColourPalette[0];
+  ReadPaletteSettings(screen);
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+}
+
+void SavePaletteSettings() {
+  const char* file = gSettingsFile.c_str();
+  WriteSetting("rgb", nullptr, nullptr, file);
+  HDC screen = GetDC(nullptr);
+  for (int number = 0; number < kColourNumbers; ++number) {
+    if (gColourPalette[number] == GetDefaultColour(screen, number)) continue;
+    char key[8], value[16];
+    std::snprintf(key, sizeof key, "n%d", number);
+    std::snprintf(value, sizeof value, "%lu", static_cast<unsigned long>(gColourPalette[number]));
+    WriteSetting("rgb", key, value, file);
+  }
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+}
+
+void LoadColourAssignments() {
+  InitColourAssignments();
+  char value[kSettingsTextSize];
+  GetPrivateProfileString("colours", "n0", "", value, sizeof value, gSettingsFile.c_str());
+  if (value[0] != '\0') SetColourAssignmentsFromList(value);
+  RefreshColourCache();
+}
+
+void SaveColourAssignments() {
+  std::string list;
+  for (int row = 0; row < kNamedColourRows; ++row) {
+    if (row > 0) list += ',';
+    list += std::to_string(gColourAssignments[row].colour);
+  }
+  WriteSetting("colours", nullptr, nullptr, gSettingsFile.c_str());
+  WriteSetting("colours", "n0", list.c_str(), gSettingsFile.c_str());
+}
+
+void UpdateControlBrushes() {
+  if (gEditboxBrush != nullptr) DeleteObject(gEditboxBrush);
+  if (gListboxBrush != nullptr) DeleteObject(gListboxBrush);
+  gEditboxBrush = CreateSolidBrush(ColourOf(GetColourByName("Editbox")));
+  gListboxBrush = CreateSolidBrush(ColourOf(GetColourByName("Listbox")));
+}
