@@ -18,6 +18,7 @@
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "script/script.h"
 #include "ui/ui.h"
@@ -212,7 +213,7 @@ void TickNotify() {
 
 }  // namespace
 
-void OnSecondTick() { OnSecondTickAt(static_cast<long long>(std::time(nullptr))); }
+void OnSecondTick() { OnSecondTickAt(static_cast<long long>(GetTimeNow())); }
 
 void OnSecondTickAt(long long now) {
   if (gTickBusy) return;
