@@ -61,5 +61,6 @@ enum TimerId : unsigned int {
   TIMER_MENU_CLEANUP = 126,  // popup state torn down after the menu loop
   TIMER_FLASH = 127,         // message-waiting flash, 500 ms
   TIMER_DCCSEND_PUMP = 128,  // DCC send pacing
+  TIMER_CLOSE_SIGNAL = 129,  // looks for a close signal (SIGTERM, SIGINT, SIGHUP), 200 ms
   TIMER_SCRIPT_FIRST = 150,  // /timer millisecond timers from here up
 };

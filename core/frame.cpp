@@ -10,6 +10,7 @@
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/options.h"
+#include "core/pending.h"
 #include "core/print.h"
 #include "core/startup.h"
 #include "core/tick.h"
@@ -17,6 +18,7 @@
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
+#include "platform/gdi.h"
 #include "platform/window.h"
 #include "script/script.h"
 #include "ui/ui.h"
@@ -184,7 +186,11 @@ const AppMessageRow kAppMessages[] = {
     {WMU_TRAY_NOTIFY, [](WPARAM, LPARAM l) { HandleTrayNotify(l); }},
     {WMU_REPAINT_BACKGROUND,
      [](WPARAM, LPARAM) {
-       if (gMdiClientInfo != nullptr) PaintPictureWindow(gMdiClientInfo);
+       if (gMdiClientInfo != nullptr) {
+         UpdateWindow(gMdiClient);
+         RenderBackground(gMdiClientInfo, 0);
+         PaintPictureWindow(gMdiClientInfo);
+       }
        gRepaintGuard = 0;
      }},
 };
@@ -255,6 +261,13 @@ void OnFrameTimer(UINT id) {
     case TIMER_MENU_CLEANUP: ClosePopupMenus(); break;
     case TIMER_FLASH: OnFlashTimer(); break;
     case TIMER_DCCSEND_PUMP: OnDccPumpTimer(); break;
+    case TIMER_CLOSE_SIGNAL:
+      // A signal asked to close: the ordinary close path, without its questions.
+      if (TakeCloseSignal()) {
+        gQuietClose = 1;
+        PostMessage(gMainWnd, WM_CLOSE, 0, 0);
+      }
+      break;
     default:
       if (gScriptTimers != nullptr) TickTimers(id, gTimerScratch);
       break;
@@ -270,6 +283,7 @@ LRESULT OnCreate(HWND frame) {
                             0, 0, 5000, 5000, frame, nullptr, gInstance, &client);
   if (gMdiClient == nullptr) return -1;
   ShowWindow(gMdiClient, SW_SHOW);
+  UpdateWindow(gMdiClient);
   CreateToolbar(frame);
   CreateSwitchbar(frame);
   SetTimer(frame, TIMER_TICK, 1000, nullptr);
@@ -295,6 +309,7 @@ void OnActivateApp(BOOL active) {
         SetFocus(child);
       }
     }
+    RealizeTopPalette(nullptr, nullptr);
   } else {
     gAppActive = nullptr;
     if (gToolbarWnd != nullptr) SendMessage(gToolbarWnd, WM_MOUSEMOVE, 0, 0);
@@ -498,10 +513,27 @@ void LayoutFrame() {
 
   SetWindowPos(gMdiClient, HWND_BOTTOM, layout.mdiLeft, layout.mdiTop, in.width - layout.sideWidth,
                in.height - layout.barsHeight, SWP_NOACTIVATE);
-  for (const Bar& bar : bars)
-    if (bar.window != nullptr && bar.shown)
-      SetWindowPos(bar.window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
-  if (gMdiClientInfo != nullptr && gMdiClientInfo->bgCache != nullptr) PaintPictureWindow(gMdiClientInfo);
+  for (const Bar& bar : bars) {
+    if (bar.window == nullptr || !bar.shown) continue;
+    SetWindowPos(bar.window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    InvalidateRect(bar.window, nullptr, TRUE);
+    UpdateWindow(bar.window);
+  }
+  bool maximisedPicture = false;
+  HWND top = GetWindow(gMdiClient, GW_CHILD);
+  if (top != nullptr && IsZoomed(top)) {
+    WindowInfo* child = FindWindowByHandle(top);
+    if (child != nullptr && child->bgPicture != nullptr) {
+      RenderBackground(child, 0);
+      maximisedPicture = true;
+    }
+  }
+  if (gMdiClientInfo != nullptr && gMdiClientInfo->bgPicture != nullptr) {
+    RenderBackground(gMdiClientInfo, 1);
+    if (!maximisedPicture) PaintPictureWindow(gMdiClientInfo);
+  }
+  UpdateWindow(gMdiClient);
+  UpdateWindow(gMainWnd);
   SendMessage(gMdiClient, WM_MDIICONARRANGE, 0, 0);
   if (gAutoArrange) PostMessage(gMainWnd, WM_COMMAND, IDM_ARRANGE_ICONS, 0);
   if (gAutoTile)
@@ -568,6 +600,7 @@ LRESULT CALLBACK VazovUdediZedEded(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     case WM_SYSCOLORCHANGE:
       InitColourPalette();
+      if (gSwitchbarIcons != nullptr) DeleteObject(gSwitchbarIcons);
       gSwitchbarIcons = nullptr;  // the switchbar loads its icons again on first use
       break;
     case WM_DESTROY:
@@ -605,7 +638,7 @@ LRESULT CALLBACK VazovUdediZedEded(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     default:
       if (gRepaintGuard == 0 && gMdiClientInfo != nullptr && gMdiClientInfo->bgCache != nullptr &&
-          IsBackgroundRepaintMessage(message)) {
+          IsBackgroundRepaintMessage(message) && GetUpdateRect(gMdiClient, nullptr, FALSE)) {
         LRESULT result = DefFrameProc(window, gMdiClient, message, wParam, lParam);
         gRepaintGuard = 1;
         SendMessage(window, WMU_REPAINT_BACKGROUND, 0, 0);

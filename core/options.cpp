@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/settings.h"
 #include "irc/irc.h"
+#include "platform/profile.h"
 
 // n0
 int gConnectOnStart = 0;
@@ -439,4 +441,28 @@ void FormatOptionList(int index, char* out, int size) {
     text += std::to_string(*list.fields[i].value);
   }
   std::snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
+}
+
+void LoadOptions() {
+  std::string values[kOptionListCount];
+  const char* lists[kOptionListCount] = {};
+  for (int n = 0; n < kOptionListCount; ++n) {
+    char key[4] = {'n', static_cast<char>('0' + n), '\0', '\0'};
+    char buffer[kOptionValueSize] = {};
+    GetPrivateProfileString("options", key, "", buffer, sizeof buffer, gSettingsFile.c_str());
+    values[n] = buffer;
+    lists[n] = values[n].empty() ? nullptr : values[n].c_str();
+  }
+  ApplyOptionLists(lists);
+}
+
+void SaveOptions() {
+  WriteSetting("options", nullptr, nullptr, gSettingsFile.c_str());
+  if (gFastUpdate != 0) gFastUpdate = 1;
+  for (int n = 0; n < kOptionListCount; ++n) {
+    char key[4] = {'n', static_cast<char>('0' + n), '\0', '\0'};
+    char list[kOptionValueSize];
+    FormatOptionList(n, list, sizeof list);
+    WriteSetting("options", key, list, gSettingsFile.c_str());
+  }
 }

@@ -22,3 +22,9 @@ void RenderBackground(WindowInfo*, int) {}
 void RealizeTopPalette(HWND, HDC) {}
 // stand-in until the real one lands
 INT_PTR ColoursDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+// stand-in until the real one lands
+void LoadDragDropCommands() {}
+// stand-in until the real one lands
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}

@@ -47,3 +47,5 @@ int FinishWyst();
 void InstallCloseSignals();
 void RemoveCloseSignals();
 extern int gQuietClose;  // 1 while the close sequence must ask nothing (a signal asked for it)
+// 1 once for each close signal that arrived since the last call.
+int TakeCloseSignal();

@@ -39,5 +39,3 @@ int IsTimestampSetting(const WindowInfo* record);
 void ToggleDesktopWindow(HWND window, int place);  // 1 into the main window, 0 onto the desktop, -1 the other
 void SetListHorizontalExtent(HWND window, int listId, const char* cutMarker, int marginKind);
 
-// The "windows" key of a record's kind (empty for windows that store none).
-std::string WindowPositionKey(const WindowInfo* record);

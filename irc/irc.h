@@ -308,3 +308,5 @@ extern int gOwnUserhostPending;  // the welcome gave no address: the USERHOST re
 inline int& gLocalHostLookupPending = gOwnUserhostPending;
 extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empty when none
 extern int gChannelsListState;  // a /list is in progress while not 0
+// Reads the section "Socks" at start-up.
+void LoadSocksSettings();

@@ -94,3 +94,5 @@ int UpdateIgnoreList(int, const char* mask, const char* switches, int seconds, i
 }
 // stand-in until the real one lands
 int gChannelsListState = 0;
+// stand-in until the real one lands
+void LoadSocksSettings() { NoteFakeCall("LoadSocksSettings"); }

@@ -21,6 +21,7 @@ ListNode* gUrlList = nullptr;
 ListNode* gBanListRows = nullptr;
 ListNode* gDccNicks = nullptr;
 ListNode* gChannelFiles = nullptr;
+int gFrameInTray = 0;
 
 void CreateToolbar(HWND) { NoteFakeCall("CreateToolbar"); }
 void CreateSwitchbar(HWND) { NoteFakeCall("CreateSwitchbar"); }

@@ -71,6 +71,7 @@ extern ListNode* gUrlList;
 extern ListNode* gBanListRows;
 extern ListNode* gDccNicks;
 extern ListNode* gChannelFiles;
+extern int gFrameInTray;            // the frame is hidden in the tray
 
 // Bars.
 void CreateToolbar(HWND frame);

@@ -1,0 +1,200 @@
+// The program in-process: first start, frame dispatch, closing saves, the next start restores, signals.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/frame.h"
+#include "core/settings.h"
+#include "core/window.h"
+#include "platform/window.h"
+#include "support/tempdir.h"
+#include "ui/ui.h"
+
+namespace {
+
+HINSTANCE TestInstance() { return reinterpret_cast<HINSTANCE>(1); }
+
+// Runs the message loop until done() holds or the time is up; false on time-out.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  MSG message;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return done();
+      TranslateMessage(&message);
+      DispatchMessage(&message);
+    }
+    if (!done()) WaitMessage();
+  }
+  return true;
+}
+
+// Handles every message that is waiting now.
+void Drain() {
+  MSG message;
+  for (int round = 0; round < 1000 && PeekMessage(&message, nullptr, 0, 0, PM_REMOVE); ++round) {
+    TranslateMessage(&message);
+    DispatchMessage(&message);
+  }
+}
+
+bool MenuHasItem(HMENU menu, UINT id) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    if (GetMenuItemID(menu, i) == id) return true;
+  return false;
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = MakeTempDir("wyst-frame");
+    ASSERT_FALSE(home_.path.empty());
+    setenv("WYST_HOME", home_.path.c_str(), 1);
+    gFakeCalls.clear();
+  }
+  void TearDown() override {
+    if (gMainWnd != nullptr) Close();
+    RemoveTempDir(home_);
+  }
+  void Start(const char* commandLine = "") {
+    ASSERT_TRUE(StartWyst(TestInstance(), commandLine, SW_SHOWNORMAL));
+    Drain();
+    gFakeCalls.clear();
+  }
+  // The ordinary close: WM_CLOSE through the loop, then the shut-down.
+  int Close() {
+    PostMessage(gMainWnd, WM_CLOSE, 0, 0);
+    RunMessageLoop();
+    return FinishWyst();
+  }
+  std::string Settings() const { return ReadWholeFile(home_.path + "/wyst.ini"); }
+  TempDir home_;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, FirstStartOpensTheFrameWithItsMenuAndStatusWindow) {
+  Start();
+  ASSERT_NE(gMainWnd, nullptr);
+  char title[64] = {};
+  GetWindowText(gMainWnd, title, sizeof title);
+  EXPECT_STREQ(title, "Wyst");
+  ASSERT_NE(gMainSubMenus[0], nullptr);
+  EXPECT_EQ(GetMenuItemID(gMainSubMenus[0], 0), static_cast<UINT>(IDM_CONNECT));
+  EXPECT_TRUE(MenuHasItem(gMainSubMenus[3], IDM_AUTO_TILE));
+  EXPECT_TRUE(MenuHasItem(gMainSubMenus[3], IDM_AUTO_CASCADE));
+  EXPECT_TRUE(MenuHasItem(gMainSubMenus[4], IDM_HELP_CONTENTS));
+  EXPECT_NE(gMdiClient, nullptr);
+  ASSERT_NE(gStatusWnd, nullptr);
+  EXPECT_TRUE(IsWindow(gStatusWnd));
+  EXPECT_EQ(GetParent(gStatusWnd), gMdiClient);
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(gMainWnd, nullptr);
+}
+
+TEST_F(FrameTest, ClosingSavesAndTheNextStartRestores) {
+  Start();
+  MoveWindow(gMainWnd, 40, 50, 640, 480, TRUE);
+  gBeepCount = 9;
+  gSwitchbarSide = 2;
+  Close();
+  std::string settings = Settings();
+  EXPECT_NE(settings.find("main=40,640,50,480,0"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("n1=9,50,"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("[options]"), std::string::npos);
+
+  gBeepCount = 5;
+  gSwitchbarSide = 1;
+  Start();
+  EXPECT_EQ(gBeepCount, 9);
+  EXPECT_EQ(gSwitchbarSide, 2);
+  RECT rect = {};
+  GetWindowRect(gMainWnd, &rect);
+  EXPECT_EQ(rect.left, 40);
+  EXPECT_EQ(rect.top, 50);
+  // The platform may add its frame to the size a window is created with; a few pixels are its own.
+  EXPECT_NEAR(rect.right - rect.left, 640, 8);
+  EXPECT_NEAR(rect.bottom - rect.top, 480, 8);
+  Close();
+}
+
+TEST_F(FrameTest, FirstStartMakesTheLogsAndSoundsFolders) {
+  Start();
+  Close();
+  EXPECT_EQ(gLogDir, gProgramDir + "logs/");
+  EXPECT_EQ(gWaveDir, gProgramDir + "sounds/");
+  EXPECT_NE(Settings().find("logdir=logs/"), std::string::npos) << Settings();
+}
+
+TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
+  Start();
+  struct Case {
+    UINT message;
+    LPARAM lParam;
+    const char* call;
+  } cases[] = {
+      {WMU_DCCGET_READ, 1, "OnDccGetRead:null"},
+      {WMU_DCCGET_READ, MAKELPARAM(1, 10054), "FinishDccGet:null"},  // an error takes the finish path
+      {WMU_DCCSEND_DATA, 2, "SendDccSendBlock:null"},
+      {WMU_DCCSEND_DATA, 32, "FinishDccSend:null"},
+      {WMU_DCCCHAT_CONNECT, MAKELPARAM(16, 10061), "CloseDccChat:null"},
+      {WMU_DCCCHAT_ACCEPT, 8, "OnDccChatAccept:null"},
+      {WMU_SOCK_DATA, MAKELPARAM(1, 10054), "OnSockRead"},  // script sockets look at the event only
+      {WMU_SOCK_DATA, 2, "OnSockWrite"},
+      {WMU_FINGERD_START, 0, "StartFingerServer"},
+      {WMU_MOTD_END, 0, "RunPerformOnConnect"},
+      {WMU_DCCGET_QUEUE, 0, "ProcessDccGetQueue"},
+      {WMU_BANLIST_END, 0, "ShowChannelCentral"},
+      {WMU_TRAY_NOTIFY, 0, "HandleTrayNotify"},
+  };
+  for (const Case& c : cases) {
+    gFakeCalls.clear();
+    SendMessage(gMainWnd, c.message, 77, c.lParam);
+    EXPECT_EQ(gFakeCalls, std::vector<std::string>{c.call}) << c.message << " " << c.lParam;
+  }
+  Close();
+}
+
+TEST_F(FrameTest, ToolbarButtonsMapToCommands) {
+  Start();
+  EXPECT_EQ(MapToolbarCommand(1200), 0);
+  EXPECT_EQ(MapToolbarCommand(1123), 0);
+  EXPECT_EQ(MapToolbarCommand(1130), 1);  // inside the range without a command: consumed
+  gDialogPlacement = 0;
+  EXPECT_EQ(MapToolbarCommand(1141), 1);
+  EXPECT_EQ(gDialogPlacement, 2);
+  Drain();
+  gFakeCalls.clear();
+  EXPECT_EQ(MapToolbarCommand(1149), 1);  // posts IDM_DCC_OPTIONS
+  ASSERT_TRUE(PumpUntil([] { return !gFakeCalls.empty(); }));
+  EXPECT_EQ(gFakeCalls.front(), "RunModalDialog:" + std::to_string(IDD_DCC_OPTIONS));
+  Close();
+}
+
+TEST_F(FrameTest, ClosingEndsWithARecordThatHasNoWindow) {
+  Start();
+  WindowInfo* orphan = NewWindowRecord(1);
+  ASSERT_NE(orphan, nullptr);
+  orphan->name = "#orphan";
+  orphan->type = WT_CHANNEL;
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(gWindowList, nullptr);
+}
+
+TEST_F(FrameTest, TermSignalClosesThroughTheFrameAndSaves) {
+  Start();
+  gBeepCount = 7;
+  raise(SIGTERM);
+  int code = RunMessageLoop();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(FinishWyst(), 0);
+  EXPECT_NE(Settings().find("n1=7,"), std::string::npos) << Settings();
+}

@@ -1,0 +1,110 @@
+// The one-second tick with a fixed clock: its count-downs run in their fixed order.
+#include "core/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "core/linelist.h"
+#include "core/options.h"
+#include "core/util.h"
+#include "dcc/dcc.h"
+#include "irc/irc.h"
+#include "script/script.h"
+
+namespace {
+
+constexpr long long kNow = 1000000;
+
+class TickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gFakeCalls.clear();
+    gDccTransferTimeout = 120;
+    gDccSendCloseOnEnd = 0;
+  }
+  void TearDown() override {
+    ListFree(gTimedVariables);
+    gTimedVariables = nullptr;
+    ListFree(gTimedIgnores);
+    gTimedIgnores = nullptr;
+    ListFree(gTimedUnbans);
+    gTimedUnbans = nullptr;
+    while (gDccSends != nullptr) FreeDccSendSession(gDccSends, 0);
+    delete gScriptTimers;
+    gScriptTimers = nullptr;
+    gConnected = 0;
+    gServerSocket = -1;
+    gNotifyOn = 0;
+    gFakeCalls.clear();
+  }
+  static DccSendSession* AddSend(int state, long long idleSeconds) {
+    auto* send = new DccSendSession;
+    send->state = state;
+    send->lastActivity = kNow - idleSeconds;
+    send->fileName = "a.txt";
+    send->nick = "bob";
+    send->next = gDccSends;
+    gDccSends = send;
+    return send;
+  }
+};
+
+}  // namespace
+
+TEST_F(TickTest, CountDownsRunInTheirOrder) {
+  gDdeIdleCount = 1;
+  gTimedVariables = ListAdd(nullptr, "%x", LIST_APPEND, 5);
+  gTimedIgnores = ListAdd(nullptr, "*!*@host", LIST_APPEND, 5);
+  gIdentCountdown = 1;
+  gDccServerRequestCount = 1;
+  AddSend(DSEND_SENDING, 121);
+  gScriptTimers = new ScriptTimer;
+  gConnected = 1;
+  gServerSocket = 7;
+  gTimedUnbans = ListAdd(nullptr, "#gone *!*@x", LIST_APPEND, 1);
+  gNotifyOn = 1;
+  gNotifyPollCounter = gNotifyPollPeriod;
+
+  OnSecondTickAt(kNow);
+
+  const std::vector<std::string> expected = {
+      "CloseDdeConversation",         "TickTimedVariables:0",  "TickTimedIgnores:0",
+      "CloseIdentSockets:1",          "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
+      "TickTimers:0",                 "PollNotifyList",
+  };
+  EXPECT_EQ(gFakeCalls, expected);
+  EXPECT_EQ(gTimedUnbans, nullptr);  // its channel window is gone: removed without a MODE line
+  EXPECT_EQ(gDdeIdleCount, 0);
+  EXPECT_EQ(gTickBusy, 0);
+}
+
+TEST_F(TickTest, IdleExactlyTheTimeoutIsNotTimedOut) {
+  DccSendSession* send = AddSend(DSEND_SENDING, 120);
+  OnSecondTickAt(kNow);
+  EXPECT_EQ(send->state, DSEND_SENDING);
+  EXPECT_EQ(send->endTime, kNow);
+  EXPECT_EQ(gFakeCalls, std::vector<std::string>{"DrawDccSendPane"});
+  gFakeCalls.clear();
+  OnSecondTickAt(kNow + 1);
+  EXPECT_EQ(send->state, DSEND_TIMED_OUT);
+}
+
+TEST_F(TickTest, DisconnectedTicksLeaveTheSessionCountsAlone) {
+  gTimedUnbans = ListAdd(nullptr, "#chan *!*@x", LIST_APPEND, 3);
+  gNotifyOn = 1;
+  gNotifyPollCounter = 0;
+  OnSecondTickAt(kNow);
+  EXPECT_EQ(gTimedUnbans->value, 3);
+  EXPECT_EQ(gNotifyPollCounter, 0);
+}
+
+TEST_F(TickTest, ATickInsideATickReturnsAtOnce) {
+  gDdeIdleCount = 1;
+  gTickBusy = 1;
+  OnSecondTickAt(kNow);
+  EXPECT_EQ(gDdeIdleCount, 1);
+  gTickBusy = 0;
+}
