@@ -60,11 +60,3 @@ void LayoutWindowControls(HWND, int) {}
 void ShowNewWindow(WindowInfo* record, int) {
   if (record != nullptr && record->hwnd != nullptr) ShowWindow(record->hwnd, SW_SHOW);
 }
-// stand-in until the real one lands
-void InitColourPalette() {}
-// stand-in until the real one lands
-void LoadColourAssignments() {}
-// stand-in until the real one lands
-void SaveColourAssignments() {}
-// stand-in until the real one lands
-void UpdateControlBrushes() {}
