@@ -271,6 +271,7 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       WindowRecord* record = FindWindowRecord(window);
       if (record != nullptr && record->controlData != nullptr && !(record->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
         stateOf(record)->itemHeight = 0;
+      if (QListWidget* view = record != nullptr ? viewOf(record) : nullptr) view->doItemsLayout();
     }
     return result;
   }
