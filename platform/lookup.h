@@ -31,5 +31,6 @@ HANDLE WSAAsyncGetHostByAddr(HWND window, UINT message, const char* address, int
 // 0, or SOCKET_ERROR (WSAEINVAL) when the handle is unknown or already answered.
 int WSACancelAsyncRequest(HANDLE task);
 
-// The local host name; SOCKET_ERROR (WSAEFAULT) when it does not fit.
+// The local host name; SOCKET_ERROR (WSAEFAULT) when it does not fit. (Where the system's own
+// declaration is visible too, a size_t length picks that one, which answers the same way.)
 int gethostname(char* name, int length);
