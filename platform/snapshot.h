@@ -1,0 +1,8 @@
+// Pictures of windows as PNG files, for tests and bug reports.
+#pragma once
+
+#include "platform/types.h"
+
+// Saves what the window shows (its client area with every child drawn in) as a PNG file; FALSE when the
+// window is unknown or the file cannot be written.
+BOOL SaveWindowPng(HWND window, const char* path);

@@ -1,0 +1,150 @@
+// The whole program in the test process: start, run the loop until a condition holds, close.
+#include "support/app_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "core/core.h"
+#include "core/linelist.h"
+#include "core/startup.h"
+#include "core/window.h"
+#include "platform/snapshot.h"
+
+namespace {
+
+constexpr UINT_PTR kWakeTimer = 0x7e57;
+constexpr int kWakeMs = 10;
+constexpr int kCloseTimeoutMs = 15000;
+
+bool gQuitSeen = false;
+
+// Keeps the loop from sleeping longer than kWakeMs while a test waits.
+LRESULT CALLBACK WakeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+HWND WakeWindow() {
+  static HWND window = nullptr;
+  if (window != nullptr && IsWindow(window)) return window;
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS cls{};
+    cls.lpfnWndProc = WakeWndProc;
+    cls.lpszClassName = "WystTestWake";
+    registered = RegisterClass(&cls) != 0;
+  }
+  window = CreateWindow("WystTestWake", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  return window;
+}
+
+// One message the way the program's loop takes it.
+void Dispatch(MSG& message) {
+  if (message.message == WM_QUIT) {
+    gQuitSeen = true;
+    return;
+  }
+  if (gMdiClient != nullptr && TranslateMDISysAccel(gMdiClient, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessage(&message);
+}
+
+}  // namespace
+
+void DrainMessages() {
+  MSG message;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) Dispatch(message);
+}
+
+bool RunLoopUntil(const std::function<bool()>& condition, int timeoutMs, std::string_view what) {
+  HWND wake = WakeWindow();
+  SetTimer(wake, kWakeTimer, kWakeMs, nullptr);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool held = condition();
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    MSG message;
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+      Dispatch(message);
+    } else {
+      WaitMessage();
+    }
+    held = condition();
+  }
+  KillTimer(wake, kWakeTimer);
+  if (!held) ADD_FAILURE() << "timed out after " << timeoutMs << " ms waiting for " << what;
+  return held;
+}
+
+void RunLoopFor(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  RunLoopUntil([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000, "the time to pass");
+}
+
+std::vector<std::string> WindowRows(HWND window) {
+  std::vector<std::string> rows;
+  WindowInfo* info = FindWindowByHandle(window);
+  if (info == nullptr) return rows;
+  for (ListNode* row = info->rows; row != nullptr; row = row->next) rows.emplace_back(row->text != nullptr ? row->text : "");
+  return rows;
+}
+
+std::string WindowText(HWND window) {
+  std::string text;
+  for (const std::string& row : WindowRows(window)) text += row + "\n";
+  return text;
+}
+
+void TypeLine(HWND window, std::string_view text) {
+  WindowInfo* info = FindWindowByHandle(window);
+  ASSERT_NE(info, nullptr) << "no text window to type into";
+  ASSERT_NE(info->inputWnd, nullptr) << "the window has no input line";
+  std::string line(text);
+  SetWindowText(info->inputWnd, line.c_str());
+  SetFocus(info->inputWnd);
+  PostMessage(info->inputWnd, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessage(info->inputWnd, WM_CHAR, '\r', 1);
+  PostMessage(info->inputWnd, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001u));
+  DrainMessages();
+}
+
+bool GrabWindowPng(HWND window, const std::string& path) { return SaveWindowPng(window, path.c_str()); }
+
+void WystAppTest::SetUp() {
+  home = MakeTempDir("wyst-home");
+  dataHome = MakeTempDir("wyst-data");
+  ASSERT_FALSE(home.path.empty());
+  setenv("WYST_HOME", home.path.c_str(), 1);
+  setenv("XDG_DATA_HOME", dataHome.path.c_str(), 1);
+  Prepare();
+  ASSERT_TRUE(RestartProgram()) << "the program did not start";
+}
+
+void WystAppTest::TearDown() {
+  if (running) {
+    EXPECT_TRUE(CloseProgram()) << "the program did not close";
+  }
+  RemoveTempDir(home);
+  RemoveTempDir(dataHome);
+}
+
+bool WystAppTest::RestartProgram() {
+  gQuitSeen = false;
+  std::string commandLine = CommandLine();
+  running = StartWyst(reinterpret_cast<HINSTANCE>(1), commandLine.c_str(), SW_SHOWNORMAL);
+  return running;
+}
+
+bool WystAppTest::CloseProgram() {
+  if (!running) return true;
+  gQuietClose = 1;
+  if (gMainWnd != nullptr && IsWindow(gMainWnd)) PostMessage(gMainWnd, WM_CLOSE, 0, 0);
+  bool ended = RunLoopUntil([] { return gQuitSeen; }, kCloseTimeoutMs, "the program's loop to end after WM_CLOSE");
+  FinishWyst();
+  running = false;
+  return ended;
+}
+
+std::string WystAppTest::ReadHomeFile(const std::string& name) const { return ReadWholeFile(HomePath(name)); }
+
+void WystAppTest::WriteHomeFile(const std::string& name, const std::string& bytes) const {
+  ASSERT_TRUE(WriteWholeFile(HomePath(name), bytes)) << "cannot write " << name;
+}

@@ -1,0 +1,57 @@
+// The whole program in the test process: a fresh WYST_HOME, the start-up, the message loop run until a
+// condition holds (failing with what was awaited when a time-out passes), and the shut-down.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window.h"
+#include "support/tempdir.h"
+
+// Runs the message loop until condition() holds; false (and a test failure naming `what`) after
+// timeoutMs. The condition is checked after every message and at least every 10 ms.
+bool RunLoopUntil(const std::function<bool()>& condition, int timeoutMs, std::string_view what);
+// Runs the message loop for ms milliseconds.
+void RunLoopFor(int ms);
+// Dispatches whatever is queued now, without waiting.
+void DrainMessages();
+
+// The text of each scrollback row of a text window, oldest first (control codes kept).
+std::vector<std::string> WindowRows(HWND window);
+// The rows joined with "\n", for finding a line in a failure message.
+std::string WindowText(HWND window);
+// Puts text into the window's input line and presses Enter there.
+void TypeLine(HWND window, std::string_view text);
+// Saves what a window shows (its client area with its children) as a PNG file.
+bool GrabWindowPng(HWND window, const std::string& path);
+
+// A test of the whole program: SetUp makes a fresh WYST_HOME (with the files that Prepare writes) and
+// starts the program with CommandLine(); TearDown closes it the way a user does and checks that the loop
+// ended.
+class WystAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The command line the program starts with.
+  virtual std::string CommandLine() { return ""; }
+  // Writes files into the fresh home before the start (a settings file, a server list...).
+  virtual void Prepare() {}
+
+  // Closes the program through its frame and runs the loop until it ended; true when it did.
+  bool CloseProgram();
+  // Starts the program again on the same home (after CloseProgram).
+  bool RestartProgram();
+
+  std::string HomePath(const std::string& name) const { return home.path + "/" + name; }
+  std::string ReadHomeFile(const std::string& name) const;
+  void WriteHomeFile(const std::string& name, const std::string& bytes) const;
+
+  TempDir home;
+  TempDir dataHome;  // XDG_DATA_HOME, where the sealing key lives
+  bool running = false;
+};
