@@ -148,7 +148,7 @@ bool TranslateKey(QWidget* widget, QKeyEvent* event) {
   UINT vk = VirtualKeyOfEvent(event, &extended);
   if (vk == 0) return false;
   TrackModifierState(static_cast<unsigned>(event->modifiers()));
-  bool repeat = !release && (event->isAutoRepeat() || GetKeyState(static_cast<int>(vk)) < 0);
+  bool repeat = !release && (event->isAutoRepeat() || GetAsyncKeyState(static_cast<int>(vk)) < 0);
   TrackKeyState(vk, !release, extended);
   bool alt = (event->modifiers() & Qt::AltModifier) != 0 && !(vk == VK_MENU && extended);
   if (vk == VK_MENU && !extended) alt = true;

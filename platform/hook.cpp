@@ -13,12 +13,25 @@ struct Hook {
 };
 std::vector<Hook> gHooks;  // newest first
 std::uintptr_t gNextHook = 0x30000;
-BYTE gKeys[256] = {};      // bit 7: down; bit 0: toggled
+// Bit 7: down; bit 0: toggled. gKeys follows the keys as they arrive; gSyncKeys as their messages are
+// taken from the queue, which is what GetKeyState reports (inside the hook: as they arrive).
+BYTE gKeys[256] = {};
+BYTE gSyncKeys[256] = {};
+bool gInHook = false;
 
-void SetDown(UINT vk, bool down) {
+void SetDownIn(BYTE* keys, UINT vk, bool down) {
   if (vk >= 256) return;
-  if (down && (gKeys[vk] & 0x80) == 0) gKeys[vk] ^= 0x01;
-  gKeys[vk] = static_cast<BYTE>(down ? (gKeys[vk] | 0x80) : (gKeys[vk] & ~0x80));
+  if (down && (keys[vk] & 0x80) == 0) keys[vk] ^= 0x01;
+  keys[vk] = static_cast<BYTE>(down ? (keys[vk] | 0x80) : (keys[vk] & ~0x80));
+}
+
+void SetDown(UINT vk, bool down) { SetDownIn(gKeys, vk, down); }
+
+void SetKeyIn(BYTE* keys, UINT vk, bool down, bool extended) {
+  SetDownIn(keys, vk, down);
+  if (vk == VK_SHIFT) SetDownIn(keys, VK_LSHIFT, down);
+  if (vk == VK_CONTROL) SetDownIn(keys, extended ? VK_RCONTROL : VK_LCONTROL, down);
+  if (vk == VK_MENU) SetDownIn(keys, extended ? VK_RMENU : VK_LMENU, down);
 }
 }  // namespace
 
@@ -46,17 +59,27 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
 bool RunKeyboardHooks(UINT virtualKey, LPARAM flags) {
   if (gHooks.empty()) return false;
   HOOKPROC first = gHooks.front().proc;
+  bool saved = gInHook;
+  gInHook = true;
   ++gDispatchDepth;
   LRESULT answer = first(HC_ACTION, virtualKey, flags);
   --gDispatchDepth;
+  gInHook = saved;
   return answer != 0;
 }
 
 void TrackKeyState(UINT virtualKey, bool down, bool extended) {
-  SetDown(virtualKey, down);
-  if (virtualKey == VK_SHIFT) SetDown(VK_LSHIFT, down);
-  if (virtualKey == VK_CONTROL) SetDown(extended ? VK_RCONTROL : VK_LCONTROL, down);
-  if (virtualKey == VK_MENU) SetDown(extended ? VK_RMENU : VK_LMENU, down);
+  SetKeyIn(gKeys, virtualKey, down, extended);
+  // Mouse buttons have no queued key message of their own.
+  if (virtualKey == VK_LBUTTON || virtualKey == VK_RBUTTON || virtualKey == VK_MBUTTON) SetDownIn(gSyncKeys, virtualKey, down);
+}
+
+void SyncKeyState(const MSG& message) {
+  bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+  bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+  if (!down && !up) return;
+  bool extended = (HIWORD(message.lParam) & KF_EXTENDED) != 0;
+  SetKeyIn(gSyncKeys, static_cast<UINT>(message.wParam), down, extended);
 }
 
 void TrackModifierState(unsigned qtModifiers) {
@@ -69,7 +92,7 @@ void TrackModifierState(unsigned qtModifiers) {
 
 SHORT GetKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey >= 256) return 0;
-  BYTE state = gKeys[virtualKey];
+  BYTE state = gInHook ? gKeys[virtualKey] : gSyncKeys[virtualKey];
   return static_cast<SHORT>(static_cast<std::uint16_t>(((state & 0x80) != 0 ? 0x8000u : 0u) | (state & 0x01u)));
 }
 
@@ -80,12 +103,13 @@ SHORT GetAsyncKeyState(int virtualKey) {
 
 BOOL GetKeyboardState(BYTE* keys256) {
   if (keys256 == nullptr) return FALSE;
-  std::memcpy(keys256, gKeys, sizeof gKeys);
+  std::memcpy(keys256, gInHook ? gKeys : gSyncKeys, sizeof gKeys);
   return TRUE;
 }
 
 BOOL SetKeyboardState(const BYTE* keys256) {
   if (keys256 == nullptr) return FALSE;
   std::memcpy(gKeys, keys256, sizeof gKeys);
+  std::memcpy(gSyncKeys, keys256, sizeof gSyncKeys);
   return TRUE;
 }

@@ -192,6 +192,7 @@ extern DWORD gDispatchKeySerial;
 bool RunKeyboardHooks(UINT virtualKey, LPARAM flags);     // true: swallowed
 void TrackKeyState(UINT virtualKey, bool down, bool extended);
 void TrackModifierState(unsigned qtModifiers);
+void SyncKeyState(const MSG& message);  // a key message leaves the queue
 
 // Menus
 void RebuildMenuBar(WindowRecord* window);

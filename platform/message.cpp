@@ -110,7 +110,10 @@ BOOL PeekMessage(MSG* message, HWND window, UINT first, UINT last, UINT removeFl
   for (auto it = gQueue.begin(); it != gQueue.end(); ++it) {
     if (!MatchesWindow(window, it->hwnd) || !InRange(it->message, first, last)) continue;
     *message = *it;
-    if (remove) gQueue.erase(it);
+    if (remove) {
+      gQueue.erase(it);
+      SyncKeyState(*message);
+    }
     gMessageTime = message->time;
     return TRUE;
   }

@@ -18,9 +18,9 @@ static QWidget* TargetWidget(HWND window) {
 
 static Qt::KeyboardModifiers HeldModifiers() {
   Qt::KeyboardModifiers modifiers;
-  if (GetKeyState(VK_SHIFT) < 0) modifiers |= Qt::ShiftModifier;
-  if (GetKeyState(VK_CONTROL) < 0) modifiers |= Qt::ControlModifier;
-  if (GetKeyState(VK_LMENU) < 0 || (GetKeyState(VK_MENU) < 0 && GetKeyState(VK_RMENU) >= 0)) modifiers |= Qt::AltModifier;
+  if (GetAsyncKeyState(VK_SHIFT) < 0) modifiers |= Qt::ShiftModifier;
+  if (GetAsyncKeyState(VK_CONTROL) < 0) modifiers |= Qt::ControlModifier;
+  if (GetAsyncKeyState(VK_LMENU) < 0) modifiers |= Qt::AltModifier;
   return modifiers;
 }
 
