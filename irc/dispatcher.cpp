@@ -153,7 +153,7 @@ void HandleServerLine(char* line) {
   }
   if (!gServerTokens[1]) return;
 
-  char* bang = std::strchr(gServerTokens[0], '!');
+  char* bang = gServerTokens[0] == gServerName ? nullptr : std::strchr(gServerTokens[0], '!');
   if (bang) {
     *bang = '\0';
     gSenderAddress = bang + 1;
