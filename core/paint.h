@@ -18,5 +18,8 @@ int ParseColourCode(const char* text, int* fg, int* bg, int defFg, int defBg);
 
 // Paints the visible rows of a text window into dc; only right and bottom of the area are used.
 void PaintTextWindow(WindowInfo* record, HDC dc, int left, int top, int right, int bottom);
+// After count rows were added at the bottom of a window shown at the bottom: moves the picture up and
+// paints only the new rows. 0 when the window needs a full paint instead (nothing done then).
+int PaintNewRows(WindowInfo* record, HDC dc, int right, int bottom, int count);
 int GetFontOverhang(HDC dc);
 int GetTextWidth(HDC dc, const char* text, int count);

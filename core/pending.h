@@ -6,10 +6,6 @@
 
 struct WindowInfo;
 
-void ChooseFontForWindow(HWND window);
-void ClearBuffer(HWND window, int mode, int repaint);
-void SaveBuffer(HWND window);
-void ToggleLogging(HWND window, int interactive, int mode, const char* fileName);
 void ChooseBackgroundPicture(HWND window);
 void RemoveBackgroundPicture(HWND window);
 void SetBackgroundStyle(HWND window, int style);
@@ -18,3 +14,23 @@ void RealizeTopPalette(HWND window, HDC dc);
 INT_PTR ColoursDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void LoadDragDropCommands();
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+
+// Input line, Tab completion, keys.
+extern int gEnterPressed;  // the hook saw Enter in an input line
+extern int gHelpContext;   // help context of the F1 key
+int SubmitInputLine(HWND window, int mode);
+void SaveTypedInput(HWND window);
+void RecallOlderInput(HWND window);
+void RecallNewerInput(HWND window);
+void TabComplete(HWND window);
+void ResetTabCompletion();
+// Mouse actions and the text selection.
+extern HWND gSelectionWnd;  // the text window in which the left button went down, null when none
+void EndSelection(HWND window);
+void OnTextMouseMove(HWND window, LPARAM point, WPARAM keys);
+void OnTextButtonDown(HWND window, LPARAM point, WPARAM keys);
+void OnTextButtonUp(HWND window, LPARAM point, WPARAM keys);
+int OnTextDoubleClick(HWND window);
+int OnListDoubleClick(HWND window);
+int ShowWindowPopup(HWND window, LPARAM point);
+void OnDropFiles(HWND window, WPARAM drop);

@@ -3,14 +3,6 @@
 #include "core/util.h"
 
 // stand-in until the real one lands
-void ChooseFontForWindow(HWND) { NoteFakeCall("ChooseFontForWindow"); }
-// stand-in until the real one lands
-void ClearBuffer(HWND, int, int) { NoteFakeCall("ClearBuffer"); }
-// stand-in until the real one lands
-void SaveBuffer(HWND) { NoteFakeCall("SaveBuffer"); }
-// stand-in until the real one lands
-void ToggleLogging(HWND, int, int, const char*) { NoteFakeCall("ToggleLogging"); }
-// stand-in until the real one lands
 void ChooseBackgroundPicture(HWND) { NoteFakeCall("ChooseBackgroundPicture"); }
 // stand-in until the real one lands
 void RemoveBackgroundPicture(HWND) { NoteFakeCall("RemoveBackgroundPicture"); }
@@ -28,3 +20,38 @@ void LoadDragDropCommands() {}
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
+
+// stand-in until the real one lands
+int gEnterPressed = 0;
+// stand-in until the real one lands
+int gHelpContext = 0;
+// stand-in until the real one lands
+int SubmitInputLine(HWND, int) { NoteFakeCall("SubmitInputLine"); return 0; }
+// stand-in until the real one lands
+void SaveTypedInput(HWND) {}
+// stand-in until the real one lands
+void RecallOlderInput(HWND) { NoteFakeCall("RecallOlderInput"); }
+// stand-in until the real one lands
+void RecallNewerInput(HWND) { NoteFakeCall("RecallNewerInput"); }
+// stand-in until the real one lands
+void TabComplete(HWND) { NoteFakeCall("TabComplete"); }
+// stand-in until the real one lands
+void ResetTabCompletion() {}
+// stand-in until the real one lands
+HWND gSelectionWnd = nullptr;
+// stand-in until the real one lands
+void EndSelection(HWND) {}
+// stand-in until the real one lands
+void OnTextMouseMove(HWND, LPARAM, WPARAM) {}
+// stand-in until the real one lands
+void OnTextButtonDown(HWND, LPARAM, WPARAM) {}
+// stand-in until the real one lands
+void OnTextButtonUp(HWND, LPARAM, WPARAM) {}
+// stand-in until the real one lands
+int OnTextDoubleClick(HWND) { return 0; }
+// stand-in until the real one lands
+int OnListDoubleClick(HWND) { return 0; }
+// stand-in until the real one lands
+int ShowWindowPopup(HWND, LPARAM) { return 0; }
+// stand-in until the real one lands
+void OnDropFiles(HWND, WPARAM) {}

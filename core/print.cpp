@@ -1,7 +1,34 @@
 // Printing lines into text windows: timestamps, row breaking, scrollback, logging, activity and beeps.
 #include "core/print.h"
 
+#include "core/colours.h"
+#include "core/core.h"
+#include "core/fonts.h"
+#include "core/linelist.h"
+#include "core/log.h"
+#include "core/options.h"
+#include "core/paint.h"
+#include "core/pending.h"
+#include "core/textutil.h"
+#include "core/config.h"
+#include "core/rowbreak.h"
 #include "core/window.h"
+#include "commands/commands.h"
+#include "irc/irc.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
+#include "script/errors.h"
+#include "script/script.h"
+#include "ui/ui.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
 
 int gPrintWrap = kDefaultPrintWrap;
 int gPrintIndent = 0;
@@ -10,7 +37,12 @@ int gPrintHighlight = 0;
 int gPrintTimestamp = 0;
 int gNextLineId = 0;
 
-static void ResetPrintSettings() {
+namespace {
+
+constexpr size_t kEvalBufferSize = kEvaluateBufferSize;
+constexpr int kFastUpdateEvery = 3;
+
+void ResetPrintSettings() {
   gPrintWrap = kDefaultPrintWrap;
   gPrintIndent = 0;
   gPrintBeep = 0;
@@ -18,40 +50,418 @@ static void ResetPrintSettings() {
   gPrintTimestamp = 0;
 }
 
-void PrintToWindow(HWND window, const char* text, int colour) {
-  (void)window;
-  (void)text;
-  (void)colour;
-  ResetPrintSettings();
+ListNode* LastRow(const WindowInfo* record) { return record->rows ? record->rows->prev : nullptr; }
+
+bool IsSeparatorRow(const ListNode* row) {
+  return row != nullptr && !gLineSeparator.empty() && CompareNoCase(row->text, gLineSeparator.c_str()) == 0;
 }
 
-void PrintSeparated(HWND window, const char* text, int colour) { PrintToWindow(window, text, colour); }
-
-void PrintSeparator(HWND window, int colour) {
-  (void)window;
-  (void)colour;
+// The next line id for a row added after `neighbour` (and before `following`). Ids wrap after
+// kMaxLineId; an id that equals a neighbour's is skipped so that two lines never merge.
+int NextLineId(const ListNode* neighbour, const ListNode* following) {
+  for (int tries = 0; tries < 3; ++tries) {
+    gNextLineId = gNextLineId >= kMaxLineId ? 1 : gNextLineId + 1;
+    bool clash = (neighbour && neighbour->aux1 == gNextLineId) || (following && following->aux1 == gNextLineId);
+    if (!clash) break;
+  }
+  return gNextLineId;
 }
+
+bool SelectionPendingIn(const WindowInfo* record) { return gSelectionWnd != nullptr && gSelectionWnd == record->hwnd; }
+
+bool ViewAtBottom(const WindowInfo* record) { return record->scrollMax == record->scrollPos; }
+
+// Drops the oldest rows above the scrollback limit. A scrolled-back view keeps showing the same rows:
+// its position moves up with the rows taken away. While a selection is pending the rows stay put up
+// to twice the limit, so that a flood still cannot grow the buffer without bound.
+void TrimScrollback(WindowInfo* record) {
+  if (gScrollbackLines < kMinScrollback) gScrollbackLines = kMinScrollback;
+  int limit = SelectionPendingIn(record) ? 2 * gScrollbackLines : gScrollbackLines;
+  bool steady = !ViewAtBottom(record);
+  while (record->rowCount > limit && record->rows != nullptr) {
+    record->rows = ListPopFront(record->rows);
+    --record->rowCount;
+    if (steady && record->scrollPos > 0) {
+      --record->scrollPos;
+      --record->scrollMax;
+    }
+  }
+}
+
+// Character widths of one font, measured once per byte on first use.
+struct WidthCache {
+  std::array<int, 256> width;
+};
+std::map<std::string, WidthCache> gWidthCaches;
+
+struct PrintMeasure {
+  HDC dc;
+  HFONT normal;
+  HFONT bold;  // made on first use
+  HFONT selected;
+  const WindowInfo* record;
+  WidthCache* normalWidths;
+  WidthCache* boldWidths;
+};
+
+WidthCache* CacheFor(const WindowInfo* record, int bold) {
+  std::string key = record->fontFace + "," + std::to_string(record->fontSize) + (bold ? ",b" : "");
+  auto [it, made] = gWidthCaches.try_emplace(key);
+  if (made) it->second.width.fill(-1);
+  return &it->second;
+}
+
+int MeasureCharacter(void* context, const char* text, int length, int bold) {
+  auto* m = static_cast<PrintMeasure*>(context);
+  HFONT want = m->normal;
+  if (bold) {
+    if (m->bold == nullptr) m->bold = CreateBoldFont(m->record);
+    if (m->bold != nullptr) want = m->bold;
+  }
+  WidthCache* cache = bold ? m->boldWidths : m->normalWidths;
+  unsigned char first = static_cast<unsigned char>(text[0]);
+  if (length == 1 && cache->width[first] >= 0) return cache->width[first];
+  if (want != m->selected) {
+    SelectObject(m->dc, want);
+    m->selected = want;
+  }
+  int width = GetTextWidth(m->dc, text, length);
+  if (length == 1) cache->width[first] = width;
+  return width;
+}
+
+std::string TimestampText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, "[%02d:%02d] ", local.tm_hour, local.tm_min);
+  return stamp;
+}
+
+// Cuts text to at most limit bytes without leaving half a UTF-8 sequence at the end.
+std::string_view CutText(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++k) --end;
+  if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end = limit;
+  return text.substr(0, end);
+}
+
+void StartMessageFlash() {
+  if (gAppActive != nullptr || gFlashPending != nullptr) return;
+  char title[64];
+  std::snprintf(title, sizeof title, "%s [message waiting]", "Wyst");
+  gFlashPending = ListAdd(nullptr, title, LIST_APPEND, gFlashSoundMode);
+  if (gFlashPending != nullptr) SetTimer(gMainWnd, TIMER_FLASH, 500, nullptr);
+}
+
+// Tests the line against the highlight words; 1 at the first word that matches. Words that name an
+// identifier or variable are evaluated here, before any row of the print exists, with dialogs refused.
+int MatchHighlightWords(HWND window, const char* text) {
+  std::string compared = text;
+  if (!gHighlightNicks && gPrintUserText && gServerTokens[0] != nullptr) {
+    size_t skip = std::strlen(gServerTokens[0]);
+    compared.erase(0, skip < compared.size() ? skip : compared.size());
+  }
+  std::vector<char> stripped(compared.begin(), compared.end());
+  stripped.push_back('\0');
+  StripCodes(stripped.data(), 15);
+  compared = stripped.data();
+  for (char& c : compared) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (ListNode* word = gHighlightWords; word != nullptr; word = word->next) {
+    word->aux2 = 0;
+    std::string needle;
+    if (word->value != 0) {
+      std::array<char, kEvalBufferSize> buffer{};
+      std::snprintf(buffer.data(), buffer.size(), "%s", word->text);
+      if (!EvaluateText(window, buffer.data(), 1) || buffer[0] == '\0') continue;
+      needle = buffer.data();
+      for (char& c : needle) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      needle = word->text;
+    }
+    if (needle.empty() || compared.find(needle) == std::string::npos) continue;
+    word->aux2 = 1;
+    return 1;
+  }
+  return 0;
+}
+
+void OnHighlight() {
+  if (gHighlightFlash) StartMessageFlash();
+  if (gHighlightSoundMode == 1) {
+    MessageBeep(0);
+  } else if (gHighlightSoundMode == 2) {
+    const char* sound = GetEventSound(5, nullptr);
+    if (sound != nullptr) {
+      char scratch[kEvalBufferSize];
+      PlaySoundFile(sound, scratch, 1);
+    }
+  }
+}
+
+void WriteLineToLog(WindowInfo* record, const std::string& line) {
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  if (gLogStripCodes) StripCodes(buffer.data(), 15);
+  StripCtrlFSpans(buffer.data());
+  if (buffer[0] != '\0') WriteLogLine(record, buffer.data());
+}
+
+void MarkPrintedActivity(WindowInfo* record, int highlighted) {
+  HWND window = record->hwnd;
+  if (record->type == WT_DCC) return;
+  if (record->activity == 2 || (record->activity == 1 && !highlighted)) return;
+  BYTE state = highlighted ? 2 : 1;
+  bool visible = IsWindowVisible(window);
+  if (IsIconic(window) || !visible) {
+    record->activity = state;
+    if (visible) {
+      HDC dc = GetWindowDC(window);
+      if (dc != nullptr) {
+        DrawIconActivity(record, dc, window);
+        ReleaseDC(window, dc);
+      }
+    }
+    if (gSwitchbarOn) PaintSwitchbar(record);
+  } else if (gSwitchbarOn && gSwitchbarHighlight && window != gActiveChild) {
+    record->activity = state;
+    PaintSwitchbar(record);
+  }
+}
+
+void BeepAndFlash(WindowInfo* record, int beep) {
+  if (beep == 0 || record->quiet) return;
+  HWND window = record->hwnd;
+  if (gBeepTimer == 0) {
+    if (beep == 2 && gBeepInBuffer && IsWindowVisible(window) && !IsIconic(window))
+      MessageBeep(0);
+    else if (record->beeping && (window != gActiveChild || gAppActive == nullptr))
+      MessageBeep(0);
+  }
+  if (record->flashing) StartMessageFlash();
+}
+
+void PaintNow(WindowInfo* record, HDC dc) {
+  RECT area;
+  if (GetTextArea(record->hwnd, &area, 0) == nullptr) return;
+  PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
+}
+
+}  // namespace
 
 void AppendScrollbackRow(WindowInfo* record, const char* text, int width, int colour) {
-  (void)record;
-  (void)text;
-  (void)width;
-  (void)colour;
+  ListNode* rows = ListAdd(record->rows, text, LIST_APPEND, colour);
+  if (rows == nullptr) {
+    ReportCommandError(nullptr, nullptr, "Line", CE_NO_MEMORY_BOX);
+    return;
+  }
+  record->rows = rows;
+  ListNode* row = rows->prev;
+  row->aux1 = gNextLineId;
+  row->aux2 = gPrintWrap < 0 ? 0 : gPrintWrap;
+  row->aux3 = gPrintIndent < 0 ? 0 : gPrintIndent > kMaxIndent ? kMaxIndent : gPrintIndent;
+  row->aux4 = width;
+  row->aux5 = record->charWidth;
+  row->aux6 = 0;
+  ++record->rowCount;
+  TrimScrollback(record);
+}
+
+void PrintToWindow(HWND window, const char* text, int colour) {
+  RECT area;
+  WindowInfo* record = nullptr;
+  if (text == nullptr || text[0] == '\0' || (record = GetTextArea(window, &area, 0)) == nullptr ||
+      (!gLineSeparator.empty() && CompareNoCase(text, gLineSeparator.c_str()) == 0 && IsSeparatorRow(LastRow(record)))) {
+    ResetPrintSettings();
+    return;
+  }
+  // Anything below may end up printing again (URL catching, evaluated highlight words); the settings of
+  // this print are taken first so that such a print cannot change them.
+  const int wrap = gPrintWrap, indent = gPrintIndent, highlightWanted = gPrintHighlight;
+  const int timestampWanted = gPrintTimestamp;
+  int beep = gPrintBeep;
+  ResetPrintSettings();
+  std::string line(text);
+
+  if (gCatchUrls || (gCatchEmails && gPrintUserText)) CatchUrls(line.c_str(), gPrintUserText);
+  int highlighted = 0;
+  if (gHighlightOn && highlightWanted && MatchHighlightWords(window, line.c_str())) {
+    OnHighlight();
+    beep = 0;
+    highlighted = 1;
+    colour = gColourHighlight;
+  }
+  record = FindWindowByHandle(window);  // an evaluation may have closed it
+  if (record == nullptr) return;
+
+  std::string stamp;
+  if (timestampWanted && (gTimestampAll || record->timestamp)) stamp = TimestampText();
+  std::string_view body = CutText(line, kPrintTextMax - stamp.size());
+
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  HFONT previous = record->font ? static_cast<HFONT>(SelectObject(dc, record->font)) : nullptr;
+  PrintMeasure measure{dc, record->font, nullptr, record->font, record, CacheFor(record, 0), CacheFor(record, 1)};
+  RowMeasurer measurer{MeasureCharacter, &measure, wrap <= 0 ? GetFontOverhang(dc) : 0, area.right};
+  const bool atBottom = ViewAtBottom(record);
+  const bool selecting = SelectionPendingIn(record);
+
+  std::vector<std::string> rows = BreakLine(stamp, body, indent, wrap, &measurer);
+  // Rows are appended with this print's settings.
+  gPrintWrap = wrap;
+  gPrintIndent = indent;
+  NextLineId(LastRow(record), nullptr);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0 && wrap < 0) NextLineId(LastRow(record), nullptr);
+    AppendScrollbackRow(record, rows[i].c_str(), area.right, colour);
+    if (i == 0 && !record->logPath.empty()) WriteLineToLog(record, stamp + std::string(body));
+    if (gInServerLine) ++gServerLinesPrinted;
+  }
+  ResetPrintSettings();
+
+  if (atBottom && !gFastUpdate && !selecting &&
+      !PaintNewRows(record, dc, area.right, area.bottom, static_cast<int>(rows.size())))
+    PaintNow(record, dc);
+  if (previous != nullptr) SelectObject(dc, previous);
+  if (measure.bold != nullptr) DeleteObject(measure.bold);
+  ReleaseDC(window, dc);
+
+  if (!atBottom || selecting) {
+    UpdateScrollRange(record, 0);
+    beep = 2;
+  } else {
+    if (gFastUpdate) {
+      InvalidateRect(window, &area, FALSE);
+      if (++gFastUpdate > kFastUpdateEvery) {
+        gFastUpdate = 1;
+        UpdateWindow(window);
+      }
+    }
+    UpdateScrollRange(record, 1);
+  }
+  MarkPrintedActivity(record, highlighted);
+  BeepAndFlash(record, beep);
+  ReportPendingLogFailure();
+}
+
+void PrintSeparator(HWND window, int colour) {
+  RECT area;
+  WindowInfo* record = gLineSeparator.empty() ? nullptr : GetTextArea(window, &area, 0);
+  if (record == nullptr || IsSeparatorRow(LastRow(record))) return;
+  NextLineId(LastRow(record), nullptr);
+  std::string separator(CutText(gLineSeparator, kBufferLineMax));
+  AppendScrollbackRow(record, separator.c_str(), area.right, colour);
+  if (ViewAtBottom(record) && !SelectionPendingIn(record)) {
+    if (gFastUpdate) gFastUpdate = 1;
+    if (IsWindowVisible(window) && !IsIconic(window)) {
+      HDC dc = GetDC(window);
+      if (dc != nullptr) {
+        PaintNow(record, dc);
+        ReleaseDC(window, dc);
+      }
+    }
+    UpdateScrollRange(record, 1);
+  } else {
+    UpdateScrollRange(record, 0);
+  }
+  if (!record->logPath.empty()) WriteLineToLog(record, gLineSeparator);
+  ReportPendingLogFailure();
+}
+
+void PrintSeparated(HWND window, const char* text, int colour) {
+  bool framed = window != nullptr && window == gStatusWnd;
+  if (framed) PrintSeparator(window, gColourInfo);
+  PrintToWindow(window, text, colour);
+  if (framed) PrintSeparator(window, gColourInfo);
 }
 
 ListNode* AddBufferLine(WindowInfo* record, char* text, int sorted, int colour, int wrapLater) {
-  (void)record;
-  (void)text;
-  (void)sorted;
-  (void)colour;
-  (void)wrapLater;
-  return nullptr;
+  if (std::strlen(text) > kBufferLineMax) text[kBufferLineMax] = '\0';
+  ListNode* rows = ListAdd(record->rows, text, sorted ? LIST_SORTED : LIST_APPEND, colour);
+  if (rows == nullptr) return nullptr;  // ListAdd has reported it in the status window
+  // The new row is the only one without a line id yet.
+  ListNode* row = rows->prev;
+  if (sorted)
+    for (row = rows; row != nullptr && row->aux1 != 0; row = row->next) {
+    }
+  record->rows = rows;
+  ++record->rowCount;
+  if (row == nullptr) return rows;
+  row->aux1 = NextLineId(row == rows ? nullptr : row->prev, row->next);
+  row->aux3 = 0;
+  row->aux6 = 0;
+  if (wrapLater) {
+    row->aux2 = 0;
+    row->aux4 = 0;
+    row->aux5 = 0;
+  } else {
+    RECT area = {0, 0, 0, 0};
+    GetTextArea(record->hwnd, &area, 0);
+    row->aux2 = kWrapUnbroken;
+    row->aux4 = area.right;
+    row->aux5 = record->charWidth;
+  }
+  return rows;
 }
 
 ListNode* RewrapLine(HDC dc, WindowInfo* record, ListNode* row, int width) {
-  (void)dc;
-  (void)record;
-  (void)row;
-  (void)width;
-  return nullptr;
+  const int id = row->aux1;
+  ListNode* first = row;
+  while (first != record->rows && first->prev->aux1 == id) first = first->prev;
+  const int mode = first->aux2, indent = first->aux3 > kMaxIndent ? kMaxIndent : first->aux3;
+  const int colour = first->value;
+  std::string text = first->text;
+  ListNode* last = first;
+  for (ListNode* r = first->next; r != nullptr && r->aux1 == id; r = r->next) {
+    const char* p = r->text;
+    int skipped = 0;
+    while (skipped < indent && *p == ' ') ++p, ++skipped;
+    text += *p == '\0' && skipped > 0 ? " " : p;
+    last = r;
+  }
+  if (text.empty()) {
+    // Every row of the line takes the width, or the painter would find this line stale forever.
+    for (ListNode* r = first;; r = r->next) {
+      r->aux4 = width;
+      r->aux5 = record->charWidth;
+      if (r == last) break;
+    }
+    return last;
+  }
+  while (first->next != nullptr && first->next->aux1 == id) {
+    record->rows = ListRemove(record->rows, first->next);
+    --record->rowCount;
+  }
+  HFONT previous = record->font ? static_cast<HFONT>(SelectObject(dc, record->font)) : nullptr;
+  PrintMeasure measure{dc, record->font, nullptr, record->font, record, CacheFor(record, 0), CacheFor(record, 1)};
+  RowMeasurer measurer{MeasureCharacter, &measure, mode == 0 ? GetFontOverhang(dc) : 0, width};
+  std::vector<std::string> rows = BreakLine("", text, indent, mode, &measurer);
+  if (previous != nullptr) SelectObject(dc, previous);
+  if (measure.bold != nullptr) DeleteObject(measure.bold);
+
+  ListNode* fresh = nullptr;
+  for (const std::string& r : rows) {
+    ListNode* added = ListAdd(fresh, r.c_str(), LIST_APPEND, colour);
+    if (added == nullptr) break;
+    fresh = added;
+    ListNode* node = fresh->prev;
+    node->aux1 = id;
+    node->aux2 = mode;
+    node->aux3 = indent;
+    node->aux4 = width;
+    node->aux5 = record->charWidth;
+  }
+  if (fresh == nullptr) {
+    first->aux4 = width;
+    first->aux5 = record->charWidth;
+    return first;
+  }
+  ListNode* newLast = fresh->prev;
+  int added = ListCount(fresh);
+  record->rows = ListSplice(record->rows, first, fresh);
+  record->rows = ListRemove(record->rows, first);
+  record->rowCount += added - 1;
+  return newLast;
 }

@@ -1,6 +1,15 @@
 // Text window records: the window list, lookups by name and handle, the text area and the scroll range.
 #include "core/window.h"
 
+#include "core/core.h"
+#include "core/linelist.h"
+#include "core/log.h"
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
+#include "commands/commands.h"
+#include "ui/ui.h"
+
 #include <new>
 
 WindowInfo* gWindowList = nullptr;
@@ -52,6 +61,16 @@ static void UnlinkRecord(WindowInfo* record) {
 
 void FreeWindowRecord(WindowInfo* record) {
   if (record == nullptr) return;
+  if (record->bgCache != nullptr) DeleteObject(record->bgCache);
+  // A custom window's palette belongs to the picture bitmap cache.
+  if (record->bgPalette != nullptr && record->type != WT_CUSTOM) DeleteObject(record->bgPalette);
+  if (record->bgPicture != nullptr) DeleteObject(record->bgPicture);
+  if (!record->logPath.empty()) CloseLogFile(record);
+  ListFree(record->nickList);
+  ListFree(record->history);
+  ListFree(record->rows);
+  ListFree(record->clickPoints);
+  if (record->font != nullptr) DeleteObject(record->font);
   UnlinkRecord(record);
   delete record;
 }
@@ -75,4 +94,179 @@ WindowInfo* FindWindowByHandle(HWND window) {
   for (WindowInfo* w = gWindowList; w != nullptr; w = w->next)
     if (w->hwnd == window) return w;
   return nullptr;
+}
+
+int IsMdiChild(HWND window) { return window != nullptr && gMdiClient != nullptr && GetParent(window) == gMdiClient; }
+
+// Gives the focus to the input line, else to the list box, when it is shown and not iconic.
+static void FocusControls(HWND window) {
+  WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) return;
+  for (HWND control : {record->inputWnd, record->listWnd}) {
+    if (control != nullptr && IsWindowVisible(control) && !IsIconic(control)) {
+      SetFocus(control);
+      return;
+    }
+  }
+}
+
+void ActivateWindow(HWND window) {
+  if (window == nullptr || IsIconic(window) || !IsWindowVisible(window)) return;
+  if (IsMdiChild(window)) {
+    bool activeOnDesktop = gActiveChild != nullptr && IsWindow(gActiveChild) && !IsMdiChild(gActiveChild);
+    BringWindowToTop(window);
+    if (!activeOnDesktop && gAppActive != nullptr) {
+      SendMessage(gMdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+      SetForegroundWindow(window);
+      SetFocus(window);
+      FocusControls(window);
+    }
+  } else {
+    BringWindowToTop(window);
+    SetActiveWindow(window);
+    SetForegroundWindow(window);
+    SetFocus(window);
+    FocusControls(window);
+  }
+  gActiveChild = window;
+}
+
+WindowInfo* GetTextArea(HWND window, RECT* out, int recompute) {
+  if (window == nullptr) return nullptr;
+  WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) {
+    if (window != gMdiClient || gMdiClient == nullptr || gMdiClientInfo == nullptr) return nullptr;
+    record = gMdiClientInfo;
+    if (recompute || record->textArea.top < 0) GetClientRect(window, &record->textArea);
+    *out = record->textArea;
+    return record;
+  }
+  if (record->textArea.top < 0 || recompute) {
+    RECT area;
+    GetClientRect(window, &area);
+    area.left = area.top = 0;
+    HWND side = record->scrollWnd != nullptr ? record->scrollWnd : record->listWnd;
+    if (side != nullptr) {
+      RECT r;
+      GetWindowRect(side, &r);
+      POINT p = {r.left, r.top};
+      ScreenToClient(window, &p);
+      area.right = p.x;
+    }
+    if (record->inputWnd != nullptr) {
+      RECT r;
+      GetWindowRect(record->inputWnd, &r);
+      POINT p = {r.left, r.top};
+      ScreenToClient(window, &p);
+      area.bottom = p.y;
+    }
+    record->textArea = area;
+  }
+  *out = record->textArea;
+  return record;
+}
+
+void GetNormalRect(HWND window, RECT* out) {
+  RECT r;
+  if (IsIconic(window) || !IsWindowVisible(window)) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(window, &placement);
+    r = placement.rcNormalPosition;
+  } else {
+    GetWindowRect(window, &r);
+    if (IsMdiChild(window)) {
+      POINT a = {r.left, r.top}, b = {r.right, r.bottom};
+      ScreenToClient(gMdiClient, &a);
+      ScreenToClient(gMdiClient, &b);
+      r = {a.x, a.y, b.x, b.y};
+    }
+  }
+  *out = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void UpdateScrollRange(WindowInfo* record, int mode) {
+  if (record == nullptr) return;
+  int maximum;
+  if (record->type == WT_LINKS) {
+    int visible = record->lineHeight > 0 ? record->textArea.bottom / record->lineHeight : 0;
+    maximum = record->rowCount - visible;
+  } else {
+    maximum = record->rowCount - 1;
+  }
+  if (maximum < 0) maximum = 0;
+  record->scrollMax = maximum;
+  if (mode == 0 && record->scrollPos > maximum) record->scrollPos = maximum;
+  else if (mode == 1) record->scrollPos = maximum;
+  if (record->scrollPos < 0) record->scrollPos = 0;
+  if (record->scrollWnd == nullptr) return;
+  SetScrollRange(record->scrollWnd, SB_CTL, 0, maximum, FALSE);
+  SetScrollPos(record->scrollWnd, SB_CTL, record->scrollPos, TRUE);
+}
+
+static void Place(HWND control, int x, int y, int width, int height) {
+  if (control != nullptr) MoveWindow(control, x, y, width, height, TRUE);
+}
+
+void LayoutWindowControls(HWND window, int mode) {
+  WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) return;
+  UpdateSystemMenuItems(window);
+  if (mode == 1) return;
+  int h = record->lineHeight * (record->twoLineInput ? 2 : 1) + gInputExtraHeight;
+  int s = GetSystemMetrics(SM_CXVSCROLL) - (gNewShell ? 1 : 0);
+  RECT c;
+  GetClientRect(window, &c);
+  const int L = c.left, T = c.top, R = c.right, B = c.bottom, lw = record->listWidth;
+  switch (record->type) {
+    case WT_STATUS:
+    case WT_QUERY:
+      Place(record->inputWnd, -1, B - h, R - L + 2, h + 1);
+      Place(record->scrollWnd, R - s, 0, s, B - T - h + 1);
+      break;
+    case WT_CHANNEL:
+      Place(record->inputWnd, -1, B - h, R - L + 2, h + 1);
+      Place(record->listWnd, R - lw - 2, 0, lw + 2, B - T - h);
+      Place(record->scrollWnd, R - lw - s - 2, 0, s, B - T - h + 1);
+      if (record->scrollWnd) InvalidateRect(record->scrollWnd, nullptr, TRUE);
+      break;
+    case WT_CHANNEL_LIST:
+    case WT_URL_LIST:
+    case WT_NOTIFY_LIST:
+      Place(record->listWnd, 0, 0, R - L, B - T);
+      break;
+    case WT_FINGER:
+      Place(record->scrollWnd, R - s, 0, s, B - T);
+      break;
+    case WT_LINKS:
+      Place(record->scrollWnd, R - s, 0, s, B - T);
+      Place(record->listWnd, 0, 0, R - L, B - T);
+      break;
+    case WT_CUSTOM:
+      if (record->inputWnd != nullptr) Place(record->inputWnd, -1, B - h, R - L + 2, h + 1);
+      else h = 0;
+      if (record->subType == WST_CUSTOM_TEXT) {
+        Place(record->scrollWnd, R - s, 0, s, B - T - h + 1);
+      } else if (record->subType == WST_CUSTOM_LIST) {
+        Place(record->listWnd, -1, -1, R - L + 2, B - T - h + 2);
+      } else if (record->scrollWnd != nullptr) {
+        Place(record->listWnd, R - lw - 2, 0, lw + 2, B - T - h - 1);
+        Place(record->scrollWnd, R - lw - s - 2, 0, s, B - T - h + 1);
+        InvalidateRect(record->scrollWnd, nullptr, TRUE);
+      } else {
+        Place(record->listWnd, R - lw - 2, -1, lw + 3, B - T - h + 2);
+      }
+      break;
+    default:
+      break;
+  }
+  if (record->type == WT_CUSTOM && record->bgCache != nullptr && record->scrollWnd == nullptr &&
+      record->subType != WST_CUSTOM_LIST)
+    GrowPictureBitmap(record);
+  RECT area;
+  GetTextArea(window, &area, 1);
+  if (record->scrollWnd != nullptr) UpdateScrollRange(record, record->scrollMax == record->scrollPos ? 1 : 0);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  UpdateSystemMenuItems(window);
 }

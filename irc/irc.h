@@ -127,6 +127,9 @@ void TickConnectAttempt();
 // Send and receive paths.
 extern ListNode* gSendQueue;
 extern int gServerLinesPrinted;  // rows printed while handling server input; the tick zeroes it
+extern std::string gOwnAddress;   // own user@host from the server's echo of the own JOIN
+extern std::string gLastInvite;   // channel of the last invitation, emptied when its window opens
+extern int gPrintUserText;       // 1 while a user's message is printed (sender nick in gServerTokens[0])
 extern int gInServerLine;        // 1 while the dispatcher runs for a received line
 extern int gServerReadDeferred;  // DDE wait: 1 waiting, 2 a read notice was left unserved
 extern int gDebugOn;

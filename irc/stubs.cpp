@@ -96,3 +96,10 @@ int UpdateIgnoreList(int, const char* mask, const char* switches, int seconds, i
 int gChannelsListState = 0;
 // stand-in until the real one lands
 void LoadSocksSettings() { NoteFakeCall("LoadSocksSettings"); }
+
+// stand-in until the real one lands
+int gPrintUserText = 0;
+// stand-in until the real one lands
+std::string gOwnAddress;
+// stand-in until the real one lands
+std::string gLastInvite;

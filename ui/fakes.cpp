@@ -22,6 +22,8 @@ ListNode* gBanListRows = nullptr;
 ListNode* gDccNicks = nullptr;
 ListNode* gChannelFiles = nullptr;
 int gFrameInTray = 0;
+char gFileBuf[kFileBufSize] = {};
+char gFileBuf2[kFileBufSize] = {};
 
 void CreateToolbar(HWND) { NoteFakeCall("CreateToolbar"); }
 void CreateSwitchbar(HWND) { NoteFakeCall("CreateSwitchbar"); }
@@ -54,6 +56,7 @@ int RunFileDialog(HWND, int, const char* title, int) {
   NoteFakeCall("RunFileDialog", title);
   return 0;
 }
+INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void SetDialogTab(HWND, int) {}
 void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
 void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }

@@ -97,10 +97,16 @@ void HandleTrayNotify(LPARAM mouseMessage);
 
 // Dialogs.
 int RunModalDialog(HWND parent, int resource, DLGPROC procedure);  // -1 when it cannot open
+// The file dialog starts from the folder and mask in gFileBuf and writes the chosen folder there and the
+// file name in gFileBuf2.
+constexpr int kFileBufSize = 256;
+extern char gFileBuf[kFileBufSize];
+extern char gFileBuf2[kFileBufSize];
 int RunFileDialog(HWND parent, int mode, const char* title, int placement);
 void SetDialogTab(HWND dialog, int page);
 void ShowChannelCentral();
 void ShowConnectProblemHelp(int code);
+INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR ChannelsFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

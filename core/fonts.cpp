@@ -1,0 +1,170 @@
+// Fonts of text windows: the [fonts] keys, the font size value form, creation and the font chooser.
+#include "core/fonts.h"
+
+#include "core/core.h"
+#include "core/settings.h"
+#include "core/window.h"
+#include "platform/controls.h"
+#include "platform/font.h"
+#include "platform/gdi.h"
+#include "platform/profile.h"
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int gFontDefaultFlag = 0;
+
+namespace {
+
+constexpr size_t kFontValueMax = 99;
+
+// The [fonts] key of each window type, for reading and writing; channels use their own key first.
+struct FontKey {
+  BYTE type;
+  BYTE subType;  // 0: any
+  const char* key;
+};
+constexpr FontKey kFontKeys[] = {
+    {WT_STATUS, 0, "fstatus"},         {WT_QUERY, WST_MESSAGES, "fmessage"}, {WT_QUERY, 0, "fquery"},
+    {WT_DCC, WST_SEND, "fdccs"},       {WT_DCC, WST_GET, "fdccg"},           {WT_CHANNEL_LIST, 0, "flist"},
+    {WT_FINGER, 0, "ffinger"},         {WT_URL_LIST, 0, "fwwwlist"},         {WT_NOTIFY_LIST, 0, "fnotify"},
+    {WT_LINKS, 0, "flinks"},           {WT_CUSTOM, 0, "fstatus"},
+};
+
+const char* TypeKey(const WindowInfo* record) {
+  for (const FontKey& k : kFontKeys)
+    if (k.type == record->type && (k.subType == 0 || k.subType == record->subType)) return k.key;
+  return "fstatus";
+}
+
+std::string ReadFontValue(const char* key) {
+  char value[kFontValueMax + 1];
+  GetPrivateProfileString("fonts", key, "", value, sizeof value, gSettingsFile.c_str());
+  return value;
+}
+
+}  // namespace
+
+void SplitFontSize(int value, int* weight, int* height) {
+  int w = 0;
+  while (value > 100) {
+    value -= 100;
+    w += 100;
+  }
+  *weight = w;
+  *height = value;
+}
+
+std::string FontKeyForWindow(const WindowInfo* record) {
+  if (record->type == WT_CHANNEL) {
+    std::string own = "f" + record->name;
+    if (!record->name.empty() && !ReadFontValue(own.c_str()).empty()) return own;
+    return "fchannel";
+  }
+  return TypeKey(record);
+}
+
+int LoadWindowFont(WindowInfo* record) {
+  std::string value = ReadFontValue(FontKeyForWindow(record).c_str());
+  record->fontFace = kDefaultFontFace;
+  record->fontSize = kDefaultFontSize;
+  size_t comma = value.find(',');
+  if (comma == std::string::npos) return 1;
+  record->fontFace = value.substr(0, comma);
+  if (record->fontFace.empty()) record->fontFace = kDefaultFontFace;
+  int size = std::atoi(value.c_str() + comma + 1);
+  record->fontSize = size < 1 ? kDefaultFontSize : size;
+  return 1;
+}
+
+static HFONT MakeFont(const char* face, int height, int weight, int underline) {
+  return CreateFont(height > 0 ? -height : height, 0, 0, 0, weight, 0, underline ? 1 : 0, 0, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+HFONT CreateStyledFont(const WindowInfo* record, int bold, int underline) {
+  int weight = 0, height = 0;
+  SplitFontSize(record->fontSize, &weight, &height);
+  if (bold) weight = weight <= 400 ? 700 : 400;
+  return MakeFont(record->fontFace.c_str(), height, weight, underline);
+}
+
+int CreateWindowFont(WindowInfo* record, const char* face, int size) {
+  int weight = 0, height = 0;
+  SplitFontSize(size, &weight, &height);
+  HFONT font = MakeFont(face, height, weight, 0);
+  if (font == nullptr) return 0;
+  HDC dc = GetDC(gMainWnd);
+  if (dc == nullptr) {
+    DeleteObject(font);
+    return 0;
+  }
+  HFONT previous = SelectObject(dc, font);
+  TEXTMETRIC metrics{};
+  BOOL measured = GetTextMetrics(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(gMainWnd, dc);
+  if (!measured) {
+    DeleteObject(font);
+    return 0;
+  }
+  record->charWidth = metrics.tmAveCharWidth;
+  record->lineHeight = metrics.tmHeight + metrics.tmExternalLeading + 1;
+  if (record->font != nullptr) DeleteObject(record->font);
+  record->font = font;
+  return 1;
+}
+
+void ApplyWindowFont(WindowInfo* record) {
+  if (record->inputWnd != nullptr) SendMessage(record->inputWnd, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), 1);
+  if (record->listWnd != nullptr) {
+    SendMessage(record->listWnd, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), 1);
+    ComputeListWidth(record);
+    SendMessage(record->listWnd, LB_SETITEMHEIGHT, 0, record->lineHeight - 1);
+  }
+  LayoutWindowControls(record->hwnd, 0);
+  UpdateWindow(record->hwnd);
+}
+
+int SetWindowFont(HWND window, const char* face, int size) {
+  WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr || !CreateWindowFont(record, face, size)) return 0;
+  record->fontFace = std::string(face).substr(0, kFontFaceMax);
+  record->fontSize = size;
+  ApplyWindowFont(record);
+  char value[kFontValueMax + 16];
+  std::snprintf(value, sizeof value, "%s,%d", record->fontFace.c_str(), size);
+  const char* file = gSettingsFile.c_str();
+  if (record->type == WT_CHANNEL) {
+    std::string own = "f" + record->name;
+    if (gFontDefaultFlag) {
+      WriteSetting("fonts", own.c_str(), nullptr, file);
+      WriteSetting("fonts", "fchannel", value, file);
+    } else {
+      WriteSetting("fonts", own.c_str(), value, file);
+    }
+  } else if (record->type == WT_QUERY && record->subType != WST_MESSAGES) {
+    if (gFontDefaultFlag) WriteSetting("fonts", "fquery", value, file);
+  } else if (record->type != WT_CUSTOM) {
+    WriteSetting("fonts", TypeKey(record), value, file);
+  }
+  return 1;
+}
+
+int ChooseWindowFont(HWND, std::string&, int*, int) {
+  // The toolkit offers no font chooser yet: nothing is chosen.
+  return 0;
+}
+
+void ChooseFontForWindow(HWND window) {
+  WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) {
+    MessageBeep(0);
+    return;
+  }
+  std::string face = record->fontFace;
+  int size = record->fontSize;
+  ChooseWindowFont(window, face, &size, record->type);
+}

@@ -1,0 +1,29 @@
+// Logging text windows to files and saving or clearing their scrollback.
+#pragma once
+
+#include "platform/types.h"
+
+#include <string>
+
+struct WindowInfo;
+
+
+// Builds a window's log file name (no folder) with extension; 0 on success, non-zero when the name
+// leaves nothing usable.
+int MakeLogFileName(const char* windowName, std::string& out, const char* extension);
+// The window's key in [logging]; with wantValue its stored value instead (empty when none).
+std::string GetLogKey(const char* windowName, int wantValue);
+// Opens the log path for appending and writes the session start; 1 on success.
+int OpenLogFile(WindowInfo* record);
+// Writes the session close, closes the file and clears the log path.
+void CloseLogFile(WindowInfo* record);
+// Appends one line whole or not at all. A write that fails (a full disk) reports once in the status
+// window and stops logging that window. Returns 1 when the line was written.
+int WriteLogLine(WindowInfo* record, const char* line);
+// Prints the message of a log that failed during the last print, once that print is over.
+void ReportPendingLogFailure();
+void ToggleLogging(HWND window, int interactive, int remember, const char* file);
+// Saves the scrollback to a file chosen by the user; WriteBufferFile appends it to path (1 when written).
+void SaveBuffer(HWND window);
+int WriteBufferFile(HWND window, const char* path);
+void ClearBuffer(HWND window, int listFlag, int pictureArg);

@@ -1,0 +1,385 @@
+// Text windows: creating and closing every kind, printing and painting by pixels, activity marks, logs.
+#include "textwindow_fixture.h"
+
+#include "core/colours.h"
+#include "core/config.h"
+#include "core/core.h"
+#include "core/linelist.h"
+#include "core/log.h"
+#include "core/options.h"
+#include "core/print.h"
+#include "core/settings.h"
+#include "core/util.h"
+#include "platform/gdi.h"
+#include "platform/controls.h"
+#include "platform/profile.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct TextWindows : ::testing::Test {
+  TextWindowFixture fixture;
+  void SetUp() override { fixture.SetUp(); }
+  void TearDown() override {
+    ListFree(gHighlightWords);
+    gHighlightWords = nullptr;
+    gHighlightOn = 0;
+    fixture.TearDown();
+  }
+  HWND Make(const char* title, int type) {
+    HWND w = CreateWindowOfType(title, type, 0);
+    PumpMessages();
+    return w;
+  }
+  static std::string RowText(WindowInfo* r, int fromBottom) {
+    ListNode* row = r->rows->prev;
+    while (fromBottom-- > 0) row = row->prev;
+    return row->text;
+  }
+};
+
+TEST_F(TextWindows, EveryTypeOpensWithItsControlsAndCloses) {
+  struct Kind {
+    const char* title;
+    int type;
+    BYTE subType;
+    bool input, list, scroll;
+    HWND* single;
+  };
+  const Kind kinds[] = {
+      {"Status Window", WT_STATUS, WST_NONE, true, false, true, &gStatusWnd},
+      {"#wyst", WT_CHANNEL, WST_NONE, true, true, true, nullptr},
+      {"bob", WT_QUERY, WST_QUERY, true, false, true, nullptr},
+      {"Message Window", WT_QUERY, WST_MESSAGES, true, false, true, &gMessageWnd},
+      {"Chat carol", WT_QUERY, WST_CHAT, true, false, true, nullptr},
+      {"Serving dave", WT_QUERY, WST_FSERV, true, false, true, nullptr},
+      {"Send x.txt", WT_DCC, WST_SEND, false, false, false, nullptr},
+      {"Get y.txt", WT_DCC, WST_GET, false, false, false, nullptr},
+      {"Channels List", WT_CHANNEL_LIST, WST_NONE, false, true, false, &gChannelsListWnd},
+      {"Finger Window", WT_FINGER, WST_NONE, false, false, true, &gFingerWnd},
+      {"URL List", WT_URL_LIST, WST_NONE, false, true, false, &gUrlListWnd},
+      {"Notify List", WT_NOTIFY_LIST, WST_NONE, false, true, false, &gNotifyWnd},
+      {"Links List", WT_LINKS, WST_NONE, false, true, true, &gLinksWnd},
+  };
+  for (const Kind& k : kinds) {
+    HWND w = Make(k.title, k.type);
+    ASSERT_NE(w, nullptr) << k.title;
+    WindowInfo* r = FindWindowByHandle(w);
+    ASSERT_NE(r, nullptr) << k.title;
+    EXPECT_EQ(r->type, k.type) << k.title;
+    EXPECT_EQ(r->subType, k.subType) << k.title;
+    EXPECT_EQ(r->inputWnd != nullptr, k.input) << k.title;
+    EXPECT_EQ(r->listWnd != nullptr, k.list) << k.title;
+    EXPECT_EQ(r->scrollWnd != nullptr, k.scroll) << k.title;
+    EXPECT_GT(r->lineHeight, 0) << k.title;
+    if (k.single) EXPECT_EQ(*k.single, w) << k.title;
+    if (k.type == WT_QUERY && k.subType == WST_MESSAGES) {
+      char text[16] = {};
+      GetWindowText(r->inputWnd, text, sizeof text);
+      EXPECT_STREQ(text, "/msg ");
+    }
+  }
+  gCustomWindowRequest = CustomWindowRequest{};
+  gCustomWindowRequest.flags = CWF_INPUT | CWF_SCROLLBAR;
+  gCustomWindowRequest.x = gCustomWindowRequest.y = gCustomWindowRequest.width = gCustomWindowRequest.height = CW_USEDEFAULT;
+  HWND custom = Make("@custom", WT_CUSTOM);
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(FindWindowByHandle(custom)->subType, WST_CUSTOM_TEXT);
+
+  // Everything but the status window closes while the program runs.
+  for (WindowInfo* w = gWindowList; w != nullptr;) {
+    HWND h = w->hwnd;
+    w = w->next;
+    if (h == gStatusWnd) continue;
+    SendMessage(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(FindWindowByHandle(h), nullptr);
+  }
+  EXPECT_EQ(gWindowList, FindWindowByHandle(gStatusWnd));
+  EXPECT_EQ(gChannelsListWnd, nullptr);
+  EXPECT_EQ(gMessageWnd, nullptr);
+}
+
+TEST_F(TextWindows, ClosingRefusesTheStatusWindowAndAChannelAwaitingRejoin) {
+  HWND status = Make("Status Window", WT_STATUS);
+  HWND channel = Make("#rejoin", WT_CHANNEL);
+  EXPECT_EQ(CloseTextWindow(status), 0);
+  EXPECT_NE(FindWindowByHandle(status), nullptr);
+  for (BYTE state : {BYTE{1}, BYTE{3}}) {
+    FindWindowByHandle(channel)->joinState = state;
+    EXPECT_EQ(CloseTextWindow(channel), 0);
+    EXPECT_NE(FindWindowByHandle(channel), nullptr);
+  }
+  FindWindowByHandle(channel)->joinState = 2;
+  EXPECT_EQ(CloseTextWindow(channel), 1);
+  EXPECT_EQ(FindWindowByHandle(channel), nullptr);
+  gExiting = 1;
+  EXPECT_EQ(CloseTextWindow(status), 1);
+  EXPECT_EQ(gStatusWnd, nullptr);
+}
+
+TEST_F(TextWindows, ClosingStoresThePositionUnderTheTypesKey) {
+  HWND urls = Make("URL List", WT_URL_LIST);
+  ASSERT_NE(urls, nullptr);
+  SendMessage(urls, WM_CLOSE, 0, 0);
+  FlushPrivateProfiles();
+  char value[100] = {};
+  GetPrivateProfileString("windows", "wwwwlist", "", value, sizeof value, gSettingsFile.c_str());
+  bool asked = std::find(gFakeCalls.begin(), gFakeCalls.end(), "SaveWindowPosition:wwwwlist") != gFakeCalls.end();
+  EXPECT_TRUE(value[0] != '\0' || asked);
+}
+
+TEST_F(TextWindows, PrintedLinesWrapAndGetOneLineIdPerLine) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+  gPrintWrap = 0;
+  PrintToWindow(status, words.c_str(), 1);
+  ASSERT_GT(r->rowCount, 1);
+  for (ListNode* row = r->rows; row != nullptr; row = row->next) EXPECT_EQ(row->aux1, r->rows->aux1);
+  PrintToWindow(status, "next line", 1);
+  EXPECT_NE(r->rows->prev->aux1, r->rows->aux1);
+  EXPECT_EQ(gPrintWrap, 85);
+  // The text is cut at entry to what one print may hold, timestamp included.
+  std::string huge(2000, 'z');
+  gPrintTimestamp = 1;
+  r->timestamp = 1;
+  int before = r->rowCount;
+  PrintToWindow(status, huge.c_str(), 1);
+  size_t total = 0;
+  int id = r->rows->prev->aux1;
+  for (ListNode* row = r->rows; row != nullptr; row = row->next)
+    if (row->aux1 == id) total += std::strlen(row->text);
+  EXPECT_EQ(total, kPrintTextMax);
+  EXPECT_GT(r->rowCount, before);
+}
+
+TEST_F(TextWindows, PaintingShowsColourBoldUnderlineAndReverse) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  RECT area;
+  GetTextArea(status, &area, 1);
+  const int lh = r->lineHeight;
+  const COLORREF black = ColourOf(1), red = ColourOf(4), white = ColourOf(0);
+  // Bottom row last: reverse, underlined blanks, bold, plain, red.
+  PrintToWindow(status, "\x03" "4XXXXXXXX", 1);
+  PrintToWindow(status, "XXXXXXXX", 1);
+  PrintToWindow(status, "\x02XXXXXXXX", 1);
+  PrintToWindow(status, "\x1f        ", 1);
+  PrintToWindow(status, "\x16        ", 1);
+  InvalidateRect(status, nullptr, TRUE);
+  UpdateWindow(status);
+  auto band = [&](int fromBottom, COLORREF colour) {
+    int bottom = area.bottom - 1 - fromBottom * lh;
+    return CountPixels(status, bottom - lh, bottom, area.right, colour);
+  };
+  EXPECT_GT(band(4, red), 0);
+  EXPECT_EQ(band(3, red), 0);
+  EXPECT_GT(band(2, black), band(3, black));  // bold is heavier than plain
+  EXPECT_GT(band(1, black), 0);               // the underline under blanks
+  EXPECT_GT(band(0, black), band(3, black));  // reverse: background colour on normal text
+  EXPECT_GT(band(0, white), 0);
+  // Above the rows the area is the background colour.
+  EXPECT_EQ(PixelAt(status, 5, 2), white);
+}
+
+TEST_F(TextWindows, RowsPaintedAsTheyArriveMatchAFullPaint) {
+  HWND status = Make("Status Window", WT_STATUS);
+  RECT area;
+  GetTextArea(status, &area, 1);
+  for (int i = 0; i < 40; ++i) {
+    gPrintWrap = 0;
+    std::string line = "\x03" + std::to_string(i % 16) + "line " + std::to_string(i) + " \x02bold\x02 " +
+                       std::string(static_cast<size_t>(i * 7 % 150), 'w') + " \x16rev";
+    PrintToWindow(status, line.c_str(), 1);
+  }
+  auto grab = [&]() {
+    std::string pixels;
+    HDC dc = GetDC(status);
+    for (int y = 0; y < area.bottom; y += 2)
+      for (int x = 0; x < area.right; x += 2) pixels += std::to_string(GetPixel(dc, x, y)) + ",";
+    ReleaseDC(status, dc);
+    return pixels;
+  };
+  std::string incremental = grab();
+  InvalidateRect(status, nullptr, TRUE);
+  UpdateWindow(status);
+  EXPECT_TRUE(incremental == grab());
+}
+
+TEST_F(TextWindows, BoldCarriesToTheNextRowOfALineButNotToTheNextLine) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  gPrintWrap = 20;
+  PrintToWindow(status, ("\x02" + std::string(40, 'A')).c_str(), 1);  // two rows, bold set on the first
+  gPrintWrap = 20;
+  PrintToWindow(status, std::string(40, 'A').c_str(), 1);
+  InvalidateRect(status, nullptr, TRUE);
+  UpdateWindow(status);
+  RECT area;
+  GetTextArea(status, &area, 0);
+  const int lh = r->lineHeight;
+  auto dark = [&](int fromBottom) {
+    int bottom = area.bottom - 1 - fromBottom * lh;
+    return CountPixels(status, bottom - lh, bottom, 10 * r->charWidth, ColourOf(1));
+  };
+  // Rows from the bottom: plain continuation, plain first row, bold continuation, bold first row.
+  ASSERT_EQ(r->rowCount, 4);
+  EXPECT_EQ(RowText(r, 2), std::string(20, 'A'));
+  EXPECT_GT(dark(2), dark(0));
+  EXPECT_GT(dark(3), dark(1));
+}
+
+TEST_F(TextWindows, NarrowingAWindowRebreaksTheVisibleLines) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "abc ";
+  gPrintWrap = 0;
+  PrintToWindow(status, words.c_str(), 1);
+  int before = r->rowCount;
+  RECT rect;
+  GetNormalRect(status, &rect);
+  MoveWindow(status, rect.left, rect.top, rect.right / 2, rect.bottom, TRUE);
+  PumpMessages();
+  InvalidateRect(status, nullptr, TRUE);
+  UpdateWindow(status);
+  EXPECT_GT(r->rowCount, before);
+  RECT area;
+  GetTextArea(status, &area, 0);
+  for (ListNode* row = r->rows; row != nullptr; row = row->next) EXPECT_EQ(row->aux4, area.right);
+}
+
+TEST_F(TextWindows, ScrolledBackViewStaysOnItsRowsWhileTheBufferIsTrimmed) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  gScrollbackLines = 200;
+  for (int i = 0; i < 200; ++i) PrintToWindow(status, ("line " + std::to_string(i)).c_str(), 1);
+  SendMessage(status, WM_VSCROLL, SB_PAGEUP, 0);
+  int distance = r->scrollMax - r->scrollPos;
+  ASSERT_GT(distance, 0);
+  std::string shown = RowText(r, distance);
+  for (int i = 200; i < 220; ++i) PrintToWindow(status, ("line " + std::to_string(i)).c_str(), 1);
+  EXPECT_EQ(r->rowCount, 200);
+  EXPECT_EQ(RowText(r, r->scrollMax - r->scrollPos), shown);
+  SendMessage(status, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(r->scrollPos, r->scrollMax);
+}
+
+TEST_F(TextWindows, ActivityMarks) {
+  HWND status = Make("Status Window", WT_STATUS);
+  HWND channel = Make("#quiet", WT_CHANNEL);
+  HWND dcc = Make("Send file.txt", WT_DCC);
+  ShowWindow(channel, SW_HIDE);
+  ShowWindow(dcc, SW_HIDE);
+  WindowInfo* c = FindWindowByHandle(channel);
+  c->activity = 0;
+  gHighlightOn = 1;
+  gHighlightWords = ListAdd(gHighlightWords, "wyst", LIST_APPEND, 0);
+  PrintToWindow(channel, "plain", 1);
+  EXPECT_EQ(c->activity, 1);
+  gPrintHighlight = 1;
+  PrintToWindow(channel, "about Wyst here", 1);
+  EXPECT_EQ(c->activity, 2);
+  EXPECT_EQ(c->rows->prev->value, gColourHighlight);
+  PrintToWindow(channel, "plain again", 1);
+  EXPECT_EQ(c->activity, 2);
+  PrintToWindow(dcc, "transfer", 1);
+  EXPECT_EQ(FindWindowByHandle(dcc)->activity, 0);
+  // MarkWindowActivity never marks the active window and never lowers a highlight.
+  gActiveChild = status;
+  FindWindowByHandle(status)->activity = 0;
+  MarkWindowActivity(status);
+  EXPECT_EQ(FindWindowByHandle(status)->activity, 0);
+  MarkWindowActivity(channel);
+  EXPECT_EQ(c->activity, 2);
+}
+
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
+
+TEST_F(TextWindows, LoggingWritesSessionsAndWholeLines) {
+  HWND channel = Make("#my/chan", WT_CHANNEL);
+  ToggleLogging(channel, 0, 0, "on");
+  std::string path = gLogDir + "#my_chan.log";
+  ASSERT_EQ(FindWindowByHandle(channel)->logPath, path);
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  gLogStripCodes = 1;
+  PrintToWindow(channel, "\x02hello\x02 there", 1);
+  PrintToWindow(channel, "second", 1);
+  SendMessage(channel, WM_CLOSE, 0, 0);
+  std::string log = ReadFile(path);
+  EXPECT_EQ(log.find("\r\nSession Start: "), 0u);
+  EXPECT_NE(log.find("\r\nhello there\r\nsecond\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Session Close: "), std::string::npos);
+  EXPECT_EQ(log.substr(log.size() - 4), "\r\n\r\n");
+  gLogStripCodes = 0;
+}
+
+TEST_F(TextWindows, AFullDiskStopsLoggingAndKeepsTheWindow) {
+  HWND query = Make("bob", WT_QUERY);
+  ToggleLogging(query, 0, 0, "on");
+  WindowInfo* r = FindWindowByHandle(query);
+  ASSERT_FALSE(r->logPath.empty());
+  gCloseLogsAfterWrite = 1;
+  if (r->logFile >= 0) {
+    CloseLogFile(r);
+  }
+  r->logPath = "/dev/full";
+  r->logFile = -1;
+  PrintToWindow(query, "this line cannot be written", 1);
+  gCloseLogsAfterWrite = 0;
+  ASSERT_NE(FindWindowByHandle(query), nullptr);
+  EXPECT_TRUE(r->logPath.empty());
+  EXPECT_NE(RowText(r, 0).find("logging halted"), std::string::npos);
+}
+
+TEST_F(TextWindows, SavedBufferHoldsTheScrollback) {
+  HWND status = Make("Status Window", WT_STATUS);
+  PrintToWindow(status, "\x03" "4first", 1);
+  PrintToWindow(status, "second", 1);
+  std::string path = gLogDir + "buffer.txt";
+  ASSERT_EQ(WriteBufferFile(status, path.c_str()), 1);
+  std::string text = ReadFile(path);
+  EXPECT_EQ(text.find("\r\nStart of Status Window buffer: "), 0u);
+  EXPECT_NE(text.find("\r\n\x03" "4first\r\nsecond\r\nEnd of Status Window buffer    "), std::string::npos);
+}
+
+// Writes a picture of a status and a channel window when WYST_SCREENSHOT names a folder.
+TEST_F(TextWindows, Screenshot) {
+  const char* folder = std::getenv("WYST_SCREENSHOT");
+  HWND status = Make("Status Window", WT_STATUS);
+  HWND channel = Make("#wyst", WT_CHANNEL);
+  gPrintWrap = 0;
+  PrintToWindow(status, "*** Connecting to irc.example.net (6667)", gColourInfo);
+  PrintToWindow(status, "\x02" "Bold\x02 and \x1funderlined\x1f and \x16reversed\x16 text", 1);
+  PrintToWindow(channel, "* Now talking in #wyst", GetColourByName("Join text"));
+  gPrintWrap = 0;
+  PrintToWindow(channel,
+                "<alice> \x03" "4red \x03" "12,8blue on yellow\x03 plain \x02" "bold\x02 \x16reverse\x16 and a long line "
+                "that goes on and on so that it has to wrap onto the next row of the window, at least once",
+                1);
+  gPrintWrap = 0;
+  gPrintIndent = 4;
+  PrintToWindow(channel, "<bob> indented continuation rows: lorem ipsum dolor sit amet, consectetur adipiscing "
+                         "elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua", 1);
+  InvalidateRect(status, nullptr, TRUE);
+  InvalidateRect(channel, nullptr, TRUE);
+  UpdateWindow(status);
+  UpdateWindow(channel);
+  if (folder == nullptr) GTEST_SKIP() << "WYST_SCREENSHOT not set";
+  EXPECT_TRUE(SaveWindowImage(status, std::string(folder) + "/status.png"));
+  EXPECT_TRUE(SaveWindowImage(channel, std::string(folder) + "/channel.png"));
+}
+
+}  // namespace
