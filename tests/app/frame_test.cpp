@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/frame.h"
 #include "core/settings.h"
 #include "core/window.h"
+#include "platform/profile.h"
 #include "platform/window.h"
 #include "support/tempdir.h"
 #include "ui/ui.h"
@@ -197,4 +199,64 @@ TEST_F(FrameTest, TermSignalClosesThroughTheFrameAndSaves) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(FinishWyst(), 0);
   EXPECT_NE(Settings().find("n1=7,"), std::string::npos) << Settings();
+}
+
+TEST_F(FrameTest, AutoTileAndAutoCascadeExcludeEachOther) {
+  Start();
+  gAutoTile = gAutoCascade = 0;
+  SendMessage(gMainWnd, WM_COMMAND, IDM_AUTO_CASCADE, 0);
+  EXPECT_EQ(gAutoCascade, 1);
+  SendMessage(gMainWnd, WM_COMMAND, IDM_AUTO_TILE, 0);
+  EXPECT_EQ(gAutoTile, 1);
+  EXPECT_EQ(gAutoCascade, 0);
+  EXPECT_TRUE(GetMenuState(gMainSubMenus[3], IDM_AUTO_TILE, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(gMainSubMenus[3], IDM_AUTO_CASCADE, MF_BYCOMMAND) & MF_CHECKED);
+  SendMessage(gMainWnd, WM_COMMAND, IDM_AUTO_TILE, 0);
+  EXPECT_EQ(gAutoTile, 0);
+  EXPECT_EQ(gAutoCascade, 0);
+  Close();
+}
+
+TEST_F(FrameTest, ScriptEditorPages) {
+  Start();
+  gScriptEditorPage = SEP_VARIABLES;
+  SendMessage(gMainWnd, WM_COMMAND, IDM_REMOTE, 0);
+  EXPECT_EQ(gScriptEditorPage, SEP_VARIABLES);  // users and variables pages are kept
+  SendMessage(gMainWnd, WM_COMMAND, IDM_POPUPS, 0);
+  EXPECT_EQ(gScriptEditorPage, SEP_POPUPS);
+  SendMessage(gMainWnd, WM_COMMAND, IDM_REMOTE, 0);
+  EXPECT_EQ(gScriptEditorPage, SEP_REMOTE);
+  Close();
+}
+
+TEST_F(FrameTest, ResetMovesTheStatusWindowIntoItsArea) {
+  Start();
+  RECT area = {};
+  GetClientRect(gMdiClient, &area);
+  char entry[64];
+  std::snprintf(entry, sizeof entry, "5,%d,10,60,0,1,0", static_cast<int>(area.right) + 100);
+  WriteSetting("windows", "status", entry, nullptr);
+  EXPECT_EQ(HandleWindowMenuCommand(gStatusWnd, IDM_WIN_RESET), 1);
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  GetWindowPlacement(gStatusWnd, &placement);
+  const RECT& r = placement.rcNormalPosition;
+  EXPECT_EQ(r.left, 0);  // wider than the area: at its left edge with its width
+  EXPECT_EQ(r.right - r.left, area.right);
+  EXPECT_EQ(r.bottom - r.top, 100);  // a height of 60 becomes 100
+  Close();
+}
+
+TEST_F(FrameTest, RememberStoresOnlyStatusAndChannelWindows) {
+  Start();
+  EXPECT_EQ(HandleWindowMenuCommand(gStatusWnd, IDM_WIN_REMEMBER), 1);
+  char value[128] = {};
+  GetPrivateProfileString("windows", "status", "", value, sizeof value, gSettingsFile.c_str());
+  EXPECT_NE(std::string(value), "");
+  HWND query = CreateWindowOfType("bob", WT_QUERY, 1);
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(HandleWindowMenuCommand(query, IDM_WIN_REMEMBER), 1);
+  GetPrivateProfileString("windows", "bob", "", value, sizeof value, gSettingsFile.c_str());
+  EXPECT_STREQ(value, "");
+  Close();
 }

@@ -1,0 +1,121 @@
+// Loading the settings: defaults, the text and ident rules, click commands, directories, side files.
+#include "core/config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/options.h"
+#include "core/settings.h"
+#include "irc/irc.h"
+#include "platform/profile.h"
+#include "script/script.h"
+#include "support/tempdir.h"
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir("wyst-config");
+    ASSERT_FALSE(dir_.path.empty());
+    savedDir_ = gProgramDir;
+    savedFile_ = gSettingsFile;
+    gProgramDir = dir_.path + "/";
+    gSettingsFile = gProgramDir + "wyst.ini";
+  }
+  void TearDown() override {
+    FlushPrivateProfiles();
+    gProgramDir = savedDir_;
+    gSettingsFile = savedFile_;
+    RemoveTempDir(dir_);
+  }
+  void Write(const char* section, const char* key, const char* value) {
+    WritePrivateProfileString(section, key, value, gSettingsFile.c_str());
+  }
+  std::string Read(const char* section, const char* key) {
+    char value[700] = {};
+    GetPrivateProfileString(section, key, "", value, sizeof value, gSettingsFile.c_str());
+    return value;
+  }
+  TempDir dir_;
+  std::string savedDir_, savedFile_;
+};
+
+}  // namespace
+
+TEST_F(ConfigTest, AnEmptyFileGivesTheDefaults) {
+  LoadSettings();
+  EXPECT_EQ(gLineSeparator, "-");
+  EXPECT_EQ(gCommandChar, '/');
+  EXPECT_EQ(gIdentPort, 113);
+  EXPECT_STREQ(gIdentSystem, "UNIX");
+  EXPECT_EQ(gIdentOn, 0);
+  EXPECT_EQ(gLogDir, gProgramDir);
+  EXPECT_EQ(gWaveDir, gProgramDir);
+  EXPECT_EQ(gMidiDir, gProgramDir);
+  EXPECT_EQ(gServersFile, gProgramDir + "servers.ini");
+  EXPECT_EQ(gFingerFile, gProgramDir + "finger.txt");
+  EXPECT_EQ(gAddressBookFile, gProgramDir + "addrbk.ini");
+  EXPECT_EQ(Read("files", "addrbk"), "addrbk.ini");
+  EXPECT_EQ(gCreateFoldersMode, 2);
+  EXPECT_EQ(gClickCommands[CLICK_STATUS], "/lusers");
+  EXPECT_EQ(gClickCommands[CLICK_NOTIFY], "/whois $1");
+  EXPECT_EQ(gDccServerPort, 59);
+}
+
+TEST_F(ConfigTest, TextAndIdentRules) {
+  struct Case {
+    const char* linesep;
+    const char* expected;
+  } separators[] = {{"None", ""}, {"SPACE", " "}, {"=-=", "=-="}};
+  for (const Case& c : separators) {
+    Write("text", "linesep", c.linesep);
+    Write("ident", "port", "0");
+    Write("ident", "userid", "joe smith");
+    Write("ident", "active", "YES");
+    Write("text", "commandchar", "!x");
+    LoadSettings();
+    EXPECT_EQ(gLineSeparator, c.expected) << c.linesep;
+  }
+  EXPECT_EQ(gIdentPort, 113);
+  EXPECT_STREQ(gIdentUserId, "joe");
+  EXPECT_EQ(gIdentOn, 1);
+  EXPECT_EQ(gCommandChar, '!');
+}
+
+TEST_F(ConfigTest, LongValuesAreCutToTheirFields) {
+  std::string nick(300, 'n');
+  Write("Wyst", "nick", nick.c_str());
+  Write("Wyst", "user", nick.c_str());
+  Write("ident", "system", nick.c_str());
+  LoadSettings();
+  EXPECT_EQ(std::string(gNick).size(), 99u);
+  EXPECT_EQ(std::string(gFullName).size(), 99u);
+  EXPECT_EQ(std::string(gIdentSystem).size(), 49u);
+}
+
+TEST_F(ConfigTest, ClickCommandsAndSideFiles) {
+  Write("clicks", "query", "/ctcp $1 version");
+  Write("files", "servers", "nowhere/list.ini");
+  LoadSettings();
+  EXPECT_EQ(gClickCommands[CLICK_NOTIFY], "/ctcp $1 version");  // the user's query command, not its default
+  EXPECT_EQ(gServersFile, gProgramDir + "list.ini");
+}
+
+TEST_F(ConfigTest, SavedTextsAndDirectoriesReadBack) {
+  LoadSettings();
+  gLineSeparator = " ";
+  gQuitMessage = "bye now";
+  gLogDir = gProgramDir;
+  SaveTextAndFiles();
+  SaveDirectories();
+  EXPECT_EQ(Read("text", "linesep"), "space");
+  EXPECT_EQ(Read("text", "quit"), "bye now");
+  EXPECT_EQ(Read("files", "servers"), "servers.ini");  // stored relative to the program directory
+  gLineSeparator = "-";
+  gQuitMessage.clear();
+  LoadSettings();
+  EXPECT_EQ(gLineSeparator, " ");
+  EXPECT_EQ(gQuitMessage, "bye now");
+}
