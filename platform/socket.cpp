@@ -416,6 +416,12 @@ int shutdown(SOCKET s, int how) {
   bool writing = how != SD_RECEIVE;
   if (BsdShutdown(record->fd, reading, writing) < 0) return FailErrno();
   if (writing) record->sendShut = true;
+  if (reading) {
+    // The end of reading is our own doing: no FD_CLOSE comes for it.
+    record->peerClosed = true;
+    record->closeArmed = false;
+  }
+  RefreshSocketWatch(record);
   return 0;
 }
 

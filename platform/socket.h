@@ -178,7 +178,16 @@ int ioctlsocket(SOCKET s, long command, u_long* argument);
 
 // Asynchronous select: notices are posted to window as message(wParam socket, lParam
 // WSAMAKESELECTREPLY(event, error)). A call replaces the socket's earlier registration; events 0 (or no
-// window) turns notices off. An accepted socket takes over its listener's registration.
+// window) turns notices off. An accepted socket takes over its listener's registration. A registration
+// reports what already holds (data waiting, a connection waiting, room to send, a closed connection);
+// after that each event comes once and again only when re-enabled:
+//   FD_READ     data waits; again after a recv that leaves data waiting
+//   FD_WRITE    after connect or accept; again after a send that failed with WSAEWOULDBLOCK
+//   FD_ACCEPT   a connection waits; again after an accept while more wait
+//   FD_CONNECT  a connect has ended, with its error (WSAECONNREFUSED ...)
+//   FD_CLOSE    once, after the last data has been read: 0 for an orderly close, else the error
+//               (WSAECONNRESET ...)
+// A notice still queued when its socket is closed names a handle that no call knows any more.
 int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events);
 
 // Addresses and byte order. inet_addr gives INADDR_NONE for a text that is not a dotted address;

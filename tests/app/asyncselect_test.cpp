@@ -216,6 +216,17 @@ TEST_F(AsyncSelectTest, CloseAfterAResetCarriesTheResetError) {
   EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
 }
 
+TEST_F(AsyncSelectTest, OwnShutdownBringsNoCloseNotice) {
+  int peer;
+  SOCKET s = ConnectToPeer(FD_CONNECT | FD_READ | FD_CLOSE, &peer);
+  ASSERT_EQ(shutdown(s, SD_BOTH), 0);
+  EXPECT_EQ(PeerReceive(peer, 1, 2000), "") << "the peer sees the end";
+  PumpFor(150);
+  EXPECT_EQ(CountNotices(s, FD_CLOSE), 0);
+  EXPECT_EQ(send(s, "x", 1, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+}
+
 TEST_F(AsyncSelectTest, EachPendingConnectionBringsItsAcceptNotice) {
   SOCKET listener = NewSocket();
   sockaddr_in sa = LoopbackAddress(0);
