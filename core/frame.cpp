@@ -291,6 +291,7 @@ LRESULT OnCreate(HWND frame) {
 }
 
 void OnActivateApp(BOOL active) {
+  if (gSelectionWnd != nullptr) EndSelection(gSelectionWnd);
   if (active) {
     if (gFlashPending != nullptr) {
       KillTimer(gMainWnd, TIMER_FLASH);
