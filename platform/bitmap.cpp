@@ -108,9 +108,7 @@ void transfer(DcRecord* dest, int x, int y, const QImage* source, int sourceBits
   QImage* target = DcSurface(dest);
   if (target == nullptr || target->isNull()) return;
   unsigned code = (rop >> 16) & 0xFF;
-  COLORREF brush = 0;
-  bool hasBrush = BrushColour(reinterpret_cast<HBRUSH>(dest->brush), &brush);
-  QRgb pattern = hasBrush ? RgbOf(brush) : 0xFF000000;
+  BrushPaint pattern = BrushPaintOf(reinterpret_cast<HBRUSH>(dest->brush));
   int width = source != nullptr ? source->width() : 0, height = source != nullptr ? source->height() : 0;
   QRect rect(x + dest->origin.x(), y + dest->origin.y(), width, height);
   bool destMono = dest->kind == OBJ_MEMDC && dest->bitmap != nullptr && dest->bitmap->bitsPixel == 1;
@@ -131,7 +129,7 @@ void transfer(DcRecord* dest, int x, int y, const QImage* source, int sourceBits
         QRgb s = from[tx - rect.left()];
         if (monoSource) s = (s & 0xFFFFFF) != 0 ? back : fore;
         else if (monoDest) s = (s & 0xFFFFFF) == key ? 0xFFFFFFFF : 0xFF000000;
-        row[tx] = applyRop3(pattern, s, row[tx], code);
+        row[tx] = applyRop3(BrushPixel(pattern, tx - dest->origin.x(), ty - dest->origin.y()), s, row[tx], code);
       }
     }
   }
@@ -319,5 +317,26 @@ BOOL StretchBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceH
   bool flipX = (width < 0) != (srcWidth < 0), flipY = (height < 0) != (srcHeight < 0);
   int bits = source->kind == OBJ_MEMDC && source->bitmap != nullptr ? source->bitmap->bitsPixel : 32;
   stretchOnto(dest, x, y, width, height, flipX, flipY, part, bits, source->bkColour, rop);
+  return TRUE;
+}
+
+BOOL ScrollDC(HDC handle, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect) {
+  DcRecord* dc = DcLookup(handle);
+  QImage* image = dc != nullptr ? DcSurface(dc) : nullptr;
+  if (image == nullptr || image->isNull()) return FALSE;
+  QRect whole = image->rect().translated(-dc->origin);
+  QRect area = scroll != nullptr ? RectOf(*scroll) & whole : whole;
+  QRect limit = clip != nullptr ? RectOf(*clip) & whole : whole;
+  QRect target = area.translated(dx, dy) & limit;
+  if (!target.isEmpty()) {
+    QImage moved = sourcePart(dc, target.left() - dx, target.top() - dy, target.width(), target.height());
+    transfer(dc, target.left(), target.top(), &moved, 32, 0, SRCCOPY);
+  }
+  QRegion uncovered = QRegion(area & limit) - QRegion(target);
+  if (GdiObject* out = GdiLookup(update, OBJ_REGION)) out->region = uncovered;
+  if (updateRect != nullptr) {
+    QRect box = uncovered.boundingRect();
+    *updateRect = box.isEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+  }
   return TRUE;
 }

@@ -76,16 +76,24 @@ void plotLine(const Visible& v, int x0, int y0, int x1, int y1, QRgb colour, int
   }
 }
 
-// Fills a rectangle of DC coordinates (right and bottom excluded) with a colour through a raster operation.
-void fillRect(DcRecord* dc, QRect rect, QRgb colour, int rop2) {
+BrushPaint solid(QRgb colour) {
+  BrushPaint paint;
+  paint.paints = true;
+  paint.colour = colour;
+  return paint;
+}
+
+// Fills a rectangle of DC coordinates (right and bottom excluded) with a brush through a raster operation.
+void fillRect(DcRecord* dc, QRect rect, const BrushPaint& brush, int rop2) {
   Visible v = visibleOf(dc);
-  if (v.image == nullptr || rop2 == R2_NOP) return;
+  if (v.image == nullptr || rop2 == R2_NOP || !brush.paints) return;
   rect.translate(dc->origin);
   for (const QRect& part : v.rects) {
     QRect area = part & rect;
     for (int y = area.top(); y <= area.bottom(); ++y) {
       QRgb* row = pixelAt(v.image, 0, y);
       for (int x = area.left(); x <= area.right(); ++x) {
+        QRgb colour = BrushPixel(brush, x - dc->origin.x(), y - dc->origin.y());
         row[x] = rop2 == R2_COPYPEN ? (0xFF000000 | colour) : applyRop2(colour, row[x], rop2);
       }
     }
@@ -149,11 +157,13 @@ void strokeLine(DcRecord* dc, int x0, int y0, int x1, int y1) {
   DcEndPainter(dc, painter);
 }
 
-bool brushFill(DcRecord* dc, QRgb* colour) {
-  COLORREF c;
-  if (!BrushColour(reinterpret_cast<HBRUSH>(dc->brush), &c)) return false;
-  *colour = RgbOf(c);
-  return true;
+BrushPaint brushOf(DcRecord* dc) { return BrushPaintOf(reinterpret_cast<HBRUSH>(dc->brush)); }
+
+QBrush qtBrush(DcRecord* dc) {
+  BrushPaint paint = brushOf(dc);
+  if (!paint.paints) return QBrush(Qt::NoBrush);
+  if (paint.pattern != nullptr) return QBrush(*paint.pattern);
+  return QBrush(QColor::fromRgb(paint.colour));
 }
 
 void normalise(int& a, int& b) {
@@ -201,10 +211,11 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   GdiObject* pen = dc->pen;
   bool outline = pen != nullptr && pen->pen.lopnStyle != PS_NULL;
   int inset = outline ? std::max<LONG>(1, pen->pen.lopnWidth.x) : 0;
-  QRgb colour;
-  if (brushFill(dc, &colour) && right - left > 2 * inset && bottom - top > 2 * inset)
-    fillRect(dc, QRect(QPoint(left + inset, top + inset), QPoint(right - 1 - inset, bottom - 1 - inset)),
-             penColourFor(dc->rop2, colour), dc->rop2);
+  BrushPaint brush = brushOf(dc);
+  if (dc->rop2 == R2_BLACK || dc->rop2 == R2_WHITE) brush = solid(penColourFor(dc->rop2, 0));
+  if (right - left > 2 * inset && bottom - top > 2 * inset)
+    fillRect(dc, QRect(QPoint(left + inset, top + inset), QPoint(right - 1 - inset, bottom - 1 - inset)), brush,
+             dc->rop2);
   if (!outline) return TRUE;
   if (thinSolidPen(pen)) {
     // Four edges meeting exactly at the corners, each corner drawn once.
@@ -212,7 +223,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     strokeLine(dc, right - 1, top, right - 1, bottom - 1);
     strokeLine(dc, right - 1, bottom - 1, left, bottom - 1);
     strokeLine(dc, left, bottom - 1, left, top);
-    if (right - left == 1 && bottom - top == 1) fillRect(dc, QRect(left, top, 1, 1), RgbOf(pen->pen.lopnColor), dc->rop2);
+    if (right - left == 1 && bottom - top == 1) fillRect(dc, QRect(left, top, 1, 1), solid(RgbOf(pen->pen.lopnColor)), dc->rop2);
     return TRUE;
   }
   QPainter painter;
@@ -237,8 +248,7 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   QPainter painter;
   if (!DcBeginPainter(dc, painter)) return TRUE;
   painter.setCompositionMode(compositionOf(dc->rop2));
-  QRgb colour;
-  painter.setBrush(brushFill(dc, &colour) ? QBrush(QColor::fromRgb(colour)) : QBrush(Qt::NoBrush));
+  painter.setBrush(qtBrush(dc));
   painter.setPen(dc->pen != nullptr ? qtPen(dc->pen) : QPen(Qt::NoPen));
   painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
   DcEndPainter(dc, painter);
@@ -256,38 +266,32 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
     y += height;
     height = -height;
   }
-  QRgb colour = 0;
-  bool hasBrush = brushFill(dc, &colour);
+  BrushPaint brush = brushOf(dc);
   QRect rect(x, y, width, height);
   switch (rop) {
-    case PATCOPY:
-      if (hasBrush) fillRect(dc, rect, colour, R2_COPYPEN);
-      return TRUE;
-    case PATINVERT:
-      if (hasBrush) fillRect(dc, rect, colour, R2_XORPEN);
-      return TRUE;
-    case DSTINVERT: fillRect(dc, rect, 0, R2_NOT); return TRUE;
-    case BLACKNESS: fillRect(dc, rect, 0, R2_BLACK); return TRUE;
-    case WHITENESS: fillRect(dc, rect, 0, R2_WHITE); return TRUE;
+    case PATCOPY: fillRect(dc, rect, brush, R2_COPYPEN); return TRUE;
+    case PATINVERT: fillRect(dc, rect, brush, R2_XORPEN); return TRUE;
+    case DSTINVERT: fillRect(dc, rect, solid(0), R2_NOT); return TRUE;
+    case BLACKNESS: fillRect(dc, rect, solid(0), R2_BLACK); return TRUE;
+    case WHITENESS: fillRect(dc, rect, solid(0), R2_WHITE); return TRUE;
     default: return FALSE;
   }
 }
 
 int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
   DcRecord* dc = DcLookup(handle);
-  COLORREF colour;
-  if (dc == nullptr || rect == nullptr || !BrushColour(brush, &colour)) return 0;
-  if (rect->right > rect->left && rect->bottom > rect->top) fillRect(dc, RectOf(*rect), RgbOf(colour), R2_COPYPEN);
+  BrushPaint paint = BrushPaintOf(brush);
+  if (dc == nullptr || rect == nullptr || !paint.paints) return 0;
+  if (rect->right > rect->left && rect->bottom > rect->top) fillRect(dc, RectOf(*rect), paint, R2_COPYPEN);
   return 1;
 }
 
 int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
   DcRecord* dc = DcLookup(handle);
-  COLORREF colour;
-  if (dc == nullptr || rect == nullptr || !BrushColour(brush, &colour)) return 0;
+  BrushPaint c = BrushPaintOf(brush);
+  if (dc == nullptr || rect == nullptr || !c.paints) return 0;
   if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
   QRect r = RectOf(*rect);
-  QRgb c = RgbOf(colour);
   fillRect(dc, QRect(r.left(), r.top(), r.width(), 1), c, R2_COPYPEN);
   fillRect(dc, QRect(r.left(), r.bottom(), r.width(), 1), c, R2_COPYPEN);
   fillRect(dc, QRect(r.left(), r.top(), 1, r.height()), c, R2_COPYPEN);
@@ -298,7 +302,7 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
 BOOL InvertRect(HDC handle, const RECT* rect) {
   DcRecord* dc = DcLookup(handle);
   if (dc == nullptr || rect == nullptr) return FALSE;
-  if (rect->right > rect->left && rect->bottom > rect->top) fillRect(dc, RectOf(*rect), 0, R2_NOT);
+  if (rect->right > rect->left && rect->bottom > rect->top) fillRect(dc, RectOf(*rect), solid(0), R2_NOT);
   return TRUE;
 }
 
@@ -329,9 +333,9 @@ BOOL DrawFocusRect(HDC handle, const RECT* rect) {
 BOOL FillRgn(HDC handle, HRGN region, HBRUSH brush) {
   DcRecord* dc = DcLookup(handle);
   GdiObject* record = GdiLookup(region, OBJ_REGION);
-  COLORREF colour;
-  if (dc == nullptr || record == nullptr || !BrushColour(brush, &colour)) return FALSE;
-  for (const QRect& r : record->region) fillRect(dc, r, RgbOf(colour), R2_COPYPEN);
+  BrushPaint paint = BrushPaintOf(brush);
+  if (dc == nullptr || record == nullptr || !paint.paints) return FALSE;
+  for (const QRect& r : record->region) fillRect(dc, r, paint, R2_COPYPEN);
   return TRUE;
 }
 
@@ -357,8 +361,9 @@ COLORREF GetPixel(HDC handle, int x, int y) {
 
 BOOL ExtFloodFill(HDC handle, int x, int y, COLORREF colour, UINT type) {
   DcRecord* dc = DcLookup(handle);
-  QRgb fill;
-  if (dc == nullptr || !brushFill(dc, &fill)) return FALSE;
+  if (dc == nullptr) return FALSE;
+  BrushPaint fill = brushOf(dc);
+  if (!fill.paints) return FALSE;
   Visible v = visibleOf(dc);
   int sx = x + dc->origin.x(), sy = y + dc->origin.y();
   if (v.image == nullptr || !inside(v, sx, sy)) return FALSE;
@@ -385,7 +390,7 @@ BOOL ExtFloodFill(HDC handle, int x, int y, COLORREF colour, UINT type) {
     while (ok(right + 1, p.y())) ++right;
     for (int px = left; px <= right; ++px) {
       seen[static_cast<std::size_t>(p.y()) * w + px] = 1;
-      *pixelAt(v.image, px, p.y()) = 0xFF000000 | fill;
+      *pixelAt(v.image, px, p.y()) = 0xFF000000 | BrushPixel(fill, px - dc->origin.x(), p.y() - dc->origin.y());
       if (ok(px, p.y() - 1)) stack.emplace_back(px, p.y() - 1);
       if (ok(px, p.y() + 1)) stack.emplace_back(px, p.y() + 1);
     }

@@ -433,19 +433,40 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
   auto* object = new GdiObject;
   object->kind = OBJ_BRUSH;
   object->brush = *brush;
-  if (object->brush.lbStyle != BS_NULL) object->brush.lbStyle = BS_SOLID;  // hatches and patterns paint solid
+  if (object->brush.lbStyle != BS_NULL) object->brush.lbStyle = BS_SOLID;  // hatches paint solid
   return reinterpret_cast<HBRUSH>(GdiRegister(object));
 }
 
-bool BrushColour(HBRUSH brush, COLORREF* out) {
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+  GdiObject* source = GdiLookup(bitmap, OBJ_BITMAP);
+  if (source == nullptr || source->image.isNull()) return nullptr;
+  auto* object = new GdiObject;
+  object->kind = OBJ_BRUSH;
+  object->brush = LOGBRUSH{BS_PATTERN, ColourRefOf(source->image.pixel(0, 0)), 0};
+  object->image = source->image.copy();
+  return reinterpret_cast<HBRUSH>(GdiRegister(object));
+}
+
+BrushPaint BrushPaintOf(HBRUSH brush) {
+  BrushPaint paint;
   auto value = reinterpret_cast<std::uintptr_t>(brush);
   if (value >= 1 && value <= static_cast<std::uintptr_t>(kSysColourCount)) {
-    *out = kSysColours[value - 1];
-    return true;
+    paint.paints = true;
+    paint.colour = RgbOf(kSysColours[value - 1]);
+    return paint;
   }
   GdiObject* record = GdiLookup(brush, OBJ_BRUSH);
-  if (record == nullptr || record->brush.lbStyle == BS_NULL) return false;
-  *out = record->brush.lbColor & 0xFFFFFF;
+  if (record == nullptr || record->brush.lbStyle == BS_NULL) return paint;
+  paint.paints = true;
+  paint.colour = RgbOf(record->brush.lbColor);
+  if (record->brush.lbStyle == BS_PATTERN && !record->image.isNull()) paint.pattern = &record->image;
+  return paint;
+}
+
+bool BrushColour(HBRUSH brush, COLORREF* out) {
+  BrushPaint paint = BrushPaintOf(brush);
+  if (!paint.paints) return false;
+  *out = ColourRefOf(paint.colour);
   return true;
 }
 

@@ -45,6 +45,7 @@
 #define BS_SOLID 0
 #define BS_NULL 1
 #define BS_HOLLOW BS_NULL
+#define BS_PATTERN 3
 
 struct LOGPEN {
   UINT lopnStyle;
@@ -296,6 +297,8 @@ HPEN CreatePen(int style, int width, COLORREF colour);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// A brush that repeats a copy of the bitmap from the DC's origin; the bitmap may be deleted afterwards.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
 
 // ---- Colours ----
 DWORD GetSysColor(int index);
@@ -354,6 +357,10 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int srcX,
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop);
 
+// Moves the pixels of a rectangle of the DC by dx, dy, clipped; the uncovered part keeps its pixels. The
+// uncovered area is given back in update and updateRect when asked.
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect);
+
 // ---- Regions and clipping ----
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
@@ -387,6 +394,35 @@ UINT GetTextAlign(HDC dc);
 #define TA_CENTER 6
 #define TA_BOTTOM 8
 #define TA_BASELINE 24
+
+// Text laid out in a rectangle: one line or broken at blanks, aligned, with & marking a mnemonic unless
+// DT_NOPREFIX. Returns the height of the text; with DT_CALCRECT measures into rect and draws nothing.
+int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format);  // count -1: up to the NUL
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_NOCLIP 0x0100
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+#define DT_END_ELLIPSIS 0x8000
+
+// ---- Rectangles (right and bottom edges are outside) ----
+BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
+BOOL SetRectEmpty(RECT* rect);
+BOOL CopyRect(RECT* out, const RECT* in);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL EqualRect(const RECT* a, const RECT* b);
+BOOL PtInRect(const RECT* rect, POINT point);
+BOOL OffsetRect(RECT* rect, int dx, int dy);
+BOOL InflateRect(RECT* rect, int dx, int dy);
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);  // FALSE (and an empty out) when they miss
+BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
 
 // Number of bytes of the character that starts at text (1 for any byte that does not begin a UTF-8 sequence).
 int TextCharLength(const char* text, int count);

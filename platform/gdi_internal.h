@@ -100,7 +100,22 @@ inline COLORREF ColourRefOf(QRgb p) { return RGB(qRed(p), qGreen(p), qBlue(p)); 
 inline QRect RectOf(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
 // The colour a brush handle paints with; false for the null brush. Handles 1..25 stand for system colours.
+// A pattern brush gives the colour of its first pixel.
 bool BrushColour(HBRUSH brush, COLORREF* out);
+
+// How a brush paints: not at all, in one colour, or with an image repeated from the DC's (0, 0).
+struct BrushPaint {
+  bool paints = false;
+  QRgb colour = 0xFF000000;
+  const QImage* pattern = nullptr;
+};
+BrushPaint BrushPaintOf(HBRUSH brush);
+// The brush's colour at a point of DC coordinates.
+inline QRgb BrushPixel(const BrushPaint& brush, int x, int y) {
+  if (brush.pattern == nullptr) return brush.colour;
+  int w = brush.pattern->width(), h = brush.pattern->height();
+  return brush.pattern->pixel(((x % w) + w) % w, ((y % h) + h) % h);
+}
 
 // Text as the layer draws it: UTF-8 sequences as characters, other bytes as CP-1252.
 QString DecodeText(const char* text, int count);

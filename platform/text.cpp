@@ -2,6 +2,10 @@
 #include "platform/gdi_internal.h"
 
 #include <QFontMetrics>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -68,7 +72,7 @@ void drawText(DcRecord* dc, int x, int y, UINT options, const RECT* rect, const 
   QRect box = rect != nullptr ? RectOf(*rect) : QRect();
   if (rect != nullptr && (options & ETO_OPAQUE)) painter.fillRect(box, ColourOf(dc->bkColour));
   if (rect != nullptr && (options & ETO_CLIPPED)) painter.setClipRect(box, Qt::IntersectClip);
-  if (count > 0) {
+  if (!text.isEmpty()) {
     if (dc->bkMode == OPAQUE) painter.fillRect(QRect(x, y, width, tm.tmHeight), ColourOf(dc->bkColour));
     painter.setFont(font->font);
     painter.setPen(ColourOf(dc->textColour));
@@ -92,7 +96,90 @@ void drawText(DcRecord* dc, int x, int y, UINT options, const RECT* rect, const 
   DcEndPainter(dc, painter);
 }
 
+// Lines of a DrawText text: mnemonic markers taken out, tabs expanded, broken at line ends and (with
+// DT_WORDBREAK) at blanks so that each fits the width.
+QStringList layoutLines(GdiObject* font, QString text, UINT format, int width) {
+  if (!(format & DT_NOPREFIX)) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+      if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) ++i;
+      else if (text.at(i) == QLatin1Char('&')) continue;
+      out += text.at(i);
+    }
+    text = out;
+  }
+  if (format & DT_EXPANDTABS) text.replace(QLatin1Char('\t'), QStringLiteral("        "));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (format & DT_SINGLELINE) return {text.replace(QLatin1Char('\n'), QLatin1Char(' '))};
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    if (!(format & DT_WORDBREAK)) {
+      lines << paragraph;
+      continue;
+    }
+    QString line;
+    for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+      QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (!line.isEmpty() && TextWidth(font, candidate) > width) {
+        lines << line;
+        line = word;
+      } else {
+        line = candidate;
+      }
+    }
+    lines << line;
+  }
+  return lines;
+}
+
+// Cuts a line to the width, ending it with "..." when it had to be cut.
+QString withEllipsis(GdiObject* font, const QString& line, int width) {
+  if (TextWidth(font, line) <= width) return line;
+  QString cut = line;
+  const QString dots = QStringLiteral("...");
+  while (!cut.isEmpty() && TextWidth(font, cut + dots) > width) cut.chop(1);
+  return cut + dots;
+}
+
 }  // namespace
+
+int DrawText(HDC handle, const char* text, int count, RECT* rect, UINT format) {
+  DcRecord* dc = DcLookup(handle);
+  if (dc == nullptr || rect == nullptr || text == nullptr) return 0;
+  if (count < 0) count = static_cast<int>(std::strlen(text));
+  GdiObject* font = DcFont(dc);
+  int lineHeight = font->metrics.tmHeight;
+  int width = rect->right - rect->left;
+  QStringList lines = layoutLines(font, DecodeText(text, count), format, width);
+  int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, TextWidth(font, line));
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  int y = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+    else if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+  }
+  UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+  UINT align = dc->align;
+  dc->align = 0;
+  for (QString line : lines) {
+    if (format & DT_END_ELLIPSIS) line = withEllipsis(font, line, width);
+    int lineWidth = TextWidth(font, line);
+    int x = rect->left;
+    if (format & DT_RIGHT) x = rect->right - lineWidth;
+    else if (format & DT_CENTER) x = rect->left + (width - lineWidth) / 2;
+    drawText(dc, x, y, options, rect, line, nullptr, nullptr, 0);
+    y += lineHeight;
+  }
+  dc->align = align;
+  return height;
+}
 
 int TextCharLength(const char* text, int count) {
   if (text == nullptr || count <= 0) return 0;

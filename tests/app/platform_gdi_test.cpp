@@ -418,4 +418,96 @@ TEST(PlatformGdi, PalettesAreKeptInOrderAndChangeNothing) {
   FreeCanvas(c);
 }
 
+TEST(PlatformGdi, PatternBrushesRepeatTheirBitmapFromTheOrigin) {
+  Canvas tile = MakeCanvas(2, 1, kRed);
+  SetPixel(tile.dc, 1, 0, kBlue);
+  HBRUSH pattern = CreatePatternBrush(tile.bitmap);
+  FreeCanvas(tile);  // the brush keeps its own copy
+  ASSERT_NE(pattern, nullptr);
+  Canvas c = MakeCanvas(10, 4);
+  RECT r{3, 1, 9, 3};
+  FillRect(c.dc, &r, pattern);
+  EXPECT_EQ(GetPixel(c.dc, 3, 1), kBlue);
+  EXPECT_EQ(GetPixel(c.dc, 4, 1), kRed);
+  EXPECT_EQ(GetPixel(c.dc, 8, 2), kRed);
+  // Flood fill takes the pattern too.
+  HBRUSH old = SelectObject(c.dc, pattern);
+  EXPECT_TRUE(ExtFloodFill(c.dc, 0, 0, kWhite, FLOODFILLSURFACE));
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), kRed);
+  EXPECT_EQ(GetPixel(c.dc, 1, 3), kBlue);
+  SelectObject(c.dc, old);
+  DeleteObject(pattern);
+  FreeCanvas(c);
+}
+
+TEST(PlatformGdi, ScrollDcMovesPixelsInsideTheRectangle) {
+  Canvas c = MakeCanvas(10, 10);
+  SetPixel(c.dc, 5, 5, kRed);
+  SetPixel(c.dc, 5, 9, kBlue);
+  RECT box{0, 0, 10, 8};
+  RECT uncovered{};
+  ASSERT_TRUE(ScrollDC(c.dc, 0, -2, &box, &box, nullptr, &uncovered));
+  EXPECT_EQ(GetPixel(c.dc, 5, 3), kRed);
+  EXPECT_EQ(GetPixel(c.dc, 5, 5), kWhite);
+  EXPECT_EQ(GetPixel(c.dc, 5, 9), kBlue) << "outside the rectangle nothing moves";
+  EXPECT_EQ(uncovered.top, 6);
+  EXPECT_EQ(uncovered.bottom, 8);
+  FreeCanvas(c);
+}
+
+TEST(PlatformGdi, DrawTextMeasuresAlignsAndBreaks) {
+  Canvas c = MakeCanvas(200, 60);
+  HFONT font = FixedFont();
+  HFONT oldFont = SelectObject(c.dc, font);
+  TEXTMETRIC tm{};
+  GetTextMetrics(c.dc, &tm);
+  int w = tm.tmAveCharWidth;
+  RECT measure{0, 0, 0, 0};
+  EXPECT_EQ(DrawText(c.dc, "&File && more", -1, &measure, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
+  EXPECT_EQ(measure.right, 11 * w) << "the marker is not drawn, && is one &";
+  RECT narrow{0, 0, 6 * w, 0};
+  EXPECT_EQ(DrawText(c.dc, "one two three", -1, &narrow, DT_CALCRECT | DT_WORDBREAK), 3 * tm.tmHeight);
+  RECT box{0, 0, 200, 60};
+  SetTextColor(c.dc, kRed);
+  SetBkMode(c.dc, TRANSPARENT);
+  DrawText(c.dc, "HH", 2, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  RECT red = BoxOf(c, kRed);
+  ASSERT_FALSE(Empty(red));
+  EXPECT_GE(red.left, 100 - w);
+  EXPECT_LE(red.right, 100 + w);
+  EXPECT_GE(red.top, 30 - tm.tmHeight / 2);
+  EXPECT_LE(red.bottom, 30 + tm.tmHeight / 2 + 1);
+  SelectObject(c.dc, oldFont);
+  DeleteObject(font);
+  FreeCanvas(c);
+}
+
+TEST(PlatformGdi, RectangleArithmetic) {
+  RECT a{}, b{}, out{};
+  SetRect(&a, 0, 0, 10, 10);
+  SetRect(&b, 5, 5, 20, 20);
+  EXPECT_TRUE(IntersectRect(&out, &a, &b));
+  RECT expected{5, 5, 10, 10};
+  EXPECT_TRUE(EqualRect(&out, &expected));
+  EXPECT_EQ(out.left, 5);
+  EXPECT_EQ(out.bottom, 10);
+  UnionRect(&out, &a, &b);
+  EXPECT_EQ(out.right, 20);
+  RECT far{30, 30, 40, 40};
+  EXPECT_FALSE(IntersectRect(&out, &a, &far));
+  EXPECT_TRUE(IsRectEmpty(&out));
+  struct Case {
+    POINT p;
+    BOOL inside;
+  };
+  for (Case k : {Case{{0, 0}, TRUE}, Case{{9, 9}, TRUE}, Case{{10, 5}, FALSE}, Case{{5, 10}, FALSE}, Case{{-1, 0}, FALSE}})
+    EXPECT_EQ(PtInRect(&a, k.p), k.inside) << k.p.x << "," << k.p.y;
+  InflateRect(&a, 2, 1);
+  EXPECT_EQ(a.left, -2);
+  EXPECT_EQ(a.bottom, 11);
+  OffsetRect(&a, 2, 1);
+  EXPECT_EQ(a.left, 0);
+  EXPECT_EQ(a.top, 0);
+}
+
 }  // namespace
