@@ -13,6 +13,7 @@
 #include "platform/window.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,12 @@ std::vector<std::string> MakeLines(size_t count) {
   return lines;
 }
 
+// Heap bytes in use: freed memory that the allocator keeps does not hide what the rows take.
+double HeapKiB() {
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
+}
+
 long ResidentKiB() {
   FILE* f = std::fopen("/proc/self/statm", "r");
   if (f == nullptr) return 0;
@@ -101,6 +108,30 @@ void ClearRows(HWND window) {
   r->scrollMax = r->scrollPos = 0;
 }
 
+void BM_ScrollbackMemory(benchmark::State& state) {
+  HWND window = BenchWindow();
+  const std::vector<std::string> lines = MakeLines(50000);
+  for (auto _ : state) {
+    ClearRows(window);
+    gScrollbackLines = 1000000;
+    long before = ResidentKiB();
+    double heapBefore = HeapKiB();
+    for (const std::string& line : lines) {
+      gPrintWrap = 0;
+      PrintToWindow(window, line.c_str(), 1);
+    }
+    long after = ResidentKiB();
+    double heapAfter = HeapKiB();
+    int rows = FindWindowByHandle(window)->rowCount;
+    state.counters["rows"] = rows;
+    state.counters["heap KiB/10k rows"] = rows > 0 ? (heapAfter - heapBefore) * 10000.0 / rows : 0;
+    state.counters["resident KiB/10k rows"] = rows > 0 ? (after - before) * 10000.0 / rows : 0;
+  }
+  ClearRows(window);
+  gScrollbackLines = 1000;
+}
+BENCHMARK(BM_ScrollbackMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_PrintWrappedLines(benchmark::State& state) {
   HWND window = BenchWindow();
   const std::vector<std::string> lines = MakeLines(200000);
@@ -116,27 +147,6 @@ void BM_PrintWrappedLines(benchmark::State& state) {
   ClearRows(window);
 }
 BENCHMARK(BM_PrintWrappedLines)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_ScrollbackMemory(benchmark::State& state) {
-  HWND window = BenchWindow();
-  const std::vector<std::string> lines = MakeLines(50000);
-  for (auto _ : state) {
-    ClearRows(window);
-    gScrollbackLines = 1000000;
-    long before = ResidentKiB();
-    for (const std::string& line : lines) {
-      gPrintWrap = 0;
-      PrintToWindow(window, line.c_str(), 1);
-    }
-    long after = ResidentKiB();
-    int rows = FindWindowByHandle(window)->rowCount;
-    state.counters["rows"] = rows;
-    state.counters["KiB/10k rows"] = rows > 0 ? (after - before) * 10000.0 / rows : 0;
-  }
-  ClearRows(window);
-  gScrollbackLines = 1000;
-}
-BENCHMARK(BM_ScrollbackMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PaintFullWindow(benchmark::State& state) {
   HWND window = BenchWindow();

@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/log.h"
+#include "core/pending.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -260,8 +261,11 @@ void LayoutWindowControls(HWND window, int mode) {
     default:
       break;
   }
-  if (record->type == WT_CUSTOM && record->bgCache != nullptr && record->scrollWnd == nullptr &&
-      record->subType != WST_CUSTOM_LIST)
+  const BYTE t = record->type;
+  if ((t == WT_STATUS || t == WT_CHANNEL || t == WT_QUERY || t == WT_FINGER) && record->bgCache != nullptr)
+    RenderBackground(record, 0);
+  else if (t == WT_CUSTOM && record->bgCache != nullptr && record->scrollWnd == nullptr &&
+           record->subType != WST_CUSTOM_LIST)
     GrowPictureBitmap(record);
   RECT area;
   GetTextArea(window, &area, 1);
