@@ -9,6 +9,7 @@
 #include "core/options.h"
 #include "core/print.h"
 #include "core/settings.h"
+#include "core/util.h"
 #include "core/window.h"
 #include "commands/commands.h"
 #include "platform/controls.h"
@@ -127,9 +128,18 @@ int MakeLogFileName(const char* windowName, std::string& out, const char* extens
     if (!(std::isalnum(c) && c < 128) && c != '.') base[i] = '_';
   }
   if (base.size() > kLogNameMax) base.resize(kLogNameMax);
-  if (base.find(extension) == std::string::npos) base += extension;
-  out = base;
-  return 0;
+  // A name the system keeps for a device gets a '_' more, at most three times.
+  for (int tries = 0; tries < 3; ++tries) {
+    std::string name = base.find(extension) == std::string::npos ? base + extension : base;
+    if (!IsDosDeviceName(name.c_str())) {
+      out = name;
+      return 0;
+    }
+    size_t at = base.find(extension);
+    if (at != std::string::npos) base.erase(at);
+    base += '_';
+  }
+  return 1;
 }
 
 std::string GetLogKey(const char* windowName, int wantValue) {
@@ -234,7 +244,7 @@ void ToggleLogging(HWND window, int interactive, int remember, const char* file)
     if (record == nullptr) return;
   }
   std::string fileName = BaseName(path);
-  if (fileName.empty() || fileName == "." || fileName == "..") return;
+  if (fileName.empty() || fileName == "." || fileName == ".." || IsDosDeviceName(fileName.c_str())) return;
   record->logPath = path.substr(0, kLogPathMax);
   if (!OpenLogFile(record)) {
     record->logPath.clear();

@@ -633,6 +633,15 @@ void BuildWindowMenu(WindowInfo* record, int inside) {
   }
   if (t != WT_CUSTOM) insert(MF_STRING | (inside ? MF_UNCHECKED : MF_CHECKED), IDM_WIN_DESKTOP, "&Desktop");
   insert(MF_SEPARATOR, 0, nullptr);
+  // An icon's Close item names the MDI key.
+  if (IsIconic(window) || !IsWindowVisible(window)) {
+    char text[64] = {};
+    GetMenuString(menu, SC_CLOSE, text, sizeof text, MF_BYCOMMAND);
+    std::string close = text;
+    size_t tab = close.find('\t');
+    if (close.find("Alt+") != std::string::npos && tab != std::string::npos)
+      ModifyMenu(menu, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_CLOSE, (close.substr(0, tab + 1) + "Ctrl+F4").c_str());
+  }
 }
 
 void ComputeListWidth(WindowInfo* record) {
