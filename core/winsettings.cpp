@@ -335,7 +335,7 @@ void ToggleDesktopWindow(HWND window, int place) {
 
   int switchbarOn = gSwitchbarOn;
   gSwitchbarOn = 0;
-  gRecreateTarget = place == 1 ? 0 : 1;
+  gRecreateTarget = place == 1 ? 1 : 0;  // the creator takes the target as its inside-the-main-window flag
   gRecreateRect = RECT{corners[0].x, corners[0].y, corners[1].x - corners[0].x, corners[1].y - corners[0].y};
   gRecreateStyle = style;
   HWND made = CreateWindowOfType(record->name.c_str(), record->type, 1);

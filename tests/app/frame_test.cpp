@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/colours.h"
 #include "core/frame.h"
+#include "core/print.h"
 #include "core/settings.h"
 #include "core/window.h"
 #include "platform/profile.h"
@@ -258,5 +260,29 @@ TEST_F(FrameTest, RememberStoresOnlyStatusAndChannelWindows) {
   EXPECT_EQ(HandleWindowMenuCommand(query, IDM_WIN_REMEMBER), 1);
   GetPrivateProfileString("windows", "bob", "", value, sizeof value, gSettingsFile.c_str());
   EXPECT_STREQ(value, "");
+  Close();
+}
+
+TEST_F(FrameTest, StatusWindowMovesToTheDesktopAndBack) {
+  Start();
+  WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  ASSERT_NE(status, nullptr);
+  PrintToWindow(gStatusWnd, "kept across the move", gColourNormal);
+  int rows = status->rowCount;
+  HWND before = gStatusWnd;
+  ToggleDesktopWindow(gStatusWnd, -1);
+  ASSERT_NE(gStatusWnd, before);
+  EXPECT_FALSE(IsWindow(before));
+  EXPECT_NE(GetParent(gStatusWnd), gMdiClient);
+  EXPECT_EQ(gStatusInMdi, 0);
+  EXPECT_EQ(FindWindowByHandle(gStatusWnd), status);  // the same record, with its rows
+  EXPECT_EQ(status->rowCount, rows);
+  int records = 0;
+  for (WindowInfo* w = gWindowList; w != nullptr; w = w->next) ++records;
+  EXPECT_EQ(records, 1);
+  ToggleDesktopWindow(gStatusWnd, 1);
+  EXPECT_EQ(GetParent(gStatusWnd), gMdiClient);
+  EXPECT_EQ(gStatusInMdi, 1);
+  EXPECT_EQ(FindWindowByHandle(gStatusWnd), status);
   Close();
 }
