@@ -2,6 +2,7 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/simulate.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,44 @@ TEST_F(PlatformControls, MultiLineEditCountsLinesAndBytesWithLineBreaks) {
   EXPECT_EQ(Count(1063, EN_CHANGE), 1);
   EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 2);
   EXPECT_EQ(Text(edit), "hello\r\n");
+}
+
+TEST_F(PlatformControls, WrappingEditCountsTheRowsItShows) {
+  HWND edit = Child("edit", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 1063, "", 120, 60);
+  SetWindowText(edit, "a line of text long enough to need several rows in a narrow box");
+  Pump();
+  LRESULT rows = SendMessage(edit, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(rows, 1);
+  SendMessage(edit, EM_SETSEL, 0, 0);
+  EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 0);
+  LRESULT second = SendMessage(edit, EM_LINEINDEX, 1, 0);
+  EXPECT_GT(second, 0);
+  EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, static_cast<WPARAM>(second), 0), 1);
+  EXPECT_EQ(Text(edit), "a line of text long enough to need several rows in a narrow box") << "no soft breaks";
+}
+
+// Ctrl with a letter belongs to the program (its hook gives Ctrl+B, Ctrl+K, Ctrl+U ... their meaning);
+// the toolkit's own bindings, such as Ctrl+Y for redo, must not act in the edit.
+TEST_F(PlatformControls, ControlKeysOfTheToolkitDoNothingInAnEdit) {
+  HWND edit = Child("edit", ES_MULTILINE | ES_AUTOHSCROLL, 1063);
+  SetWindowText(edit, "some text");
+  SendMessage(edit, EM_SETSEL, 4, 4);
+  SetFocus(edit);
+  auto withControl = [&](UINT key) {
+    SimulateKey(edit, VK_CONTROL, true);
+    SimulateKeyStroke(edit, key);
+    SimulateKey(edit, VK_CONTROL, false);
+    Pump();
+  };
+  SimulateKeyStroke(edit, 'X', "x");
+  Pump();
+  EXPECT_EQ(Text(edit), "somex text");
+  withControl('Z');
+  EXPECT_EQ(Text(edit), "some text") << "Ctrl+Z undoes, as in any edit control";
+  for (UINT key : {UINT('Y'), UINT('K'), UINT('U'), UINT('B'), UINT('E')}) {
+    withControl(key);
+    EXPECT_EQ(Text(edit), "some text") << static_cast<char>(key);
+  }
 }
 
 TEST_F(PlatformControls, PasteInsertsTheClipboardAtTheSelection) {
