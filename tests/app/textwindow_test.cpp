@@ -304,6 +304,46 @@ TEST_F(TextWindows, ActivityMarks) {
   EXPECT_EQ(c->activity, 2);
 }
 
+TEST_F(TextWindows, SeparatorsFrameStatusLinesOnceAndAreNeverDoubled) {
+  HWND status = Make("Status Window", WT_STATUS);
+  HWND channel = Make("#sep", WT_CHANNEL);
+  WindowInfo* r = FindWindowByHandle(status);
+  std::string saved = gLineSeparator;
+  gLineSeparator = "-";
+  PrintSeparated(status, "framed", 1);
+  PrintSeparator(status, 1);
+  PrintToWindow(status, "-", 1);
+  ASSERT_EQ(r->rowCount, 3);
+  EXPECT_EQ(RowText(r, 2), "-");
+  EXPECT_EQ(RowText(r, 1), "framed");
+  EXPECT_EQ(RowText(r, 0), "-");
+  PrintSeparated(channel, "not framed", 1);
+  EXPECT_EQ(FindWindowByHandle(channel)->rowCount, 1);
+  gLineSeparator = saved;
+}
+
+TEST_F(TextWindows, TimestampGoesOnTheFirstRowAndTheLogGetsTheWholeLineOnce) {
+  HWND channel = Make("#stamp", WT_CHANNEL);
+  WindowInfo* r = FindWindowByHandle(channel);
+  ToggleLogging(channel, 0, 0, "on");
+  gTimestampAll = 1;
+  gPrintTimestamp = 1;
+  gPrintIndent = 2;
+  std::string text(150, 'q');
+  PrintToWindow(channel, text.c_str(), 1);
+  gTimestampAll = 0;
+  ASSERT_EQ(r->rowCount, 2);
+  EXPECT_EQ(RowText(r, 1)[0], '[');
+  EXPECT_EQ(RowText(r, 1).substr(6, 2), "] ");
+  EXPECT_EQ(RowText(r, 0).substr(0, 3), "  q");
+  std::string path = r->logPath;
+  SendMessage(channel, WM_CLOSE, 0, 0);
+  std::string log = ReadWholeFile(path);
+  size_t at = log.find("] " + text + "\r\n");
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(log.find(text, at + 2 + text.size()), std::string::npos);
+}
+
 std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
 
 TEST_F(TextWindows, LoggingWritesSessionsAndWholeLines) {
