@@ -402,6 +402,9 @@ LRESULT OnClose(HWND frame) {
   static const UINT kFrameTimers[] = {TIMER_DCCSEND_PUMP, TIMER_RETRY, TIMER_CONNECT, TIMER_DDE_QUEUE,
                                       TIMER_PLAY,         TIMER_BEEP,  TIMER_TICK};
   for (UINT id : kFrameTimers) KillTimer(frame, id);
+  gBeepTimer = 0;
+  gBeepsLeft = 0;
+  gDccSendPumpTimer = 0;
   gConnectAttempt = 0;
   gConnectSeconds = 0;
   CloseServerConnection("");

@@ -382,6 +382,7 @@ void ShutdownCleanup() {
   FreeSessions(gDccSends, FreeDccSendSession);
   FreeSessions(gDccGets, FreeDccGetSession);
   FreeSessions(gDccChats, FreeDccChatSession);
+  while (gFirewallRequests != nullptr) FreeFirewallRequest(gFirewallRequests);
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
   ListFree(gSoundQueue);

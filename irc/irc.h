@@ -261,6 +261,8 @@ struct FirewallRequest {
 extern FirewallRequest* gFirewallRequests;
 // Tells the owner and frees the request.
 void ReportFirewallError(FirewallRequest* request, int ownerKey, int code);
+// Unlinks the request, closes its socket and frees it.
+void FreeFirewallRequest(FirewallRequest* request);
 void OnFirewallConnect(WPARAM socket, LPARAM notice);
 void OnFirewallRead(WPARAM socket, LPARAM notice);
 

@@ -19,6 +19,16 @@ void ReportFirewallError(FirewallRequest* request, int, int code) {
   }
 }
 // stand-in until the real one lands
+void FreeFirewallRequest(FirewallRequest* request) {
+  for (FirewallRequest** link = &gFirewallRequests; *link != nullptr; link = &(*link)->next) {
+    if (*link == request) {
+      *link = request->next;
+      delete request;
+      return;
+    }
+  }
+}
+// stand-in until the real one lands
 void OnFirewallConnect(WPARAM, LPARAM) { NoteFakeCall("OnFirewallConnect"); }
 // stand-in until the real one lands
 void OnFirewallRead(WPARAM, LPARAM) { NoteFakeCall("OnFirewallRead"); }
