@@ -344,6 +344,51 @@ TEST_F(TextWindows, TimestampGoesOnTheFirstRowAndTheLogGetsTheWholeLineOnce) {
   EXPECT_EQ(log.find(text, at + 2 + text.size()), std::string::npos);
 }
 
+TEST_F(TextWindows, RowsLeftToBreakLaterAreBrokenWhenPainted) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  char empty[4] = "";
+  char word[8] = "word";
+  AddBufferLine(r, empty, 0, 1, 1);  // broken when next painted, even when there is nothing to break
+  AddBufferLine(r, word, 0, 1, 1);
+  UpdateScrollRange(r, 1);
+  InvalidateRect(status, nullptr, TRUE);
+  UpdateWindow(status);  // returns: the painter's re-wrap loop ends
+  RECT area;
+  GetTextArea(status, &area, 0);
+  for (ListNode* row = r->rows; row != nullptr; row = row->next) EXPECT_EQ(row->aux4, area.right);
+  EXPECT_EQ(r->rowCount, 2);
+}
+
+TEST_F(TextWindows, StoredLoggingSettingStartsLoggingAtCreation) {
+  WritePrivateProfileString("logging", "#auto", "on", gSettingsFile.c_str());
+  WritePrivateProfileString("logging", "#never", "off", gSettingsFile.c_str());
+  gAutoLogChannels = 1;
+  HWND a = Make("#auto", WT_CHANNEL);
+  HWND b = Make("#never", WT_CHANNEL);
+  HWND c = Make("#other", WT_CHANNEL);
+  gAutoLogChannels = 0;
+  EXPECT_EQ(FindWindowByHandle(a)->logPath, gLogDir + "#auto.log");
+  EXPECT_TRUE(FindWindowByHandle(b)->logPath.empty());
+  EXPECT_EQ(FindWindowByHandle(c)->logPath, gLogDir + "#other.log");
+}
+
+TEST_F(TextWindows, ClosingLogsAfterEveryLineKeepsNoFileOpenAndWritesTheSame) {
+  HWND channel = Make("#each", WT_CHANNEL);
+  gCloseLogsAfterWrite = 1;
+  ToggleLogging(channel, 0, 0, "on");
+  WindowInfo* r = FindWindowByHandle(channel);
+  EXPECT_EQ(r->logFile, -1);
+  PrintToWindow(channel, "one", 1);
+  EXPECT_EQ(r->logFile, -1);
+  PrintToWindow(channel, "two", 1);
+  std::string path = r->logPath;
+  SendMessage(channel, WM_CLOSE, 0, 0);
+  gCloseLogsAfterWrite = 0;
+  std::string log = ReadWholeFile(path);
+  EXPECT_NE(log.find("\r\none\r\ntwo\r\nSession Close: "), std::string::npos);
+}
+
 std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
 
 TEST_F(TextWindows, LoggingWritesSessionsAndWholeLines) {
