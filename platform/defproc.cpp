@@ -4,7 +4,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 static void SetToolkitTitle(WindowRecord* record) {
   if (record->outer == nullptr || record->cls == nullptr || record->cls->factory != nullptr) return;
@@ -30,6 +32,28 @@ static LRESULT EraseBackground(WindowRecord* record) {
   record->image.fill(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
   if (record->client != nullptr) record->client->update();
   return 1;
+}
+
+// The wheel turns a window's own vertical scroll bar control, three lines a notch; a window without
+// one passes the wheel to its parent.
+static LRESULT Wheel(WindowRecord* record, WPARAM wParam, LPARAM lParam) {
+  constexpr WPARAM kLineUp = 0;
+  constexpr WPARAM kLineDown = 1;
+  constexpr DWORD kVerticalBar = 0x0001;
+  HWND window = record->handle;
+  for (HWND child : ChildrenInZOrder(window)) {
+    WindowRecord* bar = FindWindowRecord(child);
+    if (bar == nullptr || bar->cls == nullptr || strcasecmp(bar->cls->name.c_str(), "scrollbar") != 0 ||
+        (bar->style & kVerticalBar) == 0 || !bar->visible)
+      continue;
+    int notches = static_cast<short>(HIWORD(wParam)) / 120;
+    if (notches == 0) notches = static_cast<short>(HIWORD(wParam)) > 0 ? 1 : -1;
+    for (int i = 0; i < 3 * std::abs(notches) && IsWindow(child); ++i)
+      SendMessage(window, WM_VSCROLL, notches > 0 ? kLineUp : kLineDown, reinterpret_cast<LPARAM>(child));
+    return 0;
+  }
+  if ((record->style & WS_CHILD) != 0) return SendMessage(record->parent, WM_MOUSEWHEEL, wParam, lParam);
+  return 0;
 }
 
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -80,9 +104,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
       if (record->client != nullptr) record->client->setUpdatesEnabled(wParam != 0);
       return 0;
-    case WM_MOUSEWHEEL:
-      if ((record->style & WS_CHILD) != 0) return SendMessage(record->parent, message, wParam, lParam);
-      return 0;
+    case WM_MOUSEWHEEL: return Wheel(record, wParam, lParam);
     default: return 0;
   }
 }

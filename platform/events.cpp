@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -95,12 +96,19 @@ void ActivateOnClick(WindowRecord* record) {
       PostMessage(client->handle, WMP_MDIACTIVATE, reinterpret_cast<WPARAM>(mdi->handle), 0);
   }
   WindowRecord* top = TopLevelOf(record);
-  if (top != nullptr && top->handle != gActiveWnd) PostMessage(top->handle, WMP_ACTIVATE, 0, 0);
+  if (top != nullptr && top->handle != gActiveWnd) PostMessage(top->handle, WMP_ACTIVATE, 1, 0);
+}
+
+// A disabled top-level window (the owner of a modal dialog) takes no input.
+bool InputBlocked(WindowRecord* record) {
+  WindowRecord* top = TopLevelOf(record);
+  return top != nullptr && !top->enabled;
 }
 
 bool TranslateMouse(QWidget* widget, QMouseEvent* event) {
   WindowRecord* record = RecordAtOrAbove(widget);
   if (record == nullptr) return false;
+  if (InputBlocked(record)) return true;
   QPoint global = event->globalPosition().toPoint();
   gCursorPos = POINT{global.x(), global.y()};
   QEvent::Type type = event->type();
@@ -141,6 +149,7 @@ bool TranslateMouse(QWidget* widget, QMouseEvent* event) {
 bool TranslateKey(QWidget* widget, QKeyEvent* event) {
   WindowRecord* record = RecordAtOrAbove(widget);
   if (record == nullptr) return false;
+  if (InputBlocked(record)) return true;
   bool release = event->type() == QEvent::KeyRelease;
   // The toolkit repeats a held key as release and press pairs; the window system sends presses only.
   if (release && event->isAutoRepeat()) return true;
@@ -168,6 +177,18 @@ bool TranslateKey(QWidget* widget, QKeyEvent* event) {
   return true;
 }
 
+bool TranslateWheel(QWidget* widget, QWheelEvent* event) {
+  WindowRecord* record = RecordAtOrAbove(widget);
+  if (record == nullptr || record->cls == nullptr || record->cls->factory != nullptr || widget != record->client) return false;
+  if (InputBlocked(record)) return true;
+  QPoint global = event->globalPosition().toPoint();
+  int delta = event->angleDelta().y();
+  if (delta == 0) return true;
+  UINT keys = MouseKeys(event->buttons(), event->modifiers());
+  PostMessage(record->handle, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<short>(delta)), MAKELPARAM(global.x(), global.y()));
+  return true;
+}
+
 StoredKey* FindStoredKey(DWORD serial) {
   if (serial == 0) return nullptr;
   for (auto it = gStoredKeys.rbegin(); it != gStoredKeys.rend(); ++it)
@@ -181,6 +202,11 @@ class EventTranslator : public QObject {
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::ApplicationStateChange && object == QCoreApplication::instance()) {
+      bool active = static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive;
+      PostMessage(nullptr, WMP_APPSTATE, active ? 1 : 0, 0);
+      return false;
+    }
     if (!object->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(object);
     switch (event->type()) {
@@ -200,6 +226,8 @@ class EventTranslator : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
         return TranslateMouse(widget, static_cast<QMouseEvent*>(event));
+      case QEvent::Wheel:
+        return TranslateWheel(widget, static_cast<QWheelEvent*>(event));
       case QEvent::FocusIn:
         if (!gApplyingState)
           if (WindowRecord* record = RecordAtOrAbove(widget))

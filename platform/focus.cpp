@@ -10,6 +10,7 @@ HWND gCaptureWnd = nullptr;
 
 namespace {
 bool gAppActive = false;
+HWND gLastActive = nullptr;  // active when the program lost the activation
 
 bool CanActivate(const WindowRecord* record) {
   return record != nullptr && (record->style & WS_CHILD) == 0 && record->visible && record->enabled &&
@@ -61,6 +62,25 @@ void ActivateAnotherTopLevel(HWND except) {
   }
 }
 
+void ApplicationStateChanged(bool active) {
+  if (!active) {
+    if (!gAppActive) return;
+    HWND old = gActiveWnd;
+    gLastActive = old;
+    gActiveWnd = nullptr;
+    if (IsWindow(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), 0);
+    SetAppActive(false);
+    return;
+  }
+  if (gAppActive) return;
+  WindowRecord* record = RecordOfWidget(QApplication::activeWindow());
+  HWND next = record != nullptr ? record->handle : gLastActive;
+  if (CanActivate(FindWindowRecord(next)))
+    ActivateTopLevel(next);
+  else
+    SetAppActive(true);
+}
+
 HWND SetActiveWindow(HWND window) {
   HWND old = gActiveWnd;
   WindowRecord* top = TopLevelOf(FindWindowRecord(window));
@@ -74,7 +94,7 @@ BOOL SetForegroundWindow(HWND window) {
   WindowRecord* top = TopLevelOf(FindWindowRecord(window));
   if (top == nullptr || top == DesktopRecord()) return FALSE;
   ActivateTopLevel(top->handle);
-  if (top->outer != nullptr && top->visible) top->outer->raise();
+  if (top->outer != nullptr && top->visible && ToolkitStacksWindows()) top->outer->raise();
   return TRUE;
 }
 
@@ -90,6 +110,8 @@ HWND SetFocus(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr || record->destroying || record == DesktopRecord()) return nullptr;
   WindowRecord* top = TopLevelOf(record);
+  // Keys cannot go to a disabled window, nor into a disabled top-level window (a modal dialog's owner).
+  if (!record->enabled || (top != nullptr && !top->enabled)) return nullptr;
   if (top != nullptr && top->handle != gActiveWnd) ActivateTopLevel(top->handle);
   if (WindowRecord* mdi = MdiChildOf(FindWindowRecord(window))) {
     WindowRecord* client = FindWindowRecord(mdi->parent);

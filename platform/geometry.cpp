@@ -43,7 +43,12 @@ void RaiseTopLevel(HWND window) {
     }
   }
   gTopLevels.insert(at, window);
-  if (record->outer != nullptr && record->visible) record->outer->raise();
+  if (record->outer != nullptr && record->visible && ToolkitStacksWindows()) record->outer->raise();
+}
+
+bool ToolkitStacksWindows() {
+  static const bool stacks = QGuiApplication::platformName() != QLatin1String("offscreen");
+  return stacks;
 }
 
 void LowerTopLevel(HWND window) {
@@ -51,7 +56,7 @@ void LowerTopLevel(HWND window) {
   if (record == nullptr || (record->exStyle & WS_EX_TOPMOST) != 0) return;
   gTopLevels.erase(std::remove(gTopLevels.begin(), gTopLevels.end(), window), gTopLevels.end());
   gTopLevels.push_back(window);
-  if (record->outer != nullptr) record->outer->lower();
+  if (record->outer != nullptr && ToolkitStacksWindows()) record->outer->lower();
 }
 
 void ForgetTopLevel(HWND window) {

@@ -123,6 +123,7 @@ void InitWindowSystem();
 #define WMP_SYNCFOCUS 0x03E1      // the toolkit moved the focus to hwnd
 #define WMP_MDIACTIVATE 0x03E2    // the toolkit activated MDI child wParam of client hwnd
 #define WMP_REAPPLY 0x03E3        // put the widgets back into the window's recorded show state
+#define WMP_APPSTATE 0x03E4       // the toolkit says the program became active (wParam 1) or not (0)
 #define WMP_LAST 0x03EF
 
 extern bool gApplyingState;       // the layer itself is changing a widget's state or geometry
@@ -143,6 +144,7 @@ WindowRecord* TopLevelOf(WindowRecord* window);
 WindowRecord* MdiChildOf(WindowRecord* window);           // the MDI child at or above window, or null
 std::vector<HWND> ChildrenInZOrder(HWND parent);          // top first; null parent: top-level windows
 void RaiseTopLevel(HWND window);
+bool ToolkitStacksWindows();  // false where the toolkit has no window stacking (offscreen)
 void LowerTopLevel(HWND window);
 void ForgetTopLevel(HWND window);
 QWidget* NewClientWidget(WindowRecord* window, QWidget* parent);
@@ -160,6 +162,7 @@ void SetOuterGeometry(WindowRecord* window, const RECT& rect);
 void ActivateTopLevel(HWND window);
 void ActivateAnotherTopLevel(HWND except);
 void DropFocusFrom(WindowRecord* window);                 // the window is going away
+void ApplicationStateChanged(bool active);
 extern HWND gFocusWnd;
 extern HWND gActiveWnd;
 extern HWND gCaptureWnd;

@@ -2,6 +2,8 @@
 #include "platform/internal.h"
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -34,11 +36,15 @@ bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM
 void HandlePrivate(const MSG* message) {
   switch (message->message) {
     case WMP_ACTIVATE:
+      // wParam 1: a click asks; 0: the toolkit reported an activation, which may have been overtaken.
       if (WindowRecord* record = FindWindowRecord(message->hwnd))
-        if (record->visible && record->enabled) ActivateTopLevel(message->hwnd);
+        if (record->visible && record->enabled && (message->wParam != 0 || QApplication::activeWindow() == record->outer))
+          ActivateTopLevel(message->hwnd);
       break;
     case WMP_SYNCFOCUS:
-      if (IsWindow(message->hwnd) && gFocusWnd != message->hwnd) SetFocus(message->hwnd);
+      if (IsWindow(message->hwnd) && gFocusWnd != message->hwnd &&
+          RecordAtOrAbove(QApplication::focusWidget()) == FindWindowRecord(message->hwnd))
+        SetFocus(message->hwnd);
       break;
     case WMP_MDIACTIVATE:
       if (IsWindow(message->hwnd) && IsWindow(reinterpret_cast<HWND>(message->wParam)))
@@ -47,6 +53,12 @@ void HandlePrivate(const MSG* message) {
     case WMP_REAPPLY:
       if (WindowRecord* record = FindWindowRecord(message->hwnd)) ApplyShowState(record);
       break;
+    case WMP_APPSTATE: {
+      // Passing states (one window hides, the next shows) are over by now: go by the state as it is.
+      bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+      if ((message->wParam != 0) == active) ApplicationStateChanged(active);
+      break;
+    }
     default: break;
   }
 }

@@ -173,6 +173,8 @@ HWND GetDesktopWindow() { return DesktopRecord()->handle; }
 
 // ---- Creating ----
 
+static void SetTopLevelFlags(WindowRecord* record);
+
 WindowRecord* TopLevelOf(WindowRecord* window) {
   while (window != nullptr && (window->style & WS_CHILD) != 0) window = FindWindowRecord(window->parent);
   return window;
@@ -263,6 +265,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   }
   MapWidget(record->outer, record);
   MapWidget(record->client, record);
+  if (!child) SetTopLevelFlags(record);
   record->outer->hide();
   if (!child) RaiseTopLevel(handle);
   if (record->mdiChild) MdiChildCreated(parentRecord, record);
@@ -327,6 +330,30 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
                   HMENU menuOrId, HINSTANCE instance, void* param) {
   return CreateWindowEx(0, className, title, style, x, y, width, height, parent, menuOrId, instance, param);
+}
+
+// The toolkit's frame of a top-level window: owned windows stay above their owner, windows without a
+// caption have no frame, tool pop-ups (tips) never take the focus.
+static void SetTopLevelFlags(WindowRecord* record) {
+  Qt::WindowFlags flags = record->owner != nullptr ? Qt::Dialog : Qt::Window;
+  if ((record->style & WS_CAPTION) != WS_CAPTION) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if ((record->style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint;
+    if ((record->style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
+    if ((record->style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  if ((record->exStyle & WS_EX_TOOLWINDOW) != 0) {
+    flags &= ~(Qt::Window | Qt::Dialog);
+    flags |= Qt::Tool | Qt::WindowDoesNotAcceptFocus;
+  }
+  if ((record->exStyle & WS_EX_TOPMOST) != 0) flags |= Qt::WindowStaysOnTopHint;
+  WindowRecord* owner = FindWindowRecord(record->owner);
+  bool saved = gApplyingState;
+  gApplyingState = true;
+  record->outer->setParent(owner != nullptr ? owner->outer : nullptr, flags);
+  gApplyingState = saved;
 }
 
 // ---- Destroying ----
@@ -411,9 +438,9 @@ BOOL EnableWindow(HWND window, BOOL enable) {
       record->style &= ~WS_DISABLED;
     else
       record->style |= WS_DISABLED;
-    if (record->outer != nullptr && record->outer->isWindow()) {
-      // A disabled top-level window only refuses input; its children keep their own state.
-      record->client->setEnabled(now);
+    if ((record->style & WS_CHILD) == 0) {
+      // A disabled top-level window (the owner of a modal dialog) refuses input but keeps its looks;
+      // the event translation drops what is meant for it.
     } else if (record->outer != nullptr) {
       record->outer->setEnabled(now);
     }

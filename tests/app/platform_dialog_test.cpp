@@ -124,6 +124,43 @@ TEST_F(Dialogs, ModelessDialogItemsAndTabOrder) {
   EXPECT_FALSE(IsWindow(name));
 }
 
+int gOwnerClicks = 0;
+HWND gOwner = nullptr;
+BOOL gOwnerEnabledDuringDialog = TRUE;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) ++gOwnerClicks;
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+void CALLBACK ClickOwnerThenEnter(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  gOwnerEnabledDuringDialog = IsWindowEnabled(gOwner);
+  SimulateMouse(gOwner, WM_LBUTTONDOWN, 5, 5);
+  SimulateMouse(gOwner, WM_LBUTTONUP, 5, 5);
+  SimulateKeyStroke(GetFocus(), VK_RETURN, "\r");
+}
+
+TEST_F(Dialogs, TheOwnerTakesNoInputWhileTheModalDialogRunsAndIsActiveAfter) {
+  WNDCLASS cls{};
+  cls.lpfnWndProc = OwnerProc;
+  cls.lpszClassName = "dialogowner";
+  RegisterClass(&cls);
+  gOwner = CreateWindow("dialogowner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                        nullptr, nullptr);
+  SetTimer(nullptr, 0, 20, ClickOwnerThenEnter);
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kDialog, gOwner, TestDlgProc, reinterpret_cast<LPARAM>("x")), 77);
+  EXPECT_FALSE(gOwnerEnabledDuringDialog);
+  EXPECT_EQ(gOwnerClicks, 0);
+  EXPECT_TRUE(IsWindowEnabled(gOwner));
+  EXPECT_EQ(GetActiveWindow(), gOwner);
+  SimulateMouse(gOwner, WM_LBUTTONDOWN, 5, 5);
+  MSG message;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+  EXPECT_EQ(gOwnerClicks, 1);
+  DestroyWindow(gOwner);
+}
+
 int Answer(HWND, const char* text, const char* title, UINT type) {
   gSteps.push_back(std::string(title) + ": " + text);
   return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
