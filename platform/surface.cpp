@@ -16,7 +16,7 @@ class ClientWidget : public QWidget {
   ClientWidget(HWND handle, QWidget* parent) : QWidget(parent), handle_(handle) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::NoFocus);  // a click does not move the focus; SetFocus still does
     setMouseTracking(true);
   }
 
