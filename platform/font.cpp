@@ -128,9 +128,11 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
   object->logFont = *logFont;
   object->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
   QFont font(QString::fromUtf8(MapFontFace(object->logFont.lfFaceName, logFont->lfPitchAndFamily)));
-  // Whole-pixel advances without kerning: a text measures the same in pieces as drawn whole.
+  // Whole-pixel advances without kerning or ligatures: a text measures the same in pieces as drawn whole.
   font.setHintingPreference(QFont::PreferFullHinting);
   font.setKerning(false);
+  // Any letter spacing other than none turns ligatures off, which would draw "fi" narrower than f and i.
+  font.setLetterSpacing(QFont::PercentageSpacing, 100.0001);
   font.setStyleStrategy(QFont::PreferDefault);
   LONG weight = logFont->lfWeight != 0 ? std::clamp<LONG>(logFont->lfWeight, 1, 1000) : FW_NORMAL;
   font.setWeight(static_cast<QFont::Weight>(weight));

@@ -149,6 +149,37 @@ TEST(PlatformGdi, TextBytesMeasureTheSameWholeAndInPieces) {
   ReleaseDC(nullptr, dc);
 }
 
+// Wrapping adds up the widths of single characters; what is drawn must end where that sum says.
+TEST(PlatformGdi, DrawnTextEndsWhereItsMeasuredCharactersEnd) {
+  for (const char* face : {"Arial", "Times New Roman", "FixedSys"}) {
+    Canvas c = MakeCanvas(300, 30);
+    HFONT font = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    HFONT old = SelectObject(c.dc, font);
+    const std::string text = "office fifl waffle flow";
+    int sum = 0;
+    for (char ch : text) {
+      SIZE one{};
+      GetTextExtentPoint32(c.dc, &ch, 1, &one);
+      sum += one.cx;
+    }
+    SIZE whole{};
+    GetTextExtentPoint32(c.dc, text.data(), static_cast<int>(text.size()), &whole);
+    EXPECT_EQ(whole.cx, sum) << face;
+    SetTextColor(c.dc, RGB(0, 0, 0));
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOut(c.dc, 0, 5, text.data(), static_cast<int>(text.size()));
+    int right = -1;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (GetPixel(c.dc, x, y) != kWhite) right = std::max(right, x);
+    EXPECT_LT(right, sum) << face;
+    EXPECT_GE(right, sum - 3) << face << ": the drawn text is shorter than measured";
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+    FreeCanvas(c);
+  }
+}
+
 TEST(PlatformGdi, LinesLeaveOutTheirEndPoint) {
   struct Case {
     POINT from, to;
