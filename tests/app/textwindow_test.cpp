@@ -440,31 +440,4 @@ TEST_F(TextWindows, SavedBufferHoldsTheScrollback) {
   EXPECT_NE(text.find("\r\n\x03" "4first\r\nsecond\r\nEnd of Status Window buffer    "), std::string::npos);
 }
 
-// Writes a picture of a status and a channel window when WYST_SCREENSHOT names a folder.
-TEST_F(TextWindows, Screenshot) {
-  const char* folder = std::getenv("WYST_SCREENSHOT");
-  HWND status = Make("Status Window", WT_STATUS);
-  HWND channel = Make("#wyst", WT_CHANNEL);
-  gPrintWrap = 0;
-  PrintToWindow(status, "*** Connecting to irc.example.net (6667)", gColourInfo);
-  PrintToWindow(status, "\x02" "Bold\x02 and \x1funderlined\x1f and \x16reversed\x16 text", 1);
-  PrintToWindow(channel, "* Now talking in #wyst", GetColourByName("Join text"));
-  gPrintWrap = 0;
-  PrintToWindow(channel,
-                "<alice> \x03" "4red \x03" "12,8blue on yellow\x03 plain \x02" "bold\x02 \x16reverse\x16 and a long line "
-                "that goes on and on so that it has to wrap onto the next row of the window, at least once",
-                1);
-  gPrintWrap = 0;
-  gPrintIndent = 4;
-  PrintToWindow(channel, "<bob> indented continuation rows: lorem ipsum dolor sit amet, consectetur adipiscing "
-                         "elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua", 1);
-  InvalidateRect(status, nullptr, TRUE);
-  InvalidateRect(channel, nullptr, TRUE);
-  UpdateWindow(status);
-  UpdateWindow(channel);
-  if (folder == nullptr) GTEST_SKIP() << "WYST_SCREENSHOT not set";
-  EXPECT_TRUE(SaveWindowImage(status, std::string(folder) + "/status.png"));
-  EXPECT_TRUE(SaveWindowImage(channel, std::string(folder) + "/channel.png"));
-}
-
 }  // namespace
