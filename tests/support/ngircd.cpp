@@ -34,7 +34,7 @@ std::string MakeNgircdConfig(int port, const NgircdOptions& options, const std::
   config += "  Info = Wyst test server\n";
   config += "  Listen = 127.0.0.1\n";
   config += "  Ports = " + std::to_string(port) + "\n";
-  config += "  MotdPhrase = \"" + options.motd + "\"\n";
+  config += "  MotdPhrase = " + options.motd + "\n";
   config += "  PidFile = " + pidFile + "\n";
   if (!options.password.empty()) config += "  Password = " + options.password + "\n";
   config += "[Limits]\n";
