@@ -42,7 +42,9 @@ TEST_F(TextWindowPicture, StatusAndChannelWindows) {
   RunLoopFor(200);
   EXPECT_GE(record->rowCount, 4);
   const char* folder = std::getenv("WYST_SCREENSHOT");
-  if (folder != nullptr) EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/wyst.png"));
+  if (folder != nullptr) {
+    EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/wyst.png"));
+  }
 }
 
 }  // namespace

@@ -81,7 +81,9 @@ TEST_F(TextWindows, EveryTypeOpensWithItsControlsAndCloses) {
     EXPECT_EQ(r->listWnd != nullptr, k.list) << k.title;
     EXPECT_EQ(r->scrollWnd != nullptr, k.scroll) << k.title;
     EXPECT_GT(r->lineHeight, 0) << k.title;
-    if (k.single) EXPECT_EQ(*k.single, w) << k.title;
+    if (k.single) {
+      EXPECT_EQ(*k.single, w) << k.title;
+    }
     if (k.type == WT_QUERY && k.subType == WST_MESSAGES) {
       char text[16] = {};
       GetWindowText(r->inputWnd, text, sizeof text);
