@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -51,6 +52,15 @@ class ComboBox : public QComboBox {
   }
 
  protected:
+  // The height the program gives includes the dropped-down list; the closed box keeps its own height.
+  void resizeEvent(QResizeEvent* event) override {
+    int closed = sizeHint().height();
+    if (height() != closed) {
+      resize(width(), closed);
+      return;
+    }
+    QComboBox::resizeEvent(event);
+  }
   void focusInEvent(QFocusEvent* event) override {
     QComboBox::focusInEvent(event);
     NotifyParent(HandleOfWidget(this), CBN_SETFOCUS);
