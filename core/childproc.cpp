@@ -60,9 +60,10 @@ LRESULT OnEraseBackground(HWND window, HDC dc) {
   return 1;
 }
 
-// Draws text in one run, opaque and clipped to the item.
+// Draws one piece of a line opaque from x to the item's right, so a piece ends where the next begins.
 void DrawPlain(HDC dc, const RECT& item, int x, const char* text, int count) {
-  ExtTextOut(dc, item.left + x, item.top, ETO_OPAQUE | ETO_CLIPPED, &item, text, static_cast<UINT>(count), nullptr);
+  RECT piece = {item.left + x, item.top, item.right, item.bottom};
+  ExtTextOut(dc, piece.left, item.top, ETO_OPAQUE | ETO_CLIPPED, &piece, text, static_cast<UINT>(count), nullptr);
 }
 
 void DrawCoded(HDC dc, const RECT& item, int x, const std::string& text) {
