@@ -17,6 +17,7 @@ namespace {
 struct Received {
   std::vector<std::pair<int, int>> commands;  // (control id, notice code)
   std::vector<std::pair<int, int>> scrolls;   // (code, position) of WM_VSCROLL from a control
+  std::vector<std::pair<int, int>> ownScrolls;  // the same from the window's own bar (lParam 0)
   int measures = 0;
   std::vector<UINT> drawnItems;
   COLORREF drawnPixel = CLR_INVALID;
@@ -30,7 +31,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: ++gReceived.erases; return DefWindowProc(window, message, wParam, lParam);
     case WM_COMMAND: gReceived.commands.emplace_back(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_VSCROLL:
-      if (lParam != 0) gReceived.scrolls.emplace_back(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+      (lParam != 0 ? gReceived.scrolls : gReceived.ownScrolls).emplace_back(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
       return 0;
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -413,6 +414,26 @@ TEST_F(PlatformControls, ScrollBarKeepsItsPositionUntilTheProgramMovesIt) {
   ASSERT_GE(gReceived.scrolls.size(), 2u);
   EXPECT_EQ(gReceived.scrolls[gReceived.scrolls.size() - 2], std::make_pair(SB_THUMBPOSITION, 35));
   EXPECT_EQ(gReceived.scrolls.back().first, SB_ENDSCROLL);
+}
+
+TEST_F(PlatformControls, WindowsOwnBarReportsWithoutAControl) {
+  HWND own = CreateWindow("ControlsTestParent", "own bar", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 300, 200,
+                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(own, nullptr);
+  SetScrollRange(own, SB_VERT, 0, 30, TRUE);
+  SetScrollPos(own, SB_VERT, 12, TRUE);
+  EXPECT_EQ(GetScrollPos(own, SB_VERT), 12);
+  SimulateScroll(own, SB_VERT, SB_PAGEDOWN, 0);
+  Pump();
+  ASSERT_EQ(gReceived.ownScrolls.size(), 1u);
+  EXPECT_EQ(gReceived.ownScrolls[0].first, SB_PAGEDOWN);
+  EXPECT_EQ(GetScrollPos(own, SB_VERT), 12);
+  DestroyWindow(own);
+  // A list box's bar is its own toolkit bar.
+  HWND list = Child("listbox", LBS_HASSTRINGS | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 1061, "", 200, 60);
+  for (int i = 0; i < 40; ++i) SendMessage(list, LB_ADDSTRING, 0, Str("item"));
+  SendMessage(list, LB_SETTOPINDEX, 7, 0);
+  EXPECT_EQ(GetScrollPos(list, SB_VERT), 7);
 }
 
 TEST_F(PlatformControls, FontsGoToControlsAndComeBack) {
