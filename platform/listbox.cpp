@@ -68,6 +68,31 @@ std::set<int> selectedRows(QListWidget* view) {
 
 int itemHeightOf(HWND window);
 
+// The parent draws an item (WM_DRAWITEM) on a DC over an image of the item, which is then shown.
+void drawOwnerItem(QPainter* painter, WindowRecord* record, const QRect& rect, UINT item, UINT action, UINT state,
+                   std::uintptr_t data, const QPalette& palette) {
+  QImage image(rect.size(), QImage::Format_RGB32);
+  if (image.isNull() || record->parent == nullptr) return;
+  image.fill(palette.color(QPalette::Base));
+  HDC dc = CreateItemDC(&image, rect.topLeft(), record->font);
+  QColor text = palette.color(QPalette::Text), base = palette.color(QPalette::Base);
+  SetTextColor(dc, RGB(text.red(), text.green(), text.blue()));
+  SetBkColor(dc, RGB(base.red(), base.green(), base.blue()));
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = ODT_LISTBOX;
+  draw.CtlID = static_cast<UINT>(record->id);
+  draw.itemID = item;
+  draw.itemAction = action;
+  draw.itemState = state;
+  draw.hwndItem = record->handle;
+  draw.hDC = dc;
+  draw.rcItem = RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+  draw.itemData = data;
+  SendMessage(record->parent, WM_DRAWITEM, static_cast<WPARAM>(record->id), reinterpret_cast<LPARAM>(&draw));
+  DeleteDC(dc);
+  painter->drawImage(rect.topLeft(), image);
+}
+
 class ListDelegate : public QAbstractItemDelegate {
  public:
   explicit ListDelegate(QObject* parent) : QAbstractItemDelegate(parent) {}
@@ -125,6 +150,14 @@ class ListBoxView : public QListWidget {
       viewport()->setPalette(palette);
     }
     QListWidget::paintEvent(event);
+    // An empty owner-drawn list with the focus shows only the focus of item -1.
+    WindowRecord* record = RecordAtOrAbove(this);
+    if (count() == 0 && hasFocus() && record != nullptr && record->controlData != nullptr &&
+        (record->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
+      QPainter painter(viewport());
+      drawOwnerItem(&painter, record, QRect(0, 0, viewport()->width(), itemHeightOf(record->handle)),
+                    static_cast<UINT>(-1), ODA_FOCUS, ODS_FOCUS, 0, viewport()->palette());
+    }
   }
 
  private:
@@ -194,28 +227,9 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   bool focused = (option.state & QStyle::State_HasFocus) != 0;
   const QPalette& palette = option.widget->palette();
   if (record->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
-    // The parent draws the item on a DC over an image of the item, which is then shown.
-    QImage image(option.rect.size(), QImage::Format_RGB32);
-    if (image.isNull()) return;
-    image.fill(palette.color(QPalette::Base));
-    HDC dc = CreateItemDC(&image, option.rect.topLeft(), record->font);
-    SetTextColor(dc, RGB(palette.color(QPalette::Text).red(), palette.color(QPalette::Text).green(),
-                         palette.color(QPalette::Text).blue()));
-    SetBkColor(dc, RGB(palette.color(QPalette::Base).red(), palette.color(QPalette::Base).green(),
-                       palette.color(QPalette::Base).blue()));
-    DRAWITEMSTRUCT draw{};
-    draw.CtlType = ODT_LISTBOX;
-    draw.CtlID = static_cast<UINT>(record->id);
-    draw.itemID = static_cast<UINT>(index.row());
-    draw.itemAction = ODA_DRAWENTIRE;
-    draw.itemState = (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0);
-    draw.hwndItem = window;
-    draw.hDC = dc;
-    draw.rcItem = RECT{option.rect.left(), option.rect.top(), option.rect.right() + 1, option.rect.bottom() + 1};
-    draw.itemData = static_cast<std::uintptr_t>(index.data(kDataRole).toULongLong());
-    if (record->parent != nullptr) SendMessage(record->parent, WM_DRAWITEM, static_cast<WPARAM>(record->id), reinterpret_cast<LPARAM>(&draw));
-    DeleteDC(dc);
-    painter->drawImage(option.rect.topLeft(), image);
+    drawOwnerItem(painter, record, option.rect, static_cast<UINT>(index.row()), ODA_DRAWENTIRE,
+                  (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0),
+                  static_cast<std::uintptr_t>(index.data(kDataRole).toULongLong()), palette);
     return;
   }
   painter->save();
