@@ -141,7 +141,8 @@ bool TranslateMouse(QWidget* widget, QMouseEvent* event) {
       break;
     default: break;
   }
-  if (type == QEvent::MouseButtonPress) NotifyParents(record, down, global);
+  if (type == QEvent::MouseButtonPress || (type == QEvent::MouseButtonDblClick && offset == 0))
+    NotifyParents(record, down, global);
   PostMessage(target->handle, message + offset, keys, MAKELPARAM(at.x(), at.y()));
   return true;
 }
