@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int kMaxSide = 32767;
-constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+constexpr long long kMaxPixels = 32LL * 1024 * 1024;  // 128 MB of pixels
 
 bool sizeAllowed(long long width, long long height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
@@ -139,7 +139,7 @@ void transfer(DcRecord* dest, int x, int y, const QImage* source, int sourceBits
 // The part of a DC's surface at (x, y, width, height) of DC coordinates; outside pixels come out black.
 QImage sourcePart(DcRecord* source, int x, int y, int width, int height) {
   QImage* image = DcSurface(source);
-  if (image == nullptr || image->isNull()) return QImage();
+  if (image == nullptr || image->isNull() || !sizeAllowed(width, height)) return QImage();
   return image->copy(x + source->origin.x(), y + source->origin.y(), width, height);
 }
 

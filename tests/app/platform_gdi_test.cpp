@@ -303,6 +303,9 @@ TEST(PlatformGdi, StretchBltScalesByNearestNeighbourAndMirrors) {
   ASSERT_TRUE(StretchBlt(dest.dc, 0, 0, 8, 8, source.dc, 2, 0, -2, 2, SRCCOPY));
   EXPECT_EQ(GetPixel(dest.dc, 0, 0), kBlue);
   EXPECT_EQ(GetPixel(dest.dc, 7, 0), kRed);
+  // A source far larger than any surface is refused, not allocated.
+  EXPECT_FALSE(StretchBlt(dest.dc, 0, 0, 8, 8, source.dc, 0, 0, 30000, 30000, SRCCOPY));
+  EXPECT_EQ(GetPixel(dest.dc, 0, 0), kBlue);
   FreeCanvas(dest);
   FreeCanvas(source);
 }
