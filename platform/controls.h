@@ -53,6 +53,9 @@
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
 
+// EN_UPDATE then EN_CHANGE follow every change: sent at once when the program made it (EM_REPLACESEL,
+// WM_PASTE, WM_SETTEXT of a one-line edit), posted when the user typed it. WM_SETTEXT of a multi-line edit
+// gives neither.
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300

@@ -259,6 +259,8 @@ void onTextChanged(HWND window) {
   state->lastText = text;
   state->modified = true;
   record->text = BytesOf(text, crlf);
+  // A multi-line edit says nothing when the program sets its whole text; a one-line edit does.
+  if (state->setting && crlf) return;
   NotifyParent(window, EN_UPDATE);
   NotifyParent(window, EN_CHANGE);
   if (cut) NotifyParent(window, EN_MAXTEXT);

@@ -258,6 +258,21 @@ TEST_F(PlatformControls, EditSelectionAndReplaceCountBytes) {
   EXPECT_EQ(Text(edit), "X\xC3\xA9 au lait") << "a position inside a character counts from its start";
 }
 
+TEST_F(PlatformControls, SettingTheWholeTextNotifiesOnlyAOneLineEdit) {
+  HWND line = Child("edit", ES_AUTOHSCROLL, 20);
+  HWND box = Child("edit", ES_MULTILINE | ES_AUTOHSCROLL, 21);
+  gReceived.commands.clear();
+  SetWindowText(line, "one");
+  SetWindowText(box, "two");
+  EXPECT_EQ(Count(20, EN_UPDATE), 1);
+  EXPECT_EQ(Count(20, EN_CHANGE), 1);
+  EXPECT_EQ(Count(21, EN_UPDATE), 0);
+  EXPECT_EQ(Count(21, EN_CHANGE), 0);
+  SendMessage(box, EM_REPLACESEL, TRUE, Str("!"));
+  EXPECT_EQ(Count(21, EN_UPDATE), 1) << "but a replacement in it does";
+  EXPECT_EQ(Text(box), "!two");
+}
+
 TEST_F(PlatformControls, EditLimitHoldsForInsertedTextOnly) {
   HWND edit = Child("edit", WS_BORDER | ES_AUTOHSCROLL, 1063);
   SendMessage(edit, EM_LIMITTEXT, 5, 0);
