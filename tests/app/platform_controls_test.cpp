@@ -356,6 +356,21 @@ TEST_F(PlatformControls, ControlKeysOfTheToolkitDoNothingInAnEdit) {
   }
 }
 
+TEST_F(PlatformControls, FocusMovesAreToldToTheParent) {
+  HWND edit = Child("edit", ES_AUTOHSCROLL, 1063);
+  HWND list = Child("listbox", LBS_HASSTRINGS, 1061);
+  SetFocus(edit);
+  Pump();
+  SetFocus(list);
+  Pump();
+  EXPECT_EQ(Count(1063, EN_SETFOCUS), 1);
+  EXPECT_EQ(Count(1063, EN_KILLFOCUS), 1);
+  EXPECT_EQ(Count(1061, LBN_SETFOCUS), 1);
+  SetFocus(edit);
+  Pump();
+  EXPECT_EQ(Count(1061, LBN_KILLFOCUS), 1);
+}
+
 TEST_F(PlatformControls, PasteInsertsTheClipboardAtTheSelection) {
   HWND edit = Child("edit", ES_MULTILINE | ES_AUTOHSCROLL, 1063);
   SetWindowText(edit, "<>");
