@@ -16,6 +16,7 @@
 #include "core/print.h"
 #include "core/settings.h"
 #include "core/window.h"
+#include "irc/irc.h"
 #include "platform/profile.h"
 #include "platform/window.h"
 #include "support/tempdir.h"
@@ -284,5 +285,19 @@ TEST_F(FrameTest, StatusWindowMovesToTheDesktopAndBack) {
   EXPECT_EQ(GetParent(gStatusWnd), gMdiClient);
   EXPECT_EQ(gStatusInMdi, 1);
   EXPECT_EQ(FindWindowByHandle(gStatusWnd), status);
+  Close();
+}
+
+TEST_F(FrameTest, ConnectAskedWithoutIdentityOpensTheSetupDialog) {
+  gSetupPage = 3;
+  ASSERT_TRUE(StartWyst(TestInstance(), "-nTester #wyst -pkey", SW_SHOWNORMAL));
+  EXPECT_EQ(gStartConnect, 1);
+  EXPECT_EQ(gStartChannels, "#wyst key");
+  EXPECT_STREQ(gNick, "Tester");
+  EXPECT_EQ(gSetupPage, 0);
+  gFakeCalls.clear();
+  Drain();
+  // Only the setup dialog: neither a connect attempt nor a second setup for the setup-on-start option.
+  EXPECT_EQ(gFakeCalls, std::vector<std::string>{"RunModalDialog:" + std::to_string(IDD_SETUP)});
   Close();
 }
