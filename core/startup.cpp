@@ -246,6 +246,7 @@ int CreateMainWindow(int showCommand) {
       CheckMenuItem(gMainSubMenus[3], IDM_AUTO_CASCADE, MF_BYCOMMAND | MF_CHECKED);
     if (gAutoArrange) CheckMenuItem(gMainSubMenus[3], IDM_AUTO_ARRANGE, MF_BYCOMMAND | MF_CHECKED);
   }
+  DrawMenuBar(frame);
   if (saved.state == 2) {
     ShowWindow(frame, SW_SHOWMAXIMIZED);
   } else if (saved.state == 1 || saved.state == 3) {
