@@ -5,9 +5,6 @@
 
 #include <string>
 
-// The font library keeps caches for the life of the process, which the leak checker reports at exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 HFONT Make(int height, int weight, const char* face, int pitch = 0) {
