@@ -84,10 +84,14 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(window);
       return 0;
+    case WM_SYSCHAR:
+      if (WindowRecord* top = TopLevelOf(record))
+        if (OpenMenuByMnemonic(top, static_cast<char>(wParam))) return 0;
+      RedeliverKey(record, message, wParam, lParam);
+      return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
-    case WM_SYSCHAR:
     case WM_SYSKEYUP:
       RedeliverKey(record, message, wParam, lParam);
       return 0;

@@ -199,6 +199,7 @@ void SyncKeyState(const MSG& message);  // a key message leaves the queue
 
 // Menus
 void RebuildMenuBar(WindowRecord* window);
+bool OpenMenuByMnemonic(WindowRecord* window, char letter);
 void ForgetWindowMenus(WindowRecord* window);
 class QMenu* BuildMenuForToolkit(HMENU menu, HWND owner, bool system, QWidget* parent);
 

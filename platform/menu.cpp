@@ -368,8 +368,10 @@ void RebuildMenuBar(WindowRecord* window) {
       QMenu* menu = bar->addMenu(ItemText(item));
       menu->setEnabled((item.flags & (MF_GRAYED | MF_DISABLED)) == 0);
       HMENU popup = item.popup;
+      HMENU barMenu = window->menu;
       UINT position = static_cast<UINT>(i);
-      QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, popup, owner, position] {
+      QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, popup, barMenu, owner, position] {
+        SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(barMenu), 0);
         SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, FALSE));
         FillMenu(menu, popup, owner, false);
       });
@@ -379,6 +381,23 @@ void RebuildMenuBar(WindowRecord* window) {
   bar->setVisible(hasMenu);
   LayoutFrame(window);
   NotifyGeometry(window, true);
+}
+
+// Alt with a letter opens the menu bar popup whose name has that mnemonic; true when one opened.
+bool OpenMenuByMnemonic(WindowRecord* window, char letter) {
+  QMenuBar* bar = FrameMenuBar(window, false);
+  if (bar == nullptr || !bar->isVisible() || letter == 0) return false;
+  QChar wanted = QChar(static_cast<char16_t>(static_cast<unsigned char>(letter))).toLower();
+  for (QAction* action : bar->actions()) {
+    QString text = action->text();
+    for (qsizetype at = text.indexOf('&'); at >= 0 && at + 1 < text.size(); at = text.indexOf('&', at + 2)) {
+      if (text[at + 1] == '&') continue;
+      if (text[at + 1].toLower() != wanted || !action->isEnabled()) break;
+      bar->setActiveAction(action);
+      return true;
+    }
+  }
+  return false;
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {

@@ -13,6 +13,7 @@ std::vector<std::string> gSeen;
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) gSeen.push_back("command " + std::to_string(LOWORD(wParam)));
+  if (message == WM_INITMENU) gSeen.push_back("menu");
   if (message == WM_INITMENUPOPUP) {
     gSeen.push_back("init");
     // The owner may change the popup before it shows.
@@ -151,6 +152,21 @@ TEST_F(Menus, SystemMenuTakesInsertedItemsAndRevertDropsThem) {
   GetSystemMenu(owner, TRUE);
   EXPECT_FALSE(IsMenu(system));
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(owner, FALSE)), count);
+}
+
+TEST_F(Menus, AltWithAMnemonicOpensTheMenuBarPopup) {
+  SimulateKey(owner, VK_MENU, true);
+  SimulateKey(owner, 'X', true, "x");  // no item of the bar has it
+  SimulateKey(owner, 'X', false);
+  SimulateKey(owner, 'F', true, "f");
+  SimulateKey(owner, 'F', false);
+  SimulateKey(owner, VK_MENU, false);
+  MSG message;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessage(&message);
+  }
+  EXPECT_EQ(gSeen, (std::vector<std::string>{"menu", "init"}));
 }
 
 }  // namespace
