@@ -1,0 +1,149 @@
+// The whole program against the scripted server: the status lines of connecting, retrying, failing and
+// registering, the prompt for a nick, and the QUIT when the program closes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/core.h"
+#include "core/menucmd.h"
+#include "core/window.h"
+#include "irc/irc.h"
+#include "support/app_fixture.h"
+#include "support/ngircd.h"
+#include "support/scripted_server.h"
+
+namespace {
+
+bool HasRow(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
+
+std::string Identity(int port) {
+  return "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\nhost=Test SERVER:127.0.0.1:" +
+         std::to_string(port) + "\n";
+}
+
+struct IrcApp : WystAppTest {
+  ScriptedServer server;
+  ScriptedBehaviour behaviour = SB_TALK;
+
+  void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server, behaviour));
+    WystAppTest::SetUp();
+  }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override { WriteHomeFile("wyst.ini", Identity(server.port)); }
+  void Connect() { PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0); }
+  bool Received(const std::string& bytes, int timeoutMs = 5000) {
+    return RunLoopUntil([&] { return ScriptedReceived(server).find(bytes) != std::string::npos; }, timeoutMs,
+                        "the server to receive " + bytes);
+  }
+  bool Shown(const std::string& text, int timeoutMs = 5000) {
+    return RunLoopUntil([&] { return HasRow(text); }, timeoutMs, "the status window to show " + text);
+  }
+};
+
+TEST_F(IrcApp, RegistersAndShowsTheMessageOfTheDay) {
+  ScriptedAutoRegister(server, "irc.test");
+  Connect();
+  ASSERT_TRUE(Shown("*** Connecting to 127.0.0.1 (" + std::to_string(server.port) + ")"));
+  ASSERT_TRUE(Received("USER joe \"example.org\" \"127.0.0.1\" :Wyst User\r\n"));
+  EXPECT_EQ(ScriptedReceived(server).substr(0, 11), "NICK wyst\r\n");
+  ASSERT_TRUE(Shown("- Hello from the scripted server"));
+  EXPECT_EQ(gRegistered, 1);
+  ScriptedSend(server, "PING :irc.test\r\n");
+  ASSERT_TRUE(Received("PONG :irc.test\n"));
+}
+
+TEST_F(IrcApp, NickInUseTwicePromptsForANick) {
+  Connect();
+  ASSERT_TRUE(Received("USER "));
+  ScriptedSend(server, ":irc.test 433 * wyst :Nickname is already in use\r\n");
+  ASSERT_TRUE(Received("NICK :wyst_\n"));
+  ScriptedSend(server, ":irc.test 433 * wyst_ :Nickname is already in use\r\n");
+  WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(RunLoopUntil(
+      [&] {
+        char text[64] = "";
+        GetWindowText(status->inputWnd, text, sizeof text);
+        return std::string(text) == "/nick ";
+      },
+      5000, "\"/nick \" in the status input line"));
+}
+
+TEST_F(IrcApp, ServerThatClosesAtOnce) {
+  SetScriptedBehaviour(server, SB_CLOSE);
+  Connect();
+  ASSERT_TRUE(Shown("*** Disconnected"));
+  RunLoopUntil([] { return gServerSocket == INVALID_SOCKET && !gConnecting; }, 5000, "the close");
+}
+
+TEST_F(IrcApp, QuitWhenTheProgramCloses) {
+  ScriptedAutoRegister(server, "irc.test");
+  Connect();
+  ASSERT_TRUE(Shown("End of MOTD command"));
+  ASSERT_TRUE(CloseProgram());
+  EXPECT_TRUE(WaitForScripted(server, 5000, [](ScriptedServer& s) {
+    return s.received.find("QUIT :Leaving\n") != std::string::npos;
+  }));
+}
+
+struct IrcAppRefused : IrcApp {
+  void SetUp() override {
+    behaviour = SB_REFUSE;
+    IrcApp::SetUp();
+  }
+};
+
+TEST_F(IrcAppRefused, ConnectionRefusedIsShownWithItsText) {
+  Connect();
+  ASSERT_TRUE(Shown("*** Unable to connect (Connection refused)"));
+  EXPECT_EQ(gRetryScheduled, 0);
+}
+
+TEST_F(IrcAppRefused, RetriesAreCountedAndEnd) {
+  gRetryOn = 1;
+  gRetryCount = 2;
+  Connect();
+  std::string port = std::to_string(server.port);
+  ASSERT_TRUE(Shown("*** Connect retry #1 127.0.0.1 (" + port + ")", 8000));
+  ASSERT_TRUE(Shown("*** Connect retry #2 127.0.0.1 (" + port + ")", 8000));
+  ASSERT_TRUE(RunLoopUntil([] { return !gConnecting && !gRetryScheduled; }, 8000, "the end of the retries"));
+  EXPECT_EQ(WindowText(gStatusWnd).find("retry #3"), std::string::npos);
+}
+
+struct IrcAppSilent : IrcApp {
+  void SetUp() override {
+    behaviour = SB_SILENT;
+    IrcApp::SetUp();
+  }
+};
+
+TEST_F(IrcAppSilent, AttemptTimesOut) {
+  gRetryOn = 1;
+  gRetryCount = 0;
+  gRetryDelay = 2;
+  Connect();
+  ASSERT_TRUE(Shown("*** Connection attempt timed out...", 8000));
+}
+
+struct IrcAppNgircd : WystAppTest {
+  NgircdServer server;
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(StartNgircd(server, {}, &why)) << why;
+    WystAppTest::SetUp();
+  }
+  void Prepare() override { WriteHomeFile("wyst.ini", Identity(server.port)); }
+};
+
+TEST_F(IrcAppNgircd, MessageOfTheDayInTheStatusWindow) {
+  PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
+  ASSERT_TRUE(RunLoopUntil([] { return HasRow("Welcome to the Wyst test network"); }, 10000, "the MOTD"));
+  EXPECT_EQ(gRegistered, 1);
+  EXPECT_STREQ(gServerName, "irc.wyst.test");
+}
+
+}  // namespace
