@@ -158,6 +158,20 @@ void NotifyGeometry(WindowRecord* window, bool send) {
   }
 }
 
+// A top-level window's frame margins are known only once it is first shown; its outer rectangle stays
+// the one it was given (else a saved and restored frame would grow by its margins at every start).
+static void ShowKeepingOuterRect(WindowRecord* window) {
+  QWidget* outer = window->outer;
+  bool firstShow = IsTopLevel(window) && !outer->isVisible();
+  RECT wanted = WindowRectInParent(window);
+  outer->show();
+  if (!firstShow) return;
+  RECT now = WindowRectInParent(window);
+  if (now.left != wanted.left || now.top != wanted.top || now.right != wanted.right || now.bottom != wanted.bottom) {
+    SetOuterGeometry(window, wanted);
+  }
+}
+
 void ApplyShowState(WindowRecord* window) {
   if (window == nullptr || window->outer == nullptr) return;
   bool saved = gApplyingState;
@@ -175,7 +189,7 @@ void ApplyShowState(WindowRecord* window) {
           outer->showNormal();
           SetOuterGeometry(window, window->normalRect);
         } else {
-          outer->show();
+          ShowKeepingOuterRect(window);
         }
         break;
     }

@@ -125,9 +125,8 @@ TEST_F(FrameTest, ClosingSavesAndTheNextStartRestores) {
   GetWindowRect(gMainWnd, &rect);
   EXPECT_EQ(rect.left, 40);
   EXPECT_EQ(rect.top, 50);
-  // The platform may add its frame to the size a window is created with; a few pixels are its own.
-  EXPECT_NEAR(rect.right - rect.left, 640, 8);
-  EXPECT_NEAR(rect.bottom - rect.top, 480, 8);
+  EXPECT_EQ(rect.right - rect.left, 640);
+  EXPECT_EQ(rect.bottom - rect.top, 480);
   Close();
 }
 
