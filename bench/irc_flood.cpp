@@ -1,5 +1,6 @@
-// A flood of server lines: a loopback server sends 500,000 lines (PRIVMSG, NOTICE and numerics) as fast
-// as the socket takes them and then a PING; measured is the time until the client's PONG arrives.
+// A flood of server lines into the whole program: a loopback server sends 500,000 lines (PRIVMSG, NOTICE
+// and numerics) as fast as the socket takes them and then a PING; measured is the time until the PONG
+// arrives, with the status window printing every line.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,10 +10,18 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "core/core.h"
+#include "core/menucmd.h"
+#include "core/startup.h"
+#include "core/window.h"
 #include "irc/irc.h"
 #include "platform/bsdnet.h"
+#include "platform/app.h"
+#include "platform/files.h"
 #include "platform/socket.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -75,10 +84,12 @@ struct FloodServer {
     std::size_t sent = 0;
     while (!stop && sent < flood.size()) {
       long put = BsdSend(client, flood.data() + sent, flood.size() - sent, false);
-      if (put > 0)
+      if (put > 0) {
         sent += static_cast<std::size_t>(put);
-      else
+      }
+      else {
         std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
       readSome();
     }
     while (!stop && received.find("PONG :flood-done") == std::string::npos) {
@@ -90,32 +101,36 @@ struct FloodServer {
   }
 };
 
-// The client side: the server socket's notices served as the frame serves them.
-void ServeUntil(FloodServer& server) {
-  bool handedOver = false;
-  while (!server.sawPong && gServerSocket != INVALID_SOCKET) {
-    if (!handedOver) {
-      sockaddr_in peer;
-      int length = sizeof peer;
-      if (getpeername(gServerSocket, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
-        handedOver = true;
-        OnServerConnect(0);
-      }
+// The program's own loop, run until the PONG has arrived.
+bool RunLoopUntilPong(FloodServer& server) {
+  auto deadline = Clock::now() + std::chrono::minutes(5);
+  MSG message;
+  while (!server.sawPong) {
+    if (Clock::now() > deadline) return false;
+    if (!PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
       continue;
     }
-    if (!OnServerRead(0)) std::this_thread::sleep_for(std::chrono::microseconds(20));
+    if (message.message == WM_QUIT) return false;
+    if (gMdiClient && TranslateMDISysAccel(gMdiClient, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessage(&message);
   }
+  return true;
 }
 
+// The whole program with its status window, connected to the flood server through the Connect command.
 void BM_ServerLineFlood(benchmark::State& state) {
-  WSADATA data;
-  WSAStartup(MAKEWORD(1, 1), &data);
-  gWinsockReady = 1;
-  std::strcpy(gNick, "wyst");
-  std::strcpy(gFullName, "Wyst User");
-  std::strcpy(gEmail, "joe@example.org");
-  std::strcpy(gServerHost, "127.0.0.1");
-  gLocalIpByServer = 1;
+  std::string home = "/tmp/wyst-bench-" + std::to_string(getpid());
+  MakeDirectories(home.c_str());
+  setenv("WYST_HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  static char name[] = "bench_irc_flood";
+  static char* argv[] = {name, nullptr};
+  if (!PlatformInit(1, argv)) {
+    state.SkipWithError("no display");
+    return;
+  }
   std::string flood = MakeFlood();
   for (auto _ : state) {
     FloodServer server;
@@ -124,26 +139,43 @@ void BM_ServerLineFlood(benchmark::State& state) {
       state.SkipWithError("no loopback listener");
       return;
     }
+    std::string settings = "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\nhost=Bench SERVER:127.0.0.1:" +
+                           std::to_string(ntohs(server.port)) + "\n";
+    WriteFileReplacing((home + "/wyst.ini").c_str(), settings);
+    if (!StartWyst(reinterpret_cast<HINSTANCE>(1), "", SW_SHOWNORMAL)) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
     server.thread = std::thread([&] { server.Run(); });
-    gServerPort = ntohs(server.port);
     std::clock_t cpuBefore = std::clock();
-    ConnectToServer(1);
-    ServeUntil(server);
+    PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
+    bool ponged = RunLoopUntilPong(server);
     std::clock_t cpuAfter = std::clock();
     server.stop = true;
     server.thread.join();
     BsdClose(server.listener);
+    if (!ponged) {
+      state.SkipWithError("no PONG within five minutes");
+      return;
+    }
     double seconds = std::chrono::duration<double>(server.pongTime - server.floodStart).count();
     state.SetIterationTime(seconds);
     state.counters["pong_s"] = seconds;
+    // CPU time of the whole process: the program and the flood server's thread.
     state.counters["cpu_s"] = static_cast<double>(cpuAfter - cpuBefore) / CLOCKS_PER_SEC;
     state.counters["lines_per_s"] = kLines / seconds;
-    gQuitSent = 1;
-    CloseServerConnection("");
-    gQuitSent = 0;
+    state.counters["status_rows"] = FindWindowByHandle(gStatusWnd) ? FindWindowByHandle(gStatusWnd)->rowCount : 0;
+    gQuietClose = 1;
+    PostMessage(gMainWnd, WM_CLOSE, 0, 0);
+    MSG message;
+    while (GetMessage(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessage(&message);
+    }
+    FinishWyst();
   }
 }
-BENCHMARK(BM_ServerLineFlood)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerLineFlood)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
