@@ -1,4 +1,5 @@
 // Server list and groups: the servers file, one entry's parser and the group walked by retries.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,10 +204,11 @@ void MigrateServerListFrom(const char* settings) {
   std::string servers = ServersFilePath();
   WritePrivateProfileString("servers", nullptr, nullptr, servers.c_str());
   for (int i = 0;; ++i) {
-    std::string key = prefix + std::to_string(i);
-    if (GetPrivateProfileString("Servers", key.c_str(), "", value, sizeof value, settings) == 0) break;
-    std::string newKey = "n" + std::to_string(i);
-    WritePrivateProfileString("servers", newKey.c_str(), value, servers.c_str());
+    char key[16], newKey[16];
+    std::snprintf(key, sizeof key, "%s%d", prefix, i);
+    std::snprintf(newKey, sizeof newKey, "n%d", i);
+    if (GetPrivateProfileString("Servers", key, "", value, sizeof value, settings) == 0) break;
+    WritePrivateProfileString("servers", newKey, value, servers.c_str());
   }
   WritePrivateProfileString("Servers", nullptr, nullptr, settings);
   FlushPrivateProfile(servers.c_str());
