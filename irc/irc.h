@@ -19,7 +19,6 @@ constexpr int SERVER_READ_MAX = 699;      // bytes taken from the socket per rea
 constexpr int SERVER_LINE_MAX = 680;      // a server line is cut here
 constexpr int SERVER_TOKENS_MAX = 360;    // token pointers of one line, the closing null included
 constexpr int SERVER_TEXT_SIZE = 750;     // gServerText
-constexpr int LOOKUP_BUFFER_SIZE = 1024;  // host entry of a lookup
 
 // ---------------------------------------------------------------------------------------------------
 // ServerConnection: the one server connection, kept as module state.

@@ -14,7 +14,9 @@
 #include "irc/handlers.h"
 #include "irc/irc.h"
 #include "platform/socket.h"
+#include "core/settings.h"
 #include "support/scripted_server.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -257,6 +259,25 @@ TEST_F(IrcSession, FloodHoldWaitsForThePongOwnLinesDoNot) {
   EXPECT_LT(bytes.find("VERSION"), bytes.find("ann"));
   EXPECT_EQ(bytes.find("VERSION"), bytes.rfind("VERSION"));  // each held line goes once
   gFloodOn = 0;
+}
+
+TEST_F(IrcSession, DebugLogHoldsTheTrafficWithoutPasswords) {
+  TempDir dir = MakeTempDir("irc-debug");
+  std::string savedDir = gProgramDir;
+  gProgramDir = dir.path + "/";
+  gDebugOn = 1;
+  std::strcpy(gServerPassword, "hunter2");
+  Connect();
+  ScriptedSend(server, "PING :x\r\n");
+  ASSERT_TRUE(Received("PONG :x\n"));
+  gDebugOn = 0;
+  std::string log = ReadWholeFile(dir.path + "/debug.log");
+  EXPECT_EQ(log.find("hunter2"), std::string::npos);
+  EXPECT_NE(log.find("PASS ********\r\nNICK wyst\r\n"), std::string::npos);
+  EXPECT_NE(log.find(":irc.test NOTICE AUTH :*** Hello\nPING :x\nPONG :x\n"), std::string::npos);
+  EXPECT_NE(ScriptedReceived(server).find("PASS hunter2\r\n"), std::string::npos);
+  gProgramDir = savedDir;
+  RemoveTempDir(dir);
 }
 
 }  // namespace
