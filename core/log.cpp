@@ -224,7 +224,7 @@ void ToggleLogging(HWND window, int interactive, int remember, const char* file)
     CloseLogFile(record);
     WriteSetting("logging", key.c_str(), "off", settings);
     SetLoggingCheck(window, 0);
-    if (interactive) PrintSeparated(window, "* Logging " + record->name + " halted", gColourInfo);
+    if (interactive) PrintSeparated(window, "* Logging for " + record->name + " halted", gColourInfo);
     return;
   }
   std::string path;
@@ -261,7 +261,7 @@ void ToggleLogging(HWND window, int interactive, int remember, const char* file)
 // Writes the buffer file contents; 1 when every write went through.
 static int WriteBuffer(int fd, const WindowInfo* record) {
   std::string stamp = CTimeText();
-  std::string text = stamp.empty() ? "\r\nStart of " + record->name + " buffer\r\n\r\n"
+  std::string text = stamp.empty() ? "\r\nStart of " + record->name + " buffer\r\n"
                                    : "\r\nStart of " + record->name + " buffer: " + stamp + kEol;
   if (record->type == WT_QUERY && record->hwnd != nullptr) {
     char title[kSessionIdentMax + 1] = {};
@@ -273,7 +273,7 @@ static int WriteBuffer(int fd, const WindowInfo* record) {
     text += kEol;
   }
   text += stamp.empty() ? "End of " + record->name + " buffer\r\n\r\n"
-                        : "End of " + record->name + " buffer    " + stamp + kEol;
+                        : "End of " + record->name + " buffer    " + stamp + kEol + kEol;
   return AppendWhole(fd, text);
 }
 

@@ -439,7 +439,39 @@ TEST_F(TextWindows, SavedBufferHoldsTheScrollback) {
   ASSERT_EQ(WriteBufferFile(status, path.c_str()), 1);
   std::string text = ReadFile(path);
   EXPECT_EQ(text.find("\r\nStart of Status Window buffer: "), 0u);
-  EXPECT_NE(text.find("\r\n\x03" "4first\r\nsecond\r\nEnd of Status Window buffer    "), std::string::npos);
+  size_t end = text.find("\r\n\x03" "4first\r\nsecond\r\nEnd of Status Window buffer    ");
+  ASSERT_NE(end, std::string::npos);
+  // The closing line carries the time and is followed by one empty line.
+  EXPECT_EQ(text.find("\r\n", text.find("buffer    ", end)), text.size() - 4);
+}
+
+TEST_F(TextWindows, ALongLineIsCutWithItsTimestampToTheRowBuffer) {
+  HWND channel = Make("#long", WT_CHANNEL);
+  WindowInfo* r = FindWindowByHandle(channel);
+  ToggleLogging(channel, 0, 0, "on");
+  gTimestampAll = 1;
+  gPrintTimestamp = 1;
+  PrintToWindow(channel, std::string(2000, 'x').c_str(), 1);
+  gTimestampAll = 0;
+  size_t shown = 0;
+  for (ListNode* row = r->rows; row != nullptr; row = row->next) shown += std::strlen(row->text);
+  EXPECT_EQ(shown, kPrintTextMax);
+  std::string path = r->logPath;
+  SendMessage(channel, WM_CLOSE, 0, 0);
+  std::string log = ReadWholeFile(path);
+  size_t at = log.find("] x");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(log.find("\r\n", at) - (at - 6), kPrintTextMax);
+}
+
+TEST_F(TextWindows, LoggingFromTheMenuReportsStartAndHalt) {
+  HWND channel = Make("#told", WT_CHANNEL);
+  WindowInfo* r = FindWindowByHandle(channel);
+  ToggleLogging(channel, 1, 0, "on");
+  EXPECT_EQ(RowText(r, 0), "* Logging #told to '#told.log'");
+  ToggleLogging(channel, 1, 0, nullptr);
+  EXPECT_EQ(RowText(r, 0), "* Logging for #told halted");
+  EXPECT_TRUE(r->logPath.empty());
 }
 
 }  // namespace
