@@ -138,6 +138,21 @@ TEST_F(FrameTest, FirstStartMakesTheLogsAndSoundsFolders) {
   EXPECT_NE(Settings().find("logdir=logs/"), std::string::npos) << Settings();
 }
 
+TEST_F(FrameTest, FirstStartWritesEveryOptionDefault) {
+  Start();
+  Close();
+  const char* lists[] = {
+      "n0=0,1,0,0,0,0,300,0,0,0,1,0,0,0,0,0,1,0,0,0,512,0,1,0,0,0,1\n",
+      "n1=5,50,0,0,0,0,0,0,0,1,0,1,0,0,1,1,1,1,0,0,1,1,1,0,5,0,0\n",
+      "n2=0,1,0,1,1,1,1,1,0,60,120,0,0,1,1,0,1,1,0,120,20,10,0,1,1,0,0\n",
+      "n3=500,0,0,0,0,0,1,1,1,1,0,1,0,0,0,0,3,1,0,1,0,0,0,0,1,1,0,0,0\n",
+      "n4=1,0,1,1,0,3,999,0,0,0,1,0,1024,0,0,99,60,0,0,1,1,1,1,1,1,5000\n",
+      "n5=1,1,1,1,1,1,1,1,1,1,6667,0,0,0,1,0,1,0,300,10,4,0,1,24,0,0,1\n",
+  };
+  std::string settings = Settings();
+  for (const char* list : lists) EXPECT_NE(settings.find(list), std::string::npos) << list << settings;
+}
+
 TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
   Start();
   struct Case {

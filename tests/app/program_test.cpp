@@ -1,11 +1,16 @@
 // The whole program in the test process: it starts with its frame and status window and closes cleanly.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <string>
 
 #include "core/core.h"
 #include "core/window.h"
+#include "irc/irc.h"
 #include "support/app_fixture.h"
+#include "support/scripted_server.h"
 
 class ProgramTest : public WystAppTest {};
 
@@ -27,3 +32,48 @@ TEST_F(ProgramTest, RunsAgainInTheSameProcess) {
   EXPECT_TRUE(IsWindow(gMainWnd));
   EXPECT_TRUE(IsWindow(gStatusWnd));
 }
+
+// Started with a server on its command line, connected, then ended by a signal: the server sees QUIT,
+// the settings are saved and the loop ends with 0.
+struct SignalledProgramTest : WystAppTest, ::testing::WithParamInterface<int> {
+  ScriptedServer server;
+
+  void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
+    WystAppTest::SetUp();
+  }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  // The settings name another server: the one the program reaches must be the command line's.
+  void Prepare() override {
+    WriteHomeFile("wyst.ini",
+                  "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
+                  "host=Elsewhere SERVER:127.0.0.2:1\n[options]\nn2=0,0\n");
+  }
+  std::string CommandLine() override { return "-s127.0.0.1:" + std::to_string(server.port); }
+};
+
+TEST_P(SignalledProgramTest, SendsQuitSavesAndEndsWithZero) {
+  ASSERT_TRUE(RunLoopUntil([] { return gRegistered != 0; }, 5000, "the registration"));
+  ASSERT_EQ(ScriptedConnections(server), 1);
+  gBeepCount = 7;
+  raise(GetParam());
+  int code = RunMessageLoop();
+  running = false;
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(FinishWyst(), 0);
+  EXPECT_TRUE(WaitForScripted(server, 5000, [](ScriptedServer& s) {
+    return s.received.find("QUIT :Leaving\n") != std::string::npos;
+  })) << ScriptedReceived(server);
+  std::string settings = ReadHomeFile("wyst.ini");
+  EXPECT_NE(settings.find("n1=7,"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("main="), std::string::npos) << settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseSignals, SignalledProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup");
+                         });

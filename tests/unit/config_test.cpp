@@ -119,3 +119,33 @@ TEST_F(ConfigTest, SavedTextsAndDirectoriesReadBack) {
   EXPECT_EQ(gLineSeparator, " ");
   EXPECT_EQ(gQuitMessage, "bye now");
 }
+
+TEST_F(ConfigTest, CraftedOptionListsAreBoundedWhenRead) {
+  std::string longList(2000, '7');  // one field far beyond an int and beyond the value buffer
+  Write("options", "n0", (",,,,,,,,,,,,,,,,,,,," + longList).c_str());
+  Write("options", "n1", "-4,,,,3,61,10,,,,,1");
+  Write("options", "n3", ",,,,,,,,,,,0,,,,,0");
+  Write("options", "n4", ",,,,,,,,,,,,-1,,,,,,,,-1,,,,,-1");
+  Write("options", "n5", ",,,,,,,,,,0,,,,,,,,-5,,,,,31");
+  LoadSettings();
+  struct Expected {
+    const char* name;
+    int value;
+    int expected;
+  } cases[] = {
+      {"packet size", gDccPacketSize, 4096},
+      {"beep count", gBeepCount, -4},  // no bound of its own
+      {"online hours", gOnlineHours, 0},
+      {"online seconds", gOnlineSeconds, 0},
+      {"folders mode", gCreateFoldersMode, 1},  // n0 is present
+      {"always get ip", gAlwaysGetIp, 1},
+      {"url send parts", gUrlSendParts, 1},
+      {"first dcc port", gDccFirstPort, 1024},
+      {"switchbar side", gSwitchbarSide, 0},
+      {"last dcc port", gDccLastPort, 64000},  // -1 in 16 bits is 65535
+      {"default port", gDefaultPort, 6667},
+      {"flood trigger", gFloodTrigger, 100},
+      {"switchbar size", gSwitchbarSize, 30},
+  };
+  for (const Expected& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
+}
