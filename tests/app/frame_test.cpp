@@ -160,24 +160,59 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
     LPARAM lParam;
     const char* call;
   } cases[] = {
+      {WMU_DCCGET_CONNECT, 16, "OnDccGetConnect:null"},
+      {WMU_DCCGET_CONNECT, 1, "OnDccGetConnect:null"},
+      {WMU_DCCGET_CONNECT, MAKELPARAM(16, 10061), "FinishDccGet:null"},
       {WMU_DCCGET_READ, 1, "OnDccGetRead:null"},
       {WMU_DCCGET_READ, MAKELPARAM(1, 10054), "FinishDccGet:null"},  // an error takes the finish path
+      {WMU_DCCGET_WRITE, 2, "SendDccGetAck:null"},
+      {WMU_DCCGET_WRITE, 32, "FinishDccGet:null"},
+      {WMU_DCCGET_QUEUE, 0, "ProcessDccGetQueue"},
+      {WMU_DCCSEND_SERVER, 16, "OnDccSendServerReply:null"},
+      {WMU_DCCSEND_SERVER, 1, "OnDccSendServerReply:null"},
+      {WMU_DCCSEND_SERVER, 32, "FinishDccSend:null"},
+      {WMU_DCCSEND_ACCEPT, 8, "OnDccSendAccept:null"},
+      {WMU_DCCSEND_ACCEPT, MAKELPARAM(8, 10053), "FinishDccSend:null"},
+      {WMU_DCCSEND_DATA, 1, "OnDccSendAck:null"},
       {WMU_DCCSEND_DATA, 2, "SendDccSendBlock:null"},
       {WMU_DCCSEND_DATA, 32, "FinishDccSend:null"},
+      {WMU_DCCCHAT_CONNECT, 16, "OnDccChatConnect:null"},
       {WMU_DCCCHAT_CONNECT, MAKELPARAM(16, 10061), "CloseDccChat:null"},
+      {WMU_DCCCHAT_DATA, 1, "OnDccChatRead:null"},
+      {WMU_DCCCHAT_DATA, 2, "PumpFileserverOutput:null"},
+      {WMU_DCCCHAT_DATA, MAKELPARAM(1, 10054), "CloseDccChat:null"},
       {WMU_DCCCHAT_ACCEPT, 8, "OnDccChatAccept:null"},
-      {WMU_SOCK_DATA, MAKELPARAM(1, 10054), "OnSockRead"},  // script sockets look at the event only
-      {WMU_SOCK_DATA, 2, "OnSockWrite"},
+      {WMU_DCCCHAT_ACCEPT, 32, "CloseDccChat:null"},
+      {WMU_DCCCHAT_QUEUE, 0, "ProcessDccChatQueue"},
+      {WMU_FINGER_RESOLVED, 0, "OnFingerResolved"},
+      {WMU_FINGER_CONNECT, 16, "OnFingerConnect"},
+      {WMU_FINGER_READ, 1, "OnFingerRead"},
       {WMU_FINGERD_START, 0, "StartFingerServer"},
-      {WMU_MOTD_END, 0, "RunPerformOnConnect"},
-      {WMU_DCCGET_QUEUE, 0, "ProcessDccGetQueue"},
+      {WMU_FINGERD_ACCEPT, 8, "OnFingerServerAccept"},
+      {WMU_FINGERD_READ, 1, "OnFingerServerRead"},
+      {WMU_FINGERD_WRITE, 2, "OnFingerServerWrite"},
       {WMU_BANLIST_END, 0, "ShowChannelCentral"},
+      {WMU_MOTD_END, 0, "RunPerformOnConnect"},
+      {WMU_DCCSERVER_START, 0, "StartDccServer"},
+      {WMU_DCCSERVER_ACCEPT, 8, "OnDccServerAccept"},
+      {WMU_DCCSERVER_READ, 1, "OnDccServerRead"},
+      {WMU_SOCK_ACCEPT, 8, "OnSockAccept"},
+      {WMU_SOCK_DATA, MAKELPARAM(1, 10054), "OnSockRead"},  // script sockets look at the event only
+      {WMU_SOCK_DATA, 32, "OnSockRead"},
+      {WMU_SOCK_DATA, 2, "OnSockWrite"},
+      {WMU_SOCK_CONNECT, 16, "OnSockConnect"},
       {WMU_TRAY_NOTIFY, 0, "HandleTrayNotify"},
   };
   for (const Case& c : cases) {
     gFakeCalls.clear();
     SendMessage(gMainWnd, c.message, 77, c.lParam);
     EXPECT_EQ(gFakeCalls, std::vector<std::string>{c.call}) << c.message << " " << c.lParam;
+  }
+  // Other events of a script socket, and the numbers the frame leaves alone, do nothing.
+  for (UINT message : {static_cast<UINT>(WMU_SOCK_DATA), 1044u, 1057u, 1088u}) {
+    gFakeCalls.clear();
+    SendMessage(gMainWnd, message, 77, 8);
+    EXPECT_TRUE(gFakeCalls.empty()) << message;
   }
   Close();
 }

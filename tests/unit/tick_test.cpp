@@ -108,3 +108,63 @@ TEST_F(TickTest, ATickInsideATickReturnsAtOnce) {
   EXPECT_EQ(gDdeIdleCount, 1);
   gTickBusy = 0;
 }
+
+TEST_F(TickTest, IdleFileserversAreWarnedThenClosed) {
+  struct Case {
+    int timeout;
+    long long idle;
+    int outputState;
+    std::vector<std::string> calls;
+    int stateAfter;
+  } cases[] = {
+      {120, 89, FSERVE_OUTPUT_IDLE, {}, DCHAT_CONNECTED},
+      {120, 90, FSERVE_OUTPUT_IDLE, {"PumpFileserverOutput:session"}, DCHAT_CONNECTED},
+      {120, 90, 3, {}, DCHAT_CONNECTED},  // output still busy: no warning
+      {120, 120, FSERVE_OUTPUT_IDLE, {}, DCHAT_CONNECTED},
+      {120, 121, FSERVE_OUTPUT_IDLE, {"FireDccChatEvent:CLOSE"}, DCHAT_IDLE},
+      {30, 0, FSERVE_OUTPUT_IDLE, {}, DCHAT_CONNECTED},  // too short a time-out for a warning
+      {30, 31, FSERVE_OUTPUT_IDLE, {"FireDccChatEvent:CLOSE"}, DCHAT_IDLE},
+  };
+  gEventsOn = 1;
+  for (const Case& c : cases) {
+    auto* chat = new DccChatSession;
+    chat->fileserver = 1;
+    chat->state = DCHAT_CONNECTED;
+    chat->outputState = c.outputState;
+    chat->lastActivity = kNow - c.idle;
+    gDccChats = chat;
+    gFserveTimeout = c.timeout;
+    gFakeCalls.clear();
+    OnSecondTickAt(kNow);
+    EXPECT_EQ(gFakeCalls, c.calls) << c.timeout << " " << c.idle;
+    EXPECT_EQ(chat->state, c.stateAfter) << c.timeout << " " << c.idle;
+    if (c.calls.size() == 1 && c.calls[0].rfind("Pump", 0) == 0) {
+      EXPECT_EQ(chat->nextOutput, "Closing Idle connection in 30 seconds...\n");
+      EXPECT_EQ(chat->outputState, FSERVE_OUTPUT_WARNING);
+    }
+    gDccChats = nullptr;
+    delete chat;
+  }
+  gFserveTimeout = 120;
+}
+
+TEST_F(TickTest, OnlineTimeAdvancesOnlyWhileConnectedAndCarries) {
+  gOnlineTimerOn = 1;
+  gOnlineHours = 1;
+  gOnlineMinutes = 59;
+  gOnlineSeconds = 50;
+  gOnlineTimeMark = kNow - 15;
+  OnSecondTickAt(kNow);  // not connected: nothing moves
+  EXPECT_EQ(gOnlineSeconds, 50);
+  gConnected = 1;
+  gServerSocket = 7;
+  OnSecondTickAt(kNow);
+  EXPECT_EQ(gOnlineHours, 2);
+  EXPECT_EQ(gOnlineMinutes, 0);
+  EXPECT_EQ(gOnlineSeconds, 5);
+  EXPECT_EQ(gOnlineTimeMark, kNow);
+  gOnlineTimeMark = kNow + 100;  // a clock set back: the time goes negative and is reset
+  OnSecondTickAt(kNow);
+  EXPECT_EQ(gOnlineHours + gOnlineMinutes + gOnlineSeconds, 0);
+  gOnlineTimerOn = 0;
+}
