@@ -394,7 +394,9 @@ void ShutdownCleanup() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Close signals: the handler only marks the request; the frame's timer takes it to the close path.
+// Close signals: the handler only marks the request; the frame's timer takes it to the close path. The
+// handler is reset by the first signal, so a second one ends the program at once even when the loop is
+// too busy for the timer (a flood of server lines).
 
 extern "C" void OnCloseSignal(int) { gCloseSignalled = 1; }
 
@@ -402,7 +404,7 @@ void InstallCloseSignals() {
   struct sigaction action = {};
   action.sa_handler = OnCloseSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
   if (gMainWnd != nullptr) SetTimer(gMainWnd, TIMER_CLOSE_SIGNAL, 200, nullptr);
 }

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-
 #include <filesystem>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/core.h"
+#include "core/startup.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "support/app_fixture.h"
@@ -77,3 +80,20 @@ INSTANTIATE_TEST_SUITE_P(CloseSignals, SignalledProgramTest, ::testing::Values(S
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup");
                          });
+// The first close signal asks for the orderly close; a second one ends the program at once, for when
+// the loop is too busy to reach the close.
+TEST(CloseSignals, ASecondSignalEndsTheProgramAtOnce) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallCloseSignals();
+    raise(SIGTERM);
+    if (TakeCloseSignal() != 1) _exit(2);
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
