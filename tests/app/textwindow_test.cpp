@@ -10,6 +10,8 @@
 #include "core/print.h"
 #include "core/settings.h"
 #include "core/util.h"
+#include "irc/irc.h"
+#include "commands/commands.h"
 #include "platform/gdi.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
@@ -126,6 +128,37 @@ TEST_F(TextWindows, ClosingRefusesTheStatusWindowAndAChannelAwaitingRejoin) {
   gExiting = 1;
   EXPECT_EQ(CloseTextWindow(status), 1);
   EXPECT_EQ(gStatusWnd, nullptr);
+}
+
+TEST_F(TextWindows, ClosingTheChannelsListIsRefusedDuringAListing) {
+  HWND list = Make("Channels List", WT_CHANNEL_LIST);
+  ShowWindow(gMainWnd, SW_SHOW);
+  gChannelsListState = 1;
+  EXPECT_EQ(CloseTextWindow(list), 0);
+  EXPECT_EQ(gChannelsListWnd, list);
+  gChannelsListState = 0;
+  EXPECT_EQ(CloseTextWindow(list), 1);
+  EXPECT_EQ(gChannelsListWnd, nullptr);
+}
+
+TEST_F(TextWindows, CloseEventFiresOnceWithItsWindowAndOnlyWithRemoteEvents) {
+  auto closeEvents = [] { return std::count(gFakeCalls.begin(), gFakeCalls.end(), "FireEvent:CLOSE"); };
+  HWND quiet = Make("alice", WT_QUERY);
+  gFakeCalls.clear();
+  gEventsOn = 0;
+  SendMessage(quiet, WM_CLOSE, 0, 0);
+  EXPECT_EQ(closeEvents(), 0);
+  gEventsOn = 1;
+  HWND query = Make("bob", WT_QUERY);
+  FindWindowByHandle(query)->closing = 1;  // the event has fired already
+  SendMessage(query, WM_CLOSE, 0, 0);
+  EXPECT_EQ(closeEvents(), 0);
+  EXPECT_EQ(FindWindowByHandle(query), nullptr);
+  HWND other = Make("carol", WT_QUERY);
+  SendMessage(other, WM_CLOSE, 0, 0);
+  EXPECT_EQ(closeEvents(), 1);
+  EXPECT_EQ(gEventWindow, nullptr);
+  EXPECT_EQ(FindWindowByHandle(other), nullptr);
 }
 
 TEST_F(TextWindows, ClosingStoresThePositionUnderTheTypesKey) {
