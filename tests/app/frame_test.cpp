@@ -15,10 +15,12 @@
 #include "core/frame.h"
 #include "core/print.h"
 #include "core/settings.h"
+#include "core/util.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/profile.h"
 #include "platform/window.h"
+#include "support/app_fixture.h"
 #include "support/tempdir.h"
 #include "ui/ui.h"
 
@@ -348,5 +350,60 @@ TEST_F(FrameTest, ConnectAskedWithoutIdentityOpensTheSetupDialog) {
   Drain();
   // Only the setup dialog: neither a connect attempt nor a second setup for the setup-on-start option.
   EXPECT_EQ(gFakeCalls, std::vector<std::string>{"RunModalDialog:" + std::to_string(IDD_SETUP)});
+  Close();
+}
+
+TEST_F(FrameTest, StatusLinesAndCaptionOfTheUtilities) {
+  Start();
+  EXPECT_EQ(IsConnected(1), 0);
+  gLocalIp = 0;
+  for (int purpose = 0; purpose <= 3; ++purpose) EXPECT_EQ(CheckLocalHost(purpose), 0);
+  gLocalLookup = reinterpret_cast<HANDLE>(1);
+  EXPECT_EQ(CheckLocalHost(1), 0);
+  gLocalLookup = nullptr;
+  std::string shown;
+  for (const std::string& row : WindowRows(gStatusWnd)) shown += row + "\n";
+  for (const char* line : {"*** Not connected to server", "*** Unable to resolve local host for Fileserver",
+                           "*** Unable to resolve local host for DCC Send",
+                           "*** Unable to resolve local host for DCC Chat",
+                           "*** Still attempting to resolve local host..."}) {
+    EXPECT_NE(shown.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << shown;
+  }
+
+  char caption[128] = {};
+  SetStatusCaption(1);
+  GetWindowText(gStatusWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Status");
+  gConnected = 1;
+  gServerSocket = 1000000;  // never a real socket: only looked at
+  std::snprintf(gNick, sizeof gNick, "bob");
+  std::snprintf(gUserModes, sizeof gUserModes, "[+i]");
+  std::snprintf(gServerName, sizeof gServerName, "irc.test");
+  gOnlineTimerOn = 1;
+  gOnlineHours = 3;
+  gOnlineMinutes = 7;
+  SetStatusCaption(1);
+  GetWindowText(gStatusWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Status: bob [+i] on irc.test (03:07)");
+  gUserModes[0] = '\0';
+  gOnlineTimerOn = 0;
+  SetStatusCaption(0);
+  GetWindowText(gStatusWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Status: [no nick] on irc.test");
+  gConnected = 0;
+  gServerSocket = -1;
+  Close();
+}
+
+TEST_F(FrameTest, ASecondBeepRequestWhileBeepingIsIgnored) {
+  Start();
+  gBeepDelay = 5;
+  StartBeeps(2);
+  StartBeeps(9);
+  EXPECT_EQ(gBeepsLeft, 2);
+  ASSERT_TRUE(PumpUntil([] { return gBeepTimer == 0; }));
+  EXPECT_EQ(gBeepsLeft, 0);
+  StartBeeps(1);  // the repeater is free again
+  EXPECT_EQ(gBeepsLeft, 1);
   Close();
 }

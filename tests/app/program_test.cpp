@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,9 +18,14 @@
 
 class ProgramTest : public WystAppTest {};
 
+// With WYST_SCREENSHOT naming a folder, a picture of the first start is saved there.
 TEST_F(ProgramTest, StartsWithFrameAndStatusWindowAndSavesOnClose) {
   ASSERT_TRUE(IsWindow(gMainWnd));
   ASSERT_TRUE(IsWindow(gStatusWnd));
+  if (const char* folder = std::getenv("WYST_SCREENSHOT")) {
+    RunLoopFor(200);
+    EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/first-start.png"));
+  }
   ASSERT_TRUE(CloseProgram());
   EXPECT_FALSE(IsWindow(gMainWnd));
   EXPECT_TRUE(std::filesystem::exists(HomePath("wyst.ini")));
