@@ -61,17 +61,7 @@ LRESULT CALLBACK DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   return DefDlgProc(window, message, wParam, lParam);
 }
 
-std::vector<HWND> ControlsInOrder(HWND dialog) {
-  std::vector<HWND> out;
-  WindowRecord* record = FindWindowRecord(dialog);
-  if (record == nullptr || record->client == nullptr) return out;
-  for (QObject* object : record->client->children()) {
-    if (!object->isWidgetType()) continue;
-    WindowRecord* child = RecordOfWidget(static_cast<QWidget*>(object));
-    if (child != nullptr && child->outer == object && child->parent == dialog) out.push_back(child->handle);
-  }
-  return out;
-}
+std::vector<HWND> ControlsInOrder(HWND dialog) { return ChildrenInZOrder(dialog); }
 
 bool IsClass(const WindowRecord* record, const char* name) {
   return record != nullptr && record->cls != nullptr && strcasecmp(record->cls->name.c_str(), name) == 0;

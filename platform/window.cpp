@@ -267,6 +267,14 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   MapWidget(record->client, record);
   if (!child) SetTopLevelFlags(record);
   record->outer->hide();
+  if (child && !record->mdiChild) {
+    // A new child goes below its siblings: the first one made stays on top, and the z-order is the
+    // creation order that dialog tab order and radio groups walk.
+    bool saved = gApplyingState;
+    gApplyingState = true;
+    record->outer->lower();
+    gApplyingState = saved;
+  }
   if (!child) RaiseTopLevel(handle);
   if (record->mdiChild) MdiChildCreated(parentRecord, record);
 

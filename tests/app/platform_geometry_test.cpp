@@ -1,7 +1,9 @@
-// Top-level window rectangles: what a window is given is what it reports, shown or not.
+// Window rectangles and stacking: what a top-level window is given is what it reports; children's z-order.
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,41 @@ TEST(TopLevelGeometry, OuterRectangleSurvivesTheFirstShow) {
   EXPECT_EQ(again.right - again.left, 600);
   EXPECT_EQ(again.bottom - again.top, 400);
   DestroyWindow(window);
+}
+
+std::vector<HWND> ChildrenTopFirst(HWND parent) {
+  std::vector<HWND> out;
+  for (HWND h = GetWindow(parent, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) out.push_back(h);
+  return out;
+}
+
+TEST(ChildStacking, PlainChildrenStackInCreationOrderUntilMoved) {
+  WNDCLASS cls{};
+  cls.lpfnWndProc = PlainProc;
+  cls.lpszClassName = "stackingtest";
+  RegisterClass(&cls);
+  HWND parent = CreateWindow("stackingtest", "p", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  // Three overlapping children, the first one made on top.
+  HWND a = CreateWindow("stackingtest", "a", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, parent, nullptr, nullptr, nullptr);
+  HWND b = CreateWindow("stackingtest", "b", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, parent, nullptr, nullptr, nullptr);
+  HWND c = CreateWindow("stackingtest", "c", WS_CHILD | WS_VISIBLE, 20, 20, 100, 100, parent, nullptr, nullptr, nullptr);
+  EXPECT_EQ(ChildrenTopFirst(parent), (std::vector<HWND>{a, b, c}));
+  EXPECT_EQ(GetWindow(c, GW_HWNDPREV), b);
+  EXPECT_EQ(ChildWindowFromPoint(parent, POINT{50, 50}), a);
+
+  struct Move {
+    HWND window;
+    HWND after;
+    std::vector<HWND> order;
+  };
+  for (const Move& m : {Move{c, HWND_TOP, {c, a, b}}, Move{c, HWND_BOTTOM, {a, b, c}}, Move{a, b, {b, a, c}}}) {
+    SetWindowPos(m.window, m.after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(ChildrenTopFirst(parent), m.order);
+  }
+  EXPECT_EQ(ChildWindowFromPoint(parent, POINT{50, 50}), b);
+  DestroyWindow(parent);
 }
 
 }  // namespace
