@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/util.h"
 #include "core/window.h"
+#include "core/winsettings.h"
 #include "irc/irc.h"
 #include "platform/profile.h"
 #include "platform/window.h"
@@ -405,5 +406,45 @@ TEST_F(FrameTest, ASecondBeepRequestWhileBeepingIsIgnored) {
   EXPECT_EQ(gBeepsLeft, 0);
   StartBeeps(1);  // the repeater is free again
   EXPECT_EQ(gBeepsLeft, 1);
+  Close();
+}
+
+TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
+  Start();
+  gFakeCalls.clear();
+  Close();
+  std::vector<std::string> saves;
+  for (const std::string& call : gFakeCalls)
+    if (call.rfind("Save", 0) == 0 || call.rfind("TickTimed", 0) == 0) saves.push_back(call);
+  const std::vector<std::string> expected = {
+      "SaveIdentitySettings", "SaveDdeSettings", "SaveNotifyList",    "SaveUrlList",
+      "TickTimedIgnores:1",   "SaveIgnoreList",  "SaveAutoOpList",    "SaveProtectList",
+      "SaveAliasFileList",    "SavePopupFileList", "TickTimedVariables:1", "SaveRemoteFileList",
+  };
+  EXPECT_EQ(saves, expected);
+}
+
+TEST_F(FrameTest, ChannelEntriesKeepTheirStateOnlyUnderTheirOwnName) {
+  Start();
+  HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
+  ASSERT_NE(channel, nullptr);
+  ShowWindow(channel, SW_SHOWMAXIMIZED);
+  ASSERT_TRUE(IsZoomed(channel));
+  EXPECT_EQ(HandleWindowMenuCommand(channel, IDM_WIN_REMEMBER), 1);
+  SaveWindowPosition(channel, "wchannel", -1);
+  WindowPosition own, shared;
+  ASSERT_EQ(ReadWindowPosition("#wyst", &own), 1);
+  ASSERT_EQ(ReadWindowPosition("wchannel", &shared), 1);
+  EXPECT_EQ(own.state, 2);
+  EXPECT_EQ(own.inside, 1);
+  EXPECT_EQ(shared.state, 0);
+  ToggleBeeping(channel);
+  Close();
+  Start();
+  EXPECT_EQ(IsBeepingSetting("#wyst"), 1);  // the switch outlives the run
+  EXPECT_EQ(IsBeepingSetting("#other"), 0);
+  WindowPosition none;
+  EXPECT_EQ(ReadWindowPosition("#never", &none), 0);
+  EXPECT_EQ(none.inside, 1);  // a missing entry reads as 0,0,0,0,0,1,0
   Close();
 }
