@@ -1,5 +1,6 @@
 // Text windows: creating and closing every kind, printing and painting by pixels, activity marks, logs.
 #include "textwindow_fixture.h"
+#include "netpeer.h"
 
 #include "core/colours.h"
 #include "core/config.h"
@@ -15,6 +16,7 @@
 #include "platform/gdi.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
+#include "platform/socket.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -159,6 +163,40 @@ TEST_F(TextWindows, CloseEventFiresOnceWithItsWindowAndOnlyWithRemoteEvents) {
   EXPECT_EQ(closeEvents(), 1);
   EXPECT_EQ(gEventWindow, nullptr);
   EXPECT_EQ(FindWindowByHandle(other), nullptr);
+}
+
+TEST_F(TextWindows, ClosingAJoinedChannelSendsOnePartAndNoneWhenAlreadyClosing) {
+  std::uint16_t port = 0;
+  int listener = PeerListen(&port);
+  ASSERT_GE(listener, 0);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = inet_addr("127.0.0.1");
+  connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  int peer = PeerAccept(listener, 3000);
+  ASSERT_GE(peer, 0);
+  gServerSocket = s;
+  gRegistered = 1;
+  std::snprintf(gNick, sizeof gNick, "%s", "me");
+  HWND leaving = Make("#leaving", WT_CHANNEL);
+  HWND already = Make("#already", WT_CHANNEL);
+  FindWindowByHandle(leaving)->joinState = 0;
+  FindWindowByHandle(already)->joinState = 0;
+  FindWindowByHandle(already)->closing = 1;
+  SendMessage(already, WM_CLOSE, 0, 0);
+  SendMessage(leaving, WM_CLOSE, 0, 0);
+  std::string sent = PeerReceive(peer, 4096, 500);
+  gServerSocket = INVALID_SOCKET;
+  gRegistered = 0;
+  closesocket(s);
+  PeerClose(peer);
+  PeerClose(listener);
+  EXPECT_EQ(sent.find("#already"), std::string::npos);
+  EXPECT_EQ(sent.substr(0, 14), "PART #leaving\n");
+  EXPECT_EQ(sent.find("PART", 1), std::string::npos);
+  EXPECT_EQ(FindWindowByHandle(leaving), nullptr);
 }
 
 TEST_F(TextWindows, ClosingStoresThePositionUnderTheTypesKey) {
