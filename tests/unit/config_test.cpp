@@ -149,3 +149,24 @@ TEST_F(ConfigTest, CraftedOptionListsAreBoundedWhenRead) {
   };
   for (const Expected& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
 }
+
+TEST_F(ConfigTest, SavedOptionsReadBackThroughTheFile) {
+  LoadSettings();
+  gFastUpdate = 3;
+  gPumpDcc = 1048576;
+  gDccFirstPort = 60000;
+  gDccLastPort = 64000;
+  SaveOptions();
+  EXPECT_EQ(gFastUpdate, 1);
+  std::string n5 = Read("options", "n5");
+  EXPECT_NE(n5.find(",6667,1048576,0,1,"), std::string::npos) << n5;  // positions 10 to 14
+  gFastUpdate = 0;
+  gPumpDcc = 0;
+  gDccFirstPort = gDccLastPort = 0;
+  LoadSettings();
+  EXPECT_EQ(gFastUpdate, 1);
+  EXPECT_EQ(gPumpDcc, 1048576);
+  EXPECT_EQ(gDccFirstPort, 60000);
+  EXPECT_EQ(gDccLastPort, 64000);
+  EXPECT_EQ(gCreateFoldersMode, 1);  // n0 is there now
+}
