@@ -8,13 +8,22 @@
 #include <cstring>
 
 int gListFailAfter = -1;
+int gListFailCount = 1;
 
 // Set while an allocation failure is being reported: the report prints, and printing adds rows to a
 // list, so a second failure inside it must not report again.
 static bool gListReporting = false;
 
 static void* ListAlloc(std::size_t size) {
-  if (gListFailAfter >= 0 && gListFailAfter-- == 0) return nullptr;
+  if (gListFailAfter > 0) {
+    --gListFailAfter;
+  } else if (gListFailAfter == 0) {
+    if (--gListFailCount <= 0) {
+      gListFailAfter = -1;
+      gListFailCount = 1;
+    }
+    return nullptr;
+  }
   return std::calloc(1, size);
 }
 

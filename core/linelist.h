@@ -57,5 +57,7 @@ Linklist ListMoveToFront(Linklist head, ListNode* node);
 int ListCount(Linklist head);
 void ListFree(Linklist head);
 
-// Test hook: when 0 or more, that many node or text allocations succeed and the next one fails; -1 off.
+// Test hook: when 0 or more, that many node or text allocations succeed and the next gListFailCount
+// (at least one) fail; then it turns itself off (-1) and gListFailCount is 1 again.
 extern int gListFailAfter;
+extern int gListFailCount;
