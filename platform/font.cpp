@@ -98,6 +98,14 @@ TEXTMETRIC metricsOf(const QFont& font, const LOGFONT& logFont) {
   return tm;
 }
 
+// Fonts are made anew for every bold or underlined run; what they measure and draw is kept per font.
+FontShared* sharedOf(const QFont& font) {
+  static std::map<QString, FontShared> shared;
+  auto [it, made] = shared.try_emplace(font.key());
+  if (made) it->second.advances.assign(kAdvanceCacheSize, -1);
+  return &it->second;
+}
+
 }  // namespace
 
 const char* MapFontFace(const char* face, int pitchAndFamily) {
@@ -144,7 +152,7 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
   else font.setPixelSize(12);
   object->font = font;
   object->metrics = metricsOf(font, object->logFont);
-  object->advances.assign(kAdvanceCacheSize, -1);
+  object->shared = sharedOf(font);
   return reinterpret_cast<HFONT>(GdiRegister(object));
 }
 
@@ -180,8 +188,9 @@ int TextWidth(GdiObject* font, const QString& text) {
     ushort code = c.unicode();
     if (code >= kAdvanceCacheSize) return QFontMetrics(font->font).horizontalAdvance(text);
   }
+  std::vector<short>& advances = font->shared->advances;
   for (QChar c : text) {
-    short& advance = font->advances[c.unicode()];
+    short& advance = advances[c.unicode()];
     if (advance < 0) advance = static_cast<short>(QFontMetrics(font->font).horizontalAdvance(c));
     width += advance;
   }
@@ -199,8 +208,21 @@ BOOL GetTextExtentPoint32(HDC handle, const char* text, int count, SIZE* out) {
   DcRecord* dc = DcLookup(handle);
   if (dc == nullptr || out == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
   GdiObject* font = DcFont(dc);
-  out->cx = TextWidth(font, DecodeText(text, count));
   out->cy = font->metrics.tmHeight;
+  // Plain ASCII is measured straight from the advances, without decoding.
+  std::vector<short>& advances = font->shared->advances;
+  int width = 0;
+  for (int i = 0; i < count; ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      out->cx = TextWidth(font, DecodeText(text, count));
+      return TRUE;
+    }
+    short& advance = advances[byte];
+    if (advance < 0) advance = static_cast<short>(QFontMetrics(font->font).horizontalAdvance(QChar(byte)));
+    width += advance;
+  }
+  out->cx = width;
   return TRUE;
 }
 

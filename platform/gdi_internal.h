@@ -9,10 +9,26 @@
 
 #include "platform/gdi.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 constexpr int kAdvanceCacheSize = 0x300;  // code points below the combining marks add up exactly
+
+// A character drawn alone on a plain ground: the pixels of its cell (advance by cell height), row by row.
+// Not drawable when its ink leaves the cell: such a character is only drawn with its neighbours.
+struct FontCell {
+  bool drawable = false;
+  int width = 0;
+  std::vector<QRgb> pixels;
+};
+
+// What all fonts made alike share: character advances and drawn character cells.
+struct FontShared {
+  std::vector<short> advances;  // pixel advance of code points below kAdvanceCacheSize, -1 until measured
+  std::unordered_map<uint64_t, FontCell> cells;  // key: code point, text colour, ground colour
+};
 
 // One record for every kind of drawing object; kind says which fields are in use.
 struct GdiObject {
@@ -25,7 +41,7 @@ struct GdiObject {
   LOGFONT logFont{};
   QFont font;
   TEXTMETRIC metrics{};
-  std::vector<short> advances;  // pixel advance of code points below kAdvanceCacheSize, -1 until measured
+  FontShared* shared = nullptr;  // fonts: never freed, one per distinct font
   QImage image;     // bitmaps: always Format_RGB32
   int bitsPixel = 32;
   QRegion region;

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cstring>
+
 namespace {
 
 // The surface of the DC of no window (GetDC(null)): drawing there is lost, measuring works.
@@ -15,6 +17,34 @@ QImage* screenImage() {
 }
 
 QRegion regionOfRect(const RECT* rect) { return QRegion(RectOf(*rect)); }
+
+// Moves the pixels that land on target by (dx, dy) in place, row by row in an order that never reads
+// a row already overwritten.
+void moveRows(QImage& image, const QRect& target, int dx, int dy) {
+  if (target.isEmpty()) return;
+  if (image.depth() != 32) {
+    QImage moved = image.copy(target.translated(-dx, -dy));
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(target.topLeft(), moved);
+    return;
+  }
+  const qsizetype stride = image.bytesPerLine();
+  const size_t bytes = static_cast<size_t>(target.width()) * 4;
+  uchar* bits = image.bits();
+  auto row = [&](int y) {
+    uchar* to = bits + y * stride + target.left() * 4;
+    std::memmove(to, to - dy * stride - dx * 4, bytes);
+  };
+  if (target.left() == 0 && target.width() == image.width() && stride == static_cast<qsizetype>(bytes) && dx == 0) {
+    uchar* to = bits + target.top() * stride;
+    std::memmove(to, to - dy * stride, static_cast<size_t>(target.height()) * bytes);
+  } else if (dy > 0) {
+    for (int y = target.bottom(); y >= target.top(); --y) row(y);
+  } else {
+    for (int y = target.top(); y <= target.bottom(); ++y) row(y);
+  }
+}
 
 HDC windowDc(HWND window) {
   if (window == nullptr) {
@@ -173,11 +203,7 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
   QRect limit = clip != nullptr ? RectOf(*clip) & image.rect() : image.rect();
   // Pixels move inside the scrolled area and the clip; what they leave behind becomes invalid.
   QRect target = area.translated(dx, dy) & area & limit;
-  QImage moved = image.copy(target.translated(-dx, -dy));
-  QPainter painter(&image);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(target.topLeft(), moved);
-  painter.end();
+  moveRows(image, target, dx, dy);
   QRegion exposed = QRegion(area & limit) - QRegion(target);
   if (GdiObject* out = GdiLookup(update, OBJ_REGION)) out->region = exposed;
   if (updateRect != nullptr) {

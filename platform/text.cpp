@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +46,92 @@ int utf8Length(const unsigned char* s, int count, char32_t* code) {
   return length;
 }
 
+constexpr size_t kMaxCellsPerFont = 40000;  // about 20 MB of cells at most before the cache starts over
+
+// Characters that are drawn the same alone as among others: printable, no surrogates, no soft hyphen.
+bool drawnAlone(char16_t code) {
+  return code >= 0x20 && code < kAdvanceCacheSize && code != 0x7F && code != 0xAD && !(code >= 0x80 && code < 0xA0);
+}
+
+// The cell of one character in text colour on ground colour; drawn once, by the painter, on the ground.
+const FontCell& cellOf(GdiObject* font, char16_t code, QRgb text, QRgb ground) {
+  FontShared* shared = font->shared;
+  uint64_t key = (uint64_t{code} << 48) | (uint64_t{text & 0xFFFFFF} << 24) | (ground & 0xFFFFFF);
+  auto found = shared->cells.find(key);
+  if (found != shared->cells.end()) return found->second;
+  if (shared->cells.size() >= kMaxCellsPerFont) shared->cells.clear();
+  FontCell& cell = shared->cells[key];
+  const TEXTMETRIC& tm = font->metrics;
+  short& advance = shared->advances[code];
+  if (advance < 0) advance = static_cast<short>(QFontMetrics(font->font).horizontalAdvance(QChar(code)));
+  const int width = advance, height = tm.tmHeight, pad = std::max(8, height);
+  QImage image(width + 2 * pad, height + 2 * pad, QImage::Format_RGB32);
+  image.fill(ground);
+  QPainter painter(&image);
+  painter.setFont(font->font);
+  painter.setPen(QColor::fromRgb(text));
+  painter.drawText(QPoint(pad, pad + tm.tmAscent), QString(QChar(code)));
+  painter.end();
+  const QRgb plain = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    bool inside = y >= pad && y < pad + height;
+    for (int x = 0; x < image.width(); ++x) {
+      if (inside && x >= pad && x < pad + width) continue;
+      if (line[x] != plain) return cell;
+    }
+  }
+  cell.drawable = true;
+  cell.width = width;
+  cell.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(pad + y)) + pad;
+    std::copy(line, line + width, cell.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+  }
+  return cell;
+}
+
+// Opaque clipped text in a plain font, when every character can be drawn alone and the visible part of
+// the box is one rectangle: the box is filled and the cells copied, pixel for pixel what the painter
+// draws, without shaping the text again. False, with nothing drawn, when it cannot be done so.
+bool drawCells(DcRecord* dc, int x, int y, const QRect& box, const QString& text) {
+  GdiObject* font = DcFont(dc);
+  const LOGFONT& lf = font->logFont;
+  if (lf.lfUnderline || lf.lfStrikeOut || lf.lfItalic || font->shared == nullptr) return false;
+  QImage* image = DcSurface(dc);
+  if (image == nullptr || image->isNull() || image->format() != QImage::Format_RGB32) return false;
+  QRegion visible = DcVisibleRegion(dc) & QRegion(box.translated(dc->origin));
+  if (visible.rectCount() > 1) return false;
+  const QRgb ground = RgbOf(dc->bkColour) | 0xFF000000, ink = RgbOf(dc->textColour) | 0xFF000000;
+  static std::vector<const FontCell*> cells;
+  cells.clear();
+  for (QChar c : text) {
+    if (!drawnAlone(c.unicode())) return false;
+    const FontCell& cell = cellOf(font, c.unicode(), ink, ground);
+    if (!cell.drawable) return false;
+    cells.push_back(&cell);
+  }
+  if (visible.isEmpty()) return true;
+  const QRect area = visible.boundingRect();
+  const qsizetype stride = image->bytesPerLine() / 4;
+  QRgb* bits = reinterpret_cast<QRgb*>(image->bits());
+  for (int row = area.top(); row <= area.bottom(); ++row)
+    std::fill(bits + row * stride + area.left(), bits + row * stride + area.right() + 1, ground);
+  const int top = y + dc->origin.y();
+  const int height = font->metrics.tmHeight;
+  int left = x + dc->origin.x();
+  for (const FontCell* cell : cells) {
+    QRect place = QRect(left, top, cell->width, height) & area;
+    left += cell->width;
+    if (place.isEmpty()) continue;
+    for (int row = place.top(); row <= place.bottom(); ++row) {
+      const QRgb* from = cell->pixels.data() + static_cast<std::ptrdiff_t>(row - top) * cell->width + (place.left() - (left - cell->width));
+      std::copy(from, from + place.width(), bits + row * stride + place.left());
+    }
+  }
+  return true;
+}
+
 // Draws decoded text with its top-left corner at (x, y) in DC coordinates: background, then glyphs.
 void drawText(DcRecord* dc, int x, int y, UINT options, const RECT* rect, const QString& text, const int* dx,
               const char* bytes, int count) {
@@ -67,9 +154,14 @@ void drawText(DcRecord* dc, int x, int y, UINT options, const RECT* rect, const 
   else if (align & TA_BOTTOM) y -= tm.tmHeight;
   if (align & TA_UPDATECP) dc->pos.x += ((align & TA_CENTER) == TA_CENTER) ? 0 : (align & TA_RIGHT) ? -width : width;
 
+  QRect box = rect != nullptr ? RectOf(*rect) : QRect();
+  if (rect != nullptr && (options & ETO_OPAQUE) && (options & ETO_CLIPPED) && dx == nullptr && !text.isEmpty() &&
+      align == 0 && drawCells(dc, x, y, box, text)) {
+    DcChanged(dc);
+    return;
+  }
   QPainter painter;
   if (!DcBeginPainter(dc, painter)) return;
-  QRect box = rect != nullptr ? RectOf(*rect) : QRect();
   if (rect != nullptr && (options & ETO_OPAQUE)) painter.fillRect(box, ColourOf(dc->bkColour));
   if (rect != nullptr && (options & ETO_CLIPPED)) painter.setClipRect(box, Qt::IntersectClip);
   if (!text.isEmpty()) {
@@ -191,8 +283,9 @@ int TextCharLength(const char* text, int count) {
 QString DecodeText(const char* text, int count) {
   QString out;
   if (text == nullptr || count <= 0) return out;
-  out.reserve(count);
   const auto* s = reinterpret_cast<const unsigned char*>(text);
+  if (std::all_of(s, s + count, [](unsigned char byte) { return byte < 0x80; })) return QString::fromLatin1(text, count);
+  out.reserve(count);
   for (int i = 0; i < count;) {
     unsigned char byte = s[i];
     char32_t code;
