@@ -16,18 +16,21 @@
 
 constexpr int kAdvanceCacheSize = 0x300;  // code points below the combining marks add up exactly
 
-// A character drawn alone on a plain ground: the pixels of its cell (advance by cell height), row by row.
-// Not drawable when its ink leaves the cell: such a character is only drawn with its neighbours.
+// Characters drawn on a plain ground: the pixels of their cells (advances by cell height), row by row.
+// A character whose ink leaves its cell sideways (spill) is drawn in a block with its neighbours;
+// one whose ink leaves it upwards or downwards (tall) is only drawn by the painter.
 struct FontCell {
-  bool drawable = false;
+  bool tall = false;
+  int spillLeft = 0, spillRight = 0;
   int width = 0;
   std::vector<QRgb> pixels;
 };
 
-// What all fonts made alike share: character advances and drawn character cells.
+// What all fonts made alike share: character advances and drawn cells.
 struct FontShared {
   std::vector<short> advances;  // pixel advance of code points below kAdvanceCacheSize, -1 until measured
   std::unordered_map<uint64_t, FontCell> cells;  // key: code point, text colour, ground colour
+  std::unordered_map<std::u16string, FontCell> blocks;  // key: both colours, then the characters
 };
 
 // One record for every kind of drawing object; kind says which fields are in use.

@@ -53,35 +53,30 @@ bool drawnAlone(char16_t code) {
   return code >= 0x20 && code < kAdvanceCacheSize && code != 0x7F && code != 0xAD && !(code >= 0x80 && code < 0xA0);
 }
 
-// The cell of one character in text colour on ground colour; drawn once, by the painter, on the ground.
-const FontCell& cellOf(GdiObject* font, char16_t code, QRgb text, QRgb ground) {
-  FontShared* shared = font->shared;
-  uint64_t key = (uint64_t{code} << 48) | (uint64_t{text & 0xFFFFFF} << 24) | (ground & 0xFFFFFF);
-  auto found = shared->cells.find(key);
-  if (found != shared->cells.end()) return found->second;
-  if (shared->cells.size() >= kMaxCellsPerFont) shared->cells.clear();
-  FontCell& cell = shared->cells[key];
+// Draws text alone on the ground, the way the painter draws it among others, and keeps the pixels of its
+// cells; tells how far its ink leaves them.
+FontCell drawnCells(GdiObject* font, const QString& text, int width, QRgb ink, QRgb ground) {
   const TEXTMETRIC& tm = font->metrics;
-  short& advance = shared->advances[code];
-  if (advance < 0) advance = static_cast<short>(QFontMetrics(font->font).horizontalAdvance(QChar(code)));
-  const int width = advance, height = tm.tmHeight, pad = std::max(8, height);
+  const int height = tm.tmHeight, pad = std::max(8, height);
   QImage image(width + 2 * pad, height + 2 * pad, QImage::Format_RGB32);
   image.fill(ground);
   QPainter painter(&image);
   painter.setFont(font->font);
-  painter.setPen(QColor::fromRgb(text));
-  painter.drawText(QPoint(pad, pad + tm.tmAscent), QString(QChar(code)));
+  painter.setPen(QColor::fromRgb(ink));
+  painter.drawText(QPoint(pad, pad + tm.tmAscent), text);
   painter.end();
+  FontCell cell;
   const QRgb plain = image.pixel(0, 0);
   for (int y = 0; y < image.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     bool inside = y >= pad && y < pad + height;
     for (int x = 0; x < image.width(); ++x) {
-      if (inside && x >= pad && x < pad + width) continue;
-      if (line[x] != plain) return cell;
+      if (line[x] == plain || (inside && x >= pad && x < pad + width)) continue;
+      if (!inside || x == 0 || x == image.width() - 1) cell.tall = true;
+      else if (x < pad) cell.spillLeft = std::max(cell.spillLeft, pad - x);
+      else cell.spillRight = std::max(cell.spillRight, x - pad - width + 1);
     }
   }
-  cell.drawable = true;
   cell.width = width;
   cell.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
@@ -91,9 +86,39 @@ const FontCell& cellOf(GdiObject* font, char16_t code, QRgb text, QRgb ground) {
   return cell;
 }
 
-// Opaque clipped text in a plain font, when every character can be drawn alone and the visible part of
-// the box is one rectangle: the box is filled and the cells copied, pixel for pixel what the painter
-// draws, without shaping the text again. False, with nothing drawn, when it cannot be done so.
+const FontCell& cellOf(GdiObject* font, char16_t code, QRgb ink, QRgb ground) {
+  FontShared* shared = font->shared;
+  uint64_t key = (uint64_t{code} << 48) | (uint64_t{ink & 0xFFFFFF} << 24) | (ground & 0xFFFFFF);
+  auto found = shared->cells.find(key);
+  if (found != shared->cells.end()) return found->second;
+  if (shared->cells.size() >= kMaxCellsPerFont) shared->cells.clear();
+  short& advance = shared->advances[code];
+  if (advance < 0) advance = static_cast<short>(QFontMetrics(font->font).horizontalAdvance(QChar(code)));
+  return shared->cells[key] = drawnCells(font, QString(QChar(code)), advance, ink, ground);
+}
+
+// The cells of characters whose ink overlaps, drawn together: every pixel as the painter blends it.
+const FontCell& blockOf(GdiObject* font, const QChar* text, int count, int width, QRgb ink, QRgb ground) {
+  FontShared* shared = font->shared;
+  std::u16string key = {char16_t(ink >> 16), char16_t(ink), char16_t(ground >> 16), char16_t(ground)};
+  for (int i = 0; i < count; ++i) key += text[i].unicode();
+  auto found = shared->blocks.find(key);
+  if (found != shared->blocks.end()) return found->second;
+  if (shared->blocks.size() >= kMaxCellsPerFont) shared->blocks.clear();
+  return shared->blocks[key] = drawnCells(font, QString(text, count), width, ink, ground);
+}
+
+void copyCell(const FontCell& cell, QRgb* bits, qsizetype stride, int left, int top, int height, const QRect& area) {
+  QRect place = QRect(left, top, cell.width, height) & area;
+  for (int row = place.top(); row <= place.bottom(); ++row) {
+    const QRgb* from = cell.pixels.data() + static_cast<std::ptrdiff_t>(row - top) * cell.width + (place.left() - left);
+    std::copy(from, from + place.width(), bits + row * stride + place.left());
+  }
+}
+
+// Opaque clipped text in a plain font, when the visible part of the box is one rectangle: the box is
+// filled and the cells copied, pixel for pixel what the painter draws, without shaping the text again.
+// False, with nothing drawn, when it cannot be done so.
 bool drawCells(DcRecord* dc, int x, int y, const QRect& box, const QString& text) {
   GdiObject* font = DcFont(dc);
   const LOGFONT& lf = font->logFont;
@@ -105,11 +130,22 @@ bool drawCells(DcRecord* dc, int x, int y, const QRect& box, const QString& text
   const QRgb ground = RgbOf(dc->bkColour) | 0xFF000000, ink = RgbOf(dc->textColour) | 0xFF000000;
   static std::vector<const FontCell*> cells;
   cells.clear();
+  int total = 0;
   for (QChar c : text) {
     if (!drawnAlone(c.unicode())) return false;
     const FontCell& cell = cellOf(font, c.unicode(), ink, ground);
-    if (!cell.drawable) return false;
+    if (cell.tall) return false;
     cells.push_back(&cell);
+    total += cell.width;
+  }
+  // Ink that leaves the text at either end shows only when the box reaches beyond the text.
+  const int n = static_cast<int>(cells.size());
+  if ((cells[0]->spillLeft > 0 && box.left() < x) || (cells[n - 1]->spillRight > 0 && box.right() >= x + total))
+    return false;
+  for (int i = 0; i < n; ++i) {
+    if ((i > 0 && cells[i]->spillLeft > cells[i - 1]->width) ||
+        (i + 1 < n && cells[i]->spillRight > cells[i + 1]->width))
+      return false;
   }
   if (visible.isEmpty()) return true;
   const QRect area = visible.boundingRect();
@@ -120,14 +156,24 @@ bool drawCells(DcRecord* dc, int x, int y, const QRect& box, const QString& text
   const int top = y + dc->origin.y();
   const int height = font->metrics.tmHeight;
   int left = x + dc->origin.x();
-  for (const FontCell* cell : cells) {
-    QRect place = QRect(left, top, cell->width, height) & area;
-    left += cell->width;
-    if (place.isEmpty()) continue;
-    for (int row = place.top(); row <= place.bottom(); ++row) {
-      const QRgb* from = cell->pixels.data() + static_cast<std::ptrdiff_t>(row - top) * cell->width + (place.left() - (left - cell->width));
-      std::copy(from, from + place.width(), bits + row * stride + place.left());
+  // Ink crosses from one cell into the next at an open boundary; characters joined by open boundaries
+  // are drawn as one block.
+  auto open = [&](int k) { return cells[k]->spillRight > 0 || cells[k + 1]->spillLeft > 0; };
+  for (int i = 0; i < n;) {
+    int end = i;
+    while (end + 1 < n && open(end)) ++end;
+    if (end == i) {
+      copyCell(*cells[i], bits, stride, left, top, height, area);
+      left += cells[i]->width;
+      ++i;
+      continue;
     }
+    int width = 0;
+    for (int k = i; k <= end; ++k) width += cells[k]->width;
+    copyCell(blockOf(font, text.constData() + i, end - i + 1, width, ink, ground), bits, stride, left, top, height,
+             area);
+    left += width;
+    i = end + 1;
   }
   return true;
 }
