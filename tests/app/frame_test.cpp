@@ -20,6 +20,8 @@
 #include "core/winsettings.h"
 #include "irc/irc.h"
 #include "platform/profile.h"
+#include "platform/testing.h"
+#include "dcc/dcc.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
 #include "support/tempdir.h"
@@ -447,4 +449,56 @@ TEST_F(FrameTest, ChannelEntriesKeepTheirStateOnlyUnderTheirOwnName) {
   EXPECT_EQ(ReadWindowPosition("#never", &none), 0);
   EXPECT_EQ(none.inside, 1);  // a missing entry reads as 0,0,0,0,0,1,0
   Close();
+}
+
+namespace {
+
+std::vector<std::string> gAsked;
+int gAnswer = IDNO;
+
+int AnswerBox(HWND, const char* text, const char* title, UINT) {
+  gAsked.push_back(std::string(title) + "|" + text);
+  return gAnswer;
+}
+
+DccGetSession* AddGet(int state) {
+  auto* get = new DccGetSession;
+  get->state = state;
+  get->next = gDccGets;
+  gDccGets = get;
+  return get;
+}
+
+}  // namespace
+
+TEST_F(FrameTest, TheDccWarningAsksOnlyWhileATransferMoves) {
+  Start();
+  SetMessageBoxResponder(AnswerBox);
+  gAsked.clear();
+  gAnswer = IDNO;
+  DccGetSession* get = AddGet(DGET_RECEIVING);
+  SendMessage(gMainWnd, WM_CLOSE, 0, 0);
+  ASSERT_EQ(gAsked, std::vector<std::string>{
+                        "Wyst DCC Warning!|There are DCC transfers in progress!\r\r      Are you sure you want to quit?"});
+  EXPECT_TRUE(IsWindow(gMainWnd));  // No keeps the program running
+  EXPECT_EQ(gExiting, 0);
+  get->state = DGET_CONNECTING;  // only connecting: closing asks nothing
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(gAsked.size(), 1u);
+  EXPECT_EQ(gDccGets, nullptr);
+  SetMessageBoxResponder(nullptr);
+}
+
+TEST_F(FrameTest, ASignalClosesWithoutTheQuestions) {
+  Start();
+  SetMessageBoxResponder(AnswerBox);
+  gAsked.clear();
+  gAnswer = IDNO;
+  AddGet(DGET_RECEIVING);
+  gWinsockReady = 0;
+  raise(SIGTERM);
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_EQ(FinishWyst(), 0);
+  EXPECT_TRUE(gAsked.empty());
+  SetMessageBoxResponder(nullptr);
 }
