@@ -502,3 +502,20 @@ TEST_F(FrameTest, ASignalClosesWithoutTheQuestions) {
   EXPECT_TRUE(gAsked.empty());
   SetMessageBoxResponder(nullptr);
 }
+
+TEST_F(FrameTest, ClosingBeforeWinsockIsReadyAsksFirst) {
+  Start();
+  SetMessageBoxResponder(AnswerBox);
+  gAsked.clear();
+  gAnswer = IDNO;
+  gWinsockReady = 0;
+  SendMessage(gMainWnd, WM_CLOSE, 0, 0);
+  ASSERT_EQ(gAsked, std::vector<std::string>{"Wyst Warning!|Wyst is still trying to initialize Winsock...\rif you "
+                                             "quit now this WILL cause problems!\r\r     Are you sure you want to "
+                                             "quit?"});
+  EXPECT_TRUE(IsWindow(gMainWnd));
+  gAnswer = IDYES;
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(gAsked.size(), 2u);
+  SetMessageBoxResponder(nullptr);
+}
