@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -500,6 +501,20 @@ TEST_F(TextWindows, AFullDiskStopsLoggingAndKeepsTheWindow) {
   ASSERT_NE(FindWindowByHandle(query), nullptr);
   EXPECT_TRUE(r->logPath.empty());
   EXPECT_NE(RowText(r, 0).find("logging halted"), std::string::npos);
+}
+
+TEST_F(TextWindows, AFullDiskUnderAnOpenLogStopsLoggingAndClosesTheFile) {
+  HWND query = Make("carol", WT_QUERY);
+  WindowInfo* r = FindWindowByHandle(query);
+  r->logPath = "/dev/full";
+  r->logFile = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(r->logFile, 0);
+  PrintToWindow(query, "this line cannot be written either", 1);
+  EXPECT_EQ(r->logFile, -1);
+  EXPECT_TRUE(r->logPath.empty());
+  EXPECT_EQ(RowText(r, 0), "* Unable to write to log file 'full', logging halted");
+  PrintToWindow(query, "later lines are printed only", 1);
+  EXPECT_EQ(RowText(r, 0), "later lines are printed only");
 }
 
 TEST_F(TextWindows, SavedBufferHoldsTheScrollback) {
