@@ -1,4 +1,5 @@
 // The MDI client: children with ids from the first child id, activation, tiling, cascading and icons.
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QMdiArea>
@@ -164,7 +165,7 @@ void Next(WindowRecord* client, HWND from, bool previous) {
   auto it = std::find(order.begin(), order.end(), from);
   if (order.size() < 2 || it == order.end()) return;
   if (previous) {
-    MdiActivate(client->handle, order.back(), true);
+    MdiActivate(client->handle, it != order.begin() ? *(it - 1) : order.back(), true);
     return;
   }
   HWND target = it + 1 != order.end() ? *(it + 1) : order.front();
@@ -255,7 +256,7 @@ QWidget* NewMdiSubWindow(WindowRecord* client, WindowRecord* child) {
   }
   sub->setWindowFlags(flags);
   sub->setWidget(child->client);
-  sub->setWindowTitle(QString::fromUtf8(child->text.c_str()));
+  sub->setWindowTitle(DecodeText(child->text.data(), static_cast<int>(child->text.size())));
   HWND handle = child->handle;
   auto* menu = new QMenu(sub);
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, handle] {

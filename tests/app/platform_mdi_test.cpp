@@ -191,7 +191,9 @@ TEST_F(Mdi, NextWalksTheZOrderAndPreviousComesBack) {
   SendMessage(client, WM_MDINEXT, 0, 0);
   EXPECT_EQ(Active(), c);
   SendMessage(client, WM_MDINEXT, 0, 1);
-  EXPECT_EQ(Active(), a);
+  EXPECT_EQ(Active(), a);  // z-order a, c, b
+  SendMessage(client, WM_MDINEXT, reinterpret_cast<WPARAM>(b), 1);
+  EXPECT_EQ(Active(), c);  // the one above the given child
 }
 
 TEST_F(Mdi, SystemCloseOfAChildGoesThroughTheClient) {
