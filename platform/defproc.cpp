@@ -1,4 +1,5 @@
 // DefWindowProc: what a window does with a message its procedure leaves alone.
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QWidget>
@@ -10,7 +11,8 @@
 
 static void SetToolkitTitle(WindowRecord* record) {
   if (record->outer == nullptr || record->cls == nullptr || record->cls->factory != nullptr) return;
-  if ((record->style & WS_CHILD) == 0 || record->mdiChild) record->outer->setWindowTitle(QString::fromUtf8(record->text.c_str()));
+  if ((record->style & WS_CHILD) == 0 || record->mdiChild)
+    record->outer->setWindowTitle(DecodeText(record->text.data(), static_cast<int>(record->text.size())));
 }
 
 static LRESULT SystemCommand(HWND window, WPARAM wParam) {

@@ -1,4 +1,5 @@
 // Menus: menu bars, popups, system menus, items by position or command, and popups tracked at a point.
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -301,7 +302,7 @@ void ForgetWindowMenus(WindowRecord* window) {
 
 // ---- The toolkit's side ----
 
-static QString ItemText(const MenuItem& item) { return QString::fromUtf8(item.text.c_str()); }
+static QString ItemText(const MenuItem& item) { return DecodeText(item.text.data(), static_cast<int>(item.text.size())); }
 
 static void FillMenu(QMenu* target, HMENU menu, HWND owner, bool system) {
   target->clear();

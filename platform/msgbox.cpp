@@ -1,4 +1,5 @@
 // Message boxes (a text, an icon and the buttons of MB_ flags) and beeps.
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -9,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <cstring>
 
 namespace {
 MessageBoxResponder gResponder = nullptr;
@@ -89,7 +92,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT type) {
   SetWindowLong(dialog, DWL_USER, static_cast<LONG_PTR>(type));
 
   // The box's contents are plain widgets inside the dialog window; their clicks end the box.
-  QString body = QString::fromUtf8(text != nullptr ? text : "");
+  QString body = text != nullptr ? DecodeText(text, static_cast<int>(std::strlen(text))) : QString();
   body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
   auto* layout = new QVBoxLayout(record->client);
   auto* row = new QHBoxLayout;

@@ -1,4 +1,5 @@
 // Window classes, the handle table, creating and destroying windows, window words and relations.
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QHash>
@@ -288,7 +289,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
       record->outer->setMinimumSize(std::max<int>(0, info.ptMinTrackSize.x), std::max<int>(0, info.ptMinTrackSize.y));
   }
   SetOuterGeometry(record, RECT{x, y, x + std::max(0, width), y + std::max(0, height)});
-  if (!record->mdiChild && !child) record->outer->setWindowTitle(QString::fromUtf8(record->text.c_str()));
+  if (!record->mdiChild && !child)
+    record->outer->setWindowTitle(DecodeText(record->text.data(), static_cast<int>(record->text.size())));
   record->normalRect = WindowRectInParent(record);
   SyncBackingImage(record);
   InvalidateRecord(record, nullptr, true);

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +200,24 @@ TEST_F(Loop, TextAndDefaultClose) {
   EXPECT_EQ(GetWindowTextLength(window), 11);
   SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);  // default: WM_CLOSE, then destruction
   EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(Loop, CaptionsAndMenuItemsShowBytesAsTheTextIsShown) {
+  // UTF-8 where it is valid, else the byte as a CP-1252 character.
+  struct Case {
+    const char* bytes;
+    const char16_t* shown;
+  };
+  for (Case c : {Case{"caf\xc3\xa9", u"caf\u00e9"}, Case{"caf\xe9", u"caf\u00e9"}, Case{"\x93q\x94", u"\u201cq\u201d"}}) {
+    SetWindowText(window, c.bytes);
+    EXPECT_EQ(FindWindowRecord(window)->outer->windowTitle(), QString::fromUtf16(c.shown)) << c.bytes;
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 5, c.bytes);
+    std::unique_ptr<QMenu> shown(BuildMenuForToolkit(menu, window, false, nullptr));
+    ASSERT_FALSE(shown->actions().isEmpty());
+    EXPECT_EQ(shown->actions().front()->text(), QString::fromUtf16(c.shown)) << c.bytes;
+    DestroyMenu(menu);
+  }
 }
 
 }  // namespace
