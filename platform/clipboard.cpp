@@ -1,19 +1,15 @@
 // The clipboard's text.
+#include "platform/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QStringDecoder>
 
 BOOL SetClipboardText(std::string_view text) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return FALSE;
-  // Text is bytes: UTF-8 when it is valid UTF-8, else a single-byte Western text.
-  QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString decoded = utf8.decode(bytes);
-  if (utf8.hasError()) decoded = QString::fromLatin1(bytes);
-  clipboard->setText(decoded);
+  // Bytes as they are shown: UTF-8 where valid, else CP-1252.
+  clipboard->setText(DecodeText(text.data(), static_cast<int>(text.size())));
   return TRUE;
 }
 

@@ -194,8 +194,8 @@ TEST(Clipboard, TextGoesInAndComesBack) {
   EXPECT_TRUE(SetClipboardText("line one\r\nline two"));
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
   EXPECT_EQ(GetClipboardText(), "line one\r\nline two");
-  SetClipboardText("caf\xe9");  // not UTF-8: read as a single-byte text
-  EXPECT_EQ(GetClipboardText(), "caf\xc3\xa9");
+  SetClipboardText("caf\xe9 \x93q\x94");  // not UTF-8: read as CP-1252, as it is shown
+  EXPECT_EQ(GetClipboardText(), "caf\xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d");
 }
 
 }  // namespace
