@@ -135,6 +135,23 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
   object->kind = OBJ_FONT;
   object->logFont = *logFont;
   object->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+  // Bold and underlined runs make the same few fonts over and over: what a font is made of is kept.
+  struct Made {
+    QFont font;
+    TEXTMETRIC metrics;
+    FontShared* shared;
+  };
+  static std::map<std::string, Made> made;
+  const LOGFONT& lf = object->logFont;
+  std::string key = std::string(lf.lfFaceName) + '\n' + std::to_string(lf.lfHeight) + ',' +
+                    std::to_string(lf.lfWeight) + ',' + std::to_string(lf.lfPitchAndFamily) + ',' +
+                    std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut);
+  if (auto found = made.find(key); found != made.end()) {
+    object->font = found->second.font;
+    object->metrics = found->second.metrics;
+    object->shared = found->second.shared;
+    return reinterpret_cast<HFONT>(GdiRegister(object));
+  }
   QFont font(QString::fromUtf8(MapFontFace(object->logFont.lfFaceName, logFont->lfPitchAndFamily)));
   // Whole-pixel advances without kerning or ligatures: a text measures the same in pieces as drawn whole.
   font.setHintingPreference(QFont::PreferFullHinting);
@@ -153,6 +170,7 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
   object->font = font;
   object->metrics = metricsOf(font, object->logFont);
   object->shared = sharedOf(font);
+  made.emplace(key, Made{object->font, object->metrics, object->shared});
   return reinterpret_cast<HFONT>(GdiRegister(object));
 }
 

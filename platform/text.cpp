@@ -109,11 +109,13 @@ const FontCell& blockOf(GdiObject* font, const QChar* text, int count, int width
 }
 
 void copyCell(const FontCell& cell, QRgb* bits, qsizetype stride, int left, int top, int height, const QRect& area) {
-  QRect place = QRect(left, top, cell.width, height) & area;
-  for (int row = place.top(); row <= place.bottom(); ++row) {
-    const QRgb* from = cell.pixels.data() + static_cast<std::ptrdiff_t>(row - top) * cell.width + (place.left() - left);
-    std::copy(from, from + place.width(), bits + row * stride + place.left());
-  }
+  const int x0 = std::max(left, area.left()), x1 = std::min(left + cell.width, area.right() + 1);
+  const int y0 = std::max(top, area.top()), y1 = std::min(top + height, area.bottom() + 1);
+  if (x0 >= x1) return;
+  const QRgb* from = cell.pixels.data() + static_cast<std::ptrdiff_t>(y0 - top) * cell.width + (x0 - left);
+  QRgb* to = bits + y0 * stride + x0;
+  const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(QRgb);
+  for (int row = y0; row < y1; ++row, from += cell.width, to += stride) std::memcpy(to, from, bytes);
 }
 
 // Opaque clipped text in a plain font, when the visible part of the box is one rectangle: the box is
