@@ -46,7 +46,7 @@ int utf8Length(const unsigned char* s, int count, char32_t* code) {
   return length;
 }
 
-constexpr size_t kMaxCellsPerFont = 40000;  // about 20 MB of cells at most before the cache starts over
+constexpr size_t kMaxCellsPerFont = 16384;  // about 7 MB of cells of a small font before the cache starts over
 
 // Characters that are drawn the same alone as among others: printable, no surrogates, no soft hyphen.
 bool drawnAlone(char16_t code) {
