@@ -108,14 +108,16 @@ const FontCell& blockOf(GdiObject* font, const QChar* text, int count, int width
   return shared->blocks[key] = drawnCells(font, QString(text, count), width, ink, ground);
 }
 
-void copyCell(const FontCell& cell, QRgb* bits, qsizetype stride, int left, int top, int height, const QRect& area) {
-  const int x0 = std::max(left, area.left()), x1 = std::min(left + cell.width, area.right() + 1);
+// Copies the columns from `from` of `width` of a drawn cell or block to left, top, inside area.
+void copyCell(const FontCell& cell, int from, int width, QRgb* bits, qsizetype stride, int left, int top, int height,
+              const QRect& area) {
+  const int x0 = std::max(left, area.left()), x1 = std::min(left + width, area.right() + 1);
   const int y0 = std::max(top, area.top()), y1 = std::min(top + height, area.bottom() + 1);
   if (x0 >= x1) return;
-  const QRgb* from = cell.pixels.data() + static_cast<std::ptrdiff_t>(y0 - top) * cell.width + (x0 - left);
+  const QRgb* source = cell.pixels.data() + static_cast<std::ptrdiff_t>(y0 - top) * cell.width + from + (x0 - left);
   QRgb* to = bits + y0 * stride + x0;
   const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(QRgb);
-  for (int row = y0; row < y1; ++row, from += cell.width, to += stride) std::memcpy(to, from, bytes);
+  for (int row = y0; row < y1; ++row, source += cell.width, to += stride) std::memcpy(to, source, bytes);
 }
 
 // Opaque clipped text in a plain font, when the visible part of the box is one rectangle: the box is
@@ -158,24 +160,23 @@ bool drawCells(DcRecord* dc, int x, int y, const QRect& box, const QString& text
   const int top = y + dc->origin.y();
   const int height = font->metrics.tmHeight;
   int left = x + dc->origin.x();
-  // Ink crosses from one cell into the next at an open boundary; characters joined by open boundaries
-  // are drawn as one block.
+  // Ink crosses from one cell into the next at an open boundary. A cell with an open boundary is taken
+  // from its characters drawn together with the neighbour (or both neighbours) across it.
   auto open = [&](int k) { return cells[k]->spillRight > 0 || cells[k + 1]->spillLeft > 0; };
-  for (int i = 0; i < n;) {
-    int end = i;
-    while (end + 1 < n && open(end)) ++end;
-    if (end == i) {
-      copyCell(*cells[i], bits, stride, left, top, height, area);
-      left += cells[i]->width;
-      ++i;
-      continue;
+  for (int k = 0; k < n; ++k) {
+    const int width = cells[k]->width;
+    const bool before = k > 0 && open(k - 1), after = k + 1 < n && open(k);
+    if (!before && !after) {
+      copyCell(*cells[k], 0, width, bits, stride, left, top, height, area);
+    } else {
+      const int first = before ? k - 1 : k, last = after ? k + 1 : k;
+      int total = 0;
+      for (int i = first; i <= last; ++i) total += cells[i]->width;
+      const int from = before ? cells[k - 1]->width : 0;
+      copyCell(blockOf(font, text.constData() + first, last - first + 1, total, ink, ground), from, width, bits, stride,
+               left, top, height, area);
     }
-    int width = 0;
-    for (int k = i; k <= end; ++k) width += cells[k]->width;
-    copyCell(blockOf(font, text.constData() + i, end - i + 1, width, ink, ground), bits, stride, left, top, height,
-             area);
     left += width;
-    i = end + 1;
   }
   return true;
 }
