@@ -3,22 +3,31 @@
 
 #include "core/core.h"
 #include "core/settings.h"
+#include "core/util.h"
 #include "core/window.h"
+#include "platform/choosefont.h"
 #include "platform/controls.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
 #include "platform/window.h"
+#include "resources/dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 int gFontDefaultFlag = 0;
+int gFontChooserBusy = 0;
 
 namespace {
 
 constexpr size_t kFontValueMax = 99;
+constexpr int kChooserSizeMin = 5;  // points
+constexpr int kChooserSizeMax = 30;
+constexpr const char kFontSampleText[] = "AaBb... Wyst... YyZz";
+constexpr int kPlaceFontChooser = 7;
+constexpr int kPlaceOnOwner = 30;  // centred on the owner
 
 // The [fonts] key of each window type, for reading and writing; channels use their own key first.
 struct FontKey {
@@ -153,9 +162,64 @@ int SetWindowFont(HWND window, const char* face, int size) {
   return 1;
 }
 
-int ChooseWindowFont(HWND, std::string&, int*, int) {
-  // The toolkit offers no font chooser yet: nothing is chosen.
+UINT_PTR FontChooserHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    int mode = gFontDefaultFlag;
+    if (mode == WT_CHANNEL) {
+      SetDlgItemText(dialog, IDC_FONT_DEFAULT_LABEL, "channel font");
+    } else if (mode == WT_QUERY) {
+      SetDlgItemText(dialog, IDC_FONT_DEFAULT_LABEL, "query/chat font");
+    } else {
+      ShowWindow(GetDlgItem(dialog, IDC_FONT_DEFAULT), SW_HIDE);
+      ShowWindow(GetDlgItem(dialog, IDC_FONT_DEFAULT_LABEL), SW_HIDE);
+    }
+    if (mode >= 0) gFontDefaultFlag = 0;
+    SetDlgItemText(dialog, IDC_CHOOSER_SAMPLE, kFontSampleText);
+    PlaceDialog(dialog, mode == -1 ? kPlaceOnOwner : kPlaceFontChooser);
+    return TRUE;
+  }
+  // OK may be refused (an unknown face, a size out of range), so the flag follows the last OK.
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK && gFontDefaultFlag >= 0)
+    gFontDefaultFlag = IsDlgButtonChecked(dialog, IDC_FONT_DEFAULT) ? 1 : 0;
   return 0;
+}
+
+int ChooseWindowFont(HWND owner, std::string& face, int* size, int mode) {
+  if (gFontChooserBusy) return 0;
+  gFontChooserBusy = 1;
+  gFontDefaultFlag = mode;
+  LOGFONT font{};
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face.c_str());
+  int weight = 0, height = 0;
+  SplitFontSize(*size, &weight, &height);
+  font.lfWeight = weight;
+  font.lfHeight = height > 0 ? -height : height;
+  font.lfCharSet = DEFAULT_CHARSET;
+  CHOOSEFONT choice{};
+  choice.lStructSize = sizeof choice;
+  choice.hwndOwner = owner;
+  choice.lpLogFont = &font;
+  choice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLEHOOK | CF_ENABLETEMPLATE | CF_LIMITSIZE |
+                 CF_FORCEFONTEXIST;
+  choice.nSizeMin = kChooserSizeMin;
+  choice.nSizeMax = kChooserSizeMax;
+  choice.lpfnHook = FontChooserHookProc;
+  choice.lpTemplateName = MAKEINTRESOURCE(IDD_FONT_CHOOSER);
+  choice.hInstance = gInstance;
+  if (!ChooseFont(&choice)) {
+    gFontDefaultFlag = 0;
+    gFontChooserBusy = 0;
+    return 0;
+  }
+  face = font.lfFaceName;
+  *size = static_cast<int>(font.lfWeight - font.lfHeight);
+  if (mode != -1) {
+    gFontDefaultFlag = gFontDefaultFlag == 1 ? mode : 0;
+    SetWindowFont(owner, face.c_str(), *size);
+  }
+  gFontDefaultFlag = 0;
+  gFontChooserBusy = 0;
+  return 1;
 }
 
 void ChooseFontForWindow(HWND window) {

@@ -29,6 +29,7 @@
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "resources/accelerators.h"
+#include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "script/script.h"
 #include "ui/ui.h"
@@ -433,6 +434,7 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   if (!classesRegistered) {
     RegisterMenus();
     RegisterAccelerators();
+    RegisterDialogs();
     if (!RegisterWindowClasses()) return FALSE;
     classesRegistered = true;
   }

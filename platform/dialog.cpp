@@ -1,5 +1,6 @@
 // Dialogs from templates: modal ones with their own turn of the one loop, modeless ones, their items.
 #include "platform/internal.h"
+#include "platform/testing.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -27,6 +28,7 @@ constexpr LRESULT kWantTab = 0x0002;
 constexpr LRESULT kWantAllKeys = 0x0004;
 
 std::map<std::string, const DialogTemplate*> gDialogResources;
+ModalDialogObserver gModalDialogObserver = nullptr;
 WindowClass* gDialogClassRecord = nullptr;
 
 LRESULT CALLBACK DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -173,6 +175,8 @@ bool IsDialogRecord(const WindowRecord* window) {
   return window != nullptr && gDialogClassRecord != nullptr && window->cls == gDialogClassRecord;
 }
 
+void SetModalDialogObserver(ModalDialogObserver observer) { gModalDialogObserver = observer; }
+
 void RegisterDialogResource(LPCSTR name, const DialogTemplate* dialog) { gDialogResources[ResourceKey(name)] = dialog; }
 
 static const DialogTemplate* FindDialogResource(LPCSTR name) {
@@ -220,6 +224,7 @@ INT_PTR RunDialogLoop(HWND dialog, HWND owner, bool focusFirst) {
   if (record != nullptr && !record->dlgEnded) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     if (focusFirst && IsWindow(dialog)) FocusFirst(dialog);
+    if (gModalDialogObserver != nullptr && IsWindow(dialog)) gModalDialogObserver(dialog);
   }
   INT_PTR result = 0;
   for (;;) {

@@ -26,3 +26,8 @@ void SimulateMouse(HWND window, UINT message, int x, int y);
 BOOL RunMessagesUntil(bool (*done)(void* context), void* context, int timeoutMs);
 // Runs the loop for that long.
 void RunMessagesFor(int milliseconds);
+
+// When set, every modal dialog calls this once it is shown, before its loop runs; the observer may set
+// its controls and post it commands (IDOK, IDCANCEL).
+using ModalDialogObserver = void (*)(HWND dialog);
+void SetModalDialogObserver(ModalDialogObserver observer);
