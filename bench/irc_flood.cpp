@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -101,22 +102,47 @@ struct FloodServer {
   }
 };
 
+LRESULT CALLBACK WakeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A window whose timer keeps the loop from waiting for ever once the flood server has seen the PONG:
+// after that, nothing else may arrive to wake it.
+HWND MakeWakeWindow() {
+  WNDCLASS cls{};
+  cls.lpfnWndProc = WakeWndProc;
+  cls.lpszClassName = "WystBenchWake";
+  RegisterClass(&cls);
+  HWND window = CreateWindow("WystBenchWake", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (window != nullptr) SetTimer(window, 1, 20, nullptr);
+  return window;
+}
+
 // The program's own loop, run until the PONG has arrived.
 bool RunLoopUntilPong(FloodServer& server) {
   auto deadline = Clock::now() + std::chrono::minutes(5);
+  HWND wake = MakeWakeWindow();
   MSG message;
+  bool ponged = true;
   while (!server.sawPong) {
-    if (Clock::now() > deadline) return false;
+    if (Clock::now() > deadline) {
+      ponged = false;
+      break;
+    }
     if (!PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
       WaitMessage();
       continue;
     }
-    if (message.message == WM_QUIT) return false;
+    if (message.message == WM_QUIT) {
+      ponged = false;
+      break;
+    }
     if (gMdiClient && TranslateMDISysAccel(gMdiClient, &message)) continue;
     TranslateMessage(&message);
     DispatchMessage(&message);
   }
-  return true;
+  if (wake != nullptr) DestroyWindow(wake);
+  return ponged;
 }
 
 // The whole program with its status window, connected to the flood server through the Connect command.
@@ -159,6 +185,8 @@ void BM_ServerLineFlood(benchmark::State& state) {
       return;
     }
     double seconds = std::chrono::duration<double>(server.pongTime - server.floodStart).count();
+    std::fprintf(stderr, "PONG after %.1f s, %.0f lines/s, CPU %.1f s\n", seconds, kLines / seconds,
+                 static_cast<double>(cpuAfter - cpuBefore) / CLOCKS_PER_SEC);
     state.SetIterationTime(seconds);
     state.counters["pong_s"] = seconds;
     // CPU time of the whole process: the program and the flood server's thread.

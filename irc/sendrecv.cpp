@@ -126,6 +126,11 @@ static void PumpOtherMessages() {
     if (!PeekMessage(&msg, nullptr, 0, WMU_SERVER_SOCKET - 1, PM_REMOVE) &&
         !PeekMessage(&msg, nullptr, WMU_SERVER_SOCKET + 1, 0xffffffffu, PM_REMOVE))
       return;
+    // The program's own loop must see a quit that a handler asked for while this pump ran.
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
     if (gMdiClient && TranslateMDISysAccel(gMdiClient, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessage(&msg);

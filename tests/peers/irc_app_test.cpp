@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "core/core.h"
 #include "core/menucmd.h"
 #include "core/window.h"
@@ -144,6 +146,21 @@ TEST_F(IrcAppNgircd, MessageOfTheDayInTheStatusWindow) {
   ASSERT_TRUE(RunLoopUntil([] { return HasRow("Welcome to the Wyst test network"); }, 10000, "the MOTD"));
   EXPECT_EQ(gRegistered, 1);
   EXPECT_STREQ(gServerName, "irc.wyst.test");
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the program just after the server dropped the connection, before its close notice was read.
+TEST_F(IrcApp, ClosingJustAfterTheServerLeftStillEnds) {
+  ScriptedAutoRegister(server, "irc.test");
+  Connect();
+  ASSERT_TRUE(Shown("- Hello from the scripted server"));
+  ScriptedCloseClient(server);
+  ASSERT_TRUE(WaitForScripted(server, 2000, [](ScriptedServer& s) { return !s.clientOpen; }));
+  usleep(50000);
+  EXPECT_TRUE(CloseProgram());
 }
 
 }  // namespace
