@@ -6,7 +6,6 @@
 #include "core/core.h"
 #include "core/settings.h"
 #include "platform/gdi.h"
-#include "platform/snapshot.h"
 #include "platform/window.h"
 
 #include <cstdio>
@@ -116,4 +115,3 @@ int CountPixels(HWND window, int top, int bottom, int right, COLORREF colour) {
   return count;
 }
 
-bool SaveWindowImage(HWND window, const std::string& path) { return SaveWindowPng(window, path.c_str()) != FALSE; }

@@ -19,7 +19,5 @@ struct TextWindowFixture {
 COLORREF PixelAt(HWND window, int x, int y);
 // How many pixels of one colour lie in a band of rows of a window's client area.
 int CountPixels(HWND window, int top, int bottom, int right, COLORREF colour);
-// Writes the client area as a PNG image.
-bool SaveWindowImage(HWND window, const std::string& path);
 // Runs the message loop until nothing is waiting.
 void PumpMessages();
