@@ -1,0 +1,81 @@
+// Declarations of the identifier handlers that the name table reaches, grouped by family.
+#pragma once
+
+#include "script/evaluate.h"
+
+// Answered by the evaluator itself (script/ident_answers.cpp).
+IdentResult IdentAnswer(IdentCall& call);  // mode: IdentAnswerKind
+
+// Text, token, number, time and $calc identifiers: declared below by their family.
+
+// Text identifiers (script/ident_text.cpp).
+IdentResult IdentAsc(IdentCall& call);
+IdentResult IdentChr(IdentCall& call);
+IdentResult IdentCount(IdentCall& call);
+IdentResult IdentCr(IdentCall& call);  // $cr and $crlf, no arguments
+IdentResult IdentLeft(IdentCall& call);
+IdentResult IdentLen(IdentCall& call);
+IdentResult IdentLf(IdentCall& call);  // no arguments
+IdentResult IdentLower(IdentCall& call);
+IdentResult IdentMid(IdentCall& call);
+IdentResult IdentPos(IdentCall& call);
+IdentResult IdentRemove(IdentCall& call);
+IdentResult IdentReplace(IdentCall& call);
+IdentResult IdentRight(IdentCall& call);
+IdentResult IdentStr(IdentCall& call);
+IdentResult IdentStrip(IdentCall& call);
+IdentResult IdentUpper(IdentCall& call);
+
+// The calculator (script/calc.cpp).
+IdentResult IdentCalc(IdentCall& call);
+
+// Token identifiers (script/ident_token.cpp).
+IdentResult IdentAddtok(IdentCall& call);
+IdentResult IdentDeltok(IdentCall& call);
+IdentResult IdentFindtok(IdentCall& call);
+IdentResult IdentGettok(IdentCall& call);  // mode 0 $gettok(text, N, C), 1 $token(N, C, text)
+IdentResult IdentInstok(IdentCall& call);
+IdentResult IdentMatchtok(IdentCall& call);  // mode 0 $matchtok, 1 $wildtok
+IdentResult IdentPuttok(IdentCall& call);
+IdentResult IdentRemtok(IdentCall& call);
+IdentResult IdentReptok(IdentCall& call);
+
+// The evaluator's fall-backs for names that no row takes.
+// The identifiers of a running event: 1 taken (value appended), 0 one of theirs without a value, 2 not theirs.
+int IdentEventContext(const char* word, char* value);
+// $name and $name(arguments) that no row takes: the alias of that name, its /return value.
+IdentResult IdentAliasCall(IdentCall& call);
+// $read and $readini: the line read is placed after the word (see the evaluator); the new list head, or
+// null with the message in gScriptError. evaluate is cleared by -n.
+Linklist IdentRead(Linklist list, ScriptToken* word, Linklist* moreCommands, char* line, char* path, char* search,
+                   int& evaluate);
+Linklist IdentReadini(Linklist list, ScriptToken* word, Linklist* moreCommands, char* value, char* scratch,
+                      int& evaluate);
+
+// Number identifiers (script/ident_number.cpp).
+IdentResult IdentAbs(IdentCall& call);
+IdentResult IdentHash(IdentCall& call);
+IdentResult IdentInt(IdentCall& call);
+IdentResult IdentLongip(IdentCall& call);
+IdentResult IdentMath(IdentCall& call);  // modes 1-8: sin, asin, cos, acos, tan, atan, log, sqrt
+IdentResult IdentRand(IdentCall& call);  // $rand and $r
+IdentResult IdentRgb(IdentCall& call);
+IdentResult IdentRound(IdentCall& call);
+
+// Time and date identifiers (script/ident_time.cpp); those without arguments append call.rest where
+// the name may be followed by text.
+IdentResult IdentAdate(IdentCall& call);
+IdentResult IdentAsctime(IdentCall& call);
+IdentResult IdentCtime(IdentCall& call);  // $ctime now, $ctime(text) a date read
+IdentResult IdentDate(IdentCall& call);
+IdentResult IdentDay(IdentCall& call);
+IdentResult IdentDaylight(IdentCall& call);
+IdentResult IdentDuration(IdentCall& call);
+IdentResult IdentFulldate(IdentCall& call);
+IdentResult IdentIdle(IdentCall& call);
+IdentResult IdentOnline(IdentCall& call);
+IdentResult IdentTicks(IdentCall& call);
+IdentResult IdentTime(IdentCall& call);
+IdentResult IdentTimer(IdentCall& call);
+IdentResult IdentTimestamp(IdentCall& call);
+IdentResult IdentTimezone(IdentCall& call);
