@@ -2,6 +2,7 @@
 #include "script/aliases.h"
 
 #include "commands/commands.h"
+#include "core/core.h"
 #include "core/options.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -45,10 +46,13 @@ const char* SkipNamePrefix(const char* text) {
   return text;
 }
 
-// Shows the busy cursor for the life of the value.
+// Shows the busy cursor for the life of the value, once the program has its windows.
 struct BusyCursor {
-  HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  ~BusyCursor() { SetCursor(old); }
+  bool shown = gMainWnd != nullptr;
+  HCURSOR old = shown ? SetCursor(LoadCursor(nullptr, IDC_WAIT)) : nullptr;
+  ~BusyCursor() {
+    if (shown) SetCursor(old);
+  }
 };
 
 void AddEntry(const char* name, std::size_t length, int kind, ListNode* line, Linklist fileLines) {

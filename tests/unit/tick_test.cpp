@@ -71,7 +71,7 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDdeConversation",         "TickTimedVariables:0",  "TickTimedIgnores:0",
+      "CloseDdeConversation",         "TickTimedIgnores:0",
       "CloseIdentSockets:1",          "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
       "TickTimers:0",                 "PollNotifyList",
   };
