@@ -274,19 +274,14 @@ CommandResult CmdBan(const CommandCall& call) {
   std::string mask;
   std::string address;
   if (target.find('@') != std::string::npos) {
-    mask = target;
-    if (target.find('*') == std::string::npos) address = target;
-  } else if (gIalOn && FindIalAddress(target.c_str(), &address)) {
+    // A mask with wildcards is taken as it stands.
+    mask = target.find('*') == std::string::npos ? ShapeAddressMask(target, maskType) : target;
+  } else if (LookUpIalAddress(target.c_str(), &address)) {
+    mask = ShapeAddressMask(address, maskType);
   } else {
     QueueUserhostAction(target.c_str(), "", channel, maskType, unbanSeconds, call.show, call.window, 0,
                         remove ? UH_UNBAN : UH_BAN, call.fromEvent);
     return CR_CONTINUE;
-  }
-  if (!address.empty()) {
-    std::vector<char> shaped(address.begin(), address.end());
-    shaped.resize(address.size() + kEvaluateBufferSize, '\0');
-    if (MakeAddressMask(shaped.data(), shaped.size(), maskType)) mask = shaped.data();
-    else if (mask.empty()) mask = address;
   }
   if (remove) {
     SendServerLine("MODE " + channel->name + " -b " + mask + "\n", 0);

@@ -228,7 +228,7 @@ void ListDnsQueue(HWND window) {
   PrintSeparator(gStatusWnd, gColourInfo);
   PrintToWindow(gStatusWnd, "* DNS resolving:", gColourInfo);
   for (DnsRequest* request = gDnsQueue; request != nullptr; request = request->next) {
-    std::string line = request->host + (request->purpose == DNS_CHAT_TITLE ? " (server)" : "");
+    std::string line = std::string(request->host) + (request->purpose == DNS_CHAT_TITLE ? " (server)" : "");
     PrintToWindow(gStatusWnd, line, gColourInfo2);
   }
   PrintSeparator(gStatusWnd, gColourInfo);
@@ -254,10 +254,8 @@ CommandResult CmdDns(const CommandCall& call) {
     return CR_CONTINUE;
   }
   std::string address;
-  if (gIalOn && FindIalAddress(target, &address)) {
-    std::vector<char> shaped(address.begin(), address.end());
-    shaped.resize(address.size() + kEvaluateBufferSize, '\0');
-    if (MakeAddressMask(shaped.data(), shaped.size(), kFullAddressMask)) address = shaped.data();
+  if (LookUpIalAddress(target, &address)) {
+    address = ShapeAddressMask(address, kFullAddressMask);
     std::size_t star = address.find("!*");
     if (star != std::string::npos) address = address.substr(star + 2);
     QueueDnsLookup(nullptr, target, address.c_str(), call.show, DNS_COMMAND);

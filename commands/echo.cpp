@@ -2,6 +2,10 @@
 // their errors and the one way a line goes to the server.
 #include "commands/echo.h"
 
+#include <vector>
+
+#include "commands/standins.h"
+
 #include "core/colours.h"
 #include "core/options.h"
 #include "core/print.h"
@@ -64,3 +68,19 @@ CommandResult ReportText(const std::string& text) {
 }
 
 void SendServerLine(const std::string& line, int fromEvent) { SendToServer(line.c_str(), fromEvent); }
+
+bool LookUpIalAddress(const char* nick, std::string* address) {
+  if (!gIalOn) return false;
+  char buffer[kEvaluateBufferSize] = {};
+  if (!FindIalAddress(nick, buffer, sizeof buffer) || buffer[0] == '\0') return false;
+  *address = buffer;
+  return true;
+}
+
+std::string ShapeAddressMask(const std::string& address, int maskType) {
+  // Room for the mask to grow past the address ("*!*" and the like).
+  std::vector<char> shaped(address.begin(), address.end());
+  shaped.resize(address.size() + kEvaluateBufferSize, '\0');
+  if (!MakeAddressMask(shaped.data(), shaped.size(), maskType)) return address;
+  return shaped.data();
+}

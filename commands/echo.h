@@ -35,5 +35,10 @@ CommandResult ReportInsufficient(const CommandCall& call);
 CommandResult ReportInvalid(const CommandCall& call);
 CommandResult ReportText(const std::string& text);
 
+// The nick's nick!user@host from the internal address list (when it is kept); false when unknown.
+bool LookUpIalAddress(const char* nick, std::string* address);
+// The address shaped as a mask of the type; the address itself when it is malformed.
+std::string ShapeAddressMask(const std::string& address, int maskType);
+
 // Sends one server line ending in "\n"; fromEvent is its flood class.
 void SendServerLine(const std::string& line, int fromEvent);

@@ -37,7 +37,12 @@ int RunFunctionKey(const char* name) {
   return 0;
 }
 ScriptFile* FindRemoteFile(const char*, int) { return nullptr; }
-ScriptFile* FindRemoteFileByType(int) { return nullptr; }
+ScriptFile* FindRemoteFileByType(int type) {
+  for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) {
+    if (file->type == type) return file;
+  }
+  return nullptr;
+}
 int AddUserEntry(const char*, const char*, int, HWND, const char* mask, int) {
   NoteFakeCall("AddUserEntry", mask);
   return 0;

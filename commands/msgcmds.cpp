@@ -337,10 +337,10 @@ CommandResult CmdRaw(const CommandCall& call) {
   int from = quiet ? 2 : 1;
   if (!IsConnected(1)) return CR_ERROR;
   if (IsWord(WordAt(call, from), "whois") && HasWord(call, from + 1))
-    QueueWhoisTarget(call.window, WordAt(call, from + 1));
+    QueueWhoisTarget(FindWindowByHandle(call.window), WordAt(call, from + 1));
   std::string line = JoinWordsFrom(call, from);
   if (line.empty()) return isRaw ? PrintRawState(call.window) : ReportInsufficient(call);
-  if (IsWord(WordAt(call, from), "userhost")) ++gUserhostPending;
+  if (IsWord(WordAt(call, from), "userhost")) ++gRawUserhostCount;
   if (call.show && !quiet) PrintOwnLine(call.window, "-> Server: " + line, gColourOwn, 2, true);
   SendServerLine(line + "\n", call.fromEvent);
   return CR_CONTINUE;

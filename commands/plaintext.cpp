@@ -151,9 +151,9 @@ CommandResult PassCommandToServer(const CommandCall& call) {
   int trailing = TrailingArgument(command);
   int leftOut = 0;
   if (std::strcmp(command, "AWAY") == 0) gAway = HasWord(call, 1) ? 1 : 0;
-  if (std::strcmp(command, "USERHOST") == 0) ++gUserhostPending;
+  if (std::strcmp(command, "USERHOST") == 0) ++gRawUserhostCount;
   if (std::strcmp(command, "WHO") == 0) leftOut = NoteWhoRequest(call);
-  if (std::strcmp(command, "WHOIS") == 0 && HasWord(call, 1)) QueueWhoisTarget(call.window, WordAt(call, 1));
+  if (std::strcmp(command, "WHOIS") == 0 && HasWord(call, 1)) QueueWhoisTarget(FindWindowByHandle(call.window), WordAt(call, 1));
 
   std::string line = command;
   for (int i = 1; HasWord(call, i); ++i) {

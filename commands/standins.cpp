@@ -37,14 +37,14 @@ int QueueUserhostAction(const char* nick, const char*, WindowInfo*, int, int, in
 }
 
 // stand-in until the real one lands
-int FindIalAddress(const char*, std::string*) { return 0; }
+int FindIalAddress(const char*, char*, std::size_t) { return 0; }
 
 // stand-in until the real one lands
-int gUserhostPending = 0;
+int gRawUserhostCount = 0;
 // stand-in until the real one lands
 ListNode* gWhoFilters = nullptr;
 // stand-in until the real one lands
-void QueueWhoisTarget(HWND, const char* nick) { NoteFakeCall("QueueWhoisTarget", nick); }
+void QueueWhoisTarget(WindowInfo*, const char* nick) { NoteFakeCall("QueueWhoisTarget", nick); }
 
 // stand-in until the real one lands
 void QueueDelayedOp(int delay, const char* channel, const char* nick) {

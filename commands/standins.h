@@ -21,10 +21,11 @@ enum DnsPurpose : int {
   DNS_TRANSFER_CONNECT = 8,
   DNS_SOCKS_TARGET = 9,
 };
+constexpr int kDnsTextSize = 100;  // label, host and result; longer texts are cut
 struct DnsRequest {
-  std::string label;  // the nick or text given
-  std::string host;   // the text looked up
-  std::string result;
+  char label[kDnsTextSize] = {};  // the nick or text given
+  char host[kDnsTextSize] = {};   // the text looked up
+  char result[kDnsTextSize] = {};
   int print = 0;
   int purpose = 0;
   HWND owner = nullptr;
@@ -52,14 +53,14 @@ enum UserhostKind : int {
 int QueueUserhostAction(const char* nick, const char* data, WindowInfo* channel, int maskType, int seconds,
                         int echo, HWND window, int operation, int kind, int floodClass);
 
-// Internal address list: the nick's nick!user@host into out; 0 when the nick is not there.
-int FindIalAddress(const char* nick, std::string* out);
+// Internal address list: the nick's nick!user@host into buffer; 0 when the nick is not there.
+int FindIalAddress(const char* nick, char* buffer, std::size_t size);
 
 // Replies about users.
-extern int gUserhostPending;    // typed USERHOST requests whose replies are still due
+extern int gRawUserhostCount;   // typed USERHOST requests whose replies are still due
 extern ListNode* gWhoFilters;   // local masks of WHO replies, the head applies
 // Notes which window asked about a nick, for the whois-in-active-window option.
-void QueueWhoisTarget(HWND window, const char* nick);
+void QueueWhoisTarget(WindowInfo* window, const char* nick);
 
 // Channel operations of the session.
 // Ops the nick on the channel after the delay (varied at random; 0 at once).

@@ -2,6 +2,7 @@
 // /dns's queue, /partall closing the channels) and what tells that the connection is missing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "commands/standins.h"
@@ -77,7 +78,7 @@ TEST_F(CommandsOffline, DnsListsAndCancelsAllButTheLookupInFlight) {
   DnsRequest** tail = &gDnsQueue;
   for (const char* host : hosts) {
     *tail = new DnsRequest;
-    (*tail)->host = host;
+    std::snprintf((*tail)->host, sizeof (*tail)->host, "%s", host);
     tail = &(*tail)->next;
   }
   gDnsQueue->next->purpose = DNS_CHAT_TITLE;
@@ -86,7 +87,7 @@ TEST_F(CommandsOffline, DnsListsAndCancelsAllButTheLookupInFlight) {
   EXPECT_TRUE(Shows(gStatusWnd, "two.example (server)"));
   Type(gStatusWnd, "/dns -c");
   ASSERT_NE(gDnsQueue, nullptr);
-  EXPECT_EQ(gDnsQueue->host, "one.example");
+  EXPECT_STREQ(gDnsQueue->host, "one.example");
   EXPECT_EQ(gDnsQueue->next, nullptr);
   FreeDnsRequest(gDnsQueue);
 }

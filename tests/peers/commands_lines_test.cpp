@@ -85,9 +85,9 @@ TEST_F(CommandLines, PassThroughSideEffects) {
   ASSERT_TRUE(Sends("/away", "AWAY"));
   EXPECT_EQ(gAway, 0);
 
-  int pending = gUserhostPending;
+  int pending = gRawUserhostCount;
   ASSERT_TRUE(Sends("/userhost bob", "USERHOST bob"));
-  EXPECT_EQ(gUserhostPending, pending + 1);
+  EXPECT_EQ(gRawUserhostCount, pending + 1);
 
   HWND channel = OpenChannel("#c");
   ASSERT_NE(channel, nullptr);
