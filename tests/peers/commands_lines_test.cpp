@@ -16,6 +16,7 @@
 #include "core/menucmd.h"
 #include "core/options.h"
 #include "core/window.h"
+#include "ui/ui.h"
 #include "irc/irc.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
@@ -43,8 +44,8 @@ struct CommandLines : WystAppTest {
   }
   void Type(HWND window, const std::string& line) { RunCommandLine(window, line.c_str(), "", LK_TYPED); }
   // Types the line and waits for the server to receive `expected` as a whole line.
-  bool Sends(const std::string& typed, const std::string& expected) {
-    Type(gStatusWnd, typed);
+  bool Sends(const std::string& typed, const std::string& expected, HWND window = nullptr) {
+    Type(window != nullptr ? window : gStatusWnd, typed);
     return RunLoopUntil([&] { return ScriptedReceived(server).find("\n" + expected + "\n") != std::string::npos; },
                         5000, "the server to receive " + expected);
   }
@@ -97,6 +98,114 @@ TEST_F(CommandLines, PassThroughSideEffects) {
   EXPECT_STREQ(gWhoFilters->text, "*.net");
   ListFree(gWhoFilters);
   gWhoFilters = nullptr;
+}
+
+TEST_F(CommandLines, MessageCommandsSendAndEcho) {
+  HWND channel = OpenChannel("#c");
+  ASSERT_NE(channel, nullptr);
+  const struct {
+    HWND window;
+    const char* typed;
+    const char* sent;
+    const char* shown;  // in the window typed in
+  } kCases[] = {
+      {gStatusWnd, "/describe bob waves", "PRIVMSG bob :\x01" "ACTION waves\x01", "-> *bob* waves"},
+      {gStatusWnd, "/describe #c dances", "PRIVMSG #c :\x01" "ACTION dances\x01", nullptr},
+      {gStatusWnd, "/ctcpreply bob VERSION Wyst 1.0", "NOTICE bob :\x01VERSION Wyst 1.0\x01", "-> [bob] VERSION Wyst 1.0"},
+      {gStatusWnd, "/ctcp bob clientinfo Now", "PRIVMSG bob :\x01" "CLIENTINFO Now\x01", "-> [bob] CLIENTINFO Now"},
+      {channel, "/msg #c to the channel", "PRIVMSG #c :to the channel", "<wyst> to the channel"},
+      {gStatusWnd, "/raw -q PRIVMSG bob :quietly", "PRIVMSG bob :quietly", nullptr},
+      {gStatusWnd, "/quote NAMES #c", "NAMES #c", "-> Server: NAMES #c"},
+      {gStatusWnd, "/uwho bob bob", "WHOIS bob bob", "* Looking up bob user info..."},
+      {gStatusWnd, "/uwho carol other", "WHOIS carol", "* Looking up carol user info..."},
+  };
+  for (const auto& row : kCases) {
+    ASSERT_TRUE(Sends(row.typed, row.sent, row.window)) << row.typed;
+    if (row.shown != nullptr) {
+      EXPECT_TRUE(Shows(row.window, row.shown)) << row.typed;
+    }
+  }
+  EXPECT_TRUE(Shows(channel, "* wyst dances"));
+  EXPECT_EQ(WindowText(gStatusWnd).find("quietly"), std::string::npos);
+}
+
+// Refusals that stop the line: the interpreter prints them, and nothing goes to the server.
+TEST_F(CommandLines, RefusalsSendNothing) {
+  HWND channel = OpenChannel("#c");
+  ASSERT_NE(channel, nullptr);
+  const struct {
+    HWND window;
+    const char* typed;
+    const char* shown;
+  } kCases[] = {
+      {gStatusWnd, "/me waves", "* /me: can't use /me in this window"},
+      {channel, "/me", "* /me: insufficient parameters"},
+      {gStatusWnd, "/ctcp bob dcc chat", "* /ctcp: use /dcc command"},
+      {gStatusWnd, "/msg bob", "* /msg: insufficient parameters"},
+      {gStatusWnd, "/msg =bob hi", "* /msg: no such nick"},
+      {gStatusWnd, "/describe = hi", "* /describe: invalid parameters"},
+      {gStatusWnd, "/notice bob", "* /notice: insufficient parameters"},
+      {gStatusWnd, "/part", "* /part: insufficient parameters"},
+      {gStatusWnd, "/channel", "* /channel: you're not on a channel"},
+      {gStatusWnd, "/omsg hi", "* /omsg: you're not on a channel"},
+      {channel, "/ban bob", "* /ban: you don't have Ops"},
+      {gStatusWnd, "/ban bob", "* /ban: invalid parameters"},
+      {gStatusWnd, "/pop x bob", "* /pop: insufficient parameters"},
+      {gStatusWnd, "/say", "* /say: insufficient parameters"},
+  };
+  std::size_t before = ScriptedLines(server).size();
+  for (const auto& row : kCases) {
+    Type(row.window, row.typed);
+    EXPECT_TRUE(Shows(row.window == channel ? channel : gStatusWnd, row.shown)) << row.typed;
+  }
+  RunLoopFor(100);
+  EXPECT_EQ(ScriptedLines(server).size(), before);
+}
+
+TEST_F(CommandLines, QueryOfAChannelAndLongTargets) {
+  Type(gStatusWnd, "/query #nowhere");
+  EXPECT_EQ(FindWindowByName("#nowhere"), nullptr);
+  std::string longNick(70, 'n');
+  EXPECT_TRUE(Sends("/msg " + longNick + " hi", "PRIVMSG " + longNick.substr(0, 60) + " :hi"));
+}
+
+TEST_F(CommandLines, MsgWithRaiseRestoresTheQueryWindow) {
+  HWND query = CreateWindowOfType("bob", WT_QUERY, 0);
+  ASSERT_NE(query, nullptr);
+  ShowWindow(query, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(query));
+  ASSERT_TRUE(Sends("/msg -s bob over here", "PRIVMSG bob :over here"));
+  EXPECT_FALSE(IsIconic(query));
+  EXPECT_TRUE(Shows(query, "<wyst> over here"));
+}
+
+TEST_F(CommandLines, ChannelAsksForTheBanListOnceAtATime) {
+  HWND channel = OpenChannel("#c");
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(Sends("/channel", "MODE #c +b", channel));
+  Type(channel, "/channel");
+  EXPECT_TRUE(Shows(channel, "*** Waiting 25s for reply to previous request..."));
+  EXPECT_EQ(LinesStarting("MODE #c +b").size(), 1u);
+  gChannelCentralCountdown = 0;
+}
+
+TEST_F(CommandLines, TextWhileAwayCancelsTheAway) {
+  HWND channel = OpenChannel("#c");
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(Sends("/away lunch", "AWAY :lunch"));
+  gCancelAwayOnKey = 1;
+  ASSERT_TRUE(Sends("back again", "PRIVMSG #c :back again", channel));
+  EXPECT_TRUE(RunLoopUntil([&] { return ScriptedReceived(server).find("PRIVMSG #c :back again\nAWAY\n") != std::string::npos; },
+                           5000, "AWAY after the text"));
+  EXPECT_EQ(gAway, 0);
+  gCancelAwayOnKey = 0;
+}
+
+TEST_F(CommandLines, DisconnectClosesAndSaysSo) {
+  Type(gStatusWnd, "/disconnect");
+  EXPECT_TRUE(Shows(gStatusWnd, "*** Disconnected"));
+  EXPECT_EQ(gServerSocket, INVALID_SOCKET);
+  EXPECT_TRUE(RunLoopUntil([&] { return ScriptedPeerClosed(server); }, 5000, "the server to see the close"));
 }
 
 TEST_F(CommandLines, PlainTextOutsideAConversation) {
