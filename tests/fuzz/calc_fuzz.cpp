@@ -8,7 +8,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string expression(reinterpret_cast<const char*>(data), size < kCalcTextLimit - 1 ? size : kCalcTextLimit - 1);
+  std::string expression;
+  if (size > 0) expression.assign(reinterpret_cast<const char*>(data), size < kCalcTextLimit - 1 ? size : kCalcTextLimit - 1);
   expression.resize(std::strlen(expression.c_str()));
   double result = 0;
   ClearMathError();

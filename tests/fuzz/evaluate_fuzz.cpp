@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   char text[kEvaluateBufferSize] = {};
   std::size_t length = size < kEvaluateBufferSize - 1 ? size : kEvaluateBufferSize - 1;
-  std::memcpy(text, data, length);
+  if (length > 0) std::memcpy(text, data, length);
   EvaluateText(nullptr, text, 0);
   return 0;
 }

@@ -20,11 +20,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace {
 
-std::filesystem::path CaseDirectory() { return std::filesystem::path(__FILE__).parent_path() / "ident_cases"; }
+// __FILE__ may be relative to the build folder, where the compiler ran: the folder above this program's.
+std::filesystem::path CaseDirectory() {
+  std::filesystem::path source(__FILE__);
+  if (source.is_relative()) source = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / source;
+  return source.parent_path() / "ident_cases";
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -108,3 +114,27 @@ TEST(IdentCases, Tokens) { RunCaseFile("tokens.txt"); }
 TEST(IdentCases, Numbers) { RunCaseFile("numbers.txt"); }
 TEST(IdentCases, Calc) { RunCaseFile("calc.txt"); }
 TEST(IdentCases, Time) { RunCaseFile("time.txt"); }
+
+namespace {
+
+std::string Evaluate(const char* line) {
+  char text[kEvaluateBufferSize] = {};
+  std::snprintf(text, sizeof text, "%s", line);
+  EXPECT_EQ(EvaluateText(nullptr, text, 0), 1) << line << ": " << gScriptError;
+  return text;
+}
+
+}  // namespace
+
+// Random values stay within their bounds and reach each end of a small range.
+TEST(IdentRandom, ValuesCoverTheirRange) {
+  std::set<std::string> letters, numbers, wide;
+  for (int i = 0; i < 300; ++i) {
+    letters.insert(Evaluate("$rand(a, c)"));
+    numbers.insert(Evaluate("$r(1, 6)"));
+    wide.insert(Evaluate("$rand(0, 99999999999999999999)"));
+  }
+  EXPECT_EQ(letters, (std::set<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(numbers, (std::set<std::string>{"1", "2", "3", "4", "5", "6"}));
+  for (const std::string& value : wide) EXPECT_TRUE(!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) << value;
+}
