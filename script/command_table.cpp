@@ -23,16 +23,20 @@ const CommandRow kCommandRows[] = {
     {"ctcp", CmdCtcp, 0, 0},
     {"ctcpreply", CmdCtcpreply, 0, 0},
     // d
+    {"dec", CmdInc, 0, 0},
     {"describe", CmdDescribe, 0, 0},
     {"disconnect", CmdDisconnect, 0, 0},
     {"dns", CmdDns, 0, 0},
     // e
+    {"echo", CmdEcho, 0, 0},
     {"exit", CmdExit, 0, 0},
     // g
     {"goto", CmdGoto, 0, 0},
     // h
     {"halt", CmdHalt, 0, 0},
     {"haltdef", CmdHaltdef, 0, 0},
+    // i
+    {"inc", CmdInc, 1, 0},
     // j
     {"join", CmdJoin, 0, 0},
     // l
@@ -57,10 +61,14 @@ const CommandRow kCommandRows[] = {
     {"quit", CmdQuit, 0, 0},
     // r
     {"raw", CmdRaw, 0, 0},
+    {"return", CmdReturn, 0, 0},
     // s
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
+    {"set", CmdSet, 0, 0},
     // u
+    {"unset", CmdUnset, 0, 0},
+    {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
     {"uwho", CmdAbook, 0, 0},
 };
 const int kCommandRowCount = static_cast<int>(std::size(kCommandRows));
