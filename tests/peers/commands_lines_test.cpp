@@ -208,6 +208,16 @@ TEST_F(CommandLines, DisconnectClosesAndSaysSo) {
   EXPECT_TRUE(RunLoopUntil([&] { return ScriptedPeerClosed(server); }, 5000, "the server to see the close"));
 }
 
+// Breaks in the text of a command never start a line of their own, nor an empty one after it.
+TEST_F(CommandLines, BreaksInTextBecomeBlanks) {
+  ASSERT_TRUE(Sends("/msg bob one\nJOIN #evil", "PRIVMSG bob :one JOIN #evil"));
+  ASSERT_TRUE(Sends("/msg bob tail\r\n", "PRIVMSG bob :tail  "));
+  ASSERT_TRUE(Sends("/raw PRIVMSG bob :raw\rNICK other", "PRIVMSG bob :raw NICK other"));
+  EXPECT_EQ(ScriptedReceived(server).find("\n\n"), std::string::npos);
+  EXPECT_TRUE(LinesStarting("JOIN #evil").empty());
+  EXPECT_TRUE(LinesStarting("NICK other").empty());
+}
+
 TEST_F(CommandLines, PlainTextOutsideAConversation) {
   Type(gStatusWnd, "just words");
   EXPECT_TRUE(Shows(gStatusWnd, "*** You're not on a channel"));
