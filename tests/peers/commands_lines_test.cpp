@@ -318,6 +318,11 @@ TEST_F(CommandLines, JoinKeysInvitesAndWindowModes) {
   Type(gStatusWnd, "/join #open");
   EXPECT_FALSE(IsIconic(open));
   EXPECT_EQ(gActiveChild, open);
+  Type(gStatusWnd, "/join -n #open");
+  EXPECT_TRUE(IsIconic(open));
+  ShowWindow(open, SW_RESTORE);
+  Type(gStatusWnd, "/join -x #open");
+  EXPECT_TRUE(IsZoomed(open));
   EXPECT_TRUE(LinesStarting("JOIN #open").empty());
 }
 
@@ -330,6 +335,8 @@ TEST_F(CommandLines, ListFilters) {
   Type(gStatusWnd, "/list LINUX -min 5");
   EXPECT_EQ(gListMinUsers, 0);
   EXPECT_EQ(gListMatchText, "linux -min 5");
+
+  EXPECT_TRUE(Sends("/list #wyst", "LIST #wyst"));
 
   Type(gStatusWnd, "/list >10 <2000");
   EXPECT_EQ(gListMinUsers, 10);
