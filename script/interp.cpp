@@ -209,7 +209,11 @@ Outcome Interpreter::SkipElseBlock() {
 Outcome Interpreter::AfterFalseBlock(const char* name) {
   const char* start = FindBlockStart(run.command, run.line);
   if (start == nullptr) return Fail("* /%s: open bracket not found", name);
-  if (!SkipBlock(run, start)) return Fail("* /%s: close bracket not found", name);
+  ListNode* conditionLine = run.line;
+  if (!SkipBlock(run, start)) {
+    run.line = conditionLine;  // reported against the line of the condition
+    return Fail("* /%s: close bracket not found", name);
+  }
   if (!StandsOnRunnableLine(run)) return End(CR_CONTINUE);
   run.branch = BRANCH_FALSE;
   return Outcome{FLOW_NEXT};
