@@ -18,6 +18,7 @@
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/window.h"
+#include "script/texthelpers.h"
 #include "ui/ui.h"
 
 ListNode* gJoinWindowModes = nullptr;
@@ -34,15 +35,6 @@ constexpr int kDefaultBanMask = 6;
 constexpr int kMaxPopDelay = 15;
 
 namespace {
-
-bool IsWord(const char* word, const char* expected) { return CompareNoCase(word, expected) == 0; }
-
-bool StartsWithNoCase(const char* text, const char* prefix) {
-  for (; *prefix != '\0'; ++text, ++prefix)
-    if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
-      return false;
-  return true;
-}
 
 WindowInfo* FindChannelWindow(const char* name) {
   WindowInfo* record = FindWindowByName(name);
@@ -196,10 +188,10 @@ CommandResult CmdList(const CommandCall& call) {
   std::string channel;
   for (int i = 1; HasWord(call, i); ++i) {
     const char* word = WordAt(call, i);
-    if (IsWord(word, "-min") || IsWord(word, "-max")) {
+    if (EqualsNoCase(word, "-min") || EqualsNoCase(word, "-max")) {
       if (!HasWord(call, i + 1)) break;
       int number = std::atoi(WordAt(call, i + 1));
-      (IsWord(word, "-min") ? gListMinUsers : gListMaxUsers) = number;
+      (EqualsNoCase(word, "-min") ? gListMinUsers : gListMaxUsers) = number;
       ++i;
     } else if (word[0] == '>' || word[0] == '<') {
       if (word[1] != '\0') (word[0] == '>' ? gListMinUsers : gListMaxUsers) = std::atoi(word + 1);
@@ -249,7 +241,7 @@ CommandResult CmdBan(const CommandCall& call) {
     if (StartsWithNoCase(word, "-u")) {
       unbanSeconds = word[2] != '\0' ? std::atoi(word + 2) : kDefaultUnbanSeconds;
       if (unbanSeconds < kMinUnbanSeconds) unbanSeconds = kMinUnbanSeconds;
-    } else if (IsWord(word, "-r")) {
+    } else if (EqualsNoCase(word, "-r")) {
       remove = true;
     } else {
       break;

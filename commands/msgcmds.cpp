@@ -17,14 +17,13 @@
 #include "irc/irc.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "script/texthelpers.h"
 
 constexpr std::size_t kMsgTargetMax = 60;
 constexpr std::size_t kAmsgLineLimit = 680;
 constexpr int kOpsPerLine = 10;
 
 namespace {
-
-bool IsWord(const char* word, const char* expected) { return CompareNoCase(word, expected) == 0; }
 
 std::string ToUpper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -69,10 +68,10 @@ CommandResult MsgToChat(const CommandCall& call, const char* target, int textFro
 
 CommandResult CmdMsg(const CommandCall& call) {
   if (!HasWord(call, 1)) return ReportInsufficient(call);
-  bool isQuery = IsWord(WordAt(call, 0), "query");
+  bool isQuery = EqualsNoCase(WordAt(call, 0), "query");
   bool raise = isQuery;
   int targetIndex = 1;
-  if (IsWord(WordAt(call, 1), "-s")) {
+  if (EqualsNoCase(WordAt(call, 1), "-s")) {
     raise = true;
     targetIndex = 2;
   }
@@ -181,7 +180,7 @@ CommandResult CmdDescribe(const CommandCall& call) {
 CommandResult CmdAmsg(const CommandCall& call) {
   if (!IsConnected(1)) return CR_ERROR;
   if (!HasWord(call, 1)) return ReportInsufficient(call);
-  bool action = IsWord(WordAt(call, 0), "ame");
+  bool action = EqualsNoCase(WordAt(call, 0), "ame");
   std::string text = JoinWordsFrom(call, 1);
   std::string textPart = action ? " :\x01" "ACTION " + text + "\x01" : " :" + text;
   const std::string start = "PRIVMSG ";
@@ -326,21 +325,21 @@ CommandResult PrintRawState(HWND window) {
 }  // namespace
 
 CommandResult CmdRaw(const CommandCall& call) {
-  bool isRaw = IsWord(WordAt(call, 0), "raw");
+  bool isRaw = EqualsNoCase(WordAt(call, 0), "raw");
   if (!HasWord(call, 1)) return isRaw ? PrintRawState(call.window) : ReportInsufficient(call);
-  if (isRaw && !HasWord(call, 2) && (IsWord(WordAt(call, 1), "on") || IsWord(WordAt(call, 1), "off"))) {
-    gRawOn = IsWord(WordAt(call, 1), "on") ? 1 : 0;
+  if (isRaw && !HasWord(call, 2) && (EqualsNoCase(WordAt(call, 1), "on") || EqualsNoCase(WordAt(call, 1), "off"))) {
+    gRawOn = EqualsNoCase(WordAt(call, 1), "on") ? 1 : 0;
     if (call.show) PrintRawState(call.window);
     return CR_CONTINUE;
   }
-  bool quiet = IsWord(WordAt(call, 1), "-q");
+  bool quiet = EqualsNoCase(WordAt(call, 1), "-q");
   int from = quiet ? 2 : 1;
   if (!IsConnected(1)) return CR_ERROR;
-  if (IsWord(WordAt(call, from), "whois") && HasWord(call, from + 1))
+  if (EqualsNoCase(WordAt(call, from), "whois") && HasWord(call, from + 1))
     QueueWhoisTarget(FindWindowByHandle(call.window), WordAt(call, from + 1));
   std::string line = JoinWordsFrom(call, from);
   if (line.empty()) return isRaw ? PrintRawState(call.window) : ReportInsufficient(call);
-  if (IsWord(WordAt(call, from), "userhost")) ++gRawUserhostCount;
+  if (EqualsNoCase(WordAt(call, from), "userhost")) ++gRawUserhostCount;
   if (call.show && !quiet) PrintOwnLine(call.window, "-> Server: " + line, gColourOwn, 2, true);
   SendServerLine(line + "\n", call.fromEvent);
   return CR_CONTINUE;

@@ -16,19 +16,13 @@
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "script/errors.h"
+#include "script/texthelpers.h"
 
 int gAway = 0;
 
 constexpr std::size_t kWhoFilterMax = 90;
 
 namespace {
-
-bool StartsWithNoCase(const char* text, const char* prefix) {
-  for (; *prefix != '\0'; ++text, ++prefix)
-    if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
-      return false;
-  return true;
-}
 
 void PrintOwnText(HWND window, const char* text) {
   gPrintUserText = 1;
