@@ -79,3 +79,19 @@ IdentResult IdentTime(IdentCall& call);
 IdentResult IdentTimer(IdentCall& call);
 IdentResult IdentTimestamp(IdentCall& call);
 IdentResult IdentTimezone(IdentCall& call);
+
+// File identifiers (script/ident_file.cpp); the folder names append call.rest.
+IdentResult IdentExists(IdentCall& call);
+IdentResult IdentFindfile(IdentCall& call);  // mode 0 $findfile, 1 $finddir
+IdentResult IdentFline(IdentCall& call);
+IdentResult IdentGetdir(IdentCall& call);  // $getdir and $getdir(file)
+IdentResult IdentLines(IdentCall& call);
+IdentResult IdentLof(IdentCall& call);
+IdentResult IdentLogdir(IdentCall& call);
+IdentResult IdentMididir(IdentCall& call);
+IdentResult IdentNofile(IdentCall& call);
+IdentResult IdentNopath(IdentCall& call);
+IdentResult IdentShortfn(IdentCall& call);
+IdentResult IdentWavedir(IdentCall& call);
+IdentResult IdentWystdir(IdentCall& call);
+IdentResult IdentWystini(IdentCall& call);

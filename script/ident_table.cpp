@@ -39,12 +39,17 @@ const IdentRow kIdentRows[] = {
     {"duration(", IdentDuration, 0, 0},
     // e
     {"email", IdentAnswer, IA_EMAIL, 0},
+    {"exists(", IdentExists, 0, 0},
     // f: $false matches on its first four letters
     {"fals", IdentAnswer, IA_FALSE, 0},
     {"filtered", IdentAnswer, IA_FILTERED, 0},
+    {"finddir(", IdentFindfile, 1, 0},
+    {"findfile(", IdentFindfile, 0, 0},
+    {"fline(", IdentFline, 0, 0},
     {"findtok(", IdentFindtok, 0, 0},
     {"fulldate", IdentFulldate, 0, 0},
     // g
+    {"getdir", IdentGetdir, 0, 0},
     {"gettok(", IdentGettok, 0, 0},
     // h: $highlight matches on its first eight letters
     {"hash(", IdentHash, 0, 0},
@@ -61,14 +66,20 @@ const IdentRow kIdentRows[] = {
     {"left(", IdentLeft, 0, 0},
     {"len(", IdentLen, 0, 0},
     {"lf", IdentLf, 0, IRF_WHOLE},
+    {"lines(", IdentLines, 0, 0},
+    {"lof(", IdentLof, 0, 0},
     {"log(", IdentMath, 7, 0},
+    {"logdir", IdentLogdir, 0, 0},
     {"longip(", IdentLongip, 0, 0},
     {"lower(", IdentLower, 0, 0},
     // m
     {"matchtok(", IdentMatchtok, 0, 0},
     {"mid(", IdentMid, 0, 0},
+    {"mididir", IdentMididir, 0, 0},
     // n
     {"null", IdentAnswer, IA_NULL, 0},
+    {"nofile(", IdentNofile, 0, 0},
+    {"nopath(", IdentNopath, 0, 0},
     // o
     {"online", IdentOnline, 0, 0},
     // p
@@ -88,6 +99,7 @@ const IdentRow kIdentRows[] = {
     {"right(", IdentRight, 0, 0},
     {"round(", IdentRound, 0, 0},
     // s
+    {"shortfn(", IdentShortfn, 0, 0},
     {"server", IdentAnswer, IA_SERVER, 0},
     {"show", IdentAnswer, IA_SHOW, IRF_WHOLE},
     {"sin(", IdentMath, 1, 0},
@@ -112,7 +124,10 @@ const IdentRow kIdentRows[] = {
     // v
     {"version", IdentAnswer, IA_VERSION, 0},
     // w
+    {"wavedir", IdentWavedir, 0, 0},
     {"wildtok(", IdentMatchtok, 1, 0},
+    {"wystdir", IdentWystdir, 0, 0},
+    {"wystini", IdentWystini, 0, 0},
 };
 const int kIdentRowCount = static_cast<int>(std::size(kIdentRows));
 
