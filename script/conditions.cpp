@@ -71,14 +71,14 @@ bool ListHasEntry(ListNode* list, const char* address, const char* channel) {
 
 // A B of one number N, or N-M with either side empty: whether A lies there.
 bool InNumberRange(double a, const char* range) {
-  if (IsDecimalNumber(range)) return a == std::atof(range);
+  if (IsDecimalNumber(range)) return a == ReadNumber(range);
   const char* dash = std::strchr(range + 1, '-');
   if (range[0] == '-') dash = range;
   if (dash == nullptr) return false;
   std::string low(range, static_cast<std::size_t>(dash - range));
   std::string high(dash + 1);
-  if (!low.empty() && (!IsDecimalNumber(low.c_str()) || a < std::atof(low.c_str()))) return false;
-  if (!high.empty() && (!IsDecimalNumber(high.c_str()) || a > std::atof(high.c_str()))) return false;
+  if (!low.empty() && (!IsDecimalNumber(low.c_str()) || a < ReadNumber(low.c_str()))) return false;
+  if (!high.empty() && (!IsDecimalNumber(high.c_str()) || a > ReadNumber(high.c_str()))) return false;
   return true;
 }
 
@@ -127,7 +127,7 @@ bool TestOneValue(const IsWord& test, const char* a, ScriptToken* secondWord) {
   }
   if (b == nullptr) return true;
   use();
-  return InNumberRange(std::atof(a), b);
+  return InNumberRange(ReadNumber(a), b);
 }
 
 bool NickHasMarks(const char* nick, const char* channel, int marks) {
@@ -192,7 +192,7 @@ int TestSymbolOperator(const char* op, const char* a, const char* b) {
 
 }  // namespace
 
-Linklist CollectCondition(Linklist& words, char*, char* condition) {
+Linklist CollectCondition(Linklist& words, char*, char* condition, Linklist& spare) {
   Linklist list = words;
   words = nullptr;
   if (list == nullptr) return nullptr;
@@ -212,7 +212,7 @@ Linklist CollectCondition(Linklist& words, char*, char* condition) {
       std::memmove(list->text, list->text + 1, std::strlen(list->text));
     } else {
       bool wasClosing = closing == list;
-      list = ListRemove(list, list);
+      list = UnlinkToken(list, list, spare);
       if (list == nullptr) return nullptr;
       if (wasClosing) closing = list;
     }
@@ -228,7 +228,7 @@ Linklist CollectCondition(Linklist& words, char*, char* condition) {
       condition[used++] = ' ';
       condition[used] = '\0';
     }
-    list = ListRemove(list, list);
+    list = UnlinkToken(list, list, spare);
   }
   return list;
 }
@@ -246,14 +246,14 @@ int CompareValues(const char* first, const char* second, int mode) {
   bool numbers = IsDecimalNumber(first) && IsDecimalNumber(second);
   if (mode == 2) {
     if (!numbers) return 0;
-    double a = std::atof(first);
-    double b = std::atof(second);
+    double a = ReadNumber(first);
+    double b = ReadNumber(second);
     return a != 0 && std::fmod(b, a) == 0 ? 1 : 0;
   }
   int order;
   if (numbers) {
-    double a = std::atof(first);
-    double b = std::atof(second);
+    double a = ReadNumber(first);
+    double b = ReadNumber(second);
     order = a < b ? -1 : a > b ? 1 : 0;
   } else {
     order = mode == 0 ? CompareNoCase(first, second) : std::strcmp(first, second);
@@ -325,7 +325,7 @@ bool SkipBlock(ScriptRun& run, const char* position) {
     ListNode* next = run.line != nullptr ? run.line->next : nullptr;
     if (next == nullptr || next->value != 0) return false;
     run.line = next;
-    bool mayHoldSeparators = std::strstr(next->text, " | ") != nullptr || std::strstr(next->text, " { ") != nullptr;
+    bool mayHoldSeparators = MayHoldSeparators(next->text);
     if (mayHoldSeparators) {
       int status = 1;
       Linklist split = SplitCommands(next->text, run.work1, status);

@@ -86,12 +86,12 @@ CommandResult CallAlias(ScriptRun& run, ListNode* definition, ScriptFile* file) 
 
 // Splits work3 in place into the word vector; after "set " the words keep their own leading blanks less
 // the one that ended the word before.
-void SplitCommandWords(char* text, std::vector<char*>& words) {
+void SplitCommandWords(char* text, char** words, std::size_t slots) {
   bool keepBlanks = StartsWithNoCase(text, "set ");
   std::size_t count = 0;
   char* cursor = text;
   while (*cursor == ' ') ++cursor;
-  while (*cursor != '\0' && count + 1 < words.size()) {
+  while (*cursor != '\0' && count + 1 < slots) {
     words[count++] = cursor;
     while (*cursor == ' ') ++cursor;
     while (*cursor != '\0' && *cursor != ' ') ++cursor;
@@ -118,8 +118,18 @@ CommandResult RunRow(ScriptRun& run, char** words) {
 CommandResult RunBuiltIn(ScriptRun& run, int& starFlag) {
   std::string saved;
   if (starFlag) saved = run.work3;
-  std::vector<char*> words(static_cast<std::size_t>(CountWords(run.work3) + 5), nullptr);
-  SplitCommandWords(run.work3, words);
+  // The vector of most commands fits on the stack.
+  constexpr std::size_t kSmallVector = 64;
+  char* small[kSmallVector];
+  std::vector<char*> large;
+  auto slots = static_cast<std::size_t>(CountWords(run.work3) + 5);
+  char** vector = small;
+  if (slots > kSmallVector) {
+    large.assign(slots, nullptr);
+    vector = large.data();
+  }
+  SplitCommandWords(run.work3, vector, slots);
+  char** words = vector;
   if (words[0] == nullptr) return CR_CONTINUE;
   char* word = words[0];
   if (*word == '/') ++word;
@@ -130,15 +140,15 @@ CommandResult RunBuiltIn(ScriptRun& run, int& starFlag) {
   }
   if (*word == '\0') return CR_CONTINUE;
   words[0] = word;
-  if (!starFlag) return RunRow(run, words.data());
+  if (!starFlag) return RunRow(run, words);
   int position = 1;
   char** params = run.params.empty() ? nullptr : run.params.data();
   while (true) {
-    if (!BuildNextStarArgs(words.data(), params, run.work3, run.work2, saved.c_str(), position, run.paramCount,
+    if (!BuildNextStarArgs(words, params, run.work3, run.work2, saved.c_str(), position, run.paramCount,
                            starFlag)) {
       return CR_CONTINUE;
     }
-    CommandResult result = RunRow(run, words.data());
+    CommandResult result = RunRow(run, words);
     if (result != CR_CONTINUE || !starFlag) return result;
   }
 }
@@ -184,7 +194,7 @@ int BuildNextStarArgs(char** words, char** params, char* work3, char* work2, con
   std::memcpy(work2, line.c_str(), line.size() + 1);
   std::memcpy(work3, line.c_str(), line.size() + 1);
   std::vector<char*> split(parts.size() + 5, nullptr);
-  SplitCommandWords(work3, split);
+  SplitCommandWords(work3, split.data(), split.size());
   char* first = split[0];
   if (first != nullptr) {
     while (*first == '/') ++first;

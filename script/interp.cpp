@@ -188,7 +188,12 @@ struct Interpreter {
   int starFlag = 0;
   int restarts = 0;          // $read restarts of this command
 
-  ~Interpreter() { ListFree(words); }
+  ~Interpreter() { Recycle(words); }
+
+  void Recycle(Linklist& list) {
+    run.spareTokens = ListSplice(run.spareTokens, nullptr, list);
+    list = nullptr;
+  }
 
   Outcome RunCondition(const char* name);
   Outcome RunBranchWords();
@@ -220,18 +225,18 @@ Outcome Interpreter::AfterFalseBlock(const char* name) {
 }
 
 Outcome Interpreter::RunCondition(const char* name) {
-  words = ListRemove(words, words);
+  words = UnlinkToken(words, words, run.spareTokens);
   if (words == nullptr) return Fail("* /%s: insufficient parameters", name);
   run.work2[0] = '\0';
-  Linklist rest = CollectCondition(words, run.work1, run.work2);
+  Linklist rest = CollectCondition(words, run.work1, run.work2, run.spareTokens);
   words = nullptr;
   if (run.work2[0] == '\0') {
-    ListFree(rest);
+    Recycle(rest);
     return Fail("* /%s: invalid format", name);
   }
-  Linklist condition = SplitWords(run.work2);
+  Linklist condition = SplitWordsReusing(run.work2, run.spareTokens);
   if (condition == nullptr) {
-    ListFree(rest);
+    Recycle(rest);
     ReportCommandError(nullptr, nullptr, "Meerkat", CE_NO_MEMORY);
     return End(CR_ERROR);
   }
@@ -243,8 +248,8 @@ Outcome Interpreter::RunCondition(const char* name) {
     if (status == 1) break;
     if (status == 0 || ++restarts > kRestartLimit) {
       if (status != 0) PrintSeparated(gStatusWnd, "* Error evaluating command!", gColourCtcp);
-      ListFree(condition);
-      ListFree(rest);
+      Recycle(condition);
+      Recycle(rest);
       return End(CR_ERROR);
     }
   }
@@ -261,14 +266,14 @@ Outcome Interpreter::RunCondition(const char* name) {
   int test = EvaluateCondition(condition);
   if (test < 0) {
     std::string second = condition != nullptr && condition->next != nullptr ? condition->next->text : "";
-    ListFree(condition);
-    ListFree(rest);
+    Recycle(condition);
+    Recycle(rest);
     if (test == -1) return Fail("* /%s: invalid format", name);
     return Fail("* /%s: '%s' unknown operator", name, second.c_str());
   }
   bool outcome = test == 1;
   if (outcome && condition != nullptr) gIfMatch = strdup(condition->text);
-  while (condition != nullptr && condition->aux1 == 1) condition = ListRemove(condition, condition);
+  while (condition != nullptr && condition->aux1 == 1) condition = UnlinkToken(condition, condition, run.spareTokens);
   if (hasRest) condition = ListSplice(condition, nullptr, rest);
   words = condition;
   if (words == nullptr) return Fail("* /%s: insufficient parameters", name);
@@ -301,13 +306,14 @@ Outcome Interpreter::RunCondition(const char* name) {
 
 Outcome Interpreter::RunBranchWords() {
   while (true) {
-    while (words != nullptr && std::strcmp(words->text, "{") == 0) words = ListRemove(words, words);
+    while (words != nullptr && std::strcmp(words->text, "{") == 0) words = UnlinkToken(words, words, run.spareTokens);
     if (words == nullptr) return Outcome{FLOW_NEXT};
     const char* word = BranchWord(run, words);
     if (word == nullptr) return Outcome{FLOW_NEXT};
-    if (EqualsNoCase(word, "if")) return RunCondition("if");
-    bool isElseif = EqualsNoCase(word, "elseif");
-    bool isElse = EqualsNoCase(word, "else");
+    char first = FoldLower(word[0]);
+    if (first == 'i' && EqualsNoCase(word, "if")) return RunCondition("if");
+    bool isElseif = first == 'e' && EqualsNoCase(word, "elseif");
+    bool isElse = first == 'e' && EqualsNoCase(word, "else");
     if (run.branch == BRANCH_FALSE) {
       if (isElseif) return RunCondition("elseif");
       if (isElse) {
@@ -410,7 +416,7 @@ Outcome RunOneCommand(ScriptRun& run) {
   } else {
     int status = 1;
     const char* lineText = run.line->text;
-    bool mayHoldSeparators = std::strstr(lineText, " | ") != nullptr || std::strstr(lineText, " { ") != nullptr;
+    bool mayHoldSeparators = MayHoldSeparators(lineText);
     if (mayHoldSeparators) {
       run.split = SplitCommands(lineText, run.work3, status);
       if (status == 0) return End(CR_ERROR);
@@ -442,7 +448,7 @@ Outcome RunOneCommand(ScriptRun& run) {
   }
   if (run.gotoPending) return Outcome{FLOW_NEXT};
   if (!run.paramsBuilt) BuildParameters(run);
-  interpreter.words = SplitWords(run.work3);
+  interpreter.words = SplitWordsReusing(run.work3, run.spareTokens);
   if (interpreter.words == nullptr) {
     ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
     return End(CR_ERROR);
@@ -559,6 +565,7 @@ CommandResult ExecuteScript(HWND window, ListNode* lines, const char* parameters
   FreeSplit(run);
   FreeLabels(run);
   ListFree(run.moreCommands);
+  ListFree(run.spareTokens);
   std::free(run.result);
   std::free(run.lastAnswer);
   if (result == CR_ERROR && gScriptError[0] != '\0') PrintScriptError(run.window, failingLine);

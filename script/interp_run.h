@@ -46,6 +46,7 @@ struct ScriptRun {
   char* result = nullptr;      // $result, heap
   char* lastAnswer = nullptr;  // $!, heap
   Linklist moreCommands = nullptr;
+  Linklist spareTokens = nullptr;  // words of earlier commands, reused by the next ones
 };
 
 // The depth of the innermost running ExecuteScript (0 outside any run).
@@ -53,7 +54,7 @@ extern int gRunDepth;
 
 
 // Conditions.
-Linklist CollectCondition(Linklist& words, char* scratch, char* condition);
+Linklist CollectCondition(Linklist& words, char* scratch, char* condition, Linklist& spare);
 int IsConditionOperator(const char* word);
 int EvaluateCondition(Linklist words);
 int CompareValues(const char* first, const char* second, int mode);

@@ -87,7 +87,7 @@ CommandResult CmdGoto(const CommandCall& call) {
   run.command = nullptr;
   run.line = static_cast<ListNode*>(target->link1);
   const char* text = run.line->text;
-  if (std::strstr(text, " | ") == nullptr && std::strstr(text, " { ") == nullptr) return CR_CONTINUE;
+  if (!MayHoldSeparators(text)) return CR_CONTINUE;
   int status = 1;
   Linklist split = SplitCommands(text, call.work2, status);
   if (status == 0) return CR_ERROR;

@@ -53,13 +53,6 @@ Switches ReadSwitches(const CommandCall& call, bool setStyle) {
   return switches;
 }
 
-std::string FormatNumber(double number) {
-  char text[64];
-  int length = std::snprintf(text, sizeof text, "%0.5f", number);
-  if (length <= 0 || length >= static_cast<int>(sizeof text)) return "";
-  TrimTrailingZeros(text, static_cast<std::size_t>(length));
-  return text;
-}
 
 // The value of "a op b" for /set, or false when it is no such sum.
 bool Arithmetic(char** words, int first, std::string& value) {
@@ -73,8 +66,8 @@ bool Arithmetic(char** words, int first, std::string& value) {
   while (*op == ' ') ++op;
   while (*b == ' ') ++b;
   if (!IsDecimalNumber(a) || !IsDecimalNumber(b) || op[0] == '\0' || op[1] != '\0') return false;
-  double x = std::atof(a);
-  double y = std::atof(b);
+  double x = ReadNumber(a);
+  double y = ReadNumber(b);
   double result;
   switch (op[0]) {
     case '+': result = x + y; break;
@@ -92,7 +85,7 @@ bool Arithmetic(char** words, int first, std::string& value) {
     case '^': result = std::pow(x, y); break;
     default: return false;
   }
-  value = std::isfinite(result) ? FormatNumber(result) : "$null";
+  value = std::isfinite(result) ? FormatTrimmedNumber(result) : "$null";
   return true;
 }
 
@@ -152,11 +145,11 @@ CommandResult CmdInc(const CommandCall& call) {
   double current = 0;
   if (GetVariable(copy.c_str(), call.work1) != nullptr) {
     if (!IsDecimalNumber(call.work1)) return CR_CONTINUE;
-    current = std::atof(call.work1);
+    current = ReadNumber(call.work1);
   }
   const char* amount = call.words[switches.next + 1];
-  double step = amount != nullptr && IsDecimalNumber(amount) ? std::atof(amount) : 1;
-  std::string value = FormatNumber(call.mode ? current + step : current - step);
+  double step = amount != nullptr && IsDecimalNumber(amount) ? ReadNumber(amount) : 1;
+  std::string value = FormatTrimmedNumber(call.mode ? current + step : current - step);
   SetIdentValue(call.work1, value);
   SetVariable(call.window, copy.c_str(), call.work1, call.work2, switches.echo && call.show,
               (call.mode ? TV_INC : TV_DEC) | switches.flags, 0, switches.seconds);

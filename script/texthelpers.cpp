@@ -7,6 +7,10 @@
 #include "core/window.h"
 #include "script/errors.h"
 
+#include <charconv>
+#include <malloc.h>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -109,7 +113,57 @@ void JoinArgsFrom(int first, char* output, char** words, int spaceFirst) {
   }
 }
 
-Linklist SplitWords(char* text) {
+namespace {
+
+// Storage size of a token's text, whoever allocated it.
+std::size_t TextCapacity(const ScriptToken* token) { return token->text != nullptr ? malloc_usable_size(token->text) : 0; }
+
+// A node for a word: from spare when there is one (its storage reused), else new; null when out of memory.
+ScriptToken* NewToken(const char* word, std::size_t length, Linklist& spare) {
+  if (length > static_cast<std::size_t>(LIST_TEXT_MAX)) length = LIST_TEXT_MAX;
+  ScriptToken* token = spare;
+  if (token == nullptr) {
+    Linklist made = ListAdd(static_cast<Linklist>(nullptr), "", LIST_APPEND, 0);
+    if (made == nullptr) return nullptr;
+    token = made;
+  } else {
+    spare = token->next;
+    if (spare != nullptr) spare->prev = token->prev;
+    char* text = token->text;
+    *token = ListNode{};
+    token->text = text;
+  }
+  if (token->text == nullptr || TextCapacity(token) < length + 1) {
+    std::size_t size = length + 16;
+    auto* grown = static_cast<char*>(std::realloc(token->text, size));
+    if (grown == nullptr) {
+      std::free(token->text);
+      std::free(token);
+      return nullptr;
+    }
+    token->text = grown;
+  }
+  std::memcpy(token->text, word, length);
+  token->text[length] = '\0';
+  token->next = nullptr;
+  token->prev = token;
+  return token;
+}
+
+void AppendToken(Linklist& list, ScriptToken* token) {
+  if (list == nullptr) {
+    list = token;
+    return;
+  }
+  ScriptToken* tail = list->prev;
+  tail->next = token;
+  token->prev = tail;
+  list->prev = token;
+}
+
+}  // namespace
+
+Linklist SplitWordsReusing(char* text, Linklist& spare) {
   Linklist list = nullptr;
   char* cursor = text;
   while (*cursor != '\0') {
@@ -119,13 +173,12 @@ Linklist SplitWords(char* text) {
     while (*cursor != '\0' && !IsBlank(*cursor)) ++cursor;
     bool last = *cursor == '\0';
     *cursor = '\0';
-    Linklist grown = ListAdd(list, static_cast<const char*>(start), LIST_APPEND, 0);
-    if (grown == nullptr) {
+    ScriptToken* token = NewToken(start, static_cast<std::size_t>(cursor - start), spare);
+    if (token == nullptr) {
       ListFree(list);
       return nullptr;
     }
-    list = grown;
-    ScriptToken* token = list->prev;
+    AppendToken(list, token);
     if (StartsAlphanumeric(start)) {
       TokenState(token) = TS_FINAL;
       TokenSpace(token) = 1;
@@ -133,6 +186,31 @@ Linklist SplitWords(char* text) {
     if (!last) ++cursor;
   }
   return list;
+}
+
+Linklist SplitWords(char* text) {
+  Linklist spare = nullptr;
+  return SplitWordsReusing(text, spare);
+}
+
+Linklist UnlinkToken(Linklist head, ScriptToken* token, Linklist& spare) {
+  if (head == nullptr || token == nullptr) return head;
+  if (token == head) {
+    head = token->next;
+    if (head != nullptr) head->prev = token->prev;
+  } else {
+    token->prev->next = token->next;
+    if (token->next != nullptr) {
+      token->next->prev = token->prev;
+    } else {
+      head->prev = token->prev;
+    }
+  }
+  token->next = spare;
+  token->prev = spare != nullptr ? spare->prev : token;
+  if (spare != nullptr) spare->prev = token;
+  spare = token;
+  return head;
 }
 
 void SetTokenValue(Linklist head, ScriptToken* token, char* value, int space) {
@@ -143,9 +221,8 @@ void SetTokenValue(Linklist head, ScriptToken* token, char* value, int space) {
     TokenNull(token) = 1;
   }
   std::size_t length = std::strlen(value);
-  std::size_t have = token->text != nullptr ? std::strlen(token->text) : 0;
   bool stored = true;
-  if (token->text == nullptr || have < length) {
+  if (token->text == nullptr || TextCapacity(token) < length + 1) {
     auto* grown = static_cast<char*>(std::malloc(length + 4));
     if (grown != nullptr) {
       std::free(token->text);
@@ -526,4 +603,39 @@ int AppendChannelName(HWND window, char* output) {
   if (record == nullptr || record->type != WT_CHANNEL) return 0;
   std::strncat(output, record->name.c_str(), kIdentValueMax - std::strlen(output));
   return 1;
+}
+
+std::string FormatTrimmedNumber(double value) {
+  char text[400];
+  constexpr double kExactWhole = 1e15;
+  if (value == std::trunc(value) && std::fabs(value) < kExactWhole) {
+    auto whole = static_cast<long long>(value);
+    if (whole == 0 && std::signbit(value)) return "-0";
+    auto [end, error] = std::to_chars(text, text + sizeof text, whole);
+    return std::string(text, end);
+  }
+  int length = std::snprintf(text, sizeof text, "%0.5f", value);
+  if (length <= 0 || length >= static_cast<int>(sizeof text)) return "";
+  TrimTrailingZeros(text, static_cast<std::size_t>(length));
+  return text;
+}
+
+double ReadNumber(const char* text) {
+  constexpr int kDirectDigits = 15;
+  const char* cursor = text;
+  bool negative = *cursor == '-';
+  if (*cursor == '-' || *cursor == '+') ++cursor;
+  long long whole = 0;
+  int digits = 0;
+  for (; IsDigit(*cursor) && digits <= kDirectDigits; ++cursor, ++digits) whole = whole * 10 + (*cursor - '0');
+  if (digits == 0 || digits > kDirectDigits || *cursor != '\0') return std::atof(text);
+  if (whole == 0 && negative) return -0.0;
+  return static_cast<double>(negative ? -whole : whole);
+}
+
+bool MayHoldSeparators(const char* line) {
+  for (const char* blank = std::strchr(line, ' '); blank != nullptr; blank = std::strchr(blank + 1, ' ')) {
+    if ((blank[1] == '|' || blank[1] == '{') && blank[2] == ' ') return true;
+  }
+  return false;
 }

@@ -8,6 +8,7 @@
 #include "script/script.h"
 
 #include <cstddef>
+#include <string>
 
 struct ScriptFile;
 
@@ -53,3 +54,16 @@ bool IsCommentText(const char* text);
 inline char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 bool EqualsNoCase(const char* a, const char* b);
 bool StartsWithNoCase(const char* text, const char* start);
+
+// "%0.5f" of value with its trailing zeros (and a bare point) removed; whole numbers are written
+// directly, with the same text.
+std::string FormatTrimmedNumber(double value);
+// The value of a number text as the standard conversion reads it; plain integers are read directly.
+double ReadNumber(const char* text);
+
+// Word lists of a run reuse the nodes of earlier commands: SplitWords drawing its nodes from spare,
+// and the unlinking of a word into spare.
+Linklist SplitWordsReusing(char* text, Linklist& spare);
+Linklist UnlinkToken(Linklist head, ScriptToken* token, Linklist& spare);
+// Whether SplitCommands could split the line: it holds " | " or " { ".
+bool MayHoldSeparators(const char* line);

@@ -65,23 +65,31 @@ void RemoveEntry(ListNode* entry) {
   }
 }
 
-// A value is one line of the file: a line break in it would split the file.
-std::string OneLine(const char* value) {
-  std::string text(value);
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
+
+// The line takes the text (cut as list nodes cut), reusing its storage when that is large enough.
+bool ReplaceLineText(ListNode* line, const char* text) {
+  std::size_t length = std::strlen(text);
+  if (length > static_cast<std::size_t>(LIST_TEXT_MAX)) length = LIST_TEXT_MAX;
+  std::size_t have = line->text != nullptr ? std::strlen(line->text) : 0;
+  if (line->text == nullptr || have < length) {
+    auto* grown = static_cast<char*>(std::realloc(line->text, length + 16));
+    if (grown == nullptr) return false;
+    line->text = grown;
   }
-  return text;
+  std::memcpy(line->text, text, length);
+  line->text[length] = '\0';
+  return true;
 }
 
-bool ReplaceLineText(ListNode* line, const std::string& text) {
-  Linklist fresh = ListAdd(static_cast<Linklist>(nullptr), text.c_str(), LIST_APPEND, 0);
-  if (fresh == nullptr) return false;
-  std::free(line->text);
-  line->text = fresh->text;
-  fresh->text = nullptr;
-  ListFree(fresh);
-  return true;
+// Builds "name value" in scratch, line breaks of the value made blanks (they would split the file).
+void BuildLine(char* scratch, const char* name, const char* value) {
+  std::size_t used = 0;
+  for (const char* part : {name, " ", value}) {
+    for (; *part != '\0' && used + 1 < static_cast<std::size_t>(kEvaluateBufferSize); ++part) {
+      scratch[used++] = (*part == '\r' || *part == '\n') ? ' ' : *part;
+    }
+  }
+  scratch[used] = '\0';
 }
 
 void PushTimed(const char* name, int seconds, int flags, int echo) {
@@ -98,12 +106,6 @@ void PrintVariableLine(HWND window, const char* format, const char* name, const 
   PrintToWindow(window != nullptr ? window : gStatusWnd, line, gColourInfo);
 }
 
-std::string FormatNumber(double number) {
-  char text[64];
-  int length = std::snprintf(text, sizeof text, "%0.5f", number);
-  if (length > 0 && length < static_cast<int>(sizeof text)) TrimTrailingZeros(text, static_cast<std::size_t>(length));
-  return text;
-}
 
 }  // namespace
 
@@ -119,16 +121,14 @@ int SetVariable(HWND window, const char* name, const char* value, char* scratch,
     }
     return 1;
   }
-  std::string text = std::string(name) + " " + OneLine(value);
-  if (text.size() >= static_cast<std::size_t>(kEvaluateBufferSize)) text.resize(kEvaluateBufferSize - 1);
-  std::memcpy(scratch, text.c_str(), text.size() + 1);
+  BuildLine(scratch, name, value);
   ListNode* entry = FindEntry(name, 0);
   if (entry != nullptr) {
-    if (!ReplaceLineText(static_cast<ListNode*>(entry->link1), text)) {
+    if (!ReplaceLineText(static_cast<ListNode*>(entry->link1), scratch)) {
       return ReportCommandError(nullptr, "set", nullptr, CE_NO_MEMORY);
     }
   } else {
-    Linklist lines = ListAdd(file->lines, text.c_str(), LIST_APPEND, MarkOf(text.c_str()));
+    Linklist lines = ListAdd(file->lines, static_cast<const char*>(scratch), LIST_APPEND, MarkOf(scratch));
     if (lines == nullptr) return ReportCommandError(nullptr, "set", nullptr, CE_NO_MEMORY);
     file->lines = lines;
     AddVariableToIndex(lines->prev, name);
@@ -141,7 +141,7 @@ int SetVariable(HWND window, const char* name, const char* value, char* scratch,
   }
   if (echo) {
     const char* format = (flags & TV_SET) ? "*** Set %s to %s" : (flags & TV_INC) ? "*** Inc %s to %s" : "*** Dec %s to %s";
-    PrintVariableLine(window, format, name, OneLine(value).c_str());
+    PrintVariableLine(window, format, name, std::strchr(scratch, ' ') + 1);
   }
   return 1;
 }
@@ -290,7 +290,7 @@ void TickTimedVariables(int all) {
     int echo = entry->aux2;
     bool due = all || entry->value < 1;
     if (!due && (flags & (TV_EVERY_SECOND | TV_COUNTDOWN)) && GetVariable(name.c_str(), value) != nullptr) {
-      double number = std::atof(value);
+      double number = ReadNumber(value);
       if (flags & TV_EVERY_SECOND) {
         number += (flags & TV_INC) ? 1 : -1;
       } else {
@@ -303,7 +303,7 @@ void TickTimedVariables(int all) {
       if (!due) {
         int seconds = entry->value;
         gTimedVariables = ListRemove(gTimedVariables, entry);
-        SetVariable(gStatusWnd, name.c_str(), FormatNumber(number).c_str(), scratch, echo, flags, 0, seconds);
+        SetVariable(gStatusWnd, name.c_str(), FormatTrimmedNumber(number).c_str(), scratch, echo, flags, 0, seconds);
       }
     }
     if (due) {
