@@ -95,3 +95,32 @@ IdentResult IdentShortfn(IdentCall& call);
 IdentResult IdentWavedir(IdentCall& call);
 IdentResult IdentWystdir(IdentCall& call);
 IdentResult IdentWystini(IdentCall& call);
+
+// Window identifiers (script/ident_window.cpp).
+IdentResult IdentActive(IdentCall& call);
+IdentResult IdentChan(IdentCall& call);     // $chan: the channel the script runs in
+IdentResult IdentChannel(IdentCall& call);  // $chan(N) and $channel(N)
+IdentResult IdentEditbox(IdentCall& call);
+IdentResult IdentLine(IdentCall& call);
+IdentResult IdentQuery(IdentCall& call);
+IdentResult IdentSline(IdentCall& call);
+IdentResult IdentSnick(IdentCall& call);
+IdentResult IdentSnicks(IdentCall& call);
+IdentResult IdentWindow(IdentCall& call);
+
+// IRC and user identifiers (script/ident_irc.cpp).
+IdentResult IdentAddress(IdentCall& call);      // $address outside events
+IdentResult IdentAddressMask(IdentCall& call);  // $address(nick, type)
+IdentResult IdentChannelNick(IdentCall& call);  // modes 0-6: $nick, $opnick, $nopnick, $vnick, $nvnick, $hnick, $nhnick
+IdentResult IdentComchan(IdentCall& call);
+IdentResult IdentHost(IdentCall& call);
+IdentResult IdentIal(IdentCall& call);
+IdentResult IdentIalchan(IdentCall& call);
+IdentResult IdentIp(IdentCall& call);
+IdentResult IdentLevel(IdentCall& call);
+IdentResult IdentMask(IdentCall& call);
+IdentResult IdentMe(IdentCall& call);
+IdentResult IdentNick(IdentCall& call);  // $nick outside events: the DCC chat partner
+IdentResult IdentPnick(IdentCall& call);
+IdentResult IdentServer(IdentCall& call);  // $server(N) and $server(host)
+IdentResult IdentUlist(IdentCall& call);   // $ulist and $maddress

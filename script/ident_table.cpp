@@ -12,7 +12,10 @@ const IdentRow kIdentRows[] = {
     // a
     {"abs(", IdentAbs, 0, 0},
     {"acos(", IdentMath, 4, 0},
+    {"active", IdentActive, 0, 0},
     {"adate", IdentAdate, 0, 0},
+    {"address(", IdentAddressMask, 0, 0},
+    {"address", IdentAddress, 0, IRF_NOT_IN_EVENT},
     {"addtok(", IdentAddtok, 0, 0},
     {"appactive", IdentAnswer, IA_APPACTIVE, IRF_WHOLE},
     {"asc(", IdentAsc, 0, 0},
@@ -24,7 +27,11 @@ const IdentRow kIdentRows[] = {
     {"bits", IdentAnswer, IA_BITS, IRF_WHOLE},
     // c
     {"calc(", IdentCalc, 0, 0},
+    {"chan(", IdentChannel, 0, 0},
+    {"channel(", IdentChannel, 0, 0},
+    {"chan", IdentChan, 0, IRF_NOT_IN_EVENT},
     {"chr(", IdentChr, 0, 0},
+    {"comchan(", IdentComchan, 0, 0},
     {"cos(", IdentMath, 3, 0},
     {"count(", IdentCount, 0, 0},
     {"creq", IdentAnswer, IA_CREQ, IRF_WHOLE},
@@ -38,6 +45,7 @@ const IdentRow kIdentRows[] = {
     {"dlevel", IdentAnswer, IA_DLEVEL, 0},
     {"duration(", IdentDuration, 0, 0},
     // e
+    {"editbox(", IdentEditbox, 0, 0},
     {"email", IdentAnswer, IA_EMAIL, 0},
     {"exists(", IdentExists, 0, 0},
     // f: $false matches on its first four letters
@@ -54,18 +62,25 @@ const IdentRow kIdentRows[] = {
     // h: $highlight matches on its first eight letters
     {"hash(", IdentHash, 0, 0},
     {"highligh", IdentAnswer, IA_HIGHLIGHT, 0},
+    {"hnick(", IdentChannelNick, 5, 0},
+    {"host", IdentHost, 0, 0},
     // i
     {"ial", IdentAnswer, IA_IAL, IRF_WHOLE},
+    {"ial(", IdentIal, 0, 0},
+    {"ialchan(", IdentIalchan, 0, 0},
     {"idle", IdentIdle, 0, 0},
     {"inmidi", IdentAnswer, IA_INMIDI, 0},
     {"instok(", IdentInstok, 0, 0},
     {"int(", IdentInt, 0, 0},
     {"inwave", IdentAnswer, IA_INWAVE, 0},
+    {"ip", IdentIp, 0, IRF_WHOLE},
     {"ifmatch", IdentAnswer, IA_IFMATCH, IRF_WHOLE},
     // l
     {"left(", IdentLeft, 0, 0},
     {"len(", IdentLen, 0, 0},
+    {"level(", IdentLevel, 0, 0},
     {"lf", IdentLf, 0, IRF_WHOLE},
+    {"line(", IdentLine, 0, 0},
     {"lines(", IdentLines, 0, 0},
     {"lof(", IdentLof, 0, 0},
     {"log(", IdentMath, 7, 0},
@@ -73,20 +88,32 @@ const IdentRow kIdentRows[] = {
     {"longip(", IdentLongip, 0, 0},
     {"lower(", IdentLower, 0, 0},
     // m
+    {"maddress(", IdentUlist, 0, 0},
     {"matchtok(", IdentMatchtok, 0, 0},
+    {"mask(", IdentMask, 0, 0},
+    {"me", IdentMe, 0, 0},
     {"mid(", IdentMid, 0, 0},
     {"mididir", IdentMididir, 0, 0},
     // n
-    {"null", IdentAnswer, IA_NULL, 0},
+    {"nick(", IdentChannelNick, 0, 0},
+    {"nick", IdentNick, 0, IRF_NOT_IN_EVENT},
     {"nofile(", IdentNofile, 0, 0},
+    {"nhnick(", IdentChannelNick, 6, 0},
     {"nopath(", IdentNopath, 0, 0},
+    {"nopnick(", IdentChannelNick, 2, 0},
+    {"null", IdentAnswer, IA_NULL, 0},
+    {"nvnick(", IdentChannelNick, 4, 0},
     // o
     {"online", IdentOnline, 0, 0},
+    {"opnick(", IdentChannelNick, 1, 0},
     // p
+    {"pnick", IdentPnick, 0, 0},
     {"pos(", IdentPos, 0, 0},
     {"port", IdentAnswer, IA_PORT, IRF_WHOLE},
     {"puttok(", IdentPuttok, 0, 0},
     // r
+    // q
+    {"query(", IdentQuery, 0, 0},
     {"r(", IdentRand, 0, 0},
     {"rand(", IdentRand, 0, 0},
     {"readn", IdentAnswer, IA_READN, 0},
@@ -100,9 +127,13 @@ const IdentRow kIdentRows[] = {
     {"round(", IdentRound, 0, 0},
     // s
     {"shortfn(", IdentShortfn, 0, 0},
+    {"server(", IdentServer, 0, 0},
     {"server", IdentAnswer, IA_SERVER, 0},
     {"show", IdentAnswer, IA_SHOW, IRF_WHOLE},
     {"sin(", IdentMath, 1, 0},
+    {"sline(", IdentSline, 0, 0},
+    {"snick(", IdentSnick, 0, 0},
+    {"snicks", IdentSnicks, 0, 0},
     {"sqrt(", IdentMath, 8, 0},
     {"sreq", IdentAnswer, IA_SREQ, IRF_WHOLE},
     {"str(", IdentStr, 0, 0},
@@ -118,14 +149,17 @@ const IdentRow kIdentRows[] = {
     {"token(", IdentGettok, 1, 0},
     {"true", IdentAnswer, IA_TRUE, 0},
     // u
+    {"ulist(", IdentUlist, 0, 0},
     {"upper(", IdentUpper, 0, 0},
     {"url", IdentAnswer, IA_URL, 0},
     {"usermode", IdentAnswer, IA_USERMODE, 0},
     // v
     {"version", IdentAnswer, IA_VERSION, 0},
+    {"vnick(", IdentChannelNick, 3, 0},
     // w
     {"wavedir", IdentWavedir, 0, 0},
     {"wildtok(", IdentMatchtok, 1, 0},
+    {"window(", IdentWindow, 0, 0},
     {"wystdir", IdentWystdir, 0, 0},
     {"wystini", IdentWystini, 0, 0},
 };
