@@ -327,20 +327,31 @@ TEST_F(CommandLines, JoinKeysInvitesAndWindowModes) {
 }
 
 TEST_F(CommandLines, ListFilters) {
-  Type(gStatusWnd, "/list -min 5 *linux*");
+  // Each request starts a listing that only the server's end reply would finish.
+  auto list = [&](const std::string& typed) {
+    gChannelsListState = 0;
+    Type(gStatusWnd, typed);
+  };
+  list("/list -min 5 *linux*");
   EXPECT_EQ(gListMinUsers, 5);
   EXPECT_EQ(gListMaxUsers, 999);
   EXPECT_EQ(gListMatchText, "linux");
 
-  Type(gStatusWnd, "/list LINUX -min 5");
+  list("/list LINUX -min 5");
   EXPECT_EQ(gListMinUsers, 0);
   EXPECT_EQ(gListMatchText, "linux -min 5");
 
+  gChannelsListState = 0;
   EXPECT_TRUE(Sends("/list #wyst", "LIST #wyst"));
 
-  Type(gStatusWnd, "/list >10 <2000");
+  list("/list >10 <2000");
   EXPECT_EQ(gListMinUsers, 10);
   EXPECT_EQ(gListMaxUsers, 999);
+
+  gChannelsListState = 1;
+  Type(gStatusWnd, "/list");
+  EXPECT_TRUE(Shows(gStatusWnd, "* /list: listing in progress..."));
+  gChannelsListState = 0;
 }
 
 TEST_F(CommandLines, MessagesToTheOpsOfAChannel) {
