@@ -385,7 +385,8 @@ int ExpandParameters(const char* reference, char* output, char** params, int slo
         append(word);
       }
     } else {
-      for (int i = first; i < slotCount && i <= last; ++i) {
+      // The first entry is taken before the range is tested, so 3-1 gives word 3.
+      for (int i = first; i < slotCount && (i == first || i <= last); ++i) {
         if (params[i] == nullptr) continue;
         if (used > 0 && params[i][0] != '\0') append(" ");
         append(params[i]);
