@@ -124,3 +124,16 @@ IdentResult IdentNick(IdentCall& call);  // $nick outside events: the DCC chat p
 IdentResult IdentPnick(IdentCall& call);
 IdentResult IdentServer(IdentCall& call);  // $server(N) and $server(host)
 IdentResult IdentUlist(IdentCall& call);   // $ulist and $maddress
+
+// Script, DCC and DDE identifiers (script/ident_script.cpp).
+IdentResult IdentAlias(IdentCall& call);
+IdentResult IdentChat(IdentCall& call);  // mode 0 $chat, 1 $fserv
+IdentResult IdentGet(IdentCall& call);
+IdentResult IdentGroup(IdentCall& call);
+IdentResult IdentIif(IdentCall& call);
+IdentResult IdentIsalias(IdentCall& call);
+IdentResult IdentIsdde(IdentCall& call);
+IdentResult IdentPortfree(IdentCall& call);
+IdentResult IdentScript(IdentCall& call);  // $script, $scriptdir and $script(file)
+IdentResult IdentSend(IdentCall& call);
+IdentResult IdentUrl(IdentCall& call);  // $url(N)

@@ -17,6 +17,7 @@ const IdentRow kIdentRows[] = {
     {"address(", IdentAddressMask, 0, 0},
     {"address", IdentAddress, 0, IRF_NOT_IN_EVENT},
     {"addtok(", IdentAddtok, 0, 0},
+    {"alias(", IdentAlias, 0, 0},
     {"appactive", IdentAnswer, IA_APPACTIVE, IRF_WHOLE},
     {"asc(", IdentAsc, 0, 0},
     {"asctime(", IdentAsctime, 0, 0},
@@ -30,6 +31,7 @@ const IdentRow kIdentRows[] = {
     {"chan(", IdentChannel, 0, 0},
     {"channel(", IdentChannel, 0, 0},
     {"chan", IdentChan, 0, IRF_NOT_IN_EVENT},
+    {"chat(", IdentChat, 0, 0},
     {"chr(", IdentChr, 0, 0},
     {"comchan(", IdentComchan, 0, 0},
     {"cos(", IdentMath, 3, 0},
@@ -55,10 +57,13 @@ const IdentRow kIdentRows[] = {
     {"findfile(", IdentFindfile, 0, 0},
     {"fline(", IdentFline, 0, 0},
     {"findtok(", IdentFindtok, 0, 0},
+    {"fserv(", IdentChat, 1, 0},
     {"fulldate", IdentFulldate, 0, 0},
     // g
+    {"get(", IdentGet, 0, 0},
     {"getdir", IdentGetdir, 0, 0},
     {"gettok(", IdentGettok, 0, 0},
+    {"group(", IdentGroup, 0, 0},
     // h: $highlight matches on its first eight letters
     {"hash(", IdentHash, 0, 0},
     {"highligh", IdentAnswer, IA_HIGHLIGHT, 0},
@@ -69,11 +74,14 @@ const IdentRow kIdentRows[] = {
     {"ial(", IdentIal, 0, 0},
     {"ialchan(", IdentIalchan, 0, 0},
     {"idle", IdentIdle, 0, 0},
+    {"iif(", IdentIif, 0, 0},
     {"inmidi", IdentAnswer, IA_INMIDI, 0},
     {"instok(", IdentInstok, 0, 0},
     {"int(", IdentInt, 0, 0},
     {"inwave", IdentAnswer, IA_INWAVE, 0},
     {"ip", IdentIp, 0, IRF_WHOLE},
+    {"isalias(", IdentIsalias, 0, 0},
+    {"isdde(", IdentIsdde, 0, 0},
     {"ifmatch", IdentAnswer, IA_IFMATCH, IRF_WHOLE},
     // l
     {"left(", IdentLeft, 0, 0},
@@ -109,6 +117,7 @@ const IdentRow kIdentRows[] = {
     // p
     {"pnick", IdentPnick, 0, 0},
     {"pos(", IdentPos, 0, 0},
+    {"portfree(", IdentPortfree, 0, 0},
     {"port", IdentAnswer, IA_PORT, IRF_WHOLE},
     {"puttok(", IdentPuttok, 0, 0},
     // r
@@ -127,6 +136,8 @@ const IdentRow kIdentRows[] = {
     {"round(", IdentRound, 0, 0},
     // s
     {"shortfn(", IdentShortfn, 0, 0},
+    {"script", IdentScript, 0, 0},
+    {"send(", IdentSend, 0, 0},
     {"server(", IdentServer, 0, 0},
     {"server", IdentAnswer, IA_SERVER, 0},
     {"show", IdentAnswer, IA_SHOW, IRF_WHOLE},
@@ -151,6 +162,7 @@ const IdentRow kIdentRows[] = {
     // u
     {"ulist(", IdentUlist, 0, 0},
     {"upper(", IdentUpper, 0, 0},
+    {"url(", IdentUrl, 0, 0},
     {"url", IdentAnswer, IA_URL, 0},
     {"usermode", IdentAnswer, IA_USERMODE, 0},
     // v

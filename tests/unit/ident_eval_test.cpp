@@ -114,6 +114,7 @@ TEST(IdentCases, Tokens) { RunCaseFile("tokens.txt"); }
 TEST(IdentCases, Numbers) { RunCaseFile("numbers.txt"); }
 TEST(IdentCases, Calc) { RunCaseFile("calc.txt"); }
 TEST(IdentCases, Time) { RunCaseFile("time.txt"); }
+TEST(IdentCases, Script) { RunCaseFile("script.txt"); }
 
 namespace {
 
