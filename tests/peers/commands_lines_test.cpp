@@ -389,3 +389,44 @@ TEST_F(CommandLines, ServerWhileConnectedQuitsAndConnectsAgainWithThePassword) {
 }
 
 }  // namespace
+
+namespace {
+
+// Registration where the server refuses both nicks.
+struct CommandLinesRefused : WystAppTest {
+  ScriptedServer server;
+  void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server, SB_TALK));
+    WystAppTest::SetUp();
+  }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override {
+    WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
+                              "host=Test SERVER:127.0.0.1:" + std::to_string(server.port) + "\n");
+  }
+  bool Received(const std::string& bytes) {
+    return RunLoopUntil([&] { return ScriptedReceived(server).find(bytes) != std::string::npos; }, 5000,
+                        "the server to receive " + bytes);
+  }
+};
+
+// A nick typed after both were refused becomes the alternate nick in use.
+TEST_F(CommandLinesRefused, NickAfterBothNicksWereRefused) {
+  PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
+  ASSERT_TRUE(Received("USER "));
+  ScriptedSend(server, ":irc.test 433 * wyst :Nickname is already in use\r\n");
+  ASSERT_TRUE(Received("NICK :wyst_\n"));
+  ScriptedSend(server, ":irc.test 433 * wyst_ :Nickname is already in use\r\n");
+  ASSERT_TRUE(RunLoopUntil([] { return gNicksRefused == 1; }, 5000, "both nicks refused"));
+  RunCommandLine(gStatusWnd, "/nick third", "", LK_TYPED);
+  ASSERT_TRUE(Received("NICK :third\n"));
+  EXPECT_EQ(gNicksRefused, 0);
+  EXPECT_EQ(gAltNickInUse, 1);
+  EXPECT_STREQ(gAltNick, "third");
+  EXPECT_STREQ(gNick, "wyst");
+}
+
+}  // namespace
