@@ -137,3 +137,11 @@ IdentResult IdentPortfree(IdentCall& call);
 IdentResult IdentScript(IdentCall& call);  // $script, $scriptdir and $script(file)
 IdentResult IdentSend(IdentCall& call);
 IdentResult IdentUrl(IdentCall& call);  // $url(N)
+
+// Picture, point and colour identifiers (script/ident_picture.cpp).
+IdentResult IdentCb(IdentCall& call);  // $cb and $cb(N)
+IdentResult IdentClick(IdentCall& call);
+IdentResult IdentColour(IdentCall& call);
+IdentResult IdentGetdot(IdentCall& call);
+IdentResult IdentInrect(IdentCall& call);  // mode 0 $inrect, 1 $inpoly
+IdentResult IdentPic(IdentCall& call);

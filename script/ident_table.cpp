@@ -28,11 +28,14 @@ const IdentRow kIdentRows[] = {
     {"bits", IdentAnswer, IA_BITS, IRF_WHOLE},
     // c
     {"calc(", IdentCalc, 0, 0},
+    {"cb", IdentCb, 0, 0},
     {"chan(", IdentChannel, 0, 0},
     {"channel(", IdentChannel, 0, 0},
     {"chan", IdentChan, 0, IRF_NOT_IN_EVENT},
     {"chat(", IdentChat, 0, 0},
     {"chr(", IdentChr, 0, 0},
+    {"click(", IdentClick, 0, 0},
+    {"colour(", IdentColour, 0, 0},
     {"comchan(", IdentComchan, 0, 0},
     {"cos(", IdentMath, 3, 0},
     {"count(", IdentCount, 0, 0},
@@ -62,6 +65,7 @@ const IdentRow kIdentRows[] = {
     // g
     {"get(", IdentGet, 0, 0},
     {"getdir", IdentGetdir, 0, 0},
+    {"getdot(", IdentGetdot, 0, 0},
     {"gettok(", IdentGettok, 0, 0},
     {"group(", IdentGroup, 0, 0},
     // h: $highlight matches on its first eight letters
@@ -76,6 +80,8 @@ const IdentRow kIdentRows[] = {
     {"idle", IdentIdle, 0, 0},
     {"iif(", IdentIif, 0, 0},
     {"inmidi", IdentAnswer, IA_INMIDI, 0},
+    {"inpoly(", IdentInrect, 1, 0},
+    {"inrect(", IdentInrect, 0, 0},
     {"instok(", IdentInstok, 0, 0},
     {"int(", IdentInt, 0, 0},
     {"inwave", IdentAnswer, IA_INWAVE, 0},
@@ -115,6 +121,7 @@ const IdentRow kIdentRows[] = {
     {"online", IdentOnline, 0, 0},
     {"opnick(", IdentChannelNick, 1, 0},
     // p
+    {"pic(", IdentPic, 0, 0},
     {"pnick", IdentPnick, 0, 0},
     {"pos(", IdentPos, 0, 0},
     {"portfree(", IdentPortfree, 0, 0},

@@ -2,6 +2,8 @@
 // windows with their list boxes, printed lines and geometry.
 #include "support/app_fixture.h"
 
+#include "core/colours.h"
+#include "core/linelist.h"
 #include "core/print.h"
 #include "core/window.h"
 #include "platform/controls.h"
@@ -112,6 +114,49 @@ TEST_F(IdentWindowTest, CustomWindowsListsAndLines) {
   EXPECT_EQ(EvaluateText(nullptr, line, 0), 0);
   EXPECT_STREQ(gScriptError, "* Invalid parameters: $line");
   gScriptError[0] = '\0';
+}
+
+TEST_F(IdentWindowTest, ClipboardClicksColoursAndBitmaps) {
+  ASSERT_TRUE(SetClipboardText("a\r\nb\r\n"));
+  HWND picture = MakeCustom("@pic", 0);
+  ASSERT_NE(picture, nullptr);
+  WindowInfo* record = FindWindowByHandle(picture);
+  for (const char* point : {"1,2", "30,40", "5,6"}) record->clickPoints = ListAdd(record->clickPoints, point, LIST_APPEND, 0);
+  // A bitmap file header: "BM", the file size at 2, the width at 18 and the height at 22.
+  std::string bitmap(54, '\0');
+  bitmap[0] = 'B';
+  bitmap[1] = 'M';
+  bitmap[2] = 54;
+  bitmap[18] = static_cast<char>(640 & 0xFF);
+  bitmap[19] = static_cast<char>(640 >> 8);
+  bitmap[22] = 48;
+  WriteHomeFile("picture.bmp", bitmap);
+  WriteHomeFile("text.bmp", "not a bitmap at all, but long enough");
+
+  std::string nick = std::to_string(GetColourByName("Nick text"));
+  std::string normal = std::to_string(gColourNormal);
+  struct Case {
+    std::string line, value;
+  } cases[] = {
+      {"$cb(0)", "2"},
+      {"$cb", "a"},
+      {"$cb(2).len", "1"},
+      {"$cb(0).len", "6"},
+      {"$cb(3)", ""},
+      {"$click(@pic, 0)", "3"},
+      {"$click(@pic, 2)", "30 40"},
+      {"$click(@pic, 2).y", "40"},
+      {"$click(@pic, 4)", ""},
+      {"$colour(nick)", nick},
+      {"$colour(zzz)", normal},
+      {"$pic(picture.bmp).width", "640"},
+      {"$pic(picture.bmp).height", "48"},
+      {"$pic(picture.bmp).size", "54"},
+      {"$pic(picture.bmp)", ""},
+      {"$pic(text.bmp).width", ""},
+      {"$pic(missing.bmp).width", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Evaluate(nullptr, c.line), c.value) << c.line;
 }
 
 }  // namespace
