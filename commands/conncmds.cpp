@@ -262,8 +262,7 @@ CommandResult CmdDns(const CommandCall& call) {
     return CR_CONTINUE;
   }
   if (!IsConnected(1)) return CR_ERROR;
-  if (!QueueUserhostAction(target, "", nullptr, kFullAddressMask, 0, call.show, call.window, 0, UH_DNS,
-                           call.fromEvent))
+  if (!QueueUserhostAction(target, "", nullptr, kFullAddressMask, 0, call.show, call.window, 0, UH_DNS, call.fromEvent))
     return CR_ERROR;
   return CR_CONTINUE;
 }

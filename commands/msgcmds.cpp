@@ -25,6 +25,9 @@ constexpr int kOpsPerLine = 10;
 
 namespace {
 
+// A CTCP ACTION: the text between \001ACTION and \001.
+std::string ActionOf(const std::string& text) { return "\001ACTION " + text + "\001"; }
+
 std::string ToUpper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -132,7 +135,7 @@ CommandResult CmdMe(const CommandCall& call) {
     DccChatSession* session = FindDccChatByWindow(record->hwnd);
     if (session == nullptr || session->state == DCHAT_IDLE) return CR_ERROR;
     if (text.empty()) return ReportInsufficient(call);
-    SendDccChatText(session, ("\x01" "ACTION " + text + "\x01\n").c_str());
+    SendDccChatText(session, (ActionOf(text) + "\n").c_str());
     if (call.show) PrintOwnLine(call.window, echo, OwnActionColour(), 2, false);
     return CR_CONTINUE;
   }
@@ -141,7 +144,7 @@ CommandResult CmdMe(const CommandCall& call) {
     return ReportText("* /me: must use /msg in this window");
   if (!IsChannelWindow(record) && !IsQueryLikeWindow(record)) return ReportText("* /me: can't use /me in this window");
   if (text.empty()) return ReportInsufficient(call);
-  SendServerLine("PRIVMSG " + record->name + " :\x01" "ACTION " + text + "\x01\n", call.fromEvent);
+  SendServerLine("PRIVMSG " + record->name + " :" + ActionOf(text) + "\n", call.fromEvent);
   if (call.show) PrintOwnLine(call.window, echo, OwnActionColour(), 2, false);
   return CR_CONTINUE;
 }
@@ -155,12 +158,13 @@ CommandResult CmdDescribe(const CommandCall& call) {
     DccChatSession* session = FindChatOfNick(target + 1, call.fromEvent, false);
     if (session == nullptr) return ReportText("* /describe: no such nick");
     if (session->state != DCHAT_CONNECTED) return ReportText("* /describe: inactive window");
-    SendDccChatText(session, ("\x01" "ACTION " + text + "\x01\n").c_str());
-    if (call.show) PrintOwnLine(session->window, std::string("* ") + NickInUse() + " " + text, OwnActionColour(), 2, false);
+    SendDccChatText(session, (ActionOf(text) + "\n").c_str());
+    if (call.show)
+      PrintOwnLine(session->window, std::string("* ") + NickInUse() + " " + text, OwnActionColour(), 2, false);
     return CR_CONTINUE;
   }
   if (!IsConnected(1)) return CR_ERROR;
-  SendServerLine(std::string("PRIVMSG ") + target + " :\x01" "ACTION " + text + "\x01\n", call.fromEvent);
+  SendServerLine(std::string("PRIVMSG ") + target + " :" + ActionOf(text) + "\n", call.fromEvent);
   if (!call.show) return CR_CONTINUE;
   WindowInfo* conversation = nullptr;
   for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
@@ -182,7 +186,7 @@ CommandResult CmdAmsg(const CommandCall& call) {
   if (!HasWord(call, 1)) return ReportInsufficient(call);
   bool action = EqualsNoCase(WordAt(call, 0), "ame");
   std::string text = JoinWordsFrom(call, 1);
-  std::string textPart = action ? " :\x01" "ACTION " + text + "\x01" : " :" + text;
+  std::string textPart = " :" + (action ? ActionOf(text) : text);
   const std::string start = "PRIVMSG ";
   std::string line = start;
   bool sent = false;

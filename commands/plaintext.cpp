@@ -64,11 +64,9 @@ bool SendPrivateFileRequest(WindowInfo* record, const char* text, int fromEvent)
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
-  std::string extension = name.substr(dot);
-  if (!IsSoundFileName(extension)) return false;
-  std::string base = name.substr(0, dot);
-  SendServerLine("PRIVMSG " + nick + " :!" + nick + " " + base + extension + "\n", fromEvent);
-  PrintSeparated(record->hwnd, "-> *" + nick + "* !" + nick + " " + base + extension, gColourOwn);
+  if (!IsSoundFileName(name.substr(dot))) return false;
+  SendServerLine("PRIVMSG " + nick + " :!" + nick + " " + name + "\n", fromEvent);
+  PrintSeparated(record->hwnd, "-> *" + nick + "* !" + nick + " " + name, gColourOwn);
   return true;
 }
 
@@ -110,9 +108,9 @@ int TrailingArgument(const char* command) {
     const char* word;
     int argument;
   } kTrailing[] = {
-      {"AWAY", 1},    {"CONNECT", 3}, {"ERROR", 1}, {"GLOBOPS", 1}, {"KICK", 3},   {"KILL", 2},
-      {"LOCOPS", 1},  {"MODE", 9},    {"OPER", 9},  {"PRIVMSG", 2}, {"SUMMON", 3}, {"SQUIT", 2},
-      {"SWALLOPS", 1}, {"TOPIC", 2},  {"TRACE", 2}, {"USER", 4},    {"WALLOPS", 1},
+      {"AWAY", 1},     {"CONNECT", 3}, {"ERROR", 1}, {"GLOBOPS", 1}, {"KICK", 3},    {"KILL", 2},
+      {"LOCOPS", 1},   {"MODE", 9},    {"OPER", 9},  {"PRIVMSG", 2}, {"SUMMON", 3},  {"SQUIT", 2},
+      {"SWALLOPS", 1}, {"TOPIC", 2},   {"TRACE", 2}, {"USER", 4},    {"WALLOPS", 1},
   };
   for (const auto& row : kTrailing)
     if (std::strcmp(row.word, command) == 0) return row.argument;
@@ -147,7 +145,8 @@ CommandResult PassCommandToServer(const CommandCall& call) {
   if (std::strcmp(command, "AWAY") == 0) gAway = HasWord(call, 1) ? 1 : 0;
   if (std::strcmp(command, "USERHOST") == 0) ++gRawUserhostCount;
   if (std::strcmp(command, "WHO") == 0) leftOut = NoteWhoRequest(call);
-  if (std::strcmp(command, "WHOIS") == 0 && HasWord(call, 1)) QueueWhoisTarget(FindWindowByHandle(call.window), WordAt(call, 1));
+  if (std::strcmp(command, "WHOIS") == 0 && HasWord(call, 1))
+    QueueWhoisTarget(FindWindowByHandle(call.window), WordAt(call, 1));
 
   std::string line = command;
   for (int i = 1; HasWord(call, i); ++i) {

@@ -50,15 +50,15 @@ enum UserhostKind : int {
   UH_UNBAN = 8,
 };
 // Queues an action for the nick's USERHOST reply and sends "USERHOST nick"; 0 when it cannot.
-int QueueUserhostAction(const char* nick, const char* data, WindowInfo* channel, int maskType, int seconds,
-                        int echo, HWND window, int operation, int kind, int floodClass);
+int QueueUserhostAction(const char* nick, const char* data, WindowInfo* channel, int maskType, int seconds, int echo,
+                        HWND window, int operation, int kind, int floodClass);
 
 // Internal address list: the nick's nick!user@host into buffer; 0 when the nick is not there.
 int FindIalAddress(const char* nick, char* buffer, std::size_t size);
 
 // Replies about users.
-extern int gRawUserhostCount;   // typed USERHOST requests whose replies are still due
-extern ListNode* gWhoFilters;   // local masks of WHO replies, the head applies
+extern int gRawUserhostCount;  // typed USERHOST requests whose replies are still due
+extern ListNode* gWhoFilters;  // local masks of WHO replies, the head applies
 // Notes which window asked about a nick, for the whois-in-active-window option.
 void QueueWhoisTarget(WindowInfo* window, const char* nick);
 

@@ -49,7 +49,7 @@ TEST_F(CommandsDccChat, TextActionsAndMessagesGoToThePeer) {
   EXPECT_TRUE(Shows(chat, "<wyst> hello peer"));
 
   Type(chat, "/me smiles");
-  EXPECT_TRUE(Called("SendDccChatText:\x01" "ACTION smiles\x01\n"));
+  EXPECT_TRUE(Called("SendDccChatText:\001ACTION smiles\x01\n"));
   EXPECT_TRUE(Shows(chat, "* wyst smiles"));
 
   Type(gStatusWnd, "/msg =carol from the status window");
@@ -57,7 +57,7 @@ TEST_F(CommandsDccChat, TextActionsAndMessagesGoToThePeer) {
   EXPECT_TRUE(Shows(chat, "<wyst> from the status window"));
 
   Type(gStatusWnd, "/describe =carol grins");
-  EXPECT_TRUE(Called("SendDccChatText:\x01" "ACTION grins\x01\n"));
+  EXPECT_TRUE(Called("SendDccChatText:\001ACTION grins\x01\n"));
   EXPECT_TRUE(Shows(chat, "* wyst grins"));
 }
 

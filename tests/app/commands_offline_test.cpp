@@ -78,7 +78,7 @@ TEST_F(CommandsOffline, DnsListsAndCancelsAllButTheLookupInFlight) {
   DnsRequest** tail = &gDnsQueue;
   for (const char* host : hosts) {
     *tail = new DnsRequest;
-    std::snprintf((*tail)->host, sizeof (*tail)->host, "%s", host);
+    std::snprintf((*tail)->host, sizeof(*tail)->host, "%s", host);
     tail = &(*tail)->next;
   }
   gDnsQueue->next->purpose = DNS_CHAT_TITLE;

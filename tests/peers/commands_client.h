@@ -7,7 +7,7 @@
 
 struct RawIrcClient {
   int fd = -1;
-  std::string received;  // every byte received so far
+  std::string received;     // every byte received so far
   std::size_t scanned = 0;  // lines before this offset were looked at for PING
   RawIrcClient() = default;
   RawIrcClient(const RawIrcClient&) = delete;

@@ -39,8 +39,10 @@ struct CommandLines : WystAppTest {
     StopScriptedServer(server);
   }
   void Prepare() override {
-    WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
-                              "host=Test SERVER:127.0.0.1:" + std::to_string(server.port) + "\n");
+    WriteHomeFile("wyst.ini",
+                  "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
+                  "host=Test SERVER:127.0.0.1:" +
+                      std::to_string(server.port) + "\n");
   }
   void Type(HWND window, const std::string& line) { RunCommandLine(window, line.c_str(), "", LK_TYPED); }
   // Types the line and waits for the server to receive `expected` as a whole line.
@@ -109,10 +111,14 @@ TEST_F(CommandLines, MessageCommandsSendAndEcho) {
     const char* sent;
     const char* shown;  // in the window typed in
   } kCases[] = {
-      {gStatusWnd, "/describe bob waves", "PRIVMSG bob :\x01" "ACTION waves\x01", "-> *bob* waves"},
-      {gStatusWnd, "/describe #c dances", "PRIVMSG #c :\x01" "ACTION dances\x01", nullptr},
-      {gStatusWnd, "/ctcpreply bob VERSION Wyst 1.0", "NOTICE bob :\x01VERSION Wyst 1.0\x01", "-> [bob] VERSION Wyst 1.0"},
-      {gStatusWnd, "/ctcp bob clientinfo Now", "PRIVMSG bob :\x01" "CLIENTINFO Now\x01", "-> [bob] CLIENTINFO Now"},
+      {gStatusWnd, "/describe bob waves", "PRIVMSG bob :\001ACTION waves\x01", "-> *bob* waves"},
+      {gStatusWnd, "/describe #c dances", "PRIVMSG #c :\001ACTION dances\x01", nullptr},
+      {gStatusWnd, "/ctcpreply bob VERSION Wyst 1.0", "NOTICE bob :\x01VERSION Wyst 1.0\x01",
+       "-> [bob] VERSION Wyst 1.0"},
+      {gStatusWnd, "/ctcp bob clientinfo Now",
+       "PRIVMSG bob :\x01"
+       "CLIENTINFO Now\x01",
+       "-> [bob] CLIENTINFO Now"},
       {channel, "/msg #c to the channel", "PRIVMSG #c :to the channel", "<wyst> to the channel"},
       {gStatusWnd, "/raw -q PRIVMSG bob :quietly", "PRIVMSG bob :quietly", nullptr},
       {gStatusWnd, "/quote NAMES #c", "NAMES #c", "-> Server: NAMES #c"},
@@ -195,8 +201,9 @@ TEST_F(CommandLines, TextWhileAwayCancelsTheAway) {
   ASSERT_TRUE(Sends("/away lunch", "AWAY :lunch"));
   gCancelAwayOnKey = 1;
   ASSERT_TRUE(Sends("back again", "PRIVMSG #c :back again", channel));
-  EXPECT_TRUE(RunLoopUntil([&] { return ScriptedReceived(server).find("PRIVMSG #c :back again\nAWAY\n") != std::string::npos; },
-                           5000, "AWAY after the text"));
+  EXPECT_TRUE(
+      RunLoopUntil([&] { return ScriptedReceived(server).find("PRIVMSG #c :back again\nAWAY\n") != std::string::npos; },
+                   5000, "AWAY after the text"));
   EXPECT_EQ(gAway, 0);
   gCancelAwayOnKey = 0;
 }
@@ -234,11 +241,13 @@ TEST_F(CommandLines, AmsgCutsLongLinesAndReachesEveryChannelOnce) {
   }
   std::string text(100, 'x');
   Type(gStatusWnd, "/amsg " + text);
-  ASSERT_TRUE(RunLoopUntil([&] {
-    std::size_t named = 0;
-    for (const std::string& line : LinesStarting("PRIVMSG ")) named += std::count(line.begin(), line.end(), '#');
-    return named >= channels.size();
-  }, 5000, "every channel in a PRIVMSG line"));
+  ASSERT_TRUE(RunLoopUntil(
+      [&] {
+        std::size_t named = 0;
+        for (const std::string& line : LinesStarting("PRIVMSG ")) named += std::count(line.begin(), line.end(), '#');
+        return named >= channels.size();
+      },
+      5000, "every channel in a PRIVMSG line"));
   std::multiset<std::string> named;
   std::vector<std::string> lines = LinesStarting("PRIVMSG ");
   EXPECT_GT(lines.size(), 1u);
@@ -268,11 +277,13 @@ TEST_F(CommandLines, PartallCutsLinesUnderTheLimitEachWithTheMessage) {
     channels.insert(name);
   }
   Type(gStatusWnd, "/partall see you all");
-  ASSERT_TRUE(RunLoopUntil([&] {
-    std::size_t named = 0;
-    for (const std::string& line : LinesStarting("PART ")) named += std::count(line.begin(), line.end(), '#');
-    return named >= channels.size();
-  }, 5000, "every channel in a PART line"));
+  ASSERT_TRUE(RunLoopUntil(
+      [&] {
+        std::size_t named = 0;
+        for (const std::string& line : LinesStarting("PART ")) named += std::count(line.begin(), line.end(), '#');
+        return named >= channels.size();
+      },
+      5000, "every channel in a PART line"));
   std::multiset<std::string> named;
   std::vector<std::string> lines = LinesStarting("PART ");
   EXPECT_GT(lines.size(), 2u);
@@ -366,8 +377,9 @@ TEST_F(CommandLines, MessagesToTheOpsOfAChannel) {
   EXPECT_TRUE(Sends("/onotice #c hello ops", "NOTICE @#c :hello ops"));
   EXPECT_TRUE(Shows(gStatusWnd, "-> Ops #c: hello ops"));
   Type(channel, "/wallchops via the server word");
-  EXPECT_TRUE(RunLoopUntil([&] { return ScriptedReceived(server).find("NOTICE @#c :via the server word\n") != std::string::npos; },
-                           5000, "the wallchops notice"));
+  EXPECT_TRUE(RunLoopUntil(
+      [&] { return ScriptedReceived(server).find("NOTICE @#c :via the server word\n") != std::string::npos; }, 5000,
+      "the wallchops notice"));
   gUserModes[0] = '\0';
 }
 
@@ -404,8 +416,10 @@ struct CommandLinesRefused : WystAppTest {
     StopScriptedServer(server);
   }
   void Prepare() override {
-    WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
-                              "host=Test SERVER:127.0.0.1:" + std::to_string(server.port) + "\n");
+    WriteHomeFile("wyst.ini",
+                  "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
+                  "host=Test SERVER:127.0.0.1:" +
+                      std::to_string(server.port) + "\n");
   }
   bool Received(const std::string& bytes) {
     return RunLoopUntil([&] { return ScriptedReceived(server).find(bytes) != std::string::npos; }, 5000,

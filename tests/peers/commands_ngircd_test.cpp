@@ -34,17 +34,21 @@ struct CommandsNgircd : WystAppTest {
     StopNgircd(server);
   }
   void Prepare() override {
-    WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
-                              "host=Test SERVER:127.0.0.1:" + std::to_string(server.port) + "\n");
+    WriteHomeFile("wyst.ini",
+                  "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
+                  "host=Test SERVER:127.0.0.1:" +
+                      std::to_string(server.port) + "\n");
   }
 
   // A line as the user types it into a window's input line.
   void Type(HWND window, const std::string& line) { RunCommandLine(window, line.c_str(), "", LK_TYPED); }
   bool BobGets(const std::string& text) {
-    return RunLoopUntil([&] {
-      PollRawClient(bob);
-      return bob.received.find(text) != std::string::npos;
-    }, 5000, "bob to receive " + text);
+    return RunLoopUntil(
+        [&] {
+          PollRawClient(bob);
+          return bob.received.find(text) != std::string::npos;
+        },
+        5000, "bob to receive " + text);
   }
   static bool Shows(HWND window, const std::string& text) {
     return RunLoopUntil([&] { return WindowText(window).find(text) != std::string::npos; }, 5000,
@@ -55,8 +59,11 @@ struct CommandsNgircd : WystAppTest {
   HWND Join(const std::string& channel) {
     Type(gStatusWnd, "/join " + channel);
     if (!BobGets("JOIN :" + channel)) return nullptr;
-    RunLoopUntil([&] { return FindWindowByName(channel) != nullptr || WindowText(gStatusWnd).find("JOIN") != std::string::npos; },
-                 5000, "the program to see its JOIN");
+    RunLoopUntil(
+        [&] {
+          return FindWindowByName(channel) != nullptr || WindowText(gStatusWnd).find("JOIN") != std::string::npos;
+        },
+        5000, "the program to see its JOIN");
     WindowInfo* record = FindWindowByName(channel);
     if (record != nullptr) return record->hwnd;
     return CreateWindowOfType(channel.c_str(), WT_CHANNEL, 0);
@@ -83,7 +90,7 @@ TEST_F(CommandsNgircd, TextAndActionsInAChannel) {
   gPrefixOwnText = 1;
 
   Type(channel, "/me waves");
-  EXPECT_TRUE(BobGets("PRIVMSG #a :\x01" "ACTION waves\x01\r\n"));
+  EXPECT_TRUE(BobGets("PRIVMSG #a :\001ACTION waves\x01\r\n"));
   EXPECT_TRUE(Shows(channel, "* wyst waves"));
 
   Type(channel, "/part #a see you");
