@@ -1,6 +1,7 @@
 // Labels and /goto: the labels a run has passed, and the jump back or forward to one.
 #include "script/interp_run.h"
 
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "script/errors.h"
 #include "script/interp_commands.h"
@@ -29,8 +30,21 @@ ListNode* FindLabelCommand(Linklist commands, const char* label) {
   return nullptr;
 }
 
-// The held state of Ctrl+Break, read from the keyboard as it is now: no message is pumped in a loop.
-bool BreakHeld() { return (GetAsyncKeyState(VK_CANCEL) & 0x8000) != 0; }
+constexpr DWORD kKeyPollMs = 50;  // how often a /goto loop lets the keyboard's input in
+DWORD gLastKeyPoll = 0;
+
+// Whether Ctrl+Break is held now. A /goto loop pumps no messages, so the toolkit's pending input is taken
+// in first (a peek that removes and dispatches nothing), at most every kKeyPollMs, to keep the key state
+// live.
+bool BreakHeld() {
+  DWORD now = GetTickCount();
+  if (now - gLastKeyPoll >= kKeyPollMs) {
+    gLastKeyPoll = now;
+    MSG message;
+    PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  return (GetAsyncKeyState(VK_CANCEL) & 0x8000) != 0;
+}
 
 }  // namespace
 
