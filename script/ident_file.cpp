@@ -12,6 +12,8 @@
 #include "dcc/dcc.h"
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "script/errors.h"
+#include "ui/ui.h"
 
 #include <sys/stat.h>
 
@@ -210,3 +212,58 @@ IdentResult IdentLines(IdentCall& call) { return RunIdentSpec(call, {1, 1, 0, Co
 IdentResult IdentLof(IdentCall& call) { return RunIdentSpec(call, {1, 1, 0, ComputeLof}); }
 IdentResult IdentFindfile(IdentCall& call) { return RunIdentSpec(call, {3, 3, 0, ComputeFindfile}); }
 IdentResult IdentFline(IdentCall& call) { return RunIdentSpec(call, {2, 4, 0, ComputeFline}); }
+
+// ---------------------------------------------------------------------------------------------------
+// $file, $hfile, $dir, $sdir: the file and folder dialogs, "$file=title start" or $file="a title" start
+
+struct FileDialogKind {
+  const char* name;
+  int mode;
+};
+
+// By the mode of the row.
+constexpr FileDialogKind kFileDialogs[] = {
+    {"$file", FDM_LIST | FDM_ANY_NAME},
+    {"$hfile", FDM_LIST2 | FDM_ANY_NAME},
+    {"$dir", FDM_OPEN | FDM_ANY_NAME},
+    {"$sdir", FDM_DIRECTORY | FDM_ANY_NAME},
+};
+
+constexpr int kCentredOnParent = 30;
+
+IdentResult IdentFileDialog(IdentCall& call) {
+  // $filename is no dialog: outside the table, an event identifier or an alias.
+  if (call.mode == 0 && StartsWithNoCase(call.name, "filename")) {
+    if (call.eval->fromEvent && IdentEventContext(call.token->text, call.value) != 2) return IR_VALUE;
+    return IdentAliasCall(call);
+  }
+  if (call.eval->fromEvent) return IR_ERROR;  // no dialogs inside script events
+  const FileDialogKind& kind = kFileDialogs[call.mode];
+  ScriptToken* start = SkipQuotedTokens(call.token);
+  if (start == nullptr) {
+    std::snprintf(gScriptError, sizeof gScriptError, "* %s: insufficient parameters", kind.name);
+    return IR_ERROR;
+  }
+  if (TokenState(start) != TS_FINAL) return IR_PENDING;
+  char* title = call.scratch1;
+  int taken = TakeQuotedToken(*call.list, call.token, title, 1);
+  if (taken == 2) return IR_PENDING;
+  if (taken == 0) return IR_ERROR;
+  std::string caption = title[0] != '\0' ? title : call.mode == 3 ? "Wyst Select directory" : "Wyst Select file";
+
+  start = call.token->next;
+  std::snprintf(gFileBuf, sizeof gFileBuf, "%s*.*", gProgramDir.c_str());
+  if (start == nullptr || TokenNull(start)) {
+    if (start != nullptr) *call.list = ListRemove(*call.list, start);
+    return IR_VALUE;
+  }
+  char* path = call.scratch2;
+  if (TakeQuotedToken(*call.list, start, path, 0) != 1) return IR_ERROR;
+  if (path[0] != '\0') std::snprintf(gFileBuf, sizeof gFileBuf, "%s", WithSlashes(path).c_str());
+  *call.list = ListRemove(*call.list, start);
+
+  if (!RunFileDialog(gActiveChild, kind.mode, caption.c_str(), kCentredOnParent)) return IR_VALUE;
+  SetIdentValue(call.value, gFileBuf);
+  if (call.mode != 3) AppendIdentValue(call.value, gFileBuf2);
+  return IR_VALUE;
+}

@@ -84,6 +84,7 @@ IdentResult IdentTimezone(IdentCall& call);
 IdentResult IdentExists(IdentCall& call);
 IdentResult IdentFindfile(IdentCall& call);  // mode 0 $findfile, 1 $finddir
 IdentResult IdentFline(IdentCall& call);
+IdentResult IdentFileDialog(IdentCall& call);  // modes 0-3: $file, $hfile, $dir, $sdir
 IdentResult IdentGetdir(IdentCall& call);  // $getdir and $getdir(file)
 IdentResult IdentLines(IdentCall& call);
 IdentResult IdentLof(IdentCall& call);

@@ -47,6 +47,7 @@ const IdentRow kIdentRows[] = {
     {"daylight", IdentDaylight, 0, 0},
     {"day", IdentDay, 0, 0},
     {"deltok(", IdentDeltok, 0, 0},
+    {"dir", IdentFileDialog, 2, 0},
     {"dlevel", IdentAnswer, IA_DLEVEL, 0},
     {"duration(", IdentDuration, 0, 0},
     // e
@@ -60,6 +61,8 @@ const IdentRow kIdentRows[] = {
     {"findfile(", IdentFindfile, 0, 0},
     {"fline(", IdentFline, 0, 0},
     {"findtok(", IdentFindtok, 0, 0},
+    // "file" also meets $filename, which the handler passes on
+    {"file", IdentFileDialog, 0, 0},
     {"fserv(", IdentChat, 1, 0},
     {"fulldate", IdentFulldate, 0, 0},
     // g
@@ -70,6 +73,7 @@ const IdentRow kIdentRows[] = {
     {"group(", IdentGroup, 0, 0},
     // h: $highlight matches on its first eight letters
     {"hash(", IdentHash, 0, 0},
+    {"hfile", IdentFileDialog, 1, 0},
     {"highligh", IdentAnswer, IA_HIGHLIGHT, 0},
     {"hnick(", IdentChannelNick, 5, 0},
     {"host", IdentHost, 0, 0},
@@ -144,6 +148,7 @@ const IdentRow kIdentRows[] = {
     // s
     {"shortfn(", IdentShortfn, 0, 0},
     {"script", IdentScript, 0, 0},
+    {"sdir", IdentFileDialog, 3, 0},
     {"send(", IdentSend, 0, 0},
     {"server(", IdentServer, 0, 0},
     {"server", IdentAnswer, IA_SERVER, 0},

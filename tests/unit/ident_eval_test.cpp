@@ -139,3 +139,18 @@ TEST(IdentRandom, ValuesCoverTheirRange) {
   EXPECT_EQ(numbers, (std::set<std::string>{"1", "2", "3", "4", "5", "6"}));
   for (const std::string& value : wide) EXPECT_TRUE(!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) << value;
 }
+
+// Dialogs open with their title outside events and never inside one.
+TEST(IdentDialogs, RefusedInsideEvents) {
+  gFakeCalls.clear();
+  EXPECT_EQ(Evaluate("$file=Pick *.ini"), "");
+  EXPECT_EQ(Evaluate("$hfile=\"Two words\" x"), "");
+  EXPECT_EQ(gFakeCalls, (std::vector<std::string>{"RunFileDialog:Pick", "RunFileDialog:Two words"}));
+
+  gFakeCalls.clear();
+  char text[kEvaluateBufferSize] = "$sdir=Folder x";
+  gScriptError[0] = '\0';
+  EXPECT_EQ(EvaluateText(nullptr, text, 1), 0);
+  EXPECT_STREQ(gScriptError, "");
+  EXPECT_TRUE(gFakeCalls.empty());
+}
