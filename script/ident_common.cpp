@@ -83,6 +83,7 @@ IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& spec) {
   work.hasProperty = TokenProperty(call.token);
   work.mode = call.mode;
   bool anyNull = false;
+  work.args.reserve(static_cast<size_t>(TokenArgCount(call.token)));
   ScriptToken* arg = call.token->next;
   for (int i = 0; i < TokenArgCount(call.token) && arg != nullptr; ++i, arg = arg->next) {
     work.args.push_back({ArgText(arg), TokenNull(arg)});
