@@ -6,6 +6,7 @@
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
+#include "platform/socket.h"
 #include "script/errors.h"
 #include "script/script.h"
 
@@ -108,6 +109,21 @@ TEST_F(IdentIrcTest, IgnoreListAndLinks) {
   for (const Case& c : cases) EXPECT_EQ(Evaluate(nullptr, c.line), c.value) << c.line;
   ListFree(gIgnoreList);
   gIgnoreList = nullptr;
+}
+
+// A port that a listening socket holds is not free.
+TEST_F(IdentIrcTest, PortfreeOfAPortInUse) {
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_NE(listener, INVALID_SOCKET);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = INADDR_ANY;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  int length = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  EXPECT_EQ(Evaluate(nullptr, "$portfree(" + std::to_string(ntohs(address.sin_port)) + ")"), "$false");
+  closesocket(listener);
 }
 
 }  // namespace
