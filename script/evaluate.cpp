@@ -488,14 +488,16 @@ Step VisitWord(Walk& walk, ScriptToken* word) {
   return Step{STEP_FAIL};
 }
 
-// Words visited before a walk that never ends a pass is given up.
-long VisitLimit(Linklist head) { return 10000L + 200L * 200L * (ListCount(head) + 1); }
+// Words visited before a walk that never ends a pass is given up: checked against the list's length
+// only once a walk has gone on for long.
+constexpr long kVisitsBeforeCounting = 10000;
+long VisitLimit(Linklist head) { return kVisitsBeforeCounting + 200L * 200L * (ListCount(head) + 1); }
 
 }  // namespace
 
 int EvaluateTokens(EvalContext& context, Linklist& words) {
   Walk walk{context, words};
-  long limit = VisitLimit(words);
+  long limit = kVisitsBeforeCounting;
   ScriptToken* word = walk.head;
   while (true) {
     if (word == nullptr) {
@@ -505,8 +507,12 @@ int EvaluateTokens(EvalContext& context, Linklist& words) {
       continue;
     }
     if (++walk.visits > limit) {
-      FailPassLimit();
-      return 0;
+      if (limit == kVisitsBeforeCounting) {
+        limit = VisitLimit(walk.head);
+      } else {
+        FailPassLimit();
+        return 0;
+      }
     }
     Step step = VisitWord(walk, word);
     switch (step.kind) {

@@ -54,7 +54,9 @@ extern int gRunDepth;
 
 
 // Conditions.
-Linklist CollectCondition(Linklist& words, char* scratch, char* condition, Linklist& spare);
+// Moves the condition's words out of words (into spare; with moved, the words of the condition text are
+// appended there instead) and its text into condition; the words that follow it.
+Linklist CollectCondition(Linklist& words, char* scratch, char* condition, Linklist& spare, Linklist* moved = nullptr);
 int IsConditionOperator(const char* word);
 int EvaluateCondition(Linklist words);
 int CompareValues(const char* first, const char* second, int mode);

@@ -129,9 +129,9 @@ ScriptToken* NewToken(const char* word, std::size_t length, Linklist& spare) {
   } else {
     spare = token->next;
     if (spare != nullptr) spare->prev = token->prev;
-    char* text = token->text;
-    *token = ListNode{};
-    token->text = text;
+    token->aux1 = token->aux2 = token->aux3 = token->aux4 = token->aux5 = token->aux6 = 0;
+    token->value = 0;
+    token->link1 = token->link2 = token->link3 = token->link4 = token->link5 = nullptr;
   }
   if (token->text == nullptr || TextCapacity(token) < length + 1) {
     std::size_t size = length + 16;
@@ -635,6 +635,7 @@ double ReadNumber(const char* text) {
 }
 
 bool MayHoldSeparators(const char* line) {
+  if (std::strchr(line, '|') == nullptr && std::strchr(line, '{') == nullptr) return false;
   for (const char* blank = std::strchr(line, ' '); blank != nullptr; blank = std::strchr(blank + 1, ' ')) {
     if ((blank[1] == '|' || blank[1] == '{') && blank[2] == ' ') return true;
   }
