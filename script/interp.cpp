@@ -400,6 +400,7 @@ void CopyToWork3(ScriptRun& run, const char* text) {
 // Advances to the next command; false when the run ends there.
 bool Advance(ScriptRun& run) {
   EnsureWindow(run);
+  gCurrentScript = run.savedScript;
   if (run.command != nullptr) {
     run.command = run.command->next;
     if (run.command != nullptr) return true;
@@ -536,6 +537,7 @@ CommandResult ExecuteScript(HWND window, ListNode* lines, const char* parameters
   gScriptError[0] = '\0';
   ScriptFile* savedScript = gCurrentScript;
   ScriptRun run;
+  run.savedScript = savedScript;
   run.window = window;
   run.kind = kind;
   run.depth = depth;

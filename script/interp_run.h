@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct ScriptFile;
+
 constexpr int kAliasDepthMax = 100;
 
 enum BranchState { BRANCH_NONE, BRANCH_TESTING, BRANCH_FALSE };
@@ -26,6 +28,7 @@ struct ScriptRun {
   int show = 1;
   int fromEvent = 0;
   const char* parameters = nullptr;
+  ScriptFile* savedScript = nullptr;  // gCurrentScript when the run began, put back after every command
 
   ListNode* firstLine = nullptr;
   ListNode* line = nullptr;     // the current line
