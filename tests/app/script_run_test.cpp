@@ -69,6 +69,19 @@ TEST_F(ScriptRunTest, CtrlBreakStopsAnEndlessGotoLoop) {
   ListFree(variables.lines);
 }
 
+TEST_F(ScriptRunTest, AllocationFailuresNameWhatFailed) {
+  gListFailAfter = 0;  // the line list of the typed line
+  std::vector<std::string> printed = Run({"/echo lost"});
+  gListFailAfter = -1;
+  EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
+                                               "* Error allocating 'Peacock' memory"}));
+  gListFailAfter = 2;  // the line list (node and text) is made; the words of the command are not
+  printed = Run({"//echo lost"});
+  gListFailAfter = -1;
+  EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
+                                               "* Error allocating 'Penguin' memory"}));
+}
+
 TEST_F(ScriptRunTest, DefinitionsRunAsALineOrAsABlock) {
   Linklist lines = nullptr;
   for (const char* line : {"item:{ echo one", "echo two $1", "}", "next:echo never"}) {
