@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/core.h"
 #include "platform/socket.h"
@@ -265,16 +266,7 @@ void FreeFirewallRequest(FirewallRequest* request);
 void OnFirewallConnect(WPARAM socket, LPARAM notice);
 void OnFirewallRead(WPARAM socket, LPARAM notice);
 
-extern ListNode* gTimedIgnores;   // text the mask, value the seconds left
-extern ListNode* gReplyThrottle;  // text user@host, value the seconds left, aux1 the score
-extern ListNode* gIgnoreList;
-extern ListNode* gAutoOpList;
-extern ListNode* gProtectList;
 extern ListNode* gDelayedOps;     // text "channel nick", value the seconds left
-void TickTimedIgnores(int all);
-void SaveIgnoreList();
-void SaveAutoOpList();
-void SaveProtectList();
 
 // Ident server ([ident] of the settings file).
 extern int gIdentOn;
@@ -314,3 +306,47 @@ extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empt
 extern int gChannelsListState;  // a /list is in progress while not 0
 // Reads the section "Socks" at start-up.
 void LoadSocksSettings();
+
+// ---------------------------------------------------------------------------------------------------
+// Ignore list and reply throttle. An IgnoreEntry is a node of gIgnoreList whose text is the mask,
+// optionally followed by a comma and comma-separated switch words (private, channel, notice, ctcp,
+// invite, codes, all, exclude); its value is scratch of FindIgnore.
+using IgnoreEntry = ListNode;
+extern ListNode* gIgnoreList;     // in the order added; changed entries go to the tail
+extern ListNode* gTimedIgnores;   // text the mask, value the seconds left, aux6 1: announce the removal
+extern ListNode* gReplyThrottle;  // text user@host, value the seconds left, aux1 the score
+
+// The entry that covers the address for kind (a switch word), or with kind null any entry for it.
+IgnoreEntry* FindIgnore(const char* address, const char* kind);
+// Op 0 toggles, 1 adds or merges switch words, 2 removes words or the entry; seconds > 0 make the
+// addition timed; echo prints the outcome. The mask is completed first. 0 for an empty mask.
+int UpdateIgnoreList(int op, const char* mask, const char* switches, int seconds, int echo);
+// The entry text that an update makes; empty means no entry.
+std::string MergeIgnoreSwitches(IgnoreEntry* entry, const char* mask, const char* switches, int add);
+// One second of the timed ignores, or with all the end of every one of them (at exit).
+void TickTimedIgnores(int all);
+void SaveIgnoreList();
+// 0 when a reply to address may be sent, 1 when it was answered within the last seconds.
+int CheckReplyThrottle(const char* address, int seconds);
+
+// ---------------------------------------------------------------------------------------------------
+// Auto-op and protect lists: entry texts "mask[,#channel,...]" and "nick[,#channel,...]"; no channels
+// means every channel.
+extern ListNode* gAutoOpList;
+extern ListNode* gProtectList;
+
+// Completes a typed address in place into nick!user@host, each missing or empty part "*": a word with
+// a dot becomes a host mask, any other word a nick mask.
+void NormalizeMask(char* text, std::size_t size);
+ListNode* FindAutoOp(const char* address);
+// The entry FindAutoOp finds when it is valid on channel (or none is asked); later entries are not tried.
+ListNode* FindAutoOpOnChannel(const char* address, const char* channel);
+ListNode* FindProtect(const char* nick);
+ListNode* FindProtectOnChannel(const char* nick, const char* channel);
+std::string MergeAutoOpChannels(ListNode* entry, const char* mask, const char* channels, int add);
+std::string MergeProtectChannels(ListNode* entry, const char* nick, const char* channels, int add);
+// Op 0 toggles, 1 adds or adds channels, 2 removes channels or the entry; echo prints the outcome.
+int UpdateAutoOpList(int op, const char* mask, const char* channels, int echo);
+int UpdateProtectList(int op, const char* nick, const char* channels, int echo);
+void SaveAutoOpList();
+void SaveProtectList();

@@ -33,25 +33,7 @@ void OnFirewallConnect(WPARAM, LPARAM) { NoteFakeCall("OnFirewallConnect"); }
 // stand-in until the real one lands
 void OnFirewallRead(WPARAM, LPARAM) { NoteFakeCall("OnFirewallRead"); }
 // stand-in until the real one lands
-ListNode* gTimedIgnores = nullptr;
-// stand-in until the real one lands
-ListNode* gReplyThrottle = nullptr;
-// stand-in until the real one lands
-ListNode* gIgnoreList = nullptr;
-// stand-in until the real one lands
-ListNode* gAutoOpList = nullptr;
-// stand-in until the real one lands
-ListNode* gProtectList = nullptr;
-// stand-in until the real one lands
 ListNode* gDelayedOps = nullptr;
-// stand-in until the real one lands
-void TickTimedIgnores(int all) { NoteFakeCall("TickTimedIgnores", all ? "1" : "0"); }
-// stand-in until the real one lands
-void SaveIgnoreList() { NoteFakeCall("SaveIgnoreList"); }
-// stand-in until the real one lands
-void SaveAutoOpList() { NoteFakeCall("SaveAutoOpList"); }
-// stand-in until the real one lands
-void SaveProtectList() { NoteFakeCall("SaveProtectList"); }
 // stand-in until the real one lands
 int gIdentOn = 0;
 // stand-in until the real one lands
@@ -93,15 +75,6 @@ void OpenNotifyWindow() { NoteFakeCall("OpenNotifyWindow"); }
 #include "core/util.h"
 #include "irc/handlers.h"
 
-// stand-in until the real one lands
-int FindIgnore(const char*, const char*) { return 0; }
-
-// stand-in until the real one lands
-int UpdateIgnoreList(int, const char* mask, const char* switches, int seconds, int) {
-  std::string call = std::string(mask) + " " + switches + " " + std::to_string(seconds);
-  NoteFakeCall("UpdateIgnoreList", call.c_str());
-  return 1;
-}
 // stand-in until the real one lands
 int gChannelsListState = 0;
 // stand-in until the real one lands
