@@ -279,6 +279,8 @@ void OnIdentAccept();
 void OnIdentRead(LPARAM notice);
 void OnIdentWrite(LPARAM notice);
 void CloseIdentSockets(int keepListener);
+// 1 while the listener is open.
+int IdentListening();
 
 // Host-name lookups.
 void OnDnsLookupDone(LPARAM notice, WPARAM handle);

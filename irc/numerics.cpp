@@ -126,6 +126,7 @@ static int OnWelcome(int number) {
   }
   ListFree(gOtherAddresses);
   gOtherAddresses = nullptr;
+  if (gIdentOnlyConnecting) CloseIdentSockets(0);
   gNickUnconfirmed = 0;
   gNickRefused = 0;
   CopyField(CurrentNick(), gServerTokens[2]);

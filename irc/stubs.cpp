@@ -35,26 +35,6 @@ void OnFirewallRead(WPARAM, LPARAM) { NoteFakeCall("OnFirewallRead"); }
 // stand-in until the real one lands
 ListNode* gDelayedOps = nullptr;
 // stand-in until the real one lands
-int gIdentOn = 0;
-// stand-in until the real one lands
-char gIdentUserId[IRC_FIELD_SIZE] = {};
-// stand-in until the real one lands
-char gIdentSystem[50] = "UNIX";
-// stand-in until the real one lands
-int gIdentPort = 113;
-// stand-in until the real one lands
-int gIdentCountdown = 0;
-// stand-in until the real one lands
-void StartIdentServer() { NoteFakeCall("StartIdentServer"); }
-// stand-in until the real one lands
-void OnIdentAccept() { NoteFakeCall("OnIdentAccept"); }
-// stand-in until the real one lands
-void OnIdentRead(LPARAM) { NoteFakeCall("OnIdentRead"); }
-// stand-in until the real one lands
-void OnIdentWrite(LPARAM) { NoteFakeCall("OnIdentWrite"); }
-// stand-in until the real one lands
-void CloseIdentSockets(int keep) { NoteFakeCall("CloseIdentSockets", keep ? "1" : "0"); }
-// stand-in until the real one lands
 void OnDnsLookupDone(LPARAM, WPARAM) { NoteFakeCall("OnDnsLookupDone"); }
 // stand-in until the real one lands
 int UpdateNickList(const char*, WindowInfo*, int, int) { return 0; }
