@@ -437,6 +437,12 @@ void ResolveServer() {
     OnServerResolved(0);
     return;
   }
+  if (gSocksEnabled && gSocks5) {
+    // The firewall resolves the name itself.
+    DropFirewallRequests(0);
+    ConnectThroughFirewall(gServerName, gServerPort, 0, 0);
+    return;
+  }
   gServerLookup = WSAAsyncGetHostByName(gMainWnd, WMU_SERVER_RESOLVED, gServerName, sServerLookupBuf,
                                         sizeof sServerLookupBuf);
   if (!gServerLookup && !gConnected) ServerNotResolved();
@@ -475,6 +481,12 @@ void OnServerResolved(LPARAM notice) {
     }
   }
 
+  if (gSocksEnabled) {
+    // The firewall client hands the tunnel over through OnServerConnect.
+    DropFirewallRequests(0);
+    ConnectThroughFirewall(inet_ntoa(target), gServerPort, 0, 0);
+    return;
+  }
   gServerSocket = socket(AF_INET, SOCK_STREAM, 0);
   if (gServerSocket == INVALID_SOCKET) {
     StatusInfo("*** Unable to create socket");
@@ -703,6 +715,7 @@ int CloseServerConnection(const char* message) {
   ++gServerSession;
 
   SetWindowText(gStatusWnd, "Status");
+  DropFirewallRequests(0);
   if (gPlayQueue) EndPlayRequest(kPlayEndClear, sWork);
   gAway = 0;
   gStartChannels.clear();

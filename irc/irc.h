@@ -246,25 +246,6 @@ void MigrateServerListFrom(const char* settingsFile);
 // ---------------------------------------------------------------------------------------------------
 // Declared ahead of their code for the core's tick, frame and settings (stand-ins in irc/stubs.cpp).
 
-// One connection being made through the SOCKS firewall; list gFirewallRequests, new ones at the tail.
-struct FirewallRequest {
-  char host[IRC_FIELD_SIZE] = {};
-  std::uint16_t port = 0;
-  int mode = 0;      // 0 CONNECT, 1 BIND
-  int state = 0;
-  int ownerKey = 0;  // 0 the server connection, else a DCC session's token
-  int seconds = 60;  // time-out count-down
-  int socks5 = 0;
-  int socket = -1;
-  FirewallRequest* next = nullptr;
-};
-extern FirewallRequest* gFirewallRequests;
-// Tells the owner and frees the request.
-void ReportFirewallError(FirewallRequest* request, int ownerKey, int code);
-// Unlinks the request, closes its socket and frees it.
-void FreeFirewallRequest(FirewallRequest* request);
-void OnFirewallConnect(WPARAM socket, LPARAM notice);
-void OnFirewallRead(WPARAM socket, LPARAM notice);
 
 extern ListNode* gDelayedOps;     // text "channel nick", value the seconds left
 
@@ -282,8 +263,6 @@ void CloseIdentSockets(int keepListener);
 // 1 while the listener is open.
 int IdentListening();
 
-// Host-name lookups.
-void OnDnsLookupDone(LPARAM notice, WPARAM handle);
 
 // Nick lists: the mode bits of a nick on a channel.
 constexpr int NICK_ON_CHANNEL = 1;
@@ -306,8 +285,6 @@ extern int gOwnUserhostPending;  // the welcome gave no address: the USERHOST re
 inline int& gLocalHostLookupPending = gOwnUserhostPending;
 extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empty when none
 extern int gChannelsListState;  // a /list is in progress while not 0
-// Reads the section "Socks" at start-up.
-void LoadSocksSettings();
 
 // ---------------------------------------------------------------------------------------------------
 // Ignore list and reply throttle. An IgnoreEntry is a node of gIgnoreList whose text is the mask,
@@ -352,3 +329,103 @@ int UpdateAutoOpList(int op, const char* mask, const char* channels, int echo);
 int UpdateProtectList(int op, const char* nick, const char* channels, int echo);
 void SaveAutoOpList();
 void SaveProtectList();
+
+// ---------------------------------------------------------------------------------------------------
+// Host-name lookup queue: one lookup in flight, answers delivered by purpose.
+enum DnsPurpose : int {
+  DNS_NOUSER = 0,            // a /dns nick that does not exist: never looked up, reported at once
+  DNS_COMMAND = 1,           // /dns and its USERHOST form
+  DNS_CHAT_TITLE = 2,        // a chat accepted on the own DCC server
+  DNS_GET_TITLE = 3,         // a get accepted on the own DCC server
+  DNS_SOCKET = 4,            // /sockopen
+  DNS_LOCALHOST = 5,         // the local host name
+  DNS_FIREWALL = 6,          // the SOCKS firewall host
+  DNS_CHAT_CONNECT = 7,      // a chat toward a DCC-server host name (owner: the session's window)
+  DNS_TRANSFER_CONNECT = 8,  // a send toward a DCC-server host name (owner: the session's window)
+  DNS_SOCKS_TARGET = 9,      // a passive offer through the firewall, which offers the firewall's address
+};
+constexpr int kDnsTextSize = 100;              // label, host and result fields; longer texts are cut
+constexpr std::uintptr_t kDnsOwnIdsMax = 0xffff;  // ids of requests answered without a lookup
+
+struct DnsRequest {
+  char label[kDnsTextSize] = {};   // nick or label the request is reported under
+  char host[kDnsTextSize] = {};    // a host name, or a dotted address for a reverse lookup
+  char result[kDnsTextSize] = {};  // the answer; empty on failure
+  int print = 0;                   // 1: report the looking-up, resolved and unable lines
+  int purpose = DNS_COMMAND;
+  HWND owner = nullptr;            // the asking window
+  HANDLE id = nullptr;             // task handle while the lookup runs, a small id for a posted failure
+  unsigned char address[4] = {};   // a reverse lookup's address, network order
+  alignas(void*) char hostEntry[1024];  // the host entry the lookup writes
+  DnsRequest* next = nullptr;
+};
+extern DnsRequest* gDnsQueue;    // the head is the one in flight
+extern DnsRequest* gDnsCurrent;  // the request being delivered while OnDnsLookupDone runs
+
+// 2 when queued or started, 1 when answered at once, 0 when nothing was queued or the start failed
+// (the failure then comes later through the queue).
+int QueueDnsLookup(HWND owner, const char* label, const char* host, int print, int purpose);
+int StartDnsLookup(DnsRequest* request);
+void OnDnsLookupDone(LPARAM notice, WPARAM id);
+DnsRequest* NewDnsRequest();
+// Unlinks and frees a queued request, cancelling its running lookup; nothing for one not queued.
+void FreeDnsRequest(DnsRequest* request);
+DnsRequest* FindDnsRequest(HANDLE id);
+void AssignDnsRequestId(DnsRequest* request);
+void FreeDnsQueue();
+// Copies a host name already known for a DCC-server peer's address into its sessions; 1 when it did.
+int ShareDccHostName(const char* address, int purpose);
+
+// ---------------------------------------------------------------------------------------------------
+// SOCKS firewall client ([Socks] of the settings file).
+constexpr int kSocksDefaultPort = 1080;
+constexpr int kSocksReplyMax = 262;  // the longest SOCKS 5 reply: a 255-character name
+extern int gSocksEnabled;
+extern char gSocksHost[IRC_FIELD_SIZE];  // empty: the SOCKS_HOST environment variable at the first request
+extern int gSocksPort;
+extern char gSocksUser[IRC_FIELD_SIZE];      // SOCKS 4 user id, SOCKS 5 user name
+extern char gSocksPassword[IRC_FIELD_SIZE];  // SOCKS 5 password, kept sealed in the settings file
+extern int gSocks5;                          // 1 SOCKS 5, 0 SOCKS 4
+extern int gSocksDcc;                        // DCC connections through the firewall
+
+// One connection being made through the firewall; list gFirewallRequests, new ones at the tail.
+struct FirewallRequest {
+  char host[IRC_FIELD_SIZE] = {};  // target host name or dotted address
+  std::uint16_t port = 0;
+  int mode = 0;      // 0 CONNECT, 1 BIND
+  int state = 0;     // 0 resolving, 1 connecting, 2 greeted, 3 authenticating, 4 requested, 5 bound
+  int ownerKey = 0;  // 0 the server connection, else a DCC session's token
+  int seconds = 60;  // time-out count-down, 60 at every step
+  int socks5 = 0;
+  int socket = -1;
+  unsigned char reply[kSocksReplyMax] = {};  // the reply being read, by its exact length
+  int replyLength = 0;
+  FirewallRequest* next = nullptr;
+};
+extern FirewallRequest* gFirewallRequests;
+
+// 1 when the request is under way (mode -1: when a firewall host is known), 0 after a reported failure.
+int ConnectThroughFirewall(const char* host, std::uint16_t port, int mode, int ownerKey);
+// Starts the TCP connection to the firewall; without a request, the first one still resolving.
+int ConnectToFirewall(const char* address, FirewallRequest* request);
+int SendFirewallPacket(FirewallRequest* request, int stage);
+// The packet of a stage (0 SOCKS 4 request, 1 greeting, 2 authentication, 3 SOCKS 5 request) in a
+// buffer of 256 bytes; its length, 0 for none.
+int BuildFirewallPacket(const FirewallRequest* request, int stage, unsigned char* packet);
+// How many bytes the reply being read has in all, as far as its bytes so far tell.
+int FirewallReplyLength(const FirewallRequest* request);
+void OnFirewallConnect(WPARAM socket, LPARAM notice);
+void OnFirewallRead(WPARAM socket, LPARAM notice);
+// Tells the owner and frees the request; nothing for a request no longer listed.
+void ReportFirewallError(FirewallRequest* request, int ownerKey, int code);
+// The "*** Firewall: ..." text of a code, "" for none.
+const char* FirewallErrorMessage(int code);
+FirewallRequest* NewFirewallRequest();
+// Unlinks the request, closes its socket and frees it.
+void FreeFirewallRequest(FirewallRequest* request);
+FirewallRequest* FindFirewallRequest(WPARAM socket);
+int IsFirewallRequest(const FirewallRequest* request);
+// Frees every request of that owner.
+void DropFirewallRequests(int ownerKey);
+void LoadFirewallSettings();
+void SaveFirewallSettings();

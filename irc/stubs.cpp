@@ -6,36 +6,7 @@
 #include "irc/irc.h"
 
 // stand-in until the real one lands
-FirewallRequest* gFirewallRequests = nullptr;
-// stand-in until the real one lands
-void ReportFirewallError(FirewallRequest* request, int, int code) {
-  NoteFakeCall("ReportFirewallError", std::to_string(code).c_str());
-  for (FirewallRequest** link = &gFirewallRequests; *link != nullptr; link = &(*link)->next) {
-    if (*link == request) {
-      *link = request->next;
-      delete request;
-      return;
-    }
-  }
-}
-// stand-in until the real one lands
-void FreeFirewallRequest(FirewallRequest* request) {
-  for (FirewallRequest** link = &gFirewallRequests; *link != nullptr; link = &(*link)->next) {
-    if (*link == request) {
-      *link = request->next;
-      delete request;
-      return;
-    }
-  }
-}
-// stand-in until the real one lands
-void OnFirewallConnect(WPARAM, LPARAM) { NoteFakeCall("OnFirewallConnect"); }
-// stand-in until the real one lands
-void OnFirewallRead(WPARAM, LPARAM) { NoteFakeCall("OnFirewallRead"); }
-// stand-in until the real one lands
 ListNode* gDelayedOps = nullptr;
-// stand-in until the real one lands
-void OnDnsLookupDone(LPARAM, WPARAM) { NoteFakeCall("OnDnsLookupDone"); }
 // stand-in until the real one lands
 int UpdateNickList(const char*, WindowInfo*, int, int) { return 0; }
 // stand-in until the real one lands
@@ -57,8 +28,6 @@ void OpenNotifyWindow() { NoteFakeCall("OpenNotifyWindow"); }
 
 // stand-in until the real one lands
 int gChannelsListState = 0;
-// stand-in until the real one lands
-void LoadSocksSettings() { NoteFakeCall("LoadSocksSettings"); }
 
 // stand-in until the real one lands
 int gPrintUserText = 0;
