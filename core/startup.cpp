@@ -385,6 +385,7 @@ void ShutdownCleanup() {
   FreeSessions(gDccGets, FreeDccGetSession);
   FreeSessions(gDccChats, FreeDccChatSession);
   while (gFirewallRequests != nullptr) FreeFirewallRequest(gFirewallRequests);
+  FreeDnsQueue();
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
   ListFree(gSoundQueue);

@@ -50,17 +50,24 @@ static bool RunsLookup(const DnsRequest* request) {
   return request->id != nullptr && reinterpret_cast<std::uintptr_t>(request->id) > kDnsOwnIdsMax;
 }
 
-void FreeDnsRequest(DnsRequest* request) {
+static void ContinueQueue();
+
+// Unlinks and frees; a cancelled lookup sends no answer, so the queue goes on without one when asked.
+static void UnlinkDnsRequest(DnsRequest* request, bool continueQueue) {
   if (!request) return;
   for (DnsRequest** link = &gDnsQueue; *link; link = &(*link)->next) {
     if (*link != request) continue;
     *link = request->next;
-    if (RunsLookup(request)) WSACancelAsyncRequest(request->id);
+    bool wasRunning = RunsLookup(request);
+    if (wasRunning) WSACancelAsyncRequest(request->id);
     if (gDnsCurrent == request) gDnsCurrent = nullptr;
     delete request;
+    if (wasRunning && continueQueue) ContinueQueue();
     return;
   }
 }
+
+void FreeDnsRequest(DnsRequest* request) { UnlinkDnsRequest(request, true); }
 
 DnsRequest* FindDnsRequest(HANDLE id) {
   if (!id) return nullptr;
@@ -80,7 +87,7 @@ void AssignDnsRequestId(DnsRequest* request) {
 }
 
 void FreeDnsQueue() {
-  while (gDnsQueue) FreeDnsRequest(gDnsQueue);
+  while (gDnsQueue) UnlinkDnsRequest(gDnsQueue, false);
 }
 
 static void StatusLine(const char* format, const char* text, int colour) {
@@ -356,7 +363,7 @@ void OnDnsLookupDone(LPARAM notice, WPARAM id) {
   if (!request->result[0]) success = false;
   gDnsCurrent = request;
   Deliver(request, success);
-  if (IsQueued(request)) FreeDnsRequest(request);
+  if (IsQueued(request)) UnlinkDnsRequest(request, false);
   gDnsCurrent = nullptr;
   ContinueQueue();
 }

@@ -35,10 +35,11 @@ struct SocksScripted : WystAppTest {
   std::string method = "5";
   std::string host = "irc.example";
   std::string password = "passwd";
+  std::string firewallHost = "127.0.0.1";
   void Prepare() override {
     ASSERT_TRUE(StartScriptedServer(firewall, SB_TALK));
     std::string ini = "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nhost=Test SERVER:" + host +
-                      ":6667\n[Socks]\nEnabled=yes\nHostName=127.0.0.1\nPort=" + std::to_string(firewall.port) +
+                      ":6667\n[Socks]\nEnabled=yes\nHostName=" + firewallHost + "\nPort=" + std::to_string(firewall.port) +
                       "\nMethod=" + method + "\nUserID=joe\n";
     if (!password.empty()) ini += "Password=" + password + "\n";
     WriteHomeFile("wyst.ini", ini);
@@ -185,5 +186,14 @@ TEST_F(SocksScripted4, Socks4RefusalsAndNames) {
   EXPECT_EQ(ConnectThroughFirewall("10.0.0.1", 6667, 1, 4), 0);
   EXPECT_EQ(gFakeCalls.back(), "FailDccChat:Firewall: Must be using SOCKS5");
 }
+
+struct SocksScriptedFirewallName : SocksScripted {
+  void Prepare() override {
+    firewallHost = "localhost";
+    SocksScripted::Prepare();
+  }
+};
+
+TEST_F(SocksScriptedFirewallName, FirewallHostIsLookedUpFirst) { Socks5Exchange(false); }
 
 }  // namespace
