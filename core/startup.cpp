@@ -386,6 +386,9 @@ void ShutdownCleanup() {
   FreeSessions(gDccChats, FreeDccChatSession);
   while (gFirewallRequests != nullptr) FreeFirewallRequest(gFirewallRequests);
   FreeDnsQueue();
+  FreeUserhostActions();
+  FreeNotifyList();
+  FreeLinksList();
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
   ListFree(gSoundQueue);

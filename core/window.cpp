@@ -9,6 +9,7 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "commands/commands.h"
+#include "irc/irc.h"
 #include "ui/ui.h"
 
 #include <new>
@@ -72,6 +73,7 @@ void FreeWindowRecord(WindowInfo* record) {
   ListFree(record->rows);
   ListFree(record->clickPoints);
   if (record->font != nullptr) DeleteObject(record->font);
+  DropUserhostActionsOf(record);
   UnlinkRecord(record);
   delete record;
 }

@@ -318,8 +318,10 @@ void ConnectToServer(int first) {
   ListFree(gJoinWindowModes);
   gJoinWindowModes = nullptr;
   gChannelsListState = 0;
+  FreeLinksList();
   ListFree(gIsonPending);
   gIsonPending = nullptr;
+  ResetNotifyState();
   gLocalLookupPending = 0;
   gConnected = 0;
   gNickRefused = 0;
@@ -339,6 +341,7 @@ void ConnectToServer(int first) {
   ListFree(gSendQueue);
   gSendQueue = nullptr;
   DropTimers(0);
+  FreeUserhostActions();
 
   if (gAlwaysGetHost) {
     gLocalIp = 0;
@@ -721,6 +724,7 @@ int CloseServerConnection(const char* message) {
   gStartChannels.clear();
   CopyField(gUserModes, "[+]");
   gOwnUserhostPending = 0;
+  gNotifyFirstCheck = 0;
   DropTimers(0);
 
   if (gNotifyWnd) SendMessage(gNotifyWnd, WM_CLOSE, 0, 0);

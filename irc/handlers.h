@@ -44,3 +44,6 @@ std::string ServerEntryOfRow(const std::string& row);
 std::string SealServerEntry(const std::string& entry);
 // The masked form of a line for debug.log.
 std::string MaskSecrets(const char* line);
+
+// Removes every timed unban of that channel and mask (case-insensitive).
+void CancelTimedUnban(const char* channel, const char* mask);

@@ -272,14 +272,6 @@ constexpr int NICK_HALFOP = 8;
 struct WindowInfo;
 int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg);
 
-// Notify list.
-extern ListNode* gIsonPending;
-extern int gNotifyPollCounter;
-extern int gNotifyPollPeriod;
-void PollNotifyList(int full);
-void LoadNotifyList();
-void SaveNotifyList();
-void OpenNotifyWindow();
 
 extern int gOwnUserhostPending;  // the welcome gave no address: the USERHOST reply will tell it
 inline int& gLocalHostLookupPending = gOwnUserhostPending;
@@ -429,3 +421,112 @@ int IsFirewallRequest(const FirewallRequest* request);
 void DropFirewallRequests(int ownerKey);
 void LoadFirewallSettings();
 void SaveFirewallSettings();
+
+// ---------------------------------------------------------------------------------------------------
+// Notify list ([notify] of the settings file) and its ISON polling.
+constexpr std::size_t kNotifyNickMax = 70;
+constexpr std::size_t kNotifyNoteMax = 90;
+constexpr std::size_t kNotifySoundMax = 255;
+constexpr int kNotifyShortestPeriod = 30;  // seconds between polls at the least
+
+struct NotifyEntry {
+  char nick[100] = {};
+  char note[100] = {};
+  char sound[256] = {};  // absolute path of the sound played when the nick comes on
+  int state = 0;         // 0 steady, 1 checked and unchanged, 2 came on, 3 left
+  int onIrc = 0;
+  int whois = 0;         // send WHOIS when the nick comes on (a leading "+")
+  NotifyEntry* prev = nullptr;  // the head's prev is the tail
+  NotifyEntry* next = nullptr;
+};
+extern NotifyEntry* gNotifyList;  // sorted by nick
+extern ListNode* gIsonPending;    // ISON lines of the poll in progress: value 1 sent, 2 answered (text the answer)
+extern int gNotifyPollCounter;    // seconds since the last poll
+extern int gNotifyPollPeriod;     // the number of entries, at least 30
+extern int gNotifyFullCheck;      // the next answer is reported even when nothing changed
+extern int gNotifyFirstCheck;     // the first poll after the message of the day awaits its answer
+
+// "[+]nick"; replaces an entry of that nick; 0 only when out of memory.
+int AddNotifyEntry(const char* nick, const char* note, const char* sound);
+int RemoveNotifyEntry(const char* nick);
+NotifyEntry* FindNotifyEntry(const char* nick);
+void InsertNotifyEntry(NotifyEntry* entry);
+void FreeNotifyList();
+void LoadNotifyList();
+void SaveNotifyList();
+// Every entry off IRC, the window emptied, the next answer reported in full (at each connect attempt).
+void ResetNotifyState();
+void PollNotifyList(int full);
+void SetNotifyPollPeriod();
+// At the end of the message of the day: the first, full check; the window opens when so set.
+void BeginNotifyChecks();
+int IsPendingIson(const NotifyEntry* entry);
+// A server message showed the nick present or gone; 1 when the nick is on the list.
+int UpdateNotifyPresence(const char* nick, int present);
+// The answer to a poll's ISON line (numeric 303); 0 when no poll is pending (the user's own ISON).
+int OnNotifyIsonReply(const char* nicks);
+// The user's own ISON answer: each nick marked present; 1 when any entry changed.
+int MarkIsonReplyNicks(const char* nicks);
+void ReportNotifyChange(NotifyEntry* entry, int on, int framed);
+void UpdateNotifyWindowEntry(NotifyEntry* entry);
+// 0 when the window cannot be created.
+int OpenNotifyWindow();
+
+// ---------------------------------------------------------------------------------------------------
+// Links window: the replies of a LINKS answer ("server,hub,hops description", newest first) shown as a
+// tree in "Links List".
+extern ListNode* gLinksList;
+extern int gLinksBurst;  // 1 while the replies of an answer are being collected
+// One 364 reply: the first of an answer empties the list and prints "Retrieving links...".
+void CollectLinksReply(const char* server, const char* hub, const char* rest);
+// The 365 reply: shows the tree of the answer; 0 when none was collected.
+int EndLinksReplies();
+void ShowLinksTree();
+void AddLinksBranch(ListNode* entry, int depth, WindowInfo* record);
+void FreeLinksList();
+// Runs "/server" for a line of the window; 1 when it did. The line's texts never run as commands.
+int ConnectToLinkedServer(char* line);
+// Field 0 the server name, 1 the dotted address in brackets, 2 the hop count, 3 the text after "]" or ")".
+std::string GetLinksField(const char* line, int field);
+
+// ---------------------------------------------------------------------------------------------------
+// Pending USERHOST actions: commands given only a nick wait for its address.
+enum UserhostActionKind : int {
+  UH_ADDUSER = 0,
+  UH_REMOVEUSER = 1,
+  UH_BAN = 2,
+  UH_IGNORE = 3,
+  UH_DNS = 4,
+  UH_FINGERUSER = 5,
+  UH_FINGERHOST = 6,
+  UH_AUTOOP = 7,
+  UH_UNBAN = 8,
+};
+struct UserhostAction {
+  char nick[360] = {};
+  int maskType = 0;         // MaskType of the completing mask
+  char data[360] = {};      // levels, switch words or channels
+  HWND extra = nullptr;     // where the users-list operations print
+  int echo = 0;
+  WindowInfo* window = nullptr;  // the window the command ran in (a ban's channel)
+  int seconds = 0;          // timed ignore or timed unban
+  int op = 0;               // 0 toggle, 1 add, 2 remove
+  int kind = UH_ADDUSER;
+  UserhostAction* next = nullptr;
+};
+extern UserhostAction* gUserhostActions;  // in the order queued
+
+// Appends the action and sends "USERHOST nick" with the flood kind; 0 when out of memory.
+int QueueUserhostAction(const char* nick, const char* data, WindowInfo* window, int maskType, int seconds, int echo,
+                        HWND extra, int op, int kind, int floodKind);
+// A reply address nick!user@host: completes and frees the first action of that nick; 1 when there was one.
+// An action whose window closed meanwhile is dropped without acting.
+int OnUserhostReply(const char* address);
+// The entries of a 302 reply ("nick[*]=[+-]user@host ..."); 1 when pending actions took the reply, which
+// then shows nothing. A reply that completes none ends every action with its "no such user" report.
+int OnUserhostReplyEntries(const char* list);
+// Every pending action ends with its "no such user" report (a /dns its lookup of no such user), then all go.
+void EndUserhostActions();
+void FreeUserhostActions();
+// Drops the actions of a window that closes.
+void DropUserhostActionsOf(const WindowInfo* window);

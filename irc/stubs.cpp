@@ -1,6 +1,8 @@
 // Stand-ins for IRC session names that the core calls before their code lands.
 #include <string>
 
+#include "commands/commands.h"
+#include "core/linelist.h"
 #include "core/util.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
@@ -9,20 +11,6 @@
 ListNode* gDelayedOps = nullptr;
 // stand-in until the real one lands
 int UpdateNickList(const char*, WindowInfo*, int, int) { return 0; }
-// stand-in until the real one lands
-ListNode* gIsonPending = nullptr;
-// stand-in until the real one lands
-int gNotifyPollCounter = 0;
-// stand-in until the real one lands
-int gNotifyPollPeriod = 30;
-// stand-in until the real one lands
-void PollNotifyList(int) { NoteFakeCall("PollNotifyList"); }
-// stand-in until the real one lands
-void LoadNotifyList() { NoteFakeCall("LoadNotifyList"); }
-// stand-in until the real one lands
-void SaveNotifyList() { NoteFakeCall("SaveNotifyList"); }
-// stand-in until the real one lands
-void OpenNotifyWindow() { NoteFakeCall("OpenNotifyWindow"); }
 #include "core/util.h"
 #include "irc/handlers.h"
 
@@ -35,3 +23,13 @@ int gPrintUserText = 0;
 std::string gOwnAddress;
 // stand-in until the real one lands
 std::string gLastInvite;
+
+// stand-in until the real one lands
+void CancelTimedUnban(const char* channel, const char* mask) {
+  std::string entry = std::string(channel) + " " + mask;
+  for (ListNode* node = gTimedUnbans; node;) {
+    ListNode* next = node->next;
+    if (CompareNoCase(node->text, entry.c_str()) == 0) gTimedUnbans = ListRemove(gTimedUnbans, node);
+    node = next;
+  }
+}
