@@ -21,6 +21,8 @@ struct BarState {
   bool vertical = true;
   bool shown = true;
   QScrollBar* bar = nullptr;  // window bars: made when first needed
+  // What the toolkit bar shows, so that it is touched (and repainted) only when that changes.
+  int shownLow = 0, shownHigh = -1, shownPage = 0, shownPosition = 0;
 };
 
 struct WindowBars {
@@ -37,11 +39,20 @@ int highestPosition(const BarState& s) {
 
 void clampPosition(BarState& s) { s.position = std::clamp(s.position, s.minimum, highestPosition(s)); }
 
-void showOnBar(const BarState& s) {
+void showOnBar(BarState& s) {
   if (s.bar == nullptr) return;
+  const int high = highestPosition(s);
+  const int page = s.page > 0 ? static_cast<int>(s.page) : std::max(1, (s.maximum - s.minimum) / 10);
+  if (s.shownLow == s.minimum && s.shownHigh == high && s.shownPage == page && s.shownPosition == s.position &&
+      s.bar->value() == s.position && s.bar->sliderPosition() == s.position)
+    return;
+  s.shownLow = s.minimum;
+  s.shownHigh = high;
+  s.shownPage = page;
+  s.shownPosition = s.position;
   QSignalBlocker quiet(s.bar);
-  s.bar->setRange(s.minimum, highestPosition(s));
-  s.bar->setPageStep(s.page > 0 ? static_cast<int>(s.page) : std::max(1, (s.maximum - s.minimum) / 10));
+  s.bar->setRange(s.minimum, high);
+  s.bar->setPageStep(page);
   s.bar->setSingleStep(1);
   s.bar->setValue(s.position);
   s.bar->setSliderPosition(s.position);
