@@ -14,6 +14,8 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 
+#include <chrono>
+
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One or two digits at text; returns how many were read.
@@ -220,6 +222,27 @@ void DrawRows(WindowInfo* record, HDC target, int right, int bottom, bool pictur
   if (newRows > 0) RestoreDC(target, saved);
 }
 
+// Milliseconds of the steady clock: the pace of the screen, which a clock fixed by tests does not hold.
+long long FrameClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void StopFrameTimer(WindowInfo* record) {
+  if (!record->framePending) return;
+  KillTimer(record->hwnd, kFramePaintTimer);
+  record->framePending = 0;
+}
+
+// Brings the text area up to the rows: the waiting rows scroll in when that is cheaper than a full paint.
+void PaintRowsNow(WindowInfo* record, HDC dc, int right, int bottom) {
+  const int waiting = record->unpaintedRows;
+  record->unpaintedRows = 0;
+  record->paintedAtMs = FrameClockMs();
+  if (PaintNewRows(record, dc, right, bottom, waiting)) return;
+  PaintTextWindow(record, dc, 0, 0, right, bottom);
+}
+
 bool HiddenBehindMaximised(HWND window) {
   if (!IsMdiChild(window) || gMdiClient == nullptr) return false;
   BOOL maximised = FALSE;
@@ -283,6 +306,8 @@ void PaintTextWindow(WindowInfo* record, HDC dc, int, int, int right, int bottom
     }
   }
   const bool picture = target != dc;
+  record->unpaintedRows = 0;
+  record->paintedAtMs = FrameClockMs();
 
   if (record->rows != nullptr) {
     if (CanRewrap(record) && !(gSelectionWnd != nullptr && gSelectionWnd == window))
@@ -295,6 +320,47 @@ void PaintTextWindow(WindowInfo* record, HDC dc, int, int, int right, int bottom
     DeleteObject(offscreenBitmap);
     DeleteDC(offscreen);
   }
+}
+
+void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int count) {
+  record->unpaintedRows += count;
+  const long long since = FrameClockMs() - record->paintedAtMs;
+  if (since >= kFrameMs) {
+    // Also when the timer is late: a queue that never empties (a flood) holds timers back.
+    StopFrameTimer(record);
+    PaintRowsNow(record, dc, right, bottom);
+    return;
+  }
+  if (record->framePending) return;
+  if (SetTimer(record->hwnd, kFramePaintTimer, static_cast<UINT>(kFrameMs - since), nullptr) != 0)
+    record->framePending = 1;
+  else
+    PaintRowsNow(record, dc, right, bottom);
+}
+
+void PaintWaitingRows(HWND window) {
+  WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) {
+    KillTimer(window, kFramePaintTimer);
+    return;
+  }
+  StopFrameTimer(record);
+  // A view scrolled back meanwhile was painted whole by then; a pending selection is painted by its own code.
+  if (record->unpaintedRows == 0 || record->scrollMax != record->scrollPos ||
+      (gSelectionWnd != nullptr && gSelectionWnd == window))
+    return;
+  RECT area;
+  if (GetTextArea(window, &area, 0) == nullptr) return;
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  PaintRowsNow(record, dc, area.right, area.bottom);
+  ReleaseDC(window, dc);
+}
+
+void BeforeTextAreaPaint(WindowInfo* record) {
+  if (record->unpaintedRows == 0) return;
+  RECT area;
+  if (GetTextArea(record->hwnd, &area, 0) != nullptr) InvalidateRect(record->hwnd, &area, FALSE);
 }
 
 int PaintNewRows(WindowInfo* record, HDC dc, int right, int bottom, int count) {
