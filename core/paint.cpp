@@ -14,6 +14,7 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <chrono>
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -80,11 +81,13 @@ void ResetAttributes(PaintState& s, int rowColour) {
   s.bg = gColourBackground;
 }
 
-// Draws one run of equal attributes at x and returns its width.
-int DrawSegment(PaintState& s, const char* text, int count, int x, int y, int lineHeight) {
+// Draws one run of equal attributes at x and returns its width; nothing lands right of the text area
+// (the scroll bar stands there), whatever the run measures.
+int DrawSegment(PaintState& s, const char* text, int count, int x, int y, int right, int lineHeight) {
   if (count <= 0) return 0;
   int width = GetTextWidth(s.dc, text, count) - s.overhang;
-  RECT clip = {x, y, x + width, y + lineHeight};
+  RECT clip = {x, y, std::min(x + width, right), y + lineHeight};
+  if (clip.right <= clip.left) return width;
   UINT options = ETO_CLIPPED;
   if (s.reverse) {
     SetTextColor(s.dc, ColourOf(gColourBackground));
@@ -119,7 +122,7 @@ void DrawRow(PaintState& s, const ListNode* row, int y, int right, int lineHeigh
       ++i;
       continue;
     }
-    x += DrawSegment(s, text + start, i - start, x, y, lineHeight);
+    x += DrawSegment(s, text + start, i - start, x, y, right, lineHeight);
     if (c == '\0') break;
     ++i;
     if (c == kCodeBold) {
