@@ -359,10 +359,11 @@ LRESULT CALLBACK ChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       OnChildFocus(window);
       break;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
       RECT area;
       WindowInfo* record = GetTextArea(window, &area, 0);
+      if (record != nullptr) BeforeTextAreaPaint(record);
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
       if (record != nullptr && dc != nullptr) PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
       EndPaint(window, &paint);
       return 0;
@@ -421,6 +422,10 @@ LRESULT CALLBACK ChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_VSCROLL:
       return OnVScroll(window, wParam, lParam);
+    case WM_TIMER:
+      if (wParam != kFramePaintTimer) break;
+      PaintWaitingRows(window);
+      return 0;
     case WM_MOUSEMOVE:
       OnTextMouseMove(window, lParam, wParam);
       break;

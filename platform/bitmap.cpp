@@ -133,7 +133,7 @@ void transfer(DcRecord* dest, int x, int y, const QImage* source, int sourceBits
       }
     }
   }
-  DcChanged(dest);
+  DcChanged(dest, rect);
 }
 
 // The part of a DC's surface at (x, y, width, height) of DC coordinates; outside pixels come out black.
