@@ -363,7 +363,10 @@ LRESULT CALLBACK ChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       HDC dc = BeginPaint(window, &paint);
       RECT area;
       WindowInfo* record = GetTextArea(window, &area, 0);
-      if (record != nullptr && dc != nullptr) PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
+      if (record != nullptr && dc != nullptr) {
+        PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
+        PaintSelection(record, dc, area);
+      }
       EndPaint(window, &paint);
       return 0;
     }

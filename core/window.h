@@ -114,6 +114,7 @@ struct WindowInfo {
   std::string popupName;           // custom window's popup menu
   int sortFlags = 0;               // 1 lines kept sorted, 2 side list kept sorted
   std::string dclickCommand;       // custom window's double-click command
+  std::string inputCommand;        // custom window's own command, put back after every submitted line
   WindowInfo* next = nullptr;
 };
 

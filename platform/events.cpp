@@ -229,6 +229,10 @@ class EventTranslator : public QObject {
         return TranslateMouse(widget, static_cast<QMouseEvent*>(event));
       case QEvent::Wheel:
         return TranslateWheel(widget, static_cast<QWheelEvent*>(event));
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return TranslateDrop(widget, event);
       case QEvent::FocusIn:
         if (!gApplyingState)
           if (WindowRecord* record = RecordAtOrAbove(widget))
@@ -295,6 +299,9 @@ UINT VirtualKeyOfEvent(const QKeyEvent* event, bool* extended) {
       *extended = row.extended;
       return row.vk;
     }
+  // A key of another layout that only types its character (AltGr symbols, composed letters) still
+  // takes the queue, so that it keeps its place among the keys typed before it.
+  if (!event->text().isEmpty() && event->text().at(0).isPrint()) return VK_PACKET;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QWidget;
+class QEvent;
 
 // A built-in control class ("edit", "listbox", ...) makes a real toolkit widget for its window. The
 // factory gets the new record (class, style, text, id and parent are filled in) and the widget to live
@@ -195,6 +196,8 @@ extern DWORD gDispatchKeySerial;
 bool RunKeyboardHooks(UINT virtualKey, LPARAM flags);     // true: swallowed
 void TrackKeyState(UINT virtualKey, bool down, bool extended);
 void TrackModifierState(unsigned qtModifiers);
+// Drag enter, move and drop events of files over a window that accepts them; true when taken.
+bool TranslateDrop(QWidget* widget, QEvent* event);
 void SyncKeyState(const MSG& message);  // a key message leaves the queue
 
 // Menus
