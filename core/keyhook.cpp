@@ -175,6 +175,11 @@ int FunctionKey(const Target& t, UINT key, bool shift, bool ctrl) {
   return 1;
 }
 
+bool InputLineFull(HWND edit) {
+  LRESULT limit = SendMessage(edit, EM_GETLIMITTEXT, 0, 0);
+  return limit > 0 && GetWindowTextLength(edit) + 2 > limit;
+}
+
 char CodeOfKey(UINT key) {
   switch (key) {
     case 'B': return kCodeBold;
@@ -204,7 +209,13 @@ int WithoutAlt(const Target& t, UINT key) {
           PostMessage(t.window, WM_COMMAND, MAKEWPARAM(IDC_LISTBOX, LBN_DBLCLK), reinterpret_cast<LPARAM>(t.focus));
         return 1;
       }
-      if (t.inInput()) gEnterPressed = 1;
+      if (!t.inInput()) return 0;
+      if (!t.record->twoLineInput && InputLineFull(t.focus)) {
+        // No room left for the line break that would send the line: send it from here.
+        PostKey(t.window, VK_RETURN);
+        return 1;
+      }
+      gEnterPressed = 1;
       return 0;
     case VK_ESCAPE:
       if (t.window != nullptr && gEscMinimises) gEscPending = 1;
