@@ -69,6 +69,10 @@ void SimulateMouse(HWND window, UINT message, int x, int y) {
     default: break;
   }
   Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
+  if (type == QEvent::MouseMove) {  // a move carries the buttons still held
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) buttons |= Qt::LeftButton;
+    if (GetAsyncKeyState(VK_RBUTTON) < 0) buttons |= Qt::RightButton;
+  }
   QPointF local(x, y);
   QPointF global = record->client->mapToGlobal(local);
   QMouseEvent event(type, local, global, button, buttons, HeldModifiers());

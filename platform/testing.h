@@ -21,7 +21,8 @@ void SimulateKey(HWND window, UINT virtualKey, bool down, const char* text = nul
 // A press and a release; text is typed by the press.
 void SimulateKeyStroke(HWND window, UINT virtualKey, const char* text = nullptr);
 // A mouse event at a client point of window, as the toolkit reports it: message is WM_MOUSEMOVE,
-// WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK or the right-button ones.
+// WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK or the right-button ones. A move carries the buttons
+// pressed and not yet released.
 void SimulateMouse(HWND window, UINT message, int x, int y);
 
 // Files dropped at a client point of the window as the desktop's file manager drops them (text/uri-list
