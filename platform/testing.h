@@ -32,6 +32,9 @@ void SimulateFileDrop(HWND window, int x, int y, const std::vector<std::string>&
 // (0: the window with the focus).
 void SimulateInputMethodCommit(HWND window, const char* text);
 
+// How many times MessageBeep was called since the program started.
+int BeepsSoFar();
+
 // Runs the loop (translating and dispatching) until done(context) holds or timeoutMs passes.
 // TRUE when done. WM_QUIT is put back and ends the run.
 BOOL RunMessagesUntil(bool (*done)(void* context), void* context, int timeoutMs);
