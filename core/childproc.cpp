@@ -364,7 +364,10 @@ LRESULT CALLBACK ChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (record != nullptr) BeforeTextAreaPaint(record);
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
-      if (record != nullptr && dc != nullptr) PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
+      if (record != nullptr && dc != nullptr) {
+        PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
+        PaintSelection(record, dc, area);
+      }
       EndPaint(window, &paint);
       return 0;
     }

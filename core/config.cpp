@@ -278,7 +278,7 @@ void LoadSettings() {
   LoadChannelsListSettings();
   LoadSocksSettings();
   LoadPerformList();
-  LoadDragDropCommands();
+  LoadDragDropLists();
   LoadExtensionRules();
   LoadColourAssignments();
   LoadDccServerSettings();

@@ -147,6 +147,8 @@ void MakeTextControls(WindowInfo* record) {
 }
 
 void FinishWindow(WindowInfo* record, int inside) {
+  if (record->type == WT_CHANNEL || record->type == WT_QUERY || record->type == WT_NOTIFY_LIST)
+    DragAcceptFiles(record->hwnd, TRUE);
   LayoutWindowControls(record->hwnd, 0);
   ShowNewWindow(record, inside);
 }
