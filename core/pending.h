@@ -6,11 +6,6 @@
 
 struct WindowInfo;
 
-void ChooseBackgroundPicture(HWND window);
-void RemoveBackgroundPicture(HWND window);
-void SetBackgroundStyle(HWND window, int style);
-void RenderBackground(WindowInfo* record, int mode);
-void RealizeTopPalette(HWND window, HDC dc);
 INT_PTR ColoursDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void LoadDragDropCommands();
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);

@@ -3,16 +3,6 @@
 #include "core/util.h"
 
 // stand-in until the real one lands
-void ChooseBackgroundPicture(HWND) { NoteFakeCall("ChooseBackgroundPicture"); }
-// stand-in until the real one lands
-void RemoveBackgroundPicture(HWND) { NoteFakeCall("RemoveBackgroundPicture"); }
-// stand-in until the real one lands
-void SetBackgroundStyle(HWND, int style) { NoteFakeCall("SetBackgroundStyle", std::to_string(style).c_str()); }
-// stand-in until the real one lands
-void RenderBackground(WindowInfo*, int) {}
-// stand-in until the real one lands
-void RealizeTopPalette(HWND, HDC) {}
-// stand-in until the real one lands
 INT_PTR ColoursDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 // stand-in until the real one lands
 void LoadDragDropCommands() {}
