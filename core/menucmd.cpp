@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "core/background.h"
 #include "core/colours.h"
+#include "core/coloursdlg.h"
 #include "core/core.h"
 #include "core/fonts.h"
 #include "core/fonts.h"

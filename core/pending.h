@@ -6,7 +6,6 @@
 
 struct WindowInfo;
 
-INT_PTR ColoursDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void LoadDragDropCommands();
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 

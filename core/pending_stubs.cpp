@@ -3,8 +3,6 @@
 #include "core/util.h"
 
 // stand-in until the real one lands
-INT_PTR ColoursDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-// stand-in until the real one lands
 void LoadDragDropCommands() {}
 // stand-in until the real one lands
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
