@@ -1,6 +1,7 @@
 // The text window procedure: painting, erasing, owner-drawn lists, scrolling, keys and mouse.
 #include "core/window.h"
 
+#include "core/background.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/menucmd.h"

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "commands/commands.h"
+#include "core/background.h"
 #include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
@@ -263,6 +264,7 @@ int CreateMainWindow(int showCommand) {
     ShowWindow(frame, showCommand);
   }
   LayoutFrame();
+  InitMdiBackground();
   UpdateControlBrushes();
   gStatusWnd = CreateWindowOfType("Status Window", WT_STATUS, 0);
   if (gStatusWnd == nullptr) return 0;
@@ -367,6 +369,7 @@ void ShutdownCleanup() {
   char scratch[700] = {};
   if (gPlayQueue != nullptr) EndPlayRequest(5, scratch);
   while (gWindowList != nullptr) FreeWindowRecord(gWindowList);
+  FreeBackgrounds();
 
   FreeAliasFiles();
   FreePopupFiles();
