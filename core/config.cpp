@@ -278,7 +278,7 @@ void LoadSettings() {
   LoadChannelsListSettings();
   LoadFirewallSettings();
   LoadPerformList();
-  LoadDragDropCommands();
+  LoadDragDropLists();
   LoadExtensionRules();
   LoadColourAssignments();
   LoadDccServerSettings();
