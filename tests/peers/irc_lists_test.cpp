@@ -12,6 +12,7 @@
 #include "core/core.h"
 #include "core/menucmd.h"
 #include "core/options.h"
+#include "core/pending.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
@@ -239,6 +240,11 @@ TEST_F(IrcLists, LinksInAnyOrderMakeAnIndentedColouredTree) {
   EXPECT_TRUE(HasRow("Retrieving links..."));
   EXPECT_EQ(WindowRows(gLinksWnd)[1], " hub.net (1) Hub");
   EXPECT_EQ(gLinksList, nullptr);
+  // Double-clicking a line connects to its server.
+  SendMessage(GetDlgItem(gLinksWnd, IDC_LISTBOX), LB_SETCURSEL, 1, 0);
+  gFakeCalls.clear();
+  EXPECT_EQ(OnListDoubleClick(gLinksWnd), 1);
+  EXPECT_EQ(CountCalls("RunCommandLine:/server hub.net"), 1);
 }
 
 TEST_F(IrcLists, DeepChainsAreBoundedAndNothingIsLost) {
