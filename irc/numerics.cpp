@@ -281,7 +281,13 @@ static int OnUserhostNumeric(int number) {
 static int OnIsonNumeric(int number) {
   const char* nicks = gServerTokenCount > 3 ? gServerTokens[3] : "";
   if (OnNotifyIsonReply(nicks)) return -1;
-  MarkIsonReplyNicks(nicks);
+  std::string list = nicks;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find(' ', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) UpdateNotifyPresence(list.substr(at, end - at).c_str(), 1);
+    at = end + 1;
+  }
   if (!RawEvent(number)) return -1;
   gLineSeparatorBefore = 1;
   gLineSeparatorAfter = 1;
@@ -291,18 +297,32 @@ static int OnIsonNumeric(int number) {
   return -1;
 }
 
+static int sLinksBurst = 0;  // 1 while the replies of a LINKS answer are collected
+
 // 364: one server of a LINKS answer (tokens 3 server, 4 hub, 5 hops and description), collected.
 static int OnLinksNumeric(int number) {
-  if (!RawEvent(number)) return -1;
-  if (gServerTokenCount > 4)
-    CollectLinksReply(gServerTokens[3], gServerTokens[4], gServerTokenCount > 5 ? gServerTokens[5] : "");
+  if (!sLinksBurst) {
+    sLinksBurst = 1;
+    FreeLinksList();
+    if (!RawEvent(number)) return -1;
+    PrintSeparator(gStatusWnd, gColourInfo);
+    PrintToWindow(gStatusWnd, "Retrieving links...", gColourNormal);
+  } else if (!RawEvent(number)) {
+    return -1;
+  }
+  if (gServerTokenCount <= 4) return -1;
+  std::string entry = std::string(gServerTokens[3]) + "," + gServerTokens[4] + "," +
+                      (gServerTokenCount > 5 ? gServerTokens[5] : "");
+  ListNode* head = ListPushFront(gCollectedLinks, entry.c_str(), 0, 0);
+  if (head) gCollectedLinks = head;
   return -1;
 }
 
 // 365: the end of the LINKS answer shows the tree.
 static int OnLinksEndNumeric(int number) {
   if (!RawEvent(number)) return -1;
-  EndLinksReplies();
+  if (sLinksBurst) ShowLinksTree();
+  sLinksBurst = 0;
   gLineSeparatorAfter = 1;
   gServerText[0] = '\0';
   PrintServerTokens(gTrailingIndex);

@@ -239,7 +239,7 @@ TEST_F(IrcLists, LinksInAnyOrderMakeAnIndentedColouredTree) {
   EXPECT_EQ(colours, (std::vector<int>{gColourNormal, gColourInfo, gColourInfo2, gColourInfo2, gColourNormal}));
   EXPECT_TRUE(HasRow("Retrieving links..."));
   EXPECT_EQ(WindowRows(gLinksWnd)[1], " hub.net (1) Hub");
-  EXPECT_EQ(gLinksList, nullptr);
+  EXPECT_EQ(gCollectedLinks, nullptr);
   // Double-clicking a line connects to its server.
   SendMessage(GetDlgItem(gLinksWnd, IDC_LISTBOX), LB_SETCURSEL, 1, 0);
   gFakeCalls.clear();
