@@ -99,4 +99,32 @@ TEST_F(LinkedNgircd, NotifyFollowsAClientOfTheOtherServer) {
   ASSERT_TRUE(pollUntil("*** friend has left IRC")) << WindowText(gStatusWnd);
 }
 
+// Auto-op rides on the channel handlers: the JOIN of a user on the list, in a channel where Wyst is an
+// operator, makes Wyst op that user.
+TEST_F(LinkedNgircd, AutoOpOpsAKnownAddressJoining) {
+  Register();
+  SendToServer("JOIN #auto\n", 0);
+  for (int i = 0; i < 30 && FindWindowByName("#auto") == nullptr; ++i) RunLoopFor(100);
+  if (FindWindowByName("#auto") == nullptr) {
+    GTEST_SKIP() << "the channel handlers that open channel windows are not here yet";
+  }
+  WindowInfo* channel = FindWindowByName("#auto");
+  ASSERT_TRUE(RunLoopUntil([&] { return UpdateNickList(gNick, channel, 2, NICK_OP) != 0; }, 5000, "operator status"));
+  gAutoOpRandomDelay = 0;
+  UpdateAutoOpList(1, "friend!*@127.0.0.1", "#auto", 0);
+  EXPECT_EQ(gAutoOpOn, 1);
+  int client = ConnectLoopback(leaf.port, 2000);
+  ASSERT_GE(client, 0);
+  PeerSend(client, "NICK friend\r\nUSER f 0 * :Friend\r\nJOIN #auto\r\n");
+  std::string seen;
+  EXPECT_TRUE(RunLoopUntil(
+      [&] {
+        PeerRead(client, seen);
+        return seen.find("MODE #auto +o friend") != std::string::npos;
+      },
+      15000, "the auto-op"))
+      << seen;
+  PeerClose(client);
+}
+
 }  // namespace
