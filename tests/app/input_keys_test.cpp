@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/simulate.h"
 #include "platform/testing.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,31 @@ TEST_F(HookKeys, AFunctionKeyWithoutAnAliasGoesOn) {
   Chord(input, {VK_SHIFT}, VK_F5);
   EXPECT_TRUE(Noted("HasAlias:sF5 "));
   EXPECT_FALSE(Noted("RunFunctionKey:sF5 "));
+}
+
+const DialogItemTemplate kDialogItems[] = {{"edit", 101, "", WS_TABSTOP | WS_BORDER, 10, 10, 100, 12, 0}};
+const DialogTemplate kDialog = {WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 20, 20, 120, 40, "Codes", nullptr, 0, kDialogItems, 1};
+
+INT_PTR CALLBACK PlainDlgProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+TEST_F(HookKeys, DialogEditsTakeCodesOnlyWhenTheyAskAndAltGrTypes) {
+  HWND dialog = CreateDialogIndirectParam(nullptr, &kDialog, gMainWnd, PlainDlgProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND edit = GetDlgItem(dialog, 101);
+  SetFocus(edit);
+  RunLoopFor(50);
+  char text[32] = {};
+  gCodeEditDialogs = 0;
+  Chord(edit, {VK_CONTROL}, 'K');
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "");  // the key went on and the edit ignores it
+  gCodeEditDialogs = 1;
+  Chord(edit, {VK_CONTROL}, 'K');
+  Chord(edit, {VK_RMENU}, 'Q', "@");
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "\x03@");
+  gCodeEditDialogs = 0;
+  DestroyWindow(dialog);
 }
 
 }  // namespace
