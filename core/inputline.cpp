@@ -1,6 +1,7 @@
 // The input line: control-code keys, submitting typed and pasted lines, and the per-window history.
 #include "core/input.h"
 
+#include "core/coloursdlg.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/paint.h"

@@ -3,6 +3,7 @@
 
 #include "core/appmsg.h"
 #include "core/colours.h"
+#include "core/coloursdlg.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/paint.h"

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "core/background.h"
 #include "core/colours.h"
+#include "core/coloursdlg.h"
 #include "core/core.h"
 #include "core/fonts.h"
 #include "core/fonts.h"

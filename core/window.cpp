@@ -1,6 +1,7 @@
 // Text window records: the window list, lookups by name and handle, the text area and the scroll range.
 #include "core/window.h"
 
+#include "core/background.h"
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/log.h"

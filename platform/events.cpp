@@ -243,6 +243,8 @@ class EventTranslator : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         if (gRedelivering) return false;
+        // An open menu keeps its keys, as the system's menu loop does.
+        if (widget->window()->windowType() == Qt::Popup) return false;
         return TranslateKey(widget, static_cast<QKeyEvent*>(event));
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:

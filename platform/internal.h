@@ -104,6 +104,10 @@ void RegisterControlClasses();
 void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase);
 // Resizes the backing image to the client area, keeping what was drawn.
 void SyncBackingImage(WindowRecord* window);
+// The client area: the client widget less the window's own scroll bars along its right and bottom edges.
+QSize ClientAreaSize(const WindowRecord* window);
+// The room the window's own shown scroll bars (WS_VSCROLL, WS_HSCROLL) take at the right and the bottom.
+QSize OwnScrollBarRoom(const WindowRecord* window);
 
 // The colour a class background brush paints with (brushes belong to the painting code); FALSE when
 // the brush paints nothing.
