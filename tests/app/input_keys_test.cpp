@@ -127,6 +127,35 @@ TEST_F(HookKeys, UpInATwoLineInputMovesTheCaretCtrlUpBrowses) {
   EXPECT_STREQ(text, "ab");  // the typed text's first line was kept as the newest
 }
 
+TEST_F(HookKeys, ATwoLineInputSendsOnlyFromItsEndAndAltEnterBreaksThere) {
+  gMultiLineEditbox = 1;
+  HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
+  HWND input = FindWindowByHandle(channel)->inputWnd;
+  SetFocus(input);
+  SimulateTyping(input, "one");
+  RunLoopFor(50);
+  gFakeCalls.clear();
+  Chord(input, {VK_LMENU}, VK_RETURN, "\r");  // at the end: a line break, nothing sent
+  char text[64] = {};
+  GetWindowText(input, text, sizeof text);
+  EXPECT_STREQ(text, "one\r\n");
+  EXPECT_FALSE(Noted("RunCommandLine:one"));
+  SimulateTyping(input, "two");
+  RunLoopFor(50);
+  Chord(input, {}, VK_RETURN, "\r");  // at the end, leaving the caret on an empty line: sends both lines
+  EXPECT_TRUE(Noted("RunCommandLine:one"));
+  EXPECT_TRUE(Noted("RunCommandLine:two"));
+  GetWindowText(input, text, sizeof text);
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(HookKeys, AltZClosesTheWindowOfTheFocus) {
+  HWND query = CreateWindowOfType("bob", WT_QUERY, 0);
+  SetFocus(FindWindowByHandle(query)->inputWnd);
+  Chord(GetFocus(), {VK_LMENU}, 'Z');
+  EXPECT_FALSE(IsWindow(query));
+}
+
 TEST_F(HookKeys, AFunctionKeyWithoutAnAliasGoesOn) {
   HWND input = FindWindowByHandle(gStatusWnd)->inputWnd;
   SetFocus(input);
