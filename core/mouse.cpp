@@ -123,7 +123,6 @@ int OnListDoubleClick(HWND window) {
   WindowInfo* record = FindWindowByHandle(window);
   if (record == nullptr) return 1;
   HWND list = record->listWnd;
-  int result = 0;
   switch (record->type) {
     case WT_CHANNEL: {
       if (list == nullptr || gClickCommands[CLICK_NICKLIST].empty()) break;
@@ -162,8 +161,8 @@ int OnListDoubleClick(HWND window) {
     }
     default: break;
   }
-  if (result == 0) MessageBeep(0);
-  return result;
+  MessageBeep(0);
+  return 0;
 }
 
 int ShowWindowPopup(HWND window, LPARAM point) {
