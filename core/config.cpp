@@ -276,7 +276,7 @@ void LoadSettings() {
   LoadNotifyList();
   LoadEventSounds();
   LoadChannelsListSettings();
-  LoadSocksSettings();
+  LoadFirewallSettings();
   LoadPerformList();
   LoadDragDropLists();
   LoadExtensionRules();

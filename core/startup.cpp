@@ -390,6 +390,10 @@ void ShutdownCleanup() {
   FreeSessions(gDccGets, FreeDccGetSession);
   FreeSessions(gDccChats, FreeDccChatSession);
   while (gFirewallRequests != nullptr) FreeFirewallRequest(gFirewallRequests);
+  FreeDnsQueue();
+  FreeUserhostActions();
+  FreeNotifyList();
+  FreeLinksList();
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
   ListFree(gSoundQueue);

@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "commands/commands.h"
+#include "irc/irc.h"
 #include "ui/ui.h"
 
 #include <new>
@@ -73,6 +74,7 @@ void FreeWindowRecord(WindowInfo* record) {
   ListFree(record->rows);
   ListFree(record->clickPoints);
   if (record->font != nullptr) DeleteObject(record->font);
+  DropUserhostActionsOf(record);
   UnlinkRecord(record);
   delete record;
 }

@@ -123,6 +123,7 @@ void SaveUrlList(int dropUnmarked);
 void OpenUrlWindow();
 void CatchUrls(const char* text, int userMessage);
 int CheckIdentUserId(char* text);  // 1 valid, 0 invalid
+void ShowLocalHostInSetup();       // the local host and address into the open setup dialog
 void LoadDccNicks();
 void LoadChannelsListSettings();
 void FindMailProgram();
