@@ -151,6 +151,13 @@ int OnListDoubleClick(HWND window) {
       if (nick.empty()) break;
       return Run(gStatusWnd, gClickCommands[CLICK_NOTIFY], nick.c_str(), LK_SCRIPT);
     }
+    case WT_LINKS: {
+      int selected = list != nullptr ? static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)) : -1;
+      if (selected < 0) return 0;
+      std::string line = ListLine(list, selected);
+      if (ConnectToLinkedServer(line.data())) return 1;
+      break;
+    }
     case WT_CUSTOM: {
       int index = list != nullptr ? static_cast<int>(SendMessage(list, LB_GETCARETINDEX, 0, 0)) : -1;
       if (FireMenuMouseEvent(record, MME_DCLICK, index)) return 1;
