@@ -123,7 +123,6 @@ int OnListDoubleClick(HWND window) {
   WindowInfo* record = FindWindowByHandle(window);
   if (record == nullptr) return 1;
   HWND list = record->listWnd;
-  int result = 0;
   switch (record->type) {
     case WT_CHANNEL: {
       if (list == nullptr || gClickCommands[CLICK_NICKLIST].empty()) break;
@@ -158,6 +157,13 @@ int OnListDoubleClick(HWND window) {
       if (nick.empty()) break;
       return Run(gStatusWnd, gClickCommands[CLICK_NOTIFY], nick.c_str(), LK_SCRIPT);
     }
+    case WT_LINKS: {
+      int selected = list != nullptr ? static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)) : -1;
+      if (selected < 0) return 0;
+      std::string line = ListLine(list, selected);
+      if (ConnectToLinkedServer(line.data())) return 1;
+      break;
+    }
     case WT_CUSTOM: {
       int index = list != nullptr ? static_cast<int>(SendMessage(list, LB_GETCARETINDEX, 0, 0)) : -1;
       if (FireMenuMouseEvent(record, MME_DCLICK, index)) return 1;
@@ -168,8 +174,8 @@ int OnListDoubleClick(HWND window) {
     }
     default: break;
   }
-  if (result == 0) MessageBeep(0);
-  return result;
+  MessageBeep(0);
+  return 0;
 }
 
 int ShowWindowPopup(HWND window, LPARAM point) {

@@ -110,7 +110,7 @@ struct FontKeeper {
   int overhang = 0;
   void use(const Attributes& a, bool force) {
     if (!force && a.bold == bold && a.underline == underline) return;
-    SelectObject(dc, record->font);
+    if (record->font != nullptr) SelectObject(dc, record->font);
     if (styled != nullptr) DeleteObject(styled);
     styled = nullptr;
     if (a.bold || a.underline) {

@@ -44,11 +44,12 @@ bool TranslateDrop(QWidget* widget, QEvent* event) {
   if (target == nullptr || target->client == nullptr) return false;
   std::vector<std::string> paths = LocalFiles(drag->mimeData());
   if (paths.empty()) return false;
-  if ((TopLevelOf(target) != nullptr && !TopLevelOf(target)->enabled)) {
+  if (TopLevelOf(target) != nullptr && !TopLevelOf(target)->enabled) {  // a modal dialog is open
     drag->ignore();
     return true;
   }
-  drag->setDropAction(Qt::CopyAction);
+  // The files stay where they are: a copy when the source allows it, else what it proposes.
+  drag->setDropAction((drag->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : drag->proposedAction());
   drag->accept();
   if (event->type() != QEvent::Drop) return true;
   QPoint global = widget->mapToGlobal(drag->position().toPoint());

@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/simulate.h"
 #include "platform/testing.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,35 @@ TEST_F(HookKeys, UpInATwoLineInputMovesTheCaretCtrlUpBrowses) {
   EXPECT_STREQ(text, "ab");  // the typed text's first line was kept as the newest
 }
 
+TEST_F(HookKeys, ATwoLineInputSendsOnlyFromItsEndAndAltEnterBreaksThere) {
+  gMultiLineEditbox = 1;
+  HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
+  HWND input = FindWindowByHandle(channel)->inputWnd;
+  SetFocus(input);
+  SimulateTyping(input, "one");
+  RunLoopFor(50);
+  gFakeCalls.clear();
+  Chord(input, {VK_LMENU}, VK_RETURN, "\r");  // at the end: a line break, nothing sent
+  char text[64] = {};
+  GetWindowText(input, text, sizeof text);
+  EXPECT_STREQ(text, "one\r\n");
+  EXPECT_FALSE(Noted("RunCommandLine:one"));
+  SimulateTyping(input, "two");
+  RunLoopFor(50);
+  Chord(input, {}, VK_RETURN, "\r");  // at the end, leaving the caret on an empty line: sends both lines
+  EXPECT_TRUE(Noted("RunCommandLine:one"));
+  EXPECT_TRUE(Noted("RunCommandLine:two"));
+  GetWindowText(input, text, sizeof text);
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(HookKeys, AltZClosesTheWindowOfTheFocus) {
+  HWND query = CreateWindowOfType("bob", WT_QUERY, 0);
+  SetFocus(FindWindowByHandle(query)->inputWnd);
+  Chord(GetFocus(), {VK_LMENU}, 'Z');
+  EXPECT_FALSE(IsWindow(query));
+}
+
 TEST_F(HookKeys, AFunctionKeyWithoutAnAliasGoesOn) {
   HWND input = FindWindowByHandle(gStatusWnd)->inputWnd;
   SetFocus(input);
@@ -133,6 +163,31 @@ TEST_F(HookKeys, AFunctionKeyWithoutAnAliasGoesOn) {
   Chord(input, {VK_SHIFT}, VK_F5);
   EXPECT_TRUE(Noted("HasAlias:sF5 "));
   EXPECT_FALSE(Noted("RunFunctionKey:sF5 "));
+}
+
+const DialogItemTemplate kDialogItems[] = {{"edit", 101, "", WS_TABSTOP | WS_BORDER, 10, 10, 100, 12, 0}};
+const DialogTemplate kDialog = {WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 20, 20, 120, 40, "Codes", nullptr, 0, kDialogItems, 1};
+
+INT_PTR CALLBACK PlainDlgProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+TEST_F(HookKeys, DialogEditsTakeCodesOnlyWhenTheyAskAndAltGrTypes) {
+  HWND dialog = CreateDialogIndirectParam(nullptr, &kDialog, gMainWnd, PlainDlgProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND edit = GetDlgItem(dialog, 101);
+  SetFocus(edit);
+  RunLoopFor(50);
+  char text[32] = {};
+  gCodeEditDialogs = 0;
+  Chord(edit, {VK_CONTROL}, 'K');
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "");  // the key went on and the edit ignores it
+  gCodeEditDialogs = 1;
+  Chord(edit, {VK_CONTROL}, 'K');
+  Chord(edit, {VK_RMENU}, 'Q', "@");
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "\x03@");
+  gCodeEditDialogs = 0;
+  DestroyWindow(dialog);
 }
 
 }  // namespace

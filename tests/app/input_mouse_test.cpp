@@ -6,12 +6,14 @@
 #include "core/util.h"
 #include "core/window.h"
 #include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,33 @@ TEST_F(DoubleClicks, AChannelsListLineJoinsItsChannel) {
   SendMessage(record->listWnd, LB_SETCURSEL, 0, 0);
   SendMessage(list, WM_COMMAND, MAKEWPARAM(IDC_LISTBOX, LBN_DBLCLK), reinterpret_cast<LPARAM>(record->listWnd));
   EXPECT_TRUE(Noted("RunCommandLine:/join #wyst"));
+}
+
+TEST_F(DoubleClicks, PictureWindowPressesAreKeptAsClickPointsAndSelectNothing) {
+  gCustomWindowRequest = CustomWindowRequest{};
+  gCustomWindowRequest.width = gCustomWindowRequest.height = 120;
+  HWND picture = CreateWindowOfType("@picture", WT_CUSTOM, 0);
+  ASSERT_NE(picture, nullptr);
+  WindowInfo* record = FindWindowByHandle(picture);
+  ASSERT_EQ(record->scrollWnd, nullptr);
+  if (record->bgCache == nullptr) {  // the picture's bitmap, as drawing into the window makes it
+    HDC dc = GetDC(picture);
+    record->bgCache = CreateCompatibleBitmap(dc, 120, 120);
+    ReleaseDC(picture, dc);
+  }
+  ActivateWindow(picture);
+  DrainMessages();
+  SimulateMouse(picture, WM_LBUTTONDOWN, 10, 12);
+  SimulateMouse(picture, WM_LBUTTONUP, 10, 12);
+  SimulateMouse(picture, WM_LBUTTONDOWN, 20, 5);
+  SimulateMouse(picture, WM_MOUSEMOVE, 24, 5);
+  SimulateMouse(picture, WM_LBUTTONUP, 25, 5);
+  DrainMessages();
+  std::vector<std::string> points;
+  for (ListNode* n = record->clickPoints; n != nullptr; n = n->next) points.emplace_back(n->text);
+  EXPECT_EQ(points, (std::vector<std::string>{"10,12", "20,5"}));
+  EXPECT_EQ(gSelectionWnd, nullptr);
+  EXPECT_EQ(gMouseX, -1);
 }
 
 }  // namespace
