@@ -144,12 +144,6 @@ int OnListDoubleClick(HWND window) {
       gPopupKind = PK_URL_LIST;
       PostMessage(gMainWnd, WM_COMMAND, gUrlDoubleClickView ? kUrlViewCommand : kUrlEditCommand, 0);
       return 1;
-    case WT_LINKS: {
-      int index = list != nullptr ? static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)) : -1;
-      if (index < 0) return 0;
-      std::string line = ListLine(list, index);
-      return ConnectToLinkedServer(line.data());
-    }
     case WT_NOTIFY_LIST: {
       if (list == nullptr || gClickCommands[CLICK_NOTIFY].empty()) break;
       std::string line = ListLine(list, static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)));
