@@ -386,7 +386,7 @@ void EvaluateNotifyCheck() {
     gNotifyFullCheck = 0;
     bool anyoneOn = false;
     for (NotifyEntry* entry = gNotifyList; entry; entry = entry->next) anyoneOn = anyoneOn || entry->onIrc;
-    if (!cameOn && !left && !anyoneOn) {
+    if (!cameOn && !left && !anyoneOn && !gNotifyOnlyInWindow) {
       openBlock();
       PrintToWindow(gStatusWnd, "*** Nobody of your notify list is on IRC", gColourInfo);
       opened = true;
