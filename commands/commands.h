@@ -84,15 +84,38 @@ struct ScriptTimer {
   ScriptTimer* next = nullptr;
 };
 
-// One script socket.
+// One script socket, in gScriptSockets in creation order (commands/sockets.cpp).
+enum ScriptSocketState : int {
+  SOCK_LISTENING = 1,
+  SOCK_ACTIVE = 2,
+  SOCK_CONNECTING = 3,
+};
+enum ScriptSocketReadState : int {
+  READ_NONE = 0,
+  READ_DONE = 1,
+  READ_MORE = 2,
+  READ_LOOKUP = 4,  // its host lookup is pending
+};
 struct ScriptSocket {
-  std::string name;
-  std::string address;  // the host while it is being resolved, then the dotted address
+  std::string name;          // at most 90 characters; empty for a connection accepted and not yet named
+  std::string address;       // dotted IP of the peer (the local one when listening); the host while resolved
   int port = 0;
-  int state = 0;        // 4 while waiting for its host lookup
+  std::string mark;          // at most 512 characters
+  std::string receiveQueue;  // at most 4096 bytes not yet read
+  int lastRead = 0;          // bytes taken by the last /sockread ($sockbr)
+  std::string sendQueue;     // at most 8192 bytes waiting to be sent
+  int state = 0;             // ScriptSocketState
+  int readState = READ_NONE;
+  unsigned long sent = 0;
+  unsigned long received = 0;
+  long long lastSend = 0;     // seconds since 1970
+  long long lastReceive = 0;
+  int connectFailed = 0;     // a failed /sockopen waiting for its SOCKOPEN report
   int socket = -1;
   ScriptSocket* next = nullptr;
 };
+extern ScriptSocket* gEventSocket;  // the socket of the SOCK event now running, else null
+extern int gSockErr;                // that event's code ($sockerr)
 
 // One /play request.
 struct PlayRequest {
@@ -102,7 +125,7 @@ struct PlayRequest {
 };
 
 extern int gAway;                     // the away mark
-extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends
+extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends (commands/binvars.cpp)
 extern HWND gEventWindow;             // the window a script event belongs to
 extern int gFilteredCount;            // lines copied by the last /filter
 extern PlayRequest* gPlayQueue;       // null when none
@@ -125,6 +148,8 @@ extern ScriptFile* gCurrentScript;
 
 // Events and scripts.
 int FireEvent(const char* name, int pass);  // 0 when a script halted the default action
+// Test hook of the FireEvent stand-in: when set, it plays the scripts of the event (tests only).
+extern int (*gFakeEventHook)(const char* name, int pass);
 int FireSocketEvent(const char* name, ScriptSocket* record, int error);
 void RunScriptInitEvents(int mode);
 void RunPerformOnConnect();
@@ -188,6 +213,7 @@ void OnSockConnect(WPARAM socket, LPARAM notice);
 void OnSockRead(WPARAM socket, LPARAM notice);
 void OnSockWrite(WPARAM socket, LPARAM notice);
 int IsScriptSocket(const ScriptSocket* record);
+ScriptSocket* NewScriptSocket();  // appended; null when out of memory
 void FreeScriptSocket(ScriptSocket* record);
 void CloseAllScriptSockets();
 extern ScriptSocket* gScriptSockets;  // every script socket, null when none

@@ -3,7 +3,6 @@
 #include "commands/commands.h"
 #include "core/util.h"
 
-ListNode* gBinaryVariables = nullptr;
 HWND gEventWindow = nullptr;
 int gFilteredCount = 0;
 PlayRequest* gPlayQueue = nullptr;
@@ -22,12 +21,10 @@ ScriptFile* gPopupFiles = nullptr;
 ScriptFile* gRemoteFiles = nullptr;
 ScriptFile* gCurrentScript = nullptr;
 
-int FireEvent(const char* name, int) {
+int (*gFakeEventHook)(const char* name, int pass) = nullptr;
+int FireEvent(const char* name, int pass) {
   NoteFakeCall("FireEvent", name);
-  return 1;
-}
-int FireSocketEvent(const char* name, ScriptSocket*, int) {
-  NoteFakeCall("FireSocketEvent", name);
+  if (gFakeEventHook != nullptr) return gFakeEventHook(name, pass);
   return 1;
 }
 void RunScriptInitEvents(int) { NoteFakeCall("RunScriptInitEvents"); }
@@ -98,19 +95,6 @@ int InitDde() {
 void ShutdownDde() { NoteFakeCall("ShutdownDde"); }
 void ProcessDdeQueue() { NoteFakeCall("ProcessDdeQueue"); }
 void CloseDdeConversation() { NoteFakeCall("CloseDdeConversation"); }
-
-void OnSockAccept(WPARAM, LPARAM) { NoteFakeCall("OnSockAccept"); }
-void OnSockConnect(WPARAM, LPARAM) { NoteFakeCall("OnSockConnect"); }
-void OnSockRead(WPARAM, LPARAM) { NoteFakeCall("OnSockRead"); }
-void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
-int IsScriptSocket(const ScriptSocket*) { return 0; }
-void FreeScriptSocket(ScriptSocket*) {}
-void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
-ScriptSocket* gScriptSockets = nullptr;
-int ConnectScriptSocket(ScriptSocket* record) {
-  NoteFakeCall("ConnectScriptSocket", record->address.c_str());
-  return 0;
-}
 
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;
