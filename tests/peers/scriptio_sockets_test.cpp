@@ -1,0 +1,288 @@
+// Script sockets against real peers on 127.0.0.1: a Python HTTP server read by lines and by binary
+// blocks, socat peers that close at once, never read or send without end, a closed port, and a listening
+// socket that a client of the test connects to; the SOCK events with their codes.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "commands/sockets.h"
+#include "core/options.h"
+#include "core/window.h"
+#include "script/script.h"
+#include "script/variables.h"
+#include "support/app_fixture.h"
+#include "support/netutil.h"
+#include "support/tempdir.h"
+
+extern char** environ;
+
+namespace {
+
+// What the stand-in of the event engine saw, and the script lines it plays for each SOCK event.
+struct EventPlay {
+  std::vector<std::string> events;  // "NAME socket code"
+  std::map<std::string, std::vector<std::string>> scripts;
+  std::vector<std::string> lines;  // %line after each SOCKREAD
+  std::vector<int> lastReads;      // $sockbr after each SOCKREAD
+  std::size_t maxReceiveQueue = 0;
+};
+EventPlay* gPlay = nullptr;
+
+int PlaySocketEvent(const char* name, int) {
+  if (gPlay == nullptr || std::strncmp(name, "SOCK", 4) != 0) return 1;
+  ScriptSocket* socket = gEventSocket;
+  gPlay->events.push_back(std::string(name) + " " + (socket ? socket->name : "-") + " " + std::to_string(gSockErr));
+  if (socket != nullptr) gPlay->maxReceiveQueue = std::max(gPlay->maxReceiveQueue, socket->receiveQueue.size());
+  for (const std::string& line : gPlay->scripts[name]) RunCommandLine(gStatusWnd, line.c_str(), nullptr, LK_EVENT);
+  if (std::strcmp(name, "SOCKREAD") == 0) {
+    char value[kEvaluateBufferSize];
+    gPlay->lines.push_back(GetVariable("%line", value) ? value : "<unset>");
+    SetVariable(gStatusWnd, "%line", nullptr, value, 0, TV_SET, 0, 0);
+    if (IsScriptSocket(socket)) gPlay->lastReads.push_back(socket->lastRead);
+  }
+  return 1;
+}
+
+// A counterpart process, stopped when the record goes.
+struct Peer {
+  pid_t pid = -1;
+  ~Peer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+bool StartPeer(Peer& peer, std::vector<std::string> arguments, int port) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  int spawned = posix_spawnp(&peer.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  for (int i = 0; i < 500; ++i) {
+    if (PortAnswers(port)) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+class ScriptioSockets : public WystAppTest {
+ protected:
+  void SetUp() override {
+    WystAppTest::SetUp();
+    variables.type = SFT_VARIABLES;
+    variables.next = gRemoteFiles;
+    gRemoteFiles = &variables;
+    BuildVariableIndex();
+    gEventsOn = 1;
+    gPlay = &play;
+    gFakeEventHook = PlaySocketEvent;
+  }
+  void TearDown() override {
+    CloseAllScriptSockets();
+    gFakeEventHook = nullptr;
+    gPlay = nullptr;
+    gRemoteFiles = variables.next;
+    ClearVariableIndex();
+    ListFree(variables.lines);
+    variables.lines = nullptr;
+    WystAppTest::TearDown();
+  }
+
+  void Run(const std::string& line) { RunCommandLine(gStatusWnd, line.c_str(), nullptr, LK_SCRIPT); }
+  bool Saw(const std::string& event) const {
+    return std::find(play.events.begin(), play.events.end(), event) != play.events.end();
+  }
+  bool AwaitEvent(const std::string& event, int ms = 10000) {
+    bool seen = RunLoopUntil([&] { return Saw(event); }, ms, event);
+    if (!seen) {
+      std::string all;
+      for (const std::string& e : play.events) all += e + "; ";
+      ADD_FAILURE() << "events: " << all << "\n" << WindowText(gStatusWnd);
+    }
+    return seen;
+  }
+  std::string Value(const std::string& text) {
+    Run("/set %probe " + text);
+    char value[kEvaluateBufferSize];
+    return GetVariable("%probe", value) ? value : "";
+  }
+
+  ScriptFile variables;
+  EventPlay play;
+};
+
+TEST_F(ScriptioSockets, AnHttpServerIsReadLineByLine) {
+  TempDir www = MakeTempDir("scriptio-www");
+  ASSERT_TRUE(WriteWholeFile(www.path + "/hello.txt", "line one\r\nline two\n"));
+  int port = FindFreePort();
+  Peer http;
+  ASSERT_TRUE(StartPeer(http, {"python3", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
+                               "--directory", www.path}, port));
+  play.scripts["SOCKOPEN"] = {"sockwrite -n $sockname GET /hello.txt HTTP/1.0", "sockwrite -n $sockname"};
+  play.scripts["SOCKREAD"] = {"sockread %line"};
+  Run("/sockopen web 127.0.0.1 " + std::to_string(port));
+  EXPECT_EQ(Value("$sock(web).status"), "connecting");
+  ASSERT_TRUE(AwaitEvent("SOCKCLOSE web 0"));
+  EXPECT_EQ(play.events.front(), "SOCKOPEN web 0");
+  EXPECT_TRUE(Saw("SOCKWRITE web 0"));  // posted once the request had gone out
+  ASSERT_FALSE(play.lines.empty());
+  EXPECT_EQ(play.lines.front().rfind("HTTP/1.0 200", 0), 0u) << play.lines.front();
+  std::vector<std::string>& lines = play.lines;
+  auto one = std::find(lines.begin(), lines.end(), "line one");  // its carriage return dropped too
+  ASSERT_NE(one, lines.end()) << WindowText(gStatusWnd);
+  ASSERT_NE(one + 1, lines.end());
+  EXPECT_EQ(*(one + 1), "line two");
+  EXPECT_EQ(gScriptSockets, nullptr);  // freed after its close
+  RemoveTempDir(www);
+}
+
+TEST_F(ScriptioSockets, AHostNameIsLookedUpAndBinaryBlocksAreBounded) {
+  TempDir www = MakeTempDir("scriptio-www");
+  std::string body(3000, 'b');
+  ASSERT_TRUE(WriteWholeFile(www.path + "/body.bin", body));
+  int port = FindFreePort();
+  Peer http;
+  ASSERT_TRUE(StartPeer(http, {"python3", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
+                               "--directory", www.path}, port));
+  // A text ending in a line feed gets no second line end from -n.
+  play.scripts["SOCKOPEN"] = {"sockwrite -n $sockname GET /body.bin HTTP/1.0 $+ $crlf", "sockwrite -n bin"};
+  play.scripts["SOCKREAD"] = {"sockread 100 &buf | bwrite got.bin -1 &buf"};
+  Run("/sockopen bin localhost " + std::to_string(port));
+  EXPECT_EQ(Value("$sock(bin).ip"), "localhost");  // until its lookup answers
+  ASSERT_TRUE(AwaitEvent("SOCKCLOSE bin 0"));
+  ASSERT_FALSE(play.lastReads.empty());
+  for (int read : play.lastReads) EXPECT_LE(read, 100);
+  std::string got = ReadWholeFile(HomePath("got.bin"));
+  ASSERT_GE(got.size(), body.size());
+  EXPECT_EQ(got.substr(got.size() - body.size()), body);
+  RemoveTempDir(www);
+}
+
+TEST_F(ScriptioSockets, FailuresAndPeersThatCloseOrSendWithoutEnd) {
+  int closed = FindFreePort();
+  Run("/sockopen x 127.0.0.1 " + std::to_string(closed));
+  ASSERT_TRUE(AwaitEvent("SOCKOPEN x 3"));
+  EXPECT_EQ(gScriptSockets, nullptr);
+  // Connects that fail at once are reported to each record by itself, after the command.
+  play.events.clear();
+  Run("/sockopen a 255.255.255.255 80 | sockopen b 255.255.255.255 80");
+  EXPECT_TRUE(play.events.empty());
+  ASSERT_TRUE(AwaitEvent("SOCKOPEN b 3"));
+  EXPECT_EQ(play.events, (std::vector<std::string>{"SOCKOPEN a 3", "SOCKOPEN b 3"}));
+  EXPECT_EQ(gScriptSockets, nullptr);
+  Run("/sockopen " + std::string(91, 'n') + " 127.0.0.1 1");
+  Run("/sockopen p 127.0.0.1 65536");
+  Run("/socklisten");
+  std::string text = WindowText(gStatusWnd);
+  EXPECT_NE(text.find("' name too long"), std::string::npos) << text;
+  EXPECT_NE(text.find("* /sockopen: invalid parameters"), std::string::npos);
+  EXPECT_NE(text.find("* /socklisten: insufficient parameters"), std::string::npos);
+
+  int quick = FindFreePort();
+  Peer closer;
+  ASSERT_TRUE(StartPeer(closer, {"socat", "TCP-LISTEN:" + std::to_string(quick) + ",bind=127.0.0.1,reuseaddr,fork",
+                                 "EXEC:/bin/true"}, quick));
+  play.events.clear();
+  Run("/sockopen q 127.0.0.1 " + std::to_string(quick));
+  ASSERT_TRUE(AwaitEvent("SOCKCLOSE q 0"));
+  EXPECT_EQ(play.events.front(), "SOCKOPEN q 0");
+
+  int flood = FindFreePort();
+  Peer sender;
+  ASSERT_TRUE(StartPeer(sender, {"socat", "-u", "OPEN:/dev/zero",
+                                 "TCP-LISTEN:" + std::to_string(flood) + ",bind=127.0.0.1,reuseaddr,fork"}, flood));
+  play.events.clear();
+  Run("/sockopen z 127.0.0.1 " + std::to_string(flood));
+  ASSERT_TRUE(AwaitEvent("SOCKOPEN z 0"));
+  // No script reads: each notice's bytes are dropped, and the queue never holds more than 4096.
+  RunLoopUntil([&] { return play.events.size() > 200; }, 10000, "many reads");
+  EXPECT_LE(play.maxReceiveQueue, kReceiveQueueMax);
+  EXPECT_GT(play.maxReceiveQueue, 0u);
+  Run("/sockclose z");
+  EXPECT_EQ(FindSocketByName("z"), nullptr);
+}
+
+TEST_F(ScriptioSockets, APeerThatNeverReadsMeetsTheSendQueueBound) {
+  int port = FindFreePort();
+  Peer silent;
+  ASSERT_TRUE(StartPeer(silent, {"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                                 "EXEC:sleep 60"}, port));
+  Run("/sockopen slow 127.0.0.1 " + std::to_string(port));
+  ASSERT_TRUE(AwaitEvent("SOCKOPEN slow 0"));
+  Run("/bset &x 4096 65 | set %n 0 | :top | inc %n | sockwrite slow &x | if (%n < 100000) goto top");
+  std::string text = WindowText(gStatusWnd);
+  EXPECT_NE(text.find("* /sockwrite: 'slow' queue would exceed 8192 bytes"), std::string::npos) << text;
+  ScriptSocket* slow = FindSocketByName("slow");
+  ASSERT_NE(slow, nullptr);
+  EXPECT_GT(slow->sendQueue.size(), 0u);
+  EXPECT_LE(slow->sendQueue.size(), kSendQueueMax);
+  EXPECT_EQ(Value("$sock(slow).sq"), std::to_string(slow->sendQueue.size()));
+}
+
+TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
+  gDccFirstPort = 41000;
+  gDccLastPort = 41999;
+  Run("/socklisten srv");
+  int port = std::atoi(Value("$sock(srv).port").c_str());
+  ASSERT_GE(port, 41000);
+  ASSERT_LE(port, 41999);
+  EXPECT_EQ(Value("$sock(srv).status"), "listening");
+  play.scripts["SOCKLISTEN"] = {"sockaccept in1", "sockaccept in2"};
+  play.scripts["SOCKREAD"] = {"sockread %line"};
+  int client = ConnectLoopback(port, 2000);
+  ASSERT_GE(client, 0);
+  ASSERT_TRUE(RunLoopUntil([] { return FindSocketByName("in1") != nullptr; }, 10000, "the accepted socket"));
+  EXPECT_TRUE(Saw("SOCKLISTEN srv 0"));
+  EXPECT_NE(WindowText(gStatusWnd).find("* /sockaccept: socket unavailable"), std::string::npos);
+  EXPECT_EQ(Value("$sock(*, 0) $sock(in*, 1).status $sock(in1).foo"), "2 active in1");
+  EXPECT_EQ(Value("$sock(in1).ip"), "127.0.0.1");
+
+  const char lines[] = "one\r\ntwo\nthree\n";
+  ASSERT_EQ(::send(client, lines, sizeof lines - 1, 0), static_cast<ssize_t>(sizeof lines - 1));
+  ASSERT_TRUE(RunLoopUntil([&] { return play.lines.size() >= 3; }, 10000, "three lines"));
+  EXPECT_EQ(play.lines, (std::vector<std::string>{"one", "two", "three"}));
+  Run("/sockwrite -n in1 pong");
+  timeval wait{5, 0};
+  setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char reply[16] = {};
+  std::string got;
+  while (got.size() < 6) {
+    ssize_t n = ::recv(client, reply, sizeof reply, 0);
+    if (n <= 0) break;
+    got.append(reply, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, "pong\r\n");
+  play.events.clear();
+  ::close(client);
+  ASSERT_TRUE(AwaitEvent("SOCKCLOSE in1 0"));
+
+  // A SOCKLISTEN event that names nothing closes the connection.
+  play.scripts["SOCKLISTEN"] = {};
+  int refused = ConnectLoopback(port, 2000);
+  ASSERT_GE(refused, 0);
+  setsockopt(refused, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ASSERT_TRUE(AwaitEvent("SOCKLISTEN srv 0"));
+  EXPECT_EQ(::recv(refused, reply, sizeof reply, 0), 0);
+  ::close(refused);
+  EXPECT_EQ(Value("$sock(*, 0)"), "1");
+}
+
+}  // namespace
