@@ -75,6 +75,7 @@ TEST_F(ScriptRunTest, AllocationFailuresNameWhatFailed) {
   gListFailAfter = -1;
   EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
                                                "* Error allocating 'Peacock' memory"}));
+  FreeSpareTokens();   // so that the words need new nodes
   gListFailAfter = 2;  // the line list (node and text) is made; the words of the command are not
   printed = Run({"//echo lost"});
   gListFailAfter = -1;
