@@ -216,20 +216,19 @@ static IdentResult SplitCalcArgument(IdentCall& call) {
   }
   ScriptToken* argument = call.token->next;
   std::snprintf(call.scratch2, kEvaluateBufferSize, "%s", argument->text);
-  *call.list = ListRemove(*call.list, argument);
+  *call.list = UnlinkToken(*call.list, argument, SpareTokens());
   TokenArgCount(call.token) = 0;
 
   Linklist words = nullptr;
   int count = 0;
   StartCalcTokens(call.scratch2);
   for (NextCalcToken(); gCalcToken[0] != '\0'; NextCalcToken()) {
-    Linklist grown = ListAdd(words, static_cast<const char*>(gCalcToken), LIST_APPEND, 0);
-    if (grown == nullptr) {
-      ListFree(words);
+    ScriptToken* word = NewToken(gCalcToken, std::strlen(gCalcToken));
+    if (word == nullptr) {
+      RecycleTokens(words);
       return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_MEMORY));
     }
-    words = grown;
-    ScriptToken* word = words->prev;
+    words = ListSplice(words, nullptr, word);
     if (StartsAlphanumeric(word->text)) {  // numbers are final at once, as SplitWords makes them
       TokenState(word) = TS_FINAL;
       TokenSpace(word) = 1;
@@ -271,7 +270,7 @@ IdentResult IdentCalc(IdentCall& call) {
     } else {
       tooLong = true;
     }
-    *call.list = ListRemove(*call.list, argument);
+    *call.list = UnlinkToken(*call.list, argument, SpareTokens());
   }
   TokenArgCount(call.token) = 0;
   if (tooLong) return IR_VALUE;
