@@ -193,14 +193,6 @@ int EvaluateExpression(const char* text, double* result) {
   return ParseSum(result);
 }
 
-std::string FormatCalcNumber(double value) {
-  char text[kCalcTokenSize];
-  int length = std::snprintf(text, sizeof text, "%0.5f", value);
-  if (length < 0 || length >= static_cast<int>(sizeof text)) return std::string();
-  TrimTrailingZeros(text, static_cast<size_t>(length));
-  return text;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // $calc(expression)
 
@@ -282,6 +274,6 @@ IdentResult IdentCalc(IdentCall& call) {
     ClearMathError();
     return IR_VALUE;
   }
-  if (valid) SetIdentValue(call.value, FormatCalcNumber(result));
+  if (valid) SetIdentValue(call.value, FormatTrimmedNumber(result));
   return IR_VALUE;
 }
