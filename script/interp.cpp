@@ -401,6 +401,18 @@ void CopyToWork3(ScriptRun& run, const char* text) {
 bool Advance(ScriptRun& run) {
   EnsureWindow(run);
   gCurrentScript = run.savedScript;
+  // The commands that a $read line brought run next, before the rest of the line.
+  if (run.moreCommands != nullptr) {
+    Linklist more = run.moreCommands;
+    run.moreCommands = nullptr;
+    if (run.command == nullptr) {
+      ListFree(run.split);
+      run.split = more;
+      run.command = more;
+      return true;
+    }
+    run.split = ListSplice(run.split, run.command->next, more);
+  }
   if (run.command != nullptr) {
     run.command = run.command->next;
     if (run.command != nullptr) return true;
