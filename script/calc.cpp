@@ -89,7 +89,8 @@ void NextCalcToken() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Parser: each level returns 1 with its value, 0 on a fault; the current token is the one after it.
+// Parser: each level returns 1 with its value, 0 on a syntax fault or a division by zero; the current
+// token is the one after it.
 
 static int ParseSum(double* result);
 
@@ -119,12 +120,12 @@ static int ParsePrimary(double* result) {
   if (gCalcTokenKind == CT_NUMBER) {
     *result = ReadCalcNumber(gCalcToken);
     NextCalcToken();
-    return !TestMathError();
+    return 1;
   }
   if (gCalcTokenKind == CT_WORD && gCalcToken[0] == '%') {
     *result = ReadCalcVariable(gCalcToken);
     NextCalcToken();
-    return !TestMathError();
+    return 1;
   }
   *result = 0;  // anything else counts as 0 and stays for the caller
   return 1;
@@ -146,7 +147,6 @@ static int ParsePower(double* result) {
     if (!ParseUnary(&exponent)) return 0;
     volatile double value = std::pow(*result, exponent);
     *result = value;
-    if (TestMathError()) return 0;
   }
   return 1;
 }
@@ -167,7 +167,6 @@ static int ParseProduct(double* result) {
       value = op == '/' ? *result / right : std::fmod(*result, right);
     }
     *result = value;
-    if (TestMathError()) return 0;
   }
 }
 
@@ -181,7 +180,6 @@ static int ParseSum(double* result) {
     if (!ParseProduct(&right)) return 0;
     volatile double value = op == '+' ? *result + right : *result - right;
     *result = value;
-    if (TestMathError()) return 0;
   }
 }
 
@@ -190,7 +188,9 @@ int EvaluateExpression(const char* text, double* result) {
   if (text == nullptr || *text == '\0') return 0;
   StartCalcTokens(text);
   NextCalcToken();
-  return ParseSum(result);
+  // The floating-point flags stay set once raised, so one test after the parse finds a fault of any
+  // operation, number or variable on the way (reading the flags costs more than an operation).
+  return ParseSum(result) && !TestMathError();
 }
 
 // ---------------------------------------------------------------------------------------------------
