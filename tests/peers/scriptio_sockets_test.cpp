@@ -259,23 +259,40 @@ TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
   ASSERT_EQ(::send(client, lines, sizeof lines - 1, 0), static_cast<ssize_t>(sizeof lines - 1));
   ASSERT_TRUE(RunLoopUntil([&] { return play.lines.size() >= 3; }, 10000, "three lines"));
   EXPECT_EQ(play.lines, (std::vector<std::string>{"one", "two", "three"}));
+  // A partial line waits, unset, until its line feed comes.
+  play.lines.clear();
+  ASSERT_EQ(::send(client, "par", 3, 0), 3);
+  ASSERT_TRUE(RunLoopUntil([&] { return !play.lines.empty(); }, 10000, "the partial line"));
+  EXPECT_EQ(play.lines, (std::vector<std::string>{"<unset>"}));
+  ASSERT_EQ(::send(client, "tial\n", 5, 0), 5);
+  ASSERT_TRUE(RunLoopUntil([&] { return play.lines.size() >= 2; }, 10000, "the whole line"));
+  EXPECT_EQ(play.lines.back(), "partial");
+
   Run("/sockwrite -n in1 pong");
+  Run("/sockwrite -tn in1 &x");  // text, though it looks like a binary variable
   timeval wait{5, 0};
   setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  char reply[16] = {};
+  char reply[64] = {};
   std::string got;
-  while (got.size() < 6) {
+  while (got.size() < 10) {
     ssize_t n = ::recv(client, reply, sizeof reply, 0);
     if (n <= 0) break;
     got.append(reply, static_cast<std::size_t>(n));
   }
-  EXPECT_EQ(got, "pong\r\n");
-  play.events.clear();
+  EXPECT_EQ(got, "pong\r\n&x\r\n");
+
+  // Closing the socket inside its own SOCKREAD ends the read loop: the second line is never offered.
+  play.lines.clear();
+  play.scripts["SOCKREAD"] = {"sockread %line", "sockclose $sockname"};
+  ASSERT_EQ(::send(client, "a\nb\n", 4, 0), 4);
+  ASSERT_TRUE(RunLoopUntil([] { return FindSocketByName("in1") == nullptr; }, 10000, "the close"));
+  EXPECT_EQ(play.lines, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(::recv(client, reply, sizeof reply, 0), 0);
   ::close(client);
-  ASSERT_TRUE(AwaitEvent("SOCKCLOSE in1 0"));
 
   // A SOCKLISTEN event that names nothing closes the connection.
   play.scripts["SOCKLISTEN"] = {};
+  play.events.clear();
   int refused = ConnectLoopback(port, 2000);
   ASSERT_GE(refused, 0);
   setsockopt(refused, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
@@ -283,6 +300,7 @@ TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
   EXPECT_EQ(::recv(refused, reply, sizeof reply, 0), 0);
   ::close(refused);
   EXPECT_EQ(Value("$sock(*, 0)"), "1");
+  EXPECT_EQ(Value("$sock(srv, 0) $sock(nothing)"), "1");
 }
 
 }  // namespace
