@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/echo.h"
 #include "core/linelist.h"
@@ -88,8 +89,37 @@ bool StartsWithWord(const std::string& line, const std::string& word) {
   return after == ' ' || after == '\n' || after == '\r';
 }
 
+// Where each piece of the last file read by line number starts, kept while the file stays the same
+// (same file, size and change time), so that a script reading a file line by line reads it once.
+struct PieceIndex {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec changed{};
+  std::vector<long> starts;
+};
+PieceIndex gPieceIndex;
+
+const std::vector<long>& PieceStarts(std::FILE* file) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0) {
+    gPieceIndex = PieceIndex{};
+  } else if (info.st_dev != gPieceIndex.device || info.st_ino != gPieceIndex.inode || info.st_size != gPieceIndex.size ||
+             info.st_mtim.tv_sec != gPieceIndex.changed.tv_sec || info.st_mtim.tv_nsec != gPieceIndex.changed.tv_nsec) {
+    gPieceIndex = PieceIndex{info.st_dev, info.st_ino, info.st_size, info.st_mtim, {}};
+    long at = std::ftell(file);
+    std::rewind(file);
+    char piece[kFileLinePiece + 1];
+    for (long start = 0; std::fgets(piece, sizeof piece, file) != nullptr; start = std::ftell(file))
+      gPieceIndex.starts.push_back(start);
+    std::clearerr(file);
+    std::fseek(file, at, SEEK_SET);
+  }
+  return gPieceIndex.starts;
+}
+
 // The value of $read from the open file, or "" for none.
-std::string ReadFileValue(std::FILE* file, const ReadSwitches& switches, char* work) {
+std::string ReadFileValue(std::FILE* file, const ReadSwitches& switches) {
   bool countAsked = switches.countAsked && switches.search == SEARCH_NONE;
   std::string line;
   long countLine = -1;
@@ -123,13 +153,16 @@ std::string ReadFileValue(std::FILE* file, const ReadSwitches& switches, char* w
       }
     }
   } else {
+    // Pieces before the reading position: the count line, when the file has one.
+    std::size_t skipped = countLine >= 0 ? 1 : 0;
+    const std::vector<long>& starts = PieceStarts(file);
     int n = switches.line;
     if (n == 0) {
-      int count = countLine >= 0 ? static_cast<int>(countLine) : CountFileLines(file, work);
+      int count = countLine >= 0 ? static_cast<int>(countLine) : static_cast<int>(starts.size() - skipped);
       n = count > 0 ? std::rand() % count + 1 : 1;
     }
-    for (int count = 1; count <= n && (found = ReadPiece(file, line)); ++count) {
-    }
+    std::size_t piece = skipped + static_cast<std::size_t>(n) - 1;
+    found = piece < starts.size() && std::fseek(file, starts[piece], SEEK_SET) == 0 && ReadPiece(file, line);
   }
   if (!found || line.size() <= 1) return {};
   CutLineEnd(line);
@@ -193,7 +226,7 @@ Linklist IdentRead(Linklist list, ScriptToken* word, Linklist* moreCommands, cha
     return ReadError("%s", "* $read: invalid parameters");
   std::FILE* file = std::fopen(path.c_str(), "r");
   if (file == nullptr) return ReadError("* $read: error opening %s", path.c_str());
-  std::string text = ReadFileValue(file, switches, search);
+  std::string text = ReadFileValue(file, switches);
   std::fclose(file);
   if (text.empty()) return ListRemove(list, fileWord);
   if (evaluate) {

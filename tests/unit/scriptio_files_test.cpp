@@ -137,6 +137,18 @@ TEST_F(ScriptioFiles, ReadSwitchesPickLinesSearchAndCount) {
   Evaluate("$read -l1 -wgam* plain.txt");
   EXPECT_EQ(gReadLineNumber, 5);
   EXPECT_EQ(Evaluate("$read -l1 missing.txt"), "fail: * $read: error opening " + Path("missing.txt"));
+  // A file changed between reads is read afresh.
+  EXPECT_EQ(Command("/write -l1 count.txt changed"), "");
+  EXPECT_EQ(Evaluate("$read -l0 count.txt"), "");
+  EXPECT_EQ(Evaluate("$read -l1 count.txt"), "changed");
+  Write("count.txt", "2\nsame\nsize\n");
+  EXPECT_EQ(Evaluate("$read -l2 count.txt"), "size");
+  Write("count.txt", "2\nsize\nsame\n");
+  EXPECT_EQ(Evaluate("$read -l2 count.txt"), "same");
+  std::string longLine(1500, 'x');
+  Write("long.txt", longLine + "\nafter\n");
+  EXPECT_EQ(Evaluate("$read -n -l2 long.txt").size(), 699u);  // each piece of 699 counts as a line
+  EXPECT_EQ(Evaluate("$read -l4 long.txt"), "after");
 }
 
 TEST_F(ScriptioFiles, ReadEvaluatesTheLineOnlyWithoutN) {
