@@ -304,3 +304,31 @@ TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptioSockets, NamesMarksAndSelections) {
+  gDccFirstPort = 42000;
+  gDccLastPort = 42999;
+  Run("/socklisten web1 | socklisten web2 | socklisten other");
+  EXPECT_EQ(Value("$sock(*, 0) $sock(web*, 0) $sock(web*, 2)"), "3 2 web2");
+  Run("/sockrename web2 web3");
+  Run("/sockrename nothing x");
+  Run("/sockrename web3 WEB1");
+  Run("/socklisten web1");
+  std::string text = WindowText(gStatusWnd);
+  EXPECT_NE(text.find("* /sockrename: 'nothing' socket unavailable"), std::string::npos) << text;
+  EXPECT_NE(text.find("* /sockrename: 'WEB1' socket in use"), std::string::npos);
+  EXPECT_NE(text.find("* /socklisten: 'web1' socket in use"), std::string::npos);
+  Run("/sockmark web* a  marked   text");
+  EXPECT_EQ(Value("$sock(web3).mark / $sock(other).mark / $sock(web*, 2).status"), "a marked text / / listening");
+  Run("/sockmark web1");
+  EXPECT_EQ(Value("$sock(web1).mark $sock(web3).mark"), "a marked text");
+  Run("/sockclose web*");
+  EXPECT_EQ(Value("$sock(*, 0) $sock(1)"), "1");
+  EXPECT_EQ(Value("$sock(*, 1)"), "other");
+  Run("/sockclose nothing | sockclose other");
+  EXPECT_EQ(gScriptSockets, nullptr);
+}
+
+}  // namespace
