@@ -102,7 +102,7 @@ struct ScriptSocket {
   int port = 0;
   std::string mark;          // at most 512 characters
   std::string receiveQueue;  // at most 4096 bytes not yet read
-  int lastRead = 0;          // bytes taken by the last /sockread ($sockbr)
+  int bytesRead = 0;          // bytes taken by the last /sockread ($sockbr)
   std::string sendQueue;     // at most 8192 bytes waiting to be sent
   int state = 0;             // ScriptSocketState
   int readState = READ_NONE;

@@ -2,6 +2,7 @@
 // and notes its call for the tests.
 #include "commands/commands.h"
 #include "core/util.h"
+#include "script/script.h"
 
 HWND gEventWindow = nullptr;
 int gFilteredCount = 0;
@@ -21,6 +22,22 @@ ScriptFile* gPopupFiles = nullptr;
 ScriptFile* gRemoteFiles = nullptr;
 ScriptFile* gCurrentScript = nullptr;
 
+// stand-in until the real one lands
+ScriptSocket* gEventSocket = nullptr;
+// stand-in until the real one lands
+int gSockErr = 0;
+// stand-in until the real one lands
+int FireSocketEvent(const char* name, ScriptSocket* record, int error) {
+  ScriptSocket* saved = gEventSocket;
+  int savedError = gSockErr;
+  gEventSocket = record;
+  gSockErr = error;
+  gHalted = 0;
+  int result = FireEvent(name, EP_ON);
+  gEventSocket = IsScriptSocket(saved) ? saved : nullptr;
+  gSockErr = savedError;
+  return result;
+}
 int (*gFakeEventHook)(const char* name, int pass) = nullptr;
 int FireEvent(const char* name, int pass) {
   NoteFakeCall("FireEvent", name);

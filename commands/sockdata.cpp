@@ -107,7 +107,7 @@ void OnSockWrite(WPARAM socketHandle, LPARAM notice) {
 CommandResult CmdSockread(const CommandCall& call) {
   ScriptSocket* record = gEventSocket;
   if (!IsScriptSocket(record) || record->state != SOCK_ACTIVE) return ReportText("* /sockread: socket unavailable");
-  record->lastRead = 0;
+  record->bytesRead = 0;
   int index = 1;
   bool partial = false;
   if (strcasecmp(WordAt(call, index), "-f") == 0) {
@@ -131,7 +131,7 @@ CommandResult CmdSockread(const CommandCall& call) {
       ReportCommandError(nullptr, "sockread", nullptr, CE_NO_MEMORY);
       return CR_ERROR;
     }
-    record->lastRead = static_cast<int>(count);
+    record->bytesRead = static_cast<int>(count);
     record->received += count;
     queue.erase(0, count);
     record->readState = queue.empty() ? READ_DONE : READ_MORE;
@@ -156,7 +156,7 @@ CommandResult CmdSockread(const CommandCall& call) {
   else if (taken == length + 1 && length > 0 && queue[length - 1] == '\r') --length;
   std::string line = queue.substr(0, length);
   SetVariable(gStatusWnd, target, line.c_str(), call.work1, 0, TV_SET, 0, 0);
-  record->lastRead = static_cast<int>(taken);
+  record->bytesRead = static_cast<int>(taken);
   record->received += taken;
   queue.erase(0, taken);
   if (queue.find('\n') != std::string::npos) record->readState = READ_MORE;

@@ -23,8 +23,6 @@
 #include "script/script.h"
 
 ScriptSocket* gScriptSockets = nullptr;
-ScriptSocket* gEventSocket = nullptr;
-int gSockErr = 0;
 
 namespace {
 
@@ -155,18 +153,6 @@ ScriptSocket* FindSocketByMask(const char* mask, ScriptSocket* from) {
 
 void SelectSocketData(ScriptSocket* record) {
   WSAAsyncSelect(record->socket, gMainWnd, WMU_SOCK_DATA, FD_READ | FD_WRITE | FD_CLOSE);
-}
-
-int FireSocketEvent(const char* name, ScriptSocket* record, int error) {
-  ScriptSocket* saved = gEventSocket;
-  int savedError = gSockErr;
-  gEventSocket = record;
-  gSockErr = error;
-  gHalted = 0;
-  int result = FireEvent(name, EP_ON);
-  gEventSocket = IsScriptSocket(saved) ? saved : nullptr;
-  gSockErr = savedError;
-  return result;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -442,18 +428,3 @@ int ComputeSock(IdentWork& work) {
 }  // namespace
 
 IdentResult IdentSock(IdentCall& call) { return RunIdentSpec(call, {1, 2, kIdentSeesNull, ComputeSock}); }
-
-IdentResult IdentSockname(IdentCall& call) {
-  SetIdentValue(call.value, IsScriptSocket(gEventSocket) ? gEventSocket->name : std::string());
-  return IR_VALUE;
-}
-
-IdentResult IdentSockerr(IdentCall& call) {
-  SetIdentValue(call.value, std::to_string(gSockErr));
-  return IR_VALUE;
-}
-
-IdentResult IdentSockbr(IdentCall& call) {
-  SetIdentValue(call.value, IsScriptSocket(gEventSocket) ? std::to_string(gEventSocket->lastRead) : "0");
-  return IR_VALUE;
-}

@@ -1,5 +1,5 @@
 // Script sockets as the command and identifier tables reach them: /sockopen, /socklisten, /sockaccept,
-// /sockclose, /sockrename, /sockmark, /sockread, /sockwrite, $sock, $sockname, $sockerr, $sockbr.
+// /sockclose, /sockrename, /sockmark, /sockread, /sockwrite and $sock.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,4 @@ CommandResult CmdSockmark(const CommandCall& call);    // /sockmark name|mask [t
 CommandResult CmdSockread(const CommandCall& call);    // /sockread [-f] [count] [&binvar | %var]
 CommandResult CmdSockwrite(const CommandCall& call);   // /sockwrite [-tn] name|mask data
 
-IdentResult IdentSock(IdentCall& call);      // $sock(name|mask[, N])[.property]
-IdentResult IdentSockname(IdentCall& call);  // the event's socket's name
-IdentResult IdentSockerr(IdentCall& call);   // the event's code
-IdentResult IdentSockbr(IdentCall& call);    // bytes the last /sockread of the event's socket took
+IdentResult IdentSock(IdentCall& call);  // $sock(name|mask[, N])[.property]

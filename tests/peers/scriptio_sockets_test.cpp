@@ -34,7 +34,7 @@ struct EventPlay {
   std::vector<std::string> events;  // "NAME socket code"
   std::map<std::string, std::vector<std::string>> scripts;
   std::vector<std::string> lines;  // %line after each SOCKREAD
-  std::vector<int> lastReads;      // $sockbr after each SOCKREAD
+  std::vector<int> bytesReads;      // $sockbr after each SOCKREAD
   std::size_t maxReceiveQueue = 0;
 };
 EventPlay* gPlay = nullptr;
@@ -49,7 +49,7 @@ int PlaySocketEvent(const char* name, int) {
     char value[kEvaluateBufferSize];
     gPlay->lines.push_back(GetVariable("%line", value) ? value : "<unset>");
     SetVariable(gStatusWnd, "%line", nullptr, value, 0, TV_SET, 0, 0);
-    if (IsScriptSocket(socket)) gPlay->lastReads.push_back(socket->lastRead);
+    if (IsScriptSocket(socket)) gPlay->bytesReads.push_back(socket->bytesRead);
   }
   return 1;
 }
@@ -136,7 +136,7 @@ TEST_F(ScriptioSockets, AnHttpServerIsReadLineByLine) {
   Peer http;
   ASSERT_TRUE(StartPeer(http, {"python3", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
                                "--directory", www.path}, port));
-  play.scripts["SOCKOPEN"] = {"sockwrite -n $sockname GET /hello.txt HTTP/1.0", "sockwrite -n $sockname"};
+  play.scripts["SOCKOPEN"] = {"sockwrite -n web GET /hello.txt HTTP/1.0", "sockwrite -n web"};
   play.scripts["SOCKREAD"] = {"sockread %line"};
   Run("/sockopen web 127.0.0.1 " + std::to_string(port));
   EXPECT_EQ(Value("$sock(web).status"), "connecting");
@@ -163,13 +163,13 @@ TEST_F(ScriptioSockets, AHostNameIsLookedUpAndBinaryBlocksAreBounded) {
   ASSERT_TRUE(StartPeer(http, {"python3", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
                                "--directory", www.path}, port));
   // A text ending in a line feed gets no second line end from -n.
-  play.scripts["SOCKOPEN"] = {"sockwrite -n $sockname GET /body.bin HTTP/1.0 $+ $crlf", "sockwrite -n bin"};
+  play.scripts["SOCKOPEN"] = {"sockwrite -n bin GET /body.bin HTTP/1.0 $+ $crlf", "sockwrite -n bin"};
   play.scripts["SOCKREAD"] = {"sockread 100 &buf | bwrite got.bin -1 &buf"};
   Run("/sockopen bin localhost " + std::to_string(port));
   EXPECT_EQ(Value("$sock(bin).ip"), "localhost");  // until its lookup answers
   ASSERT_TRUE(AwaitEvent("SOCKCLOSE bin 0"));
-  ASSERT_FALSE(play.lastReads.empty());
-  for (int read : play.lastReads) EXPECT_LE(read, 100);
+  ASSERT_FALSE(play.bytesReads.empty());
+  for (int read : play.bytesReads) EXPECT_LE(read, 100);
   std::string got = ReadWholeFile(HomePath("got.bin"));
   ASSERT_GE(got.size(), body.size());
   EXPECT_EQ(got.substr(got.size() - body.size()), body);
@@ -283,7 +283,7 @@ TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
 
   // Closing the socket inside its own SOCKREAD ends the read loop: the second line is never offered.
   play.lines.clear();
-  play.scripts["SOCKREAD"] = {"sockread %line", "sockclose $sockname"};
+  play.scripts["SOCKREAD"] = {"sockread %line", "sockclose in1"};
   ASSERT_EQ(::send(client, "a\nb\n", 4, 0), 4);
   ASSERT_TRUE(RunLoopUntil([] { return FindSocketByName("in1") == nullptr; }, 10000, "the close"));
   EXPECT_EQ(play.lines, (std::vector<std::string>{"a"}));
