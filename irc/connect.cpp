@@ -654,8 +654,10 @@ void ScheduleReconnect(int flag) {
   if (flag) Disconnect();
 }
 
+// Every attempt ends at the time-out, retries or not: a server that accepts and never answers would
+// otherwise keep an attempt without retries waiting for ever.
 void TickConnectAttempt() {
-  if (!gConnecting || !gRetryOn || gConnectSeconds == 0) return;
+  if (!gConnecting || gConnectSeconds == 0) return;
   if (++gConnectSeconds <= gRetryDelay) return;
   StatusInfo("*** Connection attempt timed out...");
   ScheduleReconnect(0);

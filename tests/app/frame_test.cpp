@@ -135,6 +135,33 @@ TEST_F(FrameTest, ClosingSavesAndTheNextStartRestores) {
   Close();
 }
 
+// Saved frame rectangles come back exactly, and one larger than the screen is bounded to it rather
+// than making a window (and its backing image) of gigabytes.
+TEST_F(FrameTest, SavedFrameRectanglesComeBackExactlyOrBoundedToTheScreen) {
+  RECT screen = {};
+  GetWindowRect(GetDesktopWindow(), &screen);
+  struct Case {
+    const char* saved;
+    int left, top, width, height;
+  } cases[] = {
+      {"-9,700,-9,500,0", -9, -9, 700, 500},
+      {"0,99999,0,99999,0", 0, 0, screen.right - screen.left, screen.bottom - screen.top},
+  };
+  for (const Case& c : cases) {
+    for (int start = 1; start <= 2; ++start) {
+      if (start == 1) ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", std::string("[windows]\nmain=") + c.saved + "\n"));
+      Start();
+      RECT rect = {};
+      GetWindowRect(gMainWnd, &rect);
+      EXPECT_EQ(rect.left, c.left) << c.saved << " start " << start;
+      EXPECT_EQ(rect.top, c.top) << c.saved << " start " << start;
+      EXPECT_EQ(rect.right - rect.left, c.width) << c.saved << " start " << start;
+      EXPECT_EQ(rect.bottom - rect.top, c.height) << c.saved << " start " << start;
+      Close();
+    }
+  }
+}
+
 TEST_F(FrameTest, FirstStartMakesTheLogsAndSoundsFolders) {
   Start();
   Close();

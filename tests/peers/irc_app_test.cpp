@@ -123,12 +123,22 @@ struct IrcAppSilent : IrcApp {
   }
 };
 
-TEST_F(IrcAppSilent, AttemptTimesOut) {
-  gRetryOn = 1;
-  gRetryCount = 0;
-  gRetryDelay = 2;
-  Connect();
-  ASSERT_TRUE(Shown("*** Connection attempt timed out...", 8000));
+TEST_F(IrcAppSilent, AttemptTimesOutWithRetriesOnOrOff) {
+  auto timeOuts = [] {
+    int count = 0;
+    for (const std::string& row : WindowRows(gStatusWnd)) count += row.find("*** Connection attempt timed out...") != std::string::npos;
+    return count;
+  };
+  int expected = 0;
+  for (int retry : {1, 0}) {
+    gRetryOn = retry;
+    gRetryCount = 0;
+    gRetryDelay = 2;
+    Connect();
+    ++expected;
+    ASSERT_TRUE(RunLoopUntil([&] { return timeOuts() == expected; }, 8000, "the time-out")) << "retries " << retry;
+    ASSERT_TRUE(RunLoopUntil([] { return !gConnecting && !gRetryScheduled; }, 8000, "the end of the attempt"));
+  }
 }
 
 struct IrcAppNgircd : WystAppTest {
