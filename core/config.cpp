@@ -91,6 +91,8 @@ void ReadIdentity() {
   if (!gCommandLineNick) CopyField(gNick, ReadSetting("Wyst", "nick", "", 100));
   if (!gCommandLineAltNick) CopyField(gAltNick, ReadSetting("Wyst", "anick", "", 100));
   std::string host = ReadSetting("Wyst", "host", "", SERVER_ENTRY_SIZE);
+  // A plain password of an older file is written back sealed.
+  if (std::string sealed = SealServerEntry(host); sealed != host) WriteSetting("Wyst", "host", sealed.c_str(), SettingsPath());
   if (!host.empty()) {
     char entry[SERVER_ENTRY_SIZE];
     std::snprintf(entry, sizeof entry, "%s", host.c_str());

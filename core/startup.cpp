@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
+#include "platform/protect.h"
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "resources/accelerators.h"
@@ -434,6 +435,20 @@ static void ReportSettingsNotSaved(const char* failure) {
   PrintSeparated(gStatusWnd, std::string("*** The settings could not be saved: ") + failure, gColourInfo2);
 }
 
+// A key that cannot seal passwords is told once; before the status window exists it waits for it.
+static std::string sKeyProblem;
+
+static void ShowKeyProblem() {
+  if (sKeyProblem.empty() || gStatusWnd == nullptr || !IsWindow(gStatusWnd)) return;
+  PrintSeparated(gStatusWnd, "*** Passwords cannot be sealed: " + sKeyProblem, gColourInfo2);
+  sKeyProblem.clear();
+}
+
+static void ReportKeyProblem(const char* problem) {
+  sKeyProblem = problem;
+  ShowKeyProblem();
+}
+
 // Other users who can write the Wyst folder can replace the files in it: the user is told once a run.
 static void WarnAboutOpenProgramFolder() {
   if (gStatusWnd == nullptr || !WritableByOthers(gProgramDir.c_str())) return;
@@ -456,6 +471,7 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   while (queue > 0 && !SetMessageQueue(queue)) --queue;
   if (queue == 0) return FALSE;
   InitApplication(commandLine != nullptr ? commandLine : "");
+  SetProtectionFailureReporter(ReportKeyProblem);
   LoadSettings();
   gTraySupported = UpdateTrayIcon(TRAY_PROBE);
   gFrameInTray = 0;
@@ -466,6 +482,7 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   }
   SetProfileFailureReporter(ReportSettingsNotSaved);
   WarnAboutOpenProgramFolder();
+  ShowKeyProblem();
   if (gMainSubMenus[0] != nullptr) EnableMenuItem(gMainSubMenus[0], 0, MF_BYPOSITION | MF_GRAYED);
   if (StartWinsock()) {
     if (gMainSubMenus[0] != nullptr) EnableMenuItem(gMainSubMenus[0], 0, MF_BYPOSITION | MF_ENABLED);

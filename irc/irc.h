@@ -221,6 +221,8 @@ void SplitServerEntry(const char* text, ServerEntry& entry);
 
 // Makes an entry the current server; the text is changed in place.
 void ParseServerEntry(char* entry);
+// The entry with its password sealed, as the servers file and the settings keep it.
+std::string SealServerEntry(const std::string& entry);
 // Puts the servers-file entry of that description into buffer and draws its port again.
 void RefreshServerPort(char* buffer, std::size_t size);
 int LoadServerGroup(const char* name);
