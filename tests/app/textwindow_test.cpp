@@ -61,21 +61,22 @@ TEST_F(TextWindows, EveryTypeOpensWithItsControlsAndCloses) {
     BYTE subType;
     bool input, list, scroll;
     HWND* single;
+    const char* caption;  // the request's title, not the record's name
   };
   const Kind kinds[] = {
-      {"Status Window", WT_STATUS, WST_NONE, true, false, true, &gStatusWnd},
-      {"#wyst", WT_CHANNEL, WST_NONE, true, true, true, nullptr},
-      {"bob", WT_QUERY, WST_QUERY, true, false, true, nullptr},
-      {"Message Window", WT_QUERY, WST_MESSAGES, true, false, true, &gMessageWnd},
-      {"Chat carol", WT_QUERY, WST_CHAT, true, false, true, nullptr},
-      {"Serving dave", WT_QUERY, WST_FSERV, true, false, true, nullptr},
-      {"Send x.txt", WT_DCC, WST_SEND, false, false, false, nullptr},
-      {"Get y.txt", WT_DCC, WST_GET, false, false, false, nullptr},
-      {"Channels List", WT_CHANNEL_LIST, WST_NONE, false, true, false, &gChannelsListWnd},
-      {"Finger Window", WT_FINGER, WST_NONE, false, false, true, &gFingerWnd},
-      {"URL List", WT_URL_LIST, WST_NONE, false, true, false, &gUrlListWnd},
-      {"Notify List", WT_NOTIFY_LIST, WST_NONE, false, true, false, &gNotifyWnd},
-      {"Links List", WT_LINKS, WST_NONE, false, true, true, &gLinksWnd},
+      {"Status Window", WT_STATUS, WST_NONE, true, false, true, &gStatusWnd, "Status"},
+      {"#wyst", WT_CHANNEL, WST_NONE, true, true, true, nullptr, "#wyst"},
+      {"bob", WT_QUERY, WST_QUERY, true, false, true, nullptr, "bob"},
+      {"Message Window", WT_QUERY, WST_MESSAGES, true, false, true, &gMessageWnd, "Messages"},
+      {"Chat carol", WT_QUERY, WST_CHAT, true, false, true, nullptr, "Chat carol"},
+      {"Serving dave", WT_QUERY, WST_FSERV, true, false, true, nullptr, "Serving dave"},
+      {"Send x.txt", WT_DCC, WST_SEND, false, false, false, nullptr, "Send x.txt"},
+      {"Get y.txt", WT_DCC, WST_GET, false, false, false, nullptr, "Get y.txt"},
+      {"Channels List", WT_CHANNEL_LIST, WST_NONE, false, true, false, &gChannelsListWnd, "Channels List"},
+      {"Finger Window", WT_FINGER, WST_NONE, false, false, true, &gFingerWnd, "Finger"},
+      {"URL List", WT_URL_LIST, WST_NONE, false, true, false, &gUrlListWnd, "URL List"},
+      {"Notify List", WT_NOTIFY_LIST, WST_NONE, false, true, false, &gNotifyWnd, "Notify List"},
+      {"Links List", WT_LINKS, WST_NONE, false, true, true, &gLinksWnd, "Links List"},
   };
   for (const Kind& k : kinds) {
     HWND w = Make(k.title, k.type);
@@ -88,6 +89,13 @@ TEST_F(TextWindows, EveryTypeOpensWithItsControlsAndCloses) {
     EXPECT_EQ(r->listWnd != nullptr, k.list) << k.title;
     EXPECT_EQ(r->scrollWnd != nullptr, k.scroll) << k.title;
     EXPECT_GT(r->lineHeight, 0) << k.title;
+    char caption[64] = {};
+    GetWindowText(w, caption, sizeof caption);
+    EXPECT_STREQ(caption, k.caption) << k.title;
+    if (k.type == WT_NOTIFY_LIST) {
+      EXPECT_NE(GetWindowLong(r->listWnd, GWL_STYLE) & LBS_SORT, 0) << "the notify list is sorted";
+      EXPECT_EQ(GetWindowLong(r->listWnd, GWL_STYLE) & LBS_USETABSTOPS, 0);
+    }
     if (k.single) {
       EXPECT_EQ(*k.single, w) << k.title;
     }
@@ -203,12 +211,14 @@ TEST_F(TextWindows, ClosingAJoinedChannelSendsOnePartAndNoneWhenAlreadyClosing) 
 TEST_F(TextWindows, ClosingStoresThePositionUnderTheTypesKey) {
   HWND urls = Make("URL List", WT_URL_LIST);
   ASSERT_NE(urls, nullptr);
+  ASSERT_TRUE(IsMdiChild(urls));
+  MoveWindow(urls, 12, 34, 300, 200, TRUE);
   SendMessage(urls, WM_CLOSE, 0, 0);
   FlushPrivateProfiles();
   char value[100] = {};
   GetPrivateProfileString("windows", "wwwwlist", "", value, sizeof value, gSettingsFile.c_str());
-  bool asked = std::find(gFakeCalls.begin(), gFakeCalls.end(), "SaveWindowPosition:wwwwlist") != gFakeCalls.end();
-  EXPECT_TRUE(value[0] != '\0' || asked);
+  // left, width, top, height, state (always 0 but for status and channel windows), inside, on top
+  EXPECT_STREQ(value, "12,300,34,200,0,1,0");
 }
 
 TEST_F(TextWindows, PrintedLinesWrapAndGetOneLineIdPerLine) {
