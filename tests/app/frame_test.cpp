@@ -438,19 +438,21 @@ TEST_F(FrameTest, ASecondBeepRequestWhileBeepingIsIgnored) {
   Close();
 }
 
+// What the close writes, in its order: the settings file is emptied after the start, so its sections
+// stand in the order the savers first wrote them.
 TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   Start();
-  gFakeCalls.clear();
+  FlushPrivateProfiles();
+  ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", ""));
   Close();
-  std::vector<std::string> saves;
-  for (const std::string& call : gFakeCalls)
-    if (call.rfind("Save", 0) == 0 || call.rfind("TickTimed", 0) == 0) saves.push_back(call);
-  const std::vector<std::string> expected = {
-      "SaveIdentitySettings", "SaveDdeSettings", "SaveNotifyList",    "SaveUrlList",
-      "TickTimedIgnores:1",   "SaveIgnoreList",  "SaveAutoOpList",    "SaveProtectList",
-      "SaveAliasFileList",    "SavePopupFileList", "TickTimedVariables:1", "SaveRemoteFileList",
-  };
-  EXPECT_EQ(saves, expected);
+  std::vector<std::string> sections;
+  std::string settings = Settings();
+  for (std::size_t at = 0; (at = settings.find('[', at)) != std::string::npos; ++at) {
+    if (at != 0 && settings[at - 1] != '\n') continue;
+    sections.push_back(settings.substr(at, settings.find(']', at) - at + 1));
+  }
+  const std::vector<std::string> expected = {"[windows]", "[options]", "[text]", "[files]", "[dirs]", "[colours]"};
+  EXPECT_EQ(sections, expected) << settings;
 }
 
 TEST_F(FrameTest, ChannelEntriesKeepTheirStateOnlyUnderTheirOwnName) {

@@ -154,14 +154,21 @@ TEST_F(TextWindowProcedure, AChatMadeWithQuietFiveOpensNormallyAndIsNotQuiet) {
   EXPECT_EQ(FindWindowByHandle(quiet)->quiet, 1);
 }
 
+// The frame bits of a custom window, compared whole: a caption is the border and dialog-frame bits
+// together, so "no dialog frame" shows as a frame without the dialog-frame bit (+b) or with exactly
+// the caption's bits (+t), and the dialog frame added without +t, +f, +s and +b as that bit alone.
 TEST_F(TextWindowProcedure, CustomWindowFrames) {
+  constexpr DWORD kFrameBits = WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   struct Case {
     int flags;
-    DWORD present, absent;
+    DWORD frame;
   };
   const Case cases[] = {
-      {CWF_CAPTION, WS_CAPTION, 0},
-      {CWF_MINBOX, WS_DLGFRAME | WS_MINIMIZEBOX, WS_THICKFRAME},
+      {CWF_CAPTION, WS_CAPTION},
+      {CWF_BORDER, WS_BORDER},
+      {CWF_THICKFRAME, WS_THICKFRAME},
+      {CWF_MINBOX, WS_DLGFRAME | WS_MINIMIZEBOX},
+      {CWF_CAPTION | CWF_MAXBOX, WS_CAPTION | WS_MAXIMIZEBOX},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -172,8 +179,7 @@ TEST_F(TextWindowProcedure, CustomWindowFrames) {
     HWND w = Make(("@frame" + std::to_string(n++)).c_str(), WT_CUSTOM);
     ASSERT_NE(w, nullptr);
     DWORD style = static_cast<DWORD>(GetWindowLong(w, GWL_STYLE));
-    EXPECT_EQ(style & c.present, c.present) << c.flags;
-    EXPECT_EQ(style & c.absent, 0u) << c.flags;
+    EXPECT_EQ(style & kFrameBits, c.frame) << std::hex << "flags " << c.flags;
   }
 }
 
