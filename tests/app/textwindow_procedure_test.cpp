@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace {
@@ -181,6 +183,31 @@ TEST_F(TextWindowProcedure, CustomWindowFrames) {
     DWORD style = static_cast<DWORD>(GetWindowLong(w, GWL_STYLE));
     EXPECT_EQ(style & kFrameBits, c.frame) << std::hex << "flags " << c.flags;
   }
+}
+
+}  // namespace
+
+extern HWND gFakeSwitchbarButtonWnd;
+
+namespace {
+
+// Esc minimises as the user's own minimise does: into the switchbar with the other iconic children
+// hidden too, the URL and notify lists closed instead.
+TEST_F(TextWindowProcedure, EscMinimisesAsTheUsersOwnMinimise) {
+  HWND query = Make("bob", WT_QUERY);
+  ASSERT_TRUE(IsMdiChild(query));
+  ShowWindow(query, SW_SHOWNORMAL);  // a query may open minimised
+  ASSERT_FALSE(IsIconic(query));
+  int savedEsc = gEscMinimises, savedBar = gSwitchbarOn;
+  gEscMinimises = 1;
+  gSwitchbarOn = 1;
+  gFakeSwitchbarButtonWnd = query;
+  gFakeCalls.clear();
+  SendMessage(query, WMU_INPUT_KEY, VK_ESCAPE, 0);
+  gFakeSwitchbarButtonWnd = nullptr;
+  gEscMinimises = savedEsc;
+  gSwitchbarOn = savedBar;
+  EXPECT_NE(std::find(gFakeCalls.begin(), gFakeCalls.end(), "MinimizeToSwitchbar:1"), gFakeCalls.end());
 }
 
 }  // namespace
