@@ -315,6 +315,7 @@ void ConnectToServer(int first) {
   gAway = 0;
   gChannelCentralCountdown = 0;
   CopyField(gUserModes, "[+]");
+  gLastInvite.clear();
   ListFree(gJoinWindowModes);
   gJoinWindowModes = nullptr;
   gChannelsListState = 0;
@@ -396,6 +397,12 @@ void ResolveLocalHost() {
       ScheduleReconnect(1);
     }
   }
+}
+
+// A look-up answer counts only for the attempt that asked for it: one that arrives after the attempt
+// was cancelled or replaced is dropped, and opens no socket.
+int IsCurrentLookupAnswer(WPARAM handle, HANDLE current) {
+  return gConnecting && current != nullptr && handle == reinterpret_cast<WPARAM>(current);
 }
 
 void OnLocalHostResolved(LPARAM notice) {

@@ -114,6 +114,9 @@ void ResolveLocalHost();
 void OnLocalHostResolved(LPARAM notice);
 void ResolveServer();
 void OnServerResolved(LPARAM notice);
+// The frame hands a look-up answer (its handle in wParam) on only when this holds for the look-up's
+// current handle (gLocalLookup, gServerLookup).
+int IsCurrentLookupAnswer(WPARAM handle, HANDLE current);
 void OnServerConnect(LPARAM notice);
 void MarkConnected();
 // The connect failure text, in a shared buffer.

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "core/appmsg.h"
 #include "core/core.h"
 #include "core/menucmd.h"
 #include "core/window.h"
@@ -189,6 +190,21 @@ TEST_F(IrcApp, CloseWhileTheReadIsPutAsideStillEndsTheSession) {
   ASSERT_TRUE(Shown("*** Disconnected"));
   EXPECT_EQ(gServerSocket, INVALID_SOCKET);
   EXPECT_EQ(gConnected, 0);
+}
+
+// A look-up answer that comes after its attempt ended (cancelled or replaced) opens no socket; a new
+// attempt forgets the channel of the last invitation.
+TEST_F(IrcApp, LateLookupAnswersAreDroppedAndAnAttemptForgetsTheLastInvitation) {
+  gLastInvite = "#invited";
+  Connect();
+  ASSERT_TRUE(Received("USER "));
+  EXPECT_TRUE(gLastInvite.empty());
+  PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);  // a second press disconnects
+  ASSERT_TRUE(RunLoopUntil([] { return gServerSocket == INVALID_SOCKET && !gConnecting; }, 5000, "the disconnect"));
+  for (UINT message : {WMU_SERVER_RESOLVED, WMU_LOCALHOST_RESOLVED}) PostMessage(gMainWnd, message, 0x1234, 0);
+  RunLoopFor(200);
+  EXPECT_EQ(gServerSocket, INVALID_SOCKET) << "a late answer opened a socket";
+  EXPECT_EQ(ScriptedConnections(server), 1);
 }
 
 }  // namespace
