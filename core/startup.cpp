@@ -312,7 +312,7 @@ void FinishStartup() {
 
 void RunAutoConnect() {
   if (gConnectOnStart || gStartConnect) {
-    if (gFullName[0] != '\0' && gEmail[0] != '\0' && gNick[0] != '\0' && gServerHost[0] != '\0' && gServerPort != 0) {
+    if (gFullName[0] != '\0' && gEmail[0] != '\0' && gNick[0] != '\0' && HasServerToConnect()) {
       PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
     } else {
       MessageBeep(0);

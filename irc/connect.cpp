@@ -289,7 +289,7 @@ void ConnectToServer(int first) {
     PrintToWindow(gStatusWnd, "*** Still trying to initialize Winsock...", gColourInfo);
     return;
   }
-  if (!gFullName[0] || !gEmail[0] || !gNick[0] || !gServerHost[0] || gServerPort == 0) {
+  if (!gFullName[0] || !gEmail[0] || !gNick[0] || !HasServerToConnect()) {
     NeedSetup(0);
     return;
   }
@@ -398,6 +398,9 @@ void ResolveLocalHost() {
     }
   }
 }
+
+// The server text of the command line ("-s") stands for the server until the attempt takes it.
+int HasServerToConnect() { return (gServerHost[0] && gServerPort != 0) || (gStartConnect && gServerName[0]); }
 
 // A look-up answer counts only for the attempt that asked for it: one that arrives after the attempt
 // was cancelled or replaced is dropped, and opens no socket.

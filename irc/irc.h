@@ -114,6 +114,8 @@ void ResolveLocalHost();
 void OnLocalHostResolved(LPARAM notice);
 void ResolveServer();
 void OnServerResolved(LPARAM notice);
+// A server host and port are known, or the command line named a server ("-s") for the first attempt.
+int HasServerToConnect();
 // The frame hands a look-up answer (its handle in wParam) on only when this holds for the look-up's
 // current handle (gLocalLookup, gServerLookup).
 int IsCurrentLookupAnswer(WPARAM handle, HANDLE current);

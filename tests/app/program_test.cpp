@@ -103,3 +103,27 @@ TEST(CloseSignals, ASecondSignalEndsTheProgramAtOnce) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
+
+// "-s" with an identity but no saved server: the command line's server counts as the host, so the
+// program connects instead of beeping for the setup dialog.
+struct CommandLineServerOnly : WystAppTest {
+  ScriptedServer server;
+  void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
+    WystAppTest::SetUp();
+  }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override {
+    WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\n");
+  }
+  std::string CommandLine() override { return "-s127.0.0.1:" + std::to_string(server.port); }
+};
+
+TEST_F(CommandLineServerOnly, Connects) {
+  ASSERT_TRUE(RunLoopUntil([] { return gRegistered != 0; }, 5000, "the registration"));
+  EXPECT_EQ(ScriptedConnections(server), 1);
+}
