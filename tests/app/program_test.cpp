@@ -66,7 +66,9 @@ struct SignalledProgramTest : WystAppTest, ::testing::WithParamInterface<int> {
 };
 
 TEST_P(SignalledProgramTest, SendsQuitSavesAndEndsWithZero) {
-  ASSERT_TRUE(RunLoopUntil([] { return gRegistered != 0; }, 5000, "the registration"));
+  // gRegistered stays set after a session until the next attempt: wait for this run's connection.
+  ASSERT_TRUE(RunLoopUntil([this] { return ScriptedConnections(server) == 1 && gConnected && gRegistered != 0; }, 5000,
+                           "the registration"));
   ASSERT_EQ(ScriptedConnections(server), 1);
   gBeepCount = 7;
   raise(GetParam());
