@@ -160,6 +160,8 @@ void LayoutFrame(WindowRecord* window);
 RECT WindowRectInParent(const WindowRecord* window);      // screen for top-level windows
 void NotifyGeometry(WindowRecord* window, bool send);     // WM_SIZE / WM_MOVE when they changed
 void SettleOuterRect(WindowRecord* window);               // puts a just shown top-level window back
+class QIcon IconOfHandle(HICON icon);                     // a built-in icon by its resource number
+void ApplyClassIcon(WindowRecord* window);                // the window's frame shows its class icon
 void ApplyShowState(WindowRecord* window);                // pushes visible and show to the widgets
 void SetOuterGeometry(WindowRecord* window, const RECT& rect);
 
