@@ -2,6 +2,7 @@
 // registering, the prompt for a nick, and the QUIT when the program closes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -205,6 +206,22 @@ TEST_F(IrcApp, LateLookupAnswersAreDroppedAndAnAttemptForgetsTheLastInvitation) 
   RunLoopFor(200);
   EXPECT_EQ(gServerSocket, INVALID_SOCKET) << "a late answer opened a socket";
   EXPECT_EQ(ScriptedConnections(server), 1);
+}
+
+// Japanese, Chinese and emoji from the server reach the status window as they were sent; with
+// WYST_SCREENSHOT naming a folder, a picture of the window is saved there to look at.
+TEST_F(IrcApp, TextInOtherScriptsReachesTheStatusWindow) {
+  ScriptedAutoRegister(server, "irc.test");
+  Connect();
+  ASSERT_TRUE(Shown("- Hello from the scripted server"));
+  const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB"
+                           "\xE3\x81\xA1\xE3\x81\xAF \xF0\x9F\x98\x80 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x8E\x89";
+  ScriptedSend(server, ":irc.test NOTICE wyst :" + text + "\r\n");
+  ASSERT_TRUE(Shown(text));
+  if (const char* folder = std::getenv("WYST_SCREENSHOT")) {
+    RunLoopFor(200);
+    EXPECT_TRUE(GrabWindowPng(gStatusWnd, std::string(folder) + "/status-other-scripts.png"));
+  }
 }
 
 }  // namespace
