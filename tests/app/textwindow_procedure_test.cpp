@@ -211,3 +211,24 @@ TEST_F(TextWindowProcedure, EscMinimisesAsTheUsersOwnMinimise) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scroll range belongs to windows with a scroll bar: a list window's scroll state stays as it is.
+TEST_F(TextWindowProcedure, OnlyAWindowWithAScrollBarHasItsScrollRangeSet) {
+  HWND list = Make("Channels List", WT_CHANNEL_LIST);
+  WindowInfo* r = FindWindowByHandle(list);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->scrollWnd, nullptr);
+  r->rowCount = 40;
+  r->scrollMax = 7;
+  r->scrollPos = 3;
+  for (int mode : {0, 1, 2}) {
+    UpdateScrollRange(r, mode);
+    EXPECT_EQ(r->scrollMax, 7) << "mode " << mode;
+    EXPECT_EQ(r->scrollPos, 3) << "mode " << mode;
+  }
+  r->rowCount = 0;
+}
+
+}  // namespace
