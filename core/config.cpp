@@ -10,12 +10,14 @@
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/linelist.h"
+#include "core/log.h"
 #include "core/options.h"
 #include "core/pending.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/textutil.h"
 #include "core/util.h"
+#include "core/window.h"
 #include "core/winsettings.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
@@ -439,7 +441,15 @@ void OfferLogsFolder() {
     return;
   gLogDir = folder + "/";
   WriteRelative("dirs", "logdir", gLogDir);
+  // The status window's log moves with the others and goes on at its new place.
+  WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  std::string statusLog = status != nullptr && !status->logPath.empty() ? FileNameOf(status->logPath) : "";
+  if (!statusLog.empty()) CloseLogFile(status);
   MoveFilesInto("*.log", gLogDir);
+  if (!statusLog.empty()) {
+    status->logPath = gLogDir + statusLog;
+    if (!OpenLogFile(status)) status->logPath.clear();
+  }
 }
 
 void OfferSoundsFolder() {

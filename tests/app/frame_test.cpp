@@ -22,6 +22,7 @@
 #include "platform/profile.h"
 #include "platform/testing.h"
 #include "dcc/dcc.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
 #include "support/tempdir.h"
@@ -160,6 +161,21 @@ TEST_F(FrameTest, SavedFrameRectanglesComeBackExactlyOrBoundedToTheScreen) {
       Close();
     }
   }
+}
+
+// The status window logging from its creation: its log moves into the new folder with the others and
+// logging goes on there.
+TEST_F(FrameTest, TheStatusLogGoesOnInTheNewLogsFolder) {
+  ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", "[logging]\nstatus=on\n"));
+  Start();
+  WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->logPath, gProgramDir + "logs/status.log");
+  PrintToWindow(gStatusWnd, "after the move", 1);
+  Close();
+  EXPECT_FALSE(FileExists((home_.path + "/status.log").c_str())) << "a log was begun again at the old place";
+  std::string log = ReadWholeFile(home_.path + "/logs/status.log");
+  EXPECT_NE(log.find("after the move"), std::string::npos) << log;
 }
 
 TEST_F(FrameTest, FirstStartMakesTheLogsAndSoundsFolders) {
