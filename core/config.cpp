@@ -293,6 +293,7 @@ void LoadSettings() {
 }
 
 void LoadScriptsAtStart() {
+  ClearEventText();
   LoadRemoteFiles();
   if (gMenubarPopup == nullptr && AppendScriptMenus(nullptr, "menubar", SMK_ANY_SECTION)) RebuildMenubarPopup(0, 1);
   RunScriptInitEvents(1);

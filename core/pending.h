@@ -34,3 +34,9 @@ int OnTextDoubleClick(HWND window);
 int OnListDoubleClick(HWND window);
 int ShowWindowPopup(HWND window, LPARAM point);
 void OnDropFiles(HWND window, WPARAM drop);
+
+// The input line's last typed time and line, and the dropped-files lists, as start-up and shut-down
+// set and free them.
+void MarkLastInputTime();
+void FreeLastInputLine();
+void FreeDroppedFiles();

@@ -55,3 +55,9 @@ int OnListDoubleClick(HWND) { return 0; }
 int ShowWindowPopup(HWND, LPARAM) { return 0; }
 // stand-in until the real one lands
 void OnDropFiles(HWND, WPARAM) {}
+// stand-in until the real one lands
+void MarkLastInputTime() { NoteFakeCall("MarkLastInputTime"); }
+// stand-in until the real one lands
+void FreeLastInputLine() { NoteFakeCall("FreeLastInputLine"); }
+// stand-in until the real one lands
+void FreeDroppedFiles() { NoteFakeCall("FreeDroppedFiles"); }

@@ -169,11 +169,13 @@ void InitApplication(const char* commandLine) {
   gExiting = 0;
   gQuietClose = 0;
   ReadTimeZone();
+  InstallCalculatorFaultHandler();
   std::srand(static_cast<unsigned>(GetTimeNow()));
   gNewShell = 1;
   gStartChannels.clear();
   gNick[0] = gAltNick[0] = gServerName[0] = '\0';
   gCommandLineNick = gCommandLineAltNick = 0;
+  gFileBuf[0] = gFileBuf2[0] = '\0';
   gFingerHost[0] = '\0';
   GetProgramDirectory();
   gSettingsFile = gProgramDir + "wyst.ini";
@@ -183,6 +185,8 @@ void InitApplication(const char* commandLine) {
   ResolveSettingsFileName();
   ClearAliasIndex();
   ClearVariableIndex();
+  ClearIal();
+  MarkLastInputTime();
   gOnlineTimeMark = static_cast<long long>(GetTimeNow());
 }
 
@@ -368,11 +372,18 @@ void ShutdownCleanup() {
   char scratch[700] = {};
   if (gPlayQueue != nullptr) EndPlayRequest(5, scratch);
   while (gWindowList != nullptr) FreeWindowRecord(gWindowList);
+  FreeLastInputLine();
 
   FreeAliasFiles();
   FreePopupFiles();
   FreeRemoteFiles();
   DropTimers(1);
+  FreeNotifyList();
+  FreeDnsQueue();
+  FreeUserhostActions();
+  FreeLinksList();
+  FreeMessageWindowNicks();
+  FreeDroppedFiles();
   for (ListNode** list : {&gServerGroup, &gAutoOpList, &gIgnoreList, &gTimedIgnores, &gProtectList, &gUrlList,
                           &gExtensionRules, &gDelayedOps, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
                           &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gFlashPending,
@@ -382,6 +393,7 @@ void ShutdownCleanup() {
   }
   ClearAliasIndex();
   ClearVariableIndex();
+  ClearIal();
   CloseAllScriptSockets();
   FreeBitmapCache(1);
   FreeSessions(gDccSends, FreeDccSendSession);
@@ -390,6 +402,7 @@ void ShutdownCleanup() {
   while (gFirewallRequests != nullptr) FreeFirewallRequest(gFirewallRequests);
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
+  CloseChannelsListFile();
   ListFree(gSoundQueue);
   gSoundQueue = nullptr;
   SendSoundCommand("close wystwav");

@@ -321,3 +321,11 @@ extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empt
 extern int gChannelsListState;  // a /list is in progress while not 0
 // Reads the section "Socks" at start-up.
 void LoadSocksSettings();
+
+// Lists of the session that start-up and shut-down empty: the internal address list, the links list,
+// the notify list, the host-name look-up queue and the pending USERHOST actions.
+void ClearIal();
+void FreeLinksList();
+void FreeNotifyList();
+void FreeDnsQueue();
+void FreeUserhostActions();

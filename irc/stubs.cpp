@@ -113,3 +113,13 @@ int gPrintUserText = 0;
 std::string gOwnAddress;
 // stand-in until the real one lands
 std::string gLastInvite;
+// stand-in until the real one lands
+void ClearIal() { NoteFakeCall("ClearIal"); }
+// stand-in until the real one lands
+void FreeLinksList() { NoteFakeCall("FreeLinksList"); }
+// stand-in until the real one lands
+void FreeNotifyList() { NoteFakeCall("FreeNotifyList"); }
+// stand-in until the real one lands
+void FreeDnsQueue() { NoteFakeCall("FreeDnsQueue"); }
+// stand-in until the real one lands
+void FreeUserhostActions() { NoteFakeCall("FreeUserhostActions"); }

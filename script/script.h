@@ -43,3 +43,6 @@ void FreeAliasFiles();
 void ClearAliasIndex();
 void ClearVariableIndex();
 void TickTimedVariables(int all);
+
+// The calculator: its floating-point fault handling, installed at start-up.
+void InstallCalculatorFaultHandler();

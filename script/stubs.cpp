@@ -30,3 +30,5 @@ void ClearVariableIndex() {}
 void TickTimedVariables(int all) { NoteFakeCall("TickTimedVariables", all ? "1" : "0"); }
 // stand-in until the real one lands
 int EvaluateText(HWND, char*, int) { return 1; }
+// stand-in until the real one lands
+void InstallCalculatorFaultHandler() { NoteFakeCall("InstallCalculatorFaultHandler"); }

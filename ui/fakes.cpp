@@ -80,3 +80,7 @@ void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 void FindMailProgram() {}
 void MigrateUserCentral() {}
+// stand-in until the real one lands
+void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }
+// stand-in until the real one lands
+void CloseChannelsListFile() { NoteFakeCall("CloseChannelsListFile"); }

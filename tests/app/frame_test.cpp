@@ -1,6 +1,8 @@
 // The program in-process: first start, frame dispatch, closing saves, the next start restores, signals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 
 #include <chrono>
@@ -176,6 +178,29 @@ TEST_F(FrameTest, TheStatusLogGoesOnInTheNewLogsFolder) {
   EXPECT_FALSE(FileExists((home_.path + "/status.log").c_str())) << "a log was begun again at the old place";
   std::string log = ReadWholeFile(home_.path + "/logs/status.log");
   EXPECT_NE(log.find("after the move"), std::string::npos) << log;
+}
+
+// Every step of start-up and shut-down that belongs to a part not built yet is a named call of its
+// stand-in, in its place, so that none is forgotten when the part lands.
+TEST_F(FrameTest, StartAndCloseCallTheStandInsOfUnbuiltParts) {
+  auto inOrder = [](const std::vector<std::string>& wanted) {
+    std::vector<std::string> seen;
+    for (const std::string& call : gFakeCalls)
+      if (std::find(wanted.begin(), wanted.end(), call) != wanted.end()) seen.push_back(call);
+    return seen;
+  };
+  gFakeCalls.clear();
+  ASSERT_TRUE(StartWyst(TestInstance(), "", SW_SHOWNORMAL));
+  Drain();
+  const std::vector<std::string> start = {"InstallCalculatorFaultHandler", "ClearIal", "MarkLastInputTime",
+                                          "ClearEventText"};
+  EXPECT_EQ(inOrder(start), start);
+  gFakeCalls.clear();
+  Close();
+  const std::vector<std::string> close = {"FreeLastInputLine", "FreeNotifyList",         "FreeDnsQueue",
+                                          "FreeUserhostActions", "FreeLinksList",        "FreeMessageWindowNicks",
+                                          "FreeDroppedFiles",  "ClearIal",               "CloseChannelsListFile"};
+  EXPECT_EQ(inOrder(close), close);
 }
 
 TEST_F(FrameTest, FirstStartMakesTheLogsAndSoundsFolders) {
