@@ -15,6 +15,7 @@
 #include "irc/irc.h"
 #include "support/app_fixture.h"
 #include "support/scripted_server.h"
+#include "support/tempdir.h"
 
 class ProgramTest : public WystAppTest {};
 
@@ -128,4 +129,32 @@ struct CommandLineServerOnly : WystAppTest {
 TEST_F(CommandLineServerOnly, Connects) {
   ASSERT_TRUE(RunLoopUntil([] { return gRegistered != 0; }, 5000, "the registration"));
   EXPECT_EQ(ScriptedConnections(server), 1);
+}
+
+// Started as a user starts it, in a session that gives no runtime folder (su, ssh, a container): the
+// toolkit says nothing about XDG_RUNTIME_DIR, and a SIGTERM closes it with status 0.
+TEST(ProgramProcess, StartsQuietlyWithoutARuntimeFolder) {
+  TempDir home = MakeTempDir("wyst-process");
+  std::string errors = home.path + "/stderr.txt";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("WYST_HOME", home.path.c_str(), 1);
+    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);  // the font library's own leak at exit is no concern here
+    freopen(errors.c_str(), "w", stderr);
+    execl(WYST_PROGRAM, WYST_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 300 && !std::filesystem::exists(home.path + "/logs"); ++i) usleep(10000);  // started
+  usleep(200000);
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string said = ReadWholeFile(errors);
+  EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+  RemoveTempDir(home);
 }
