@@ -280,9 +280,9 @@ void LoadSettings() {
   LoadNotifyList();
   LoadEventSounds();
   LoadChannelsListSettings();
-  LoadSocksSettings();
+  LoadFirewallSettings();
   LoadPerformList();
-  LoadDragDropCommands();
+  LoadDragDropLists();
   LoadExtensionRules();
   LoadColourAssignments();
   LoadDccServerSettings();

@@ -9,10 +9,12 @@
 #include <ctime>
 
 #include "commands/commands.h"
+#include "core/background.h"
 #include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
 #include "core/frame.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/pending.h"
@@ -169,7 +171,7 @@ void InitApplication(const char* commandLine) {
   gExiting = 0;
   gQuietClose = 0;
   ReadTimeZone();
-  InstallCalculatorFaultHandler();
+  ClearMathError();
   std::srand(static_cast<unsigned>(GetTimeNow()));
   gNewShell = 1;
   gStartChannels.clear();
@@ -186,7 +188,7 @@ void InitApplication(const char* commandLine) {
   ClearAliasIndex();
   ClearVariableIndex();
   ClearIal();
-  MarkLastInputTime();
+  gLastInputTime = static_cast<std::time_t>(GetTimeNow());
   gOnlineTimeMark = static_cast<long long>(GetTimeNow());
 }
 
@@ -268,6 +270,7 @@ int CreateMainWindow(int showCommand) {
     ShowWindow(frame, showCommand);
   }
   LayoutFrame();
+  InitMdiBackground();
   UpdateControlBrushes();
   gStatusWnd = CreateWindowOfType("Status Window", WT_STATUS, 0);
   if (gStatusWnd == nullptr) return 0;
@@ -372,22 +375,20 @@ void ShutdownCleanup() {
   char scratch[700] = {};
   if (gPlayQueue != nullptr) EndPlayRequest(5, scratch);
   while (gWindowList != nullptr) FreeWindowRecord(gWindowList);
-  FreeLastInputLine();
+  FreeBackgrounds();
+  std::free(gLastInputLine);
+  gLastInputLine = nullptr;
 
   FreeAliasFiles();
   FreePopupFiles();
   FreeRemoteFiles();
   DropTimers(1);
-  FreeNotifyList();
-  FreeDnsQueue();
-  FreeUserhostActions();
-  FreeLinksList();
   FreeMessageWindowNicks();
-  FreeDroppedFiles();
   for (ListNode** list : {&gServerGroup, &gAutoOpList, &gIgnoreList, &gTimedIgnores, &gProtectList, &gUrlList,
                           &gExtensionRules, &gDelayedOps, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
                           &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gFlashPending,
-                          &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue}) {
+                          &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue,
+                          &gDropRules, &gShiftDropRules}) {
     ListFree(*list);
     *list = nullptr;
   }
@@ -400,6 +401,10 @@ void ShutdownCleanup() {
   FreeSessions(gDccGets, FreeDccGetSession);
   FreeSessions(gDccChats, FreeDccChatSession);
   while (gFirewallRequests != nullptr) FreeFirewallRequest(gFirewallRequests);
+  FreeDnsQueue();
+  FreeUserhostActions();
+  FreeNotifyList();
+  FreeLinksList();
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
   CloseChannelsListFile();

@@ -43,7 +43,5 @@ std::string ServerEntryOfRow(const std::string& row);
 // The masked form of a line for debug.log.
 std::string MaskSecrets(const char* line);
 
-// stand-in until the real one lands: 1 when the lower-case nick!user@host is ignored for kind.
-int FindIgnore(const char* address, const char* kind);
-// stand-in until the real one lands: adds (1) or removes (2) an ignore entry, timed with seconds.
-int UpdateIgnoreList(int operation, const char* mask, const char* switches, int seconds, int echo);
+// Removes every timed unban of that channel and mask (case-insensitive).
+void CancelTimedUnban(const char* channel, const char* mask);

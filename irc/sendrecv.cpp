@@ -24,6 +24,9 @@ int gDebugOn = 0;
 
 static constexpr int kLinesBeforePump = 20;
 static constexpr int kLinesAfterPump = 10;
+// One read notice takes what the socket holds, read by read, up to this many bytes; a fuller socket
+// brings the next notice.
+static constexpr int kBytesPerNotice = 64 * 1024;
 
 static char sRecvBuf[SERVER_READ_MAX + 5];
 static char sServerLine[SERVER_LINE_MAX + 1];
@@ -42,11 +45,11 @@ void RearmServerSocket() {
     WSAAsyncSelect(gServerSocket, gMainWnd, WMU_SERVER_SOCKET, FD_READ | FD_WRITE | FD_CLOSE);
 }
 
-// A line goes out as one line: breaks inside it (from remote text put into it) become blanks; the
-// line end it was given stays.
+// A line goes out as one line: every break in it (from text that a command or a remote peer put into
+// it) becomes a blank; only its own end, the final LF and a CR right before it, stays.
 static void FlattenLineBreaks(std::string& line) {
   std::size_t end = line.size();
-  while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+  if (end > 0 && line[end - 1] == '\n' && --end > 0 && line[end - 1] == '\r') --end;
   for (std::size_t i = 0; i < end; ++i)
     if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
 }
@@ -195,20 +198,16 @@ static void DispatchGatheredLine() {
   gInServerLine = 0;
 }
 
-static int ReadServerData(LPARAM notice) {
-  if (gServerSocket == INVALID_SOCKET) return 0;
-  int error = WSAGETSELECTERROR(notice);
-  if (error != 0) return CloseOnReadError(error);
-  if (gConnecting) MarkConnected();
-  if (gServerReadDeferred != 0) {
-    gServerReadDeferred = 2;
-    return 0;
-  }
-  unsigned session = gServerSession;
+static constexpr int kSessionEnded = -1;
+
+// One read of at most SERVER_READ_MAX bytes, its lines dispatched: the bytes read (the session may have
+// ended in a handler since), 0 when the socket would block, kSessionEnded when nothing was read and the
+// session is over.
+static int ReadOnce(unsigned session) {
   if (gServerLinesPrinted >= kLinesBeforePump) {
     gServerLinesPrinted = kLinesAfterPump;
     PumpOtherMessages();
-    if (gServerSession != session || gServerSocket == INVALID_SOCKET) return 0;
+    if (gServerSession != session || gServerSocket == INVALID_SOCKET) return kSessionEnded;
   }
   int got = recv(gServerSocket, sRecvBuf, SERVER_READ_MAX, 0);
   if (got > 0) {
@@ -231,18 +230,40 @@ static int ReadServerData(LPARAM notice) {
       // A handler closed this session: the rest of the read belongs to it.
       if (gServerSession != session || gServerSocket == INVALID_SOCKET) {
         ClearServerLineBuffer();
-        return 1;
+        return got;
       }
     }
-    return 1;
+    return got;
   }
-  if (got == 0) return CloseOnReadError(0);
-  error = WSAGetLastError();
+  if (got == 0) return CloseOnReadError(0), kSessionEnded;
+  int error = WSAGetLastError();
   if (error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
     RearmServerSocket();
     return 0;
   }
-  return CloseOnReadError(error);
+  return CloseOnReadError(error), kSessionEnded;
+}
+
+// 1 when anything was read.
+static int ReadServerData(LPARAM notice) {
+  if (gServerSocket == INVALID_SOCKET) return 0;
+  int error = WSAGETSELECTERROR(notice);
+  if (error != 0) return CloseOnReadError(error);
+  if (gConnecting) MarkConnected();
+  if (gServerReadDeferred != 0) {
+    gServerReadDeferred = 2;
+    return 0;
+  }
+  const unsigned session = gServerSession;
+  int taken = 0;
+  for (;;) {
+    int got = ReadOnce(session);
+    if (got <= 0) return taken > 0 ? 1 : 0;
+    if (gServerSession != session || gServerSocket == INVALID_SOCKET) return 1;
+    taken += got;
+    // A short read left the socket empty; a DDE wait begun by a handler leaves the rest unread.
+    if (got < SERVER_READ_MAX || taken >= kBytesPerNotice || gServerReadDeferred != 0) return 1;
+  }
 }
 
 int OnServerRead(LPARAM notice) {

@@ -192,14 +192,11 @@ TEST_F(FrameTest, StartAndCloseCallTheStandInsOfUnbuiltParts) {
   gFakeCalls.clear();
   ASSERT_TRUE(StartWyst(TestInstance(), "", SW_SHOWNORMAL));
   Drain();
-  const std::vector<std::string> start = {"InstallCalculatorFaultHandler", "ClearIal", "MarkLastInputTime",
-                                          "ClearEventText"};
+  const std::vector<std::string> start = {"ClearIal", "ClearEventText"};
   EXPECT_EQ(inOrder(start), start);
   gFakeCalls.clear();
   Close();
-  const std::vector<std::string> close = {"FreeLastInputLine", "FreeNotifyList",         "FreeDnsQueue",
-                                          "FreeUserhostActions", "FreeLinksList",        "FreeMessageWindowNicks",
-                                          "FreeDroppedFiles",  "ClearIal",               "CloseChannelsListFile"};
+  const std::vector<std::string> close = {"FreeMessageWindowNicks", "ClearIal", "CloseChannelsListFile"};
   EXPECT_EQ(inOrder(close), close);
 }
 
@@ -492,7 +489,10 @@ TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
     if (at != 0 && settings[at - 1] != '\n') continue;
     sections.push_back(settings.substr(at, settings.find(']', at) - at + 1));
   }
-  const std::vector<std::string> expected = {"[windows]", "[options]", "[text]", "[files]", "[dirs]", "[colours]"};
+  // The alias file list saves the options again (the alias editor's file is one of them), so the
+  // options section, deleted and written anew, ends up last.
+  const std::vector<std::string> expected = {"[windows]", "[text]", "[files]",   "[dirs]",
+                                             "[colours]", "[afiles]", "[options]"};
   EXPECT_EQ(sections, expected) << settings;
 }
 
