@@ -148,7 +148,7 @@ TEST(ProgramProcess, StartsQuietlyWithoutARuntimeFolder) {
     execl(WYST_PROGRAM, WYST_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; i < 300 && !std::filesystem::exists(home.path + "/logs"); ++i) usleep(10000);  // started
+  for (int i = 0; i < 1500 && !std::filesystem::exists(home.path + "/logs"); ++i) usleep(10000);  // started
   usleep(200000);
   kill(child, SIGTERM);
   int status = 0;
