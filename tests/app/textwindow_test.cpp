@@ -23,10 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -548,22 +550,57 @@ TEST_F(TextWindows, LoggingWritesSessionsAndWholeLines) {
   gLogStripCodes = 0;
 }
 
+// The file size limit stands in for a full disk: with SIGXFSZ ignored a write past it fails with EFBIG.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+  }
+  rlimit saved{};
+  void (*previous)(int) = SIG_DFL;
+};
+
 TEST_F(TextWindows, AFullDiskStopsLoggingAndKeepsTheWindow) {
   HWND query = Make("bob", WT_QUERY);
+  gCloseLogsAfterWrite = 1;  // the log is opened again for every line
   ToggleLogging(query, 0, 0, "on");
   WindowInfo* r = FindWindowByHandle(query);
   ASSERT_FALSE(r->logPath.empty());
-  gCloseLogsAfterWrite = 1;
-  if (r->logFile >= 0) {
-    CloseLogFile(r);
+  ASSERT_EQ(r->logFile, -1);
+  const std::string path = r->logPath;
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  {
+    FileSizeLimit full(static_cast<rlim_t>(before.st_size));
+    PrintToWindow(query, "this line cannot be written", 1);
   }
-  r->logPath = "/dev/full";
-  r->logFile = -1;
-  PrintToWindow(query, "this line cannot be written", 1);
   gCloseLogsAfterWrite = 0;
   ASSERT_NE(FindWindowByHandle(query), nullptr);
   EXPECT_TRUE(r->logPath.empty());
-  EXPECT_NE(RowText(r, 0).find("logging halted"), std::string::npos);
+  EXPECT_EQ(RowText(r, 0), "* Unable to write to log file 'bob.log', logging halted");
+  EXPECT_EQ(ReadFile(path).find("cannot be written"), std::string::npos);
+  PrintToWindow(query, "later lines are printed only", 1);
+  EXPECT_EQ(RowText(r, 0), "later lines are printed only");
+}
+
+TEST_F(TextWindows, ALogThatCanNoLongerBeOpenedStopsWithItsMessage) {
+  HWND query = Make("dave", WT_QUERY);
+  gCloseLogsAfterWrite = 1;
+  ToggleLogging(query, 0, 0, "on");
+  WindowInfo* r = FindWindowByHandle(query);
+  ASSERT_FALSE(r->logPath.empty());
+  r->logPath = gLogDir + "gone/dave.log";  // its folder was removed while the window logged
+  PrintToWindow(query, "this line has no file", 1);
+  gCloseLogsAfterWrite = 0;
+  EXPECT_TRUE(r->logPath.empty());
+  EXPECT_EQ(RowText(r, 0), "* Unable to write to log file 'dave.log', logging halted");
 }
 
 TEST_F(TextWindows, AFullDiskUnderAnOpenLogStopsLoggingAndClosesTheFile) {
