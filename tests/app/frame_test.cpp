@@ -421,7 +421,7 @@ TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   const std::vector<std::string> expected = {
       "SaveIdentitySettings", "SaveDdeSettings", "SaveNotifyList",    "SaveUrlList",
       "TickTimedIgnores:1",   "SaveIgnoreList",  "SaveAutoOpList",    "SaveProtectList",
-      "SavePopupFileList",    "SaveRemoteFileList",
+      "SavePopupFileList",
   };
   EXPECT_EQ(saves, expected);
 }

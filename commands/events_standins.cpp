@@ -1,0 +1,5 @@
+// stand-in until the real one lands: the IRC session's mode-change and notify lists, empty.
+#include "commands/events_standins.h"
+
+ListNode* gModeChanges = nullptr;
+NotifyEntry* gNotifyList = nullptr;
