@@ -101,6 +101,10 @@ class EventScripts : public WystAppTest, public ::testing::WithParamInterface<st
 
   // Waits until the program has handled everything sent and sent everything it was going to.
   void Sync() {
+    if (!gConnected) {
+      RunLoopFor(50);
+      return;
+    }
     std::string token = "sync" + std::to_string(++syncs);
     ScriptedSend(server, "PING :" + token + "\r\n");
     RunLoopUntil([&] { return ScriptedReceived(server).find("PONG :" + token) != std::string::npos; }, 5000,
