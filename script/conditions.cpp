@@ -192,7 +192,7 @@ int TestSymbolOperator(const char* op, const char* a, const char* b) {
 
 }  // namespace
 
-Linklist CollectCondition(Linklist& words, char*, char* condition, Linklist& spare) {
+Linklist CollectCondition(Linklist& words, char*, char* condition, Linklist& spare, Linklist* moved) {
   Linklist list = words;
   words = nullptr;
   if (list == nullptr) return nullptr;
@@ -222,13 +222,22 @@ Linklist CollectCondition(Linklist& words, char*, char* condition, Linklist& spa
   std::size_t used = std::strlen(condition);
   while (list != nullptr && list != stop && !Is(list->text, "{") && !Is(list->text, "||") && !Is(list->text, "&&")) {
     std::size_t length = std::strlen(list->text);
-    if (length > 0 && used + length + 1 < static_cast<std::size_t>(kEvaluateBufferSize)) {
+    bool kept = length > 0 && used + length + 1 < static_cast<std::size_t>(kEvaluateBufferSize);
+    if (kept) {
       std::memcpy(condition + used, list->text, length);
       used += length;
       condition[used++] = ' ';
       condition[used] = '\0';
     }
-    list = UnlinkToken(list, list, spare);
+    ScriptToken* word = list;
+    list = UnlinkToken(list, word, spare);
+    if (kept && moved != nullptr) {
+      spare = word->next;  // take it back from the front of spare
+      if (spare != nullptr) spare->prev = word->prev;
+      word->next = nullptr;
+      word->prev = word;
+      *moved = ListSplice(*moved, nullptr, word);
+    }
   }
   return list;
 }

@@ -488,14 +488,39 @@ Step VisitWord(Walk& walk, ScriptToken* word) {
   return Step{STEP_FAIL};
 }
 
-// Words visited before a walk that never ends a pass is given up.
-long VisitLimit(Linklist head) { return 10000L + 200L * 200L * (ListCount(head) + 1); }
+// Words visited before a walk that never ends a pass is given up: checked against the list's length
+// only once a walk has gone on for long.
+constexpr long kVisitsBeforeCounting = 10000;
+long VisitLimit(Linklist head) { return kVisitsBeforeCounting + 200L * 200L * (ListCount(head) + 1); }
+
+// What a first look at the words finds: all final already, and whether any could be a bracket.
+struct FirstLook {
+  bool allFinal = true;
+  bool brackets = false;
+};
+
+FirstLook LookAtWords(Linklist words) {
+  FirstLook look;
+  for (ScriptToken* word = words; word != nullptr; word = word->next) {
+    if (TokenState(word) != TS_FINAL || TokenLastArg(word) || TokenHold(word)) look.allFinal = false;
+    if (word->text[0] == '[' || word->text[0] == ']') look.brackets = true;
+  }
+  return look;
+}
 
 }  // namespace
 
 int EvaluateTokens(EvalContext& context, Linklist& words) {
+  // A line without bracket words has nothing for the scan phase, and one whose words are all final has
+  // nothing to evaluate.
+  FirstLook look = LookAtWords(words);
+  if (look.allFinal) return 1;
   Walk walk{context, words};
-  long limit = VisitLimit(words);
+  if (!look.brackets) {
+    walk.phase = PH_NORMAL;
+    ++walk.passes;
+  }
+  long limit = kVisitsBeforeCounting;
   ScriptToken* word = walk.head;
   while (true) {
     if (word == nullptr) {
@@ -505,8 +530,12 @@ int EvaluateTokens(EvalContext& context, Linklist& words) {
       continue;
     }
     if (++walk.visits > limit) {
-      FailPassLimit();
-      return 0;
+      if (limit == kVisitsBeforeCounting) {
+        limit = VisitLimit(walk.head);
+      } else {
+        FailPassLimit();
+        return 0;
+      }
     }
     Step step = VisitWord(walk, word);
     switch (step.kind) {

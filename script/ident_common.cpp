@@ -1,4 +1,4 @@
-// What the identifier families share: the number and text helpers they agree on.
+// What the identifier families share: the visit protocol of a family identifier and the number and text helpers.
 #include "script/ident_common.h"
 
 #include "script/errors.h"

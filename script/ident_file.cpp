@@ -258,7 +258,9 @@ IdentResult IdentFileDialog(IdentCall& call) {
     return IR_VALUE;
   }
   char* path = call.scratch2;
-  if (TakeQuotedToken(*call.list, start, path, 0) != 1) return IR_ERROR;
+  int pathTaken = TakeQuotedToken(*call.list, start, path, 0);
+  if (pathTaken == 2) return IR_PENDING;
+  if (pathTaken == 0) return IR_ERROR;
   if (path[0] != '\0') std::snprintf(gFileBuf, sizeof gFileBuf, "%s", WithSlashes(path).c_str());
   *call.list = ListRemove(*call.list, start);
 

@@ -117,13 +117,16 @@ IdentResult IdentComchan(IdentCall& call);
 IdentResult IdentHost(IdentCall& call);
 IdentResult IdentIal(IdentCall& call);
 IdentResult IdentIalchan(IdentCall& call);
+IdentResult IdentIgnore(IdentCall& call);
 IdentResult IdentIp(IdentCall& call);
 IdentResult IdentLevel(IdentCall& call);
+IdentResult IdentLink(IdentCall& call);
 IdentResult IdentMask(IdentCall& call);
 IdentResult IdentMe(IdentCall& call);
 IdentResult IdentNick(IdentCall& call);  // $nick outside events: the DCC chat partner
 IdentResult IdentPnick(IdentCall& call);
 IdentResult IdentServer(IdentCall& call);  // $server(N) and $server(host)
+IdentResult IdentSnotify(IdentCall& call);
 IdentResult IdentUlist(IdentCall& call);   // $ulist and $maddress
 
 // Script, DCC and DDE identifiers (script/ident_script.cpp).

@@ -11,8 +11,11 @@
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
+#include "platform/controls.h"
+#include "platform/window.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 static std::string PropertyOf(const IdentWork& work) {
@@ -205,9 +208,101 @@ static int ComputeServer(IdentWork& work) {
   return 1;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The ignore list, the links window and the notify window
+
+static std::string ListBoxText(HWND listBox, int index) {
+  LRESULT length = SendMessage(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessage(listBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+// $ignore(N) or $ignore(address): entries "mask" or "mask,switches"; an address takes the first entry
+// whose mask matches it.
+static int ComputeIgnore(IdentWork& work) {
+  const std::string& key = work.args[0].text;
+  bool byNumber = IsInteger(key.c_str()) && ReadLeadingLong(key) != 9999;
+  long long n = byNumber ? ReadLeadingLong(key) : 0;
+  if (byNumber && n <= 0) {
+    work.value = std::to_string(ListCount(gIgnoreList));
+    return 1;
+  }
+  std::string address = LowerAscii(key);
+  long long seen = 0;
+  for (ListNode* entry = gIgnoreList; entry != nullptr; entry = entry->next) {
+    std::string text = entry->text;
+    size_t comma = text.find(',');
+    std::string mask = text.substr(0, comma);
+    bool found = byNumber ? ++seen == n : MatchWildcard(LowerAscii(mask).c_str(), address.c_str()) != 0;
+    if (!found) continue;
+    bool type = EqualNoCase(PropertyOf(work), ".type");
+    work.value = type ? (comma == std::string::npos ? std::string() : text.substr(comma + 1)) : mask;
+    return 1;
+  }
+  return 1;
+}
+
+// One field of a links line: 0 the server name, 1 the address in "[ ]", 2 the hop count in "( )", 3
+// the text after "]" (or ")").
+static std::string LinksField(const std::string& line, int field) {
+  if (field == 0) {
+    size_t start = line.find_first_not_of("\t ");
+    if (start == std::string::npos) return {};
+    size_t blank = line.find(' ', start);
+    if (blank == std::string::npos) return {};
+    std::string name = line.substr(start, blank - start);
+    return name == "*" ? std::string() : name;
+  }
+  char open = field == 1 ? '[' : '(';
+  char close = field == 1 ? ']' : ')';
+  if (field == 3) {
+    size_t end = line.find(']');
+    if (end == std::string::npos) end = line.find(')');
+    return end == std::string::npos ? std::string() : line.substr(end + 1);
+  }
+  size_t from = line.find(open);
+  size_t to = from == std::string::npos ? std::string::npos : line.find(close, from + 1);
+  if (to == std::string::npos) return {};
+  std::string inside = line.substr(from + 1, to - from - 1);
+  if (inside.empty() || inside[0] < '0' || inside[0] > '9') return {};
+  if (field == 1 && (inside.find('.') == std::string::npos || ReadLeadingLong(inside) <= 0)) return {};
+  return inside;
+}
+
+static int ComputeLink(IdentWork& work) {
+  WindowInfo* record = FindWindowByHandle(gLinksWnd);
+  if (gLinksWnd == nullptr || record == nullptr || record->listWnd == nullptr) return 1;
+  long long count = SendMessage(record->listWnd, LB_GETCOUNT, 0, 0);
+  long long n = ReadLeadingLong(work.args[0].text);
+  if (n <= 0) {
+    work.value = std::to_string(count);
+    return 1;
+  }
+  if (n > count) return 1;
+  std::string line = ListBoxText(record->listWnd, static_cast<int>(n - 1));
+  std::string property = PropertyOf(work);
+  int field = EqualNoCase(property, ".ip") ? 1 : EqualNoCase(property, ".level") ? 2 : EqualNoCase(property, ".info") ? 3 : 0;
+  work.value = LinksField(line, field);
+  return 1;
+}
+
+IdentResult IdentSnotify(IdentCall& call) {
+  WindowInfo* record = FindWindowByHandle(gNotifyWnd);
+  if (gNotifyWnd == nullptr || record == nullptr || record->listWnd == nullptr) return IR_VALUE;
+  LRESULT selected = SendMessage(record->listWnd, LB_GETCURSEL, 0, 0);
+  if (selected < 0) return IR_VALUE;
+  std::string line = ListBoxText(record->listWnd, static_cast<int>(selected));
+  return ValueWithRest(call, line.substr(0, line.find(' ')));
+}
+
 IdentResult IdentAddressMask(IdentCall& call) { return RunIdentSpec(call, {2, 2, 0, ComputeAddressMask}); }
 IdentResult IdentChannelNick(IdentCall& call) { return RunIdentSpec(call, {2, 2, 0, ComputeChannelNick}); }
 IdentResult IdentComchan(IdentCall& call) { return RunIdentSpec(call, {2, 2, 0, ComputeComchan}); }
+IdentResult IdentIgnore(IdentCall& call) { return RunIdentSpec(call, {1, 1, 0, ComputeIgnore}); }
+IdentResult IdentLink(IdentCall& call) { return RunIdentSpec(call, {1, 1, 0, ComputeLink}); }
 IdentResult IdentIal(IdentCall& call) { return RunIdentSpec(call, {2, 2, 0, ComputeIal}); }
 IdentResult IdentIalchan(IdentCall& call) { return RunIdentSpec(call, {3, 3, 0, ComputeIalchan}); }
 IdentResult IdentLevel(IdentCall& call) { return RunIdentSpec(call, {1, 1, kIdentSeesNull, ComputeLevel}); }

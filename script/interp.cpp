@@ -13,6 +13,7 @@
 #include "script/texthelpers.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <cstring>
 #include <string>
 
@@ -145,6 +146,32 @@ int EvaluateRunWords(ScriptRun& run, Linklist& words, ScriptToken*& tracked, int
   return status;
 }
 
+// gIfMatch becomes a copy of text (left empty when memory runs out).
+void SetIfMatch(const char* text) {
+  std::size_t length = std::strlen(text);
+  if (gIfMatch == nullptr || malloc_usable_size(gIfMatch) < length + 1) {
+    auto* grown = static_cast<char*>(std::realloc(gIfMatch, length + 1));
+    if (grown == nullptr) return;
+    gIfMatch = grown;
+  }
+  std::memcpy(gIfMatch, text, length + 1);
+}
+
+// A word as SplitWords makes it: no marks, final at once when it begins with a letter or digit.
+void ResetToken(ScriptToken* word) {
+  char* text = word->text;
+  ListNode* next = word->next;
+  ListNode* prev = word->prev;
+  *word = ListNode{};
+  word->text = text;
+  word->next = next;
+  word->prev = prev;
+  if (StartsAlphanumeric(text)) {
+    TokenState(word) = TS_FINAL;
+    TokenSpace(word) = 1;
+  }
+}
+
 // Drops the condition that follows a connective: a parenthesised group, or the words up to the next
 // group, "{" or the other connective.
 Linklist DropCondition(Linklist words, const char* other) {
@@ -228,18 +255,16 @@ Outcome Interpreter::RunCondition(const char* name) {
   words = UnlinkToken(words, words, run.spareTokens);
   if (words == nullptr) return Fail("* /%s: insufficient parameters", name);
   run.work2[0] = '\0';
-  Linklist rest = CollectCondition(words, run.work1, run.work2, run.spareTokens);
+  // The words of the condition text are the collected words themselves, made new words again.
+  Linklist condition = nullptr;
+  Linklist rest = CollectCondition(words, run.work1, run.work2, run.spareTokens, &condition);
   words = nullptr;
   if (run.work2[0] == '\0') {
     Recycle(rest);
+    Recycle(condition);
     return Fail("* /%s: invalid format", name);
   }
-  Linklist condition = SplitWordsReusing(run.work2, run.spareTokens);
-  if (condition == nullptr) {
-    Recycle(rest);
-    ReportCommandError(nullptr, nullptr, "Meerkat", CE_NO_MEMORY);
-    return End(CR_ERROR);
-  }
+  for (ScriptToken* word = condition; word != nullptr; word = word->next) ResetToken(word);
   bool hasRest = rest != nullptr;
   run.branch = BRANCH_TESTING;
   ScriptToken* tracked = rest;
@@ -253,8 +278,7 @@ Outcome Interpreter::RunCondition(const char* name) {
       return End(CR_ERROR);
     }
   }
-  std::free(gIfMatch);
-  gIfMatch = nullptr;
+  if (gIfMatch != nullptr) gIfMatch[0] = '\0';  // emptied for every test; its storage is reused
   if (hasRest && condition != nullptr && condition->next != nullptr) {
     ScriptToken* op = condition->next;
     while (op != nullptr && !IsConditionOperator(op->text)) op = op->next;
@@ -272,7 +296,7 @@ Outcome Interpreter::RunCondition(const char* name) {
     return Fail("* /%s: '%s' unknown operator", name, second.c_str());
   }
   bool outcome = test == 1;
-  if (outcome && condition != nullptr) gIfMatch = strdup(condition->text);
+  if (outcome && condition != nullptr) SetIfMatch(condition->text);
   while (condition != nullptr && condition->aux1 == 1) condition = UnlinkToken(condition, condition, run.spareTokens);
   if (hasRest) condition = ListSplice(condition, nullptr, rest);
   words = condition;
@@ -376,6 +400,7 @@ void CopyToWork3(ScriptRun& run, const char* text) {
 // Advances to the next command; false when the run ends there.
 bool Advance(ScriptRun& run) {
   EnsureWindow(run);
+  gCurrentScript = run.savedScript;
   if (run.command != nullptr) {
     run.command = run.command->next;
     if (run.command != nullptr) return true;
@@ -512,6 +537,7 @@ CommandResult ExecuteScript(HWND window, ListNode* lines, const char* parameters
   gScriptError[0] = '\0';
   ScriptFile* savedScript = gCurrentScript;
   ScriptRun run;
+  run.savedScript = savedScript;
   run.window = window;
   run.kind = kind;
   run.depth = depth;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct ScriptFile;
+
 constexpr int kAliasDepthMax = 100;
 
 enum BranchState { BRANCH_NONE, BRANCH_TESTING, BRANCH_FALSE };
@@ -26,6 +28,7 @@ struct ScriptRun {
   int show = 1;
   int fromEvent = 0;
   const char* parameters = nullptr;
+  ScriptFile* savedScript = nullptr;  // gCurrentScript when the run began, put back after every command
 
   ListNode* firstLine = nullptr;
   ListNode* line = nullptr;     // the current line
@@ -54,7 +57,9 @@ extern int gRunDepth;
 
 
 // Conditions.
-Linklist CollectCondition(Linklist& words, char* scratch, char* condition, Linklist& spare);
+// Moves the condition's words out of words (into spare; with moved, the words of the condition text are
+// appended there instead) and its text into condition; the words that follow it.
+Linklist CollectCondition(Linklist& words, char* scratch, char* condition, Linklist& spare, Linklist* moved = nullptr);
 int IsConditionOperator(const char* word);
 int EvaluateCondition(Linklist words);
 int CompareValues(const char* first, const char* second, int mode);

@@ -30,18 +30,23 @@ ListNode* FindLabelCommand(Linklist commands, const char* label) {
   return nullptr;
 }
 
-constexpr DWORD kKeyPollMs = 50;  // how often a /goto loop lets the keyboard's input in
+constexpr DWORD kKeyPollMs = 50;   // how often a /goto loop lets the keyboard's input in
+constexpr int kClockEveryJumps = 64;  // jumps between two looks at the clock
 DWORD gLastKeyPoll = 0;
+int gJumpsSinceClock = 0;
 
 // Whether Ctrl+Break is held now. A /goto loop pumps no messages, so the toolkit's pending input is taken
 // in first (a peek that removes and dispatches nothing), at most every kKeyPollMs, to keep the key state
 // live.
 bool BreakHeld() {
-  DWORD now = GetTickCount();
-  if (now - gLastKeyPoll >= kKeyPollMs) {
-    gLastKeyPoll = now;
-    MSG message;
-    PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+  if (++gJumpsSinceClock >= kClockEveryJumps) {
+    gJumpsSinceClock = 0;
+    DWORD now = GetTickCount();
+    if (now - gLastKeyPoll >= kKeyPollMs) {
+      gLastKeyPoll = now;
+      MSG message;
+      PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
   }
   return (GetAsyncKeyState(VK_CANCEL) & 0x8000) != 0;
 }

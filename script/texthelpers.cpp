@@ -5,6 +5,8 @@
 #include "commands/commands.h"
 #include "core/linelist.h"
 #include "core/window.h"
+#include "platform/controls.h"
+#include "platform/window.h"
 #include "script/errors.h"
 
 #include <charconv>
@@ -129,9 +131,9 @@ ScriptToken* NewToken(const char* word, std::size_t length, Linklist& spare) {
   } else {
     spare = token->next;
     if (spare != nullptr) spare->prev = token->prev;
-    char* text = token->text;
-    *token = ListNode{};
-    token->text = text;
+    token->aux1 = token->aux2 = token->aux3 = token->aux4 = token->aux5 = token->aux6 = 0;
+    token->value = 0;
+    token->link1 = token->link2 = token->link3 = token->link4 = token->link5 = nullptr;
   }
   if (token->text == nullptr || TextCapacity(token) < length + 1) {
     std::size_t size = length + 16;
@@ -635,8 +637,76 @@ double ReadNumber(const char* text) {
 }
 
 bool MayHoldSeparators(const char* line) {
+  if (std::strchr(line, '|') == nullptr && std::strchr(line, '{') == nullptr) return false;
   for (const char* blank = std::strchr(line, ' '); blank != nullptr; blank = std::strchr(blank + 1, ' ')) {
     if ((blank[1] == '|' || blank[1] == '{') && blank[2] == ' ') return true;
   }
   return false;
+}
+
+namespace {
+
+// The first selected line of a list box, or its current selection when it is a single-choice box.
+std::string SelectedListText(HWND list, bool multiple) {
+  int index = -1;
+  if (multiple) {
+    int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count && index < 0; ++i) {
+      if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) index = i;
+    }
+  } else {
+    index = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
+  }
+  if (index < 0) return {};
+  auto length = static_cast<int>(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0));
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+}  // namespace
+
+int GetWindowNick(HWND window, char* output, char*) {
+  const WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) return 0;
+  std::string nick;
+  if (record->type == WT_CHANNEL && record->listWnd != nullptr) {
+    nick = SelectedListText(record->listWnd, true);
+    nick.erase(0, nick.find_first_not_of("%+@"));
+  } else if (record->type == WT_QUERY && record->subType == WST_QUERY) {
+    nick = record->name;
+  } else if (record->type == WT_QUERY && (record->subType == WST_CHAT || record->subType == WST_FSERV)) {
+    std::size_t blank = record->name.rfind(' ');
+    nick = blank == std::string::npos ? record->name : record->name.substr(blank + 1);
+  } else if (record->type == WT_NOTIFY_LIST && record->listWnd != nullptr) {
+    nick = SelectedListText(record->listWnd, false);
+    nick.resize(nick.find(' ') == std::string::npos ? nick.size() : nick.find(' '));
+  }
+  // The message window's newest sender waits for the sender ring of the input line's completion.
+  if (nick.empty()) return 0;
+  AppendIdentValue(output, nick);
+  return 1;
+}
+
+int RunCommandOrBlock(HWND window, ListNode* definition, const char* text, const char* parameters, int kind) {
+  std::string copy;
+  if (parameters != nullptr && parameters[0] != '\0') copy = parameters;
+  const char* params = copy.empty() ? nullptr : copy.c_str();
+  if (text[0] != '{') return RunCommandLine(window, text, params, kind);
+  const char* rest = text + 1;
+  while (IsBlank(*rest)) ++rest;
+  if (*rest == '\0') {
+    ListNode* lines = definition != nullptr ? definition->next : nullptr;
+    if (lines == nullptr) return 0;
+    return ExecuteScript(window, lines, params, kind, 0, nullptr, nullptr, nullptr, nullptr, 1);
+  }
+  Linklist node = ListAdd(static_cast<Linklist>(nullptr), rest, LIST_APPEND, 0);
+  if (node == nullptr) return 0;
+  node->next = definition != nullptr ? definition->next : nullptr;
+  CommandResult result = ExecuteScript(window, node, params, kind, 0, nullptr, nullptr, nullptr, nullptr, 1);
+  node->next = nullptr;
+  ListFree(node);
+  return result;
 }

@@ -5,6 +5,8 @@
 #include "core/linelist.h"
 #include "core/window.h"
 #include "irc/irc.h"
+#include "platform/controls.h"
+#include "platform/socket.h"
 #include "script/errors.h"
 #include "script/script.h"
 
@@ -75,6 +77,53 @@ TEST_F(IdentIrcTest, NicksMasksAndServers) {
   EXPECT_EQ(EvaluateText(channel, line, 0), 0);
   EXPECT_STREQ(gScriptError, "* Invalid parameters: $ulist");
   gScriptError[0] = '\0';
+}
+
+TEST_F(IdentIrcTest, IgnoreListAndLinks) {
+  for (const char* entry : {"*!*@bad.example,private,notice", "Joe!*@*"})
+    gIgnoreList = ListAdd(gIgnoreList, entry, LIST_APPEND, 0);
+  HWND links = CreateWindowOfType("Links List", WT_LINKS, 0);
+  ASSERT_NE(links, nullptr);
+  WindowInfo* record = FindWindowByHandle(links);
+  ASSERT_NE(record->listWnd, nullptr);
+  SendMessage(record->listWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("hub.example [10.0.0.1] (1) The hub"));
+
+  struct Case {
+    const char* line;
+    const char* value;
+  } cases[] = {
+      {"$ignore(0)", "2"},
+      {"$ignore(1)", "*!*@bad.example"},
+      {"$ignore(1).type", "private,notice"},
+      {"$ignore(2).type", ""},
+      {"$ignore(joe!x@y)", "Joe!*@*"},
+      {"$ignore(amy!a@bad.example).type", "private,notice"},
+      {"$ignore(amy!a@good.example)", ""},
+      {"$link(0)", "1"},
+      {"$link(1)", "hub.example"},
+      {"$link(1).ip", "10.0.0.1"},
+      {"$link(1).level", "1"},
+      {"$link(1).info", " (1) The hub"},
+      {"$link(2)", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Evaluate(nullptr, c.line), c.value) << c.line;
+  ListFree(gIgnoreList);
+  gIgnoreList = nullptr;
+}
+
+// A port that a listening socket holds is not free.
+TEST_F(IdentIrcTest, PortfreeOfAPortInUse) {
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_NE(listener, INVALID_SOCKET);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = INADDR_ANY;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  int length = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  EXPECT_EQ(Evaluate(nullptr, "$portfree(" + std::to_string(ntohs(address.sin_port)) + ")"), "$false");
+  closesocket(listener);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Window identifiers in the running program: channels with their topic and modes, queries, custom
-// windows with their list boxes, printed lines and geometry.
+// Window and picture identifiers in the running program: channels with their topic and modes, queries,
+// custom windows with their list boxes, printed lines and geometry, the clipboard, clicks and bitmaps.
 #include "support/app_fixture.h"
 
 #include "core/colours.h"

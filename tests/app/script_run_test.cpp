@@ -8,6 +8,7 @@
 #include "core/window.h"
 #include "platform/testing.h"
 #include "script/script.h"
+#include "script/texthelpers.h"
 #include "script/variables.h"
 
 #include <string>
@@ -66,6 +67,46 @@ TEST_F(ScriptRunTest, CtrlBreakStopsAnEndlessGotoLoop) {
   gRemoteFiles = variables.next;
   ClearVariableIndex();
   ListFree(variables.lines);
+}
+
+TEST_F(ScriptRunTest, AllocationFailuresNameWhatFailed) {
+  gListFailAfter = 0;  // the line list of the typed line
+  std::vector<std::string> printed = Run({"/echo lost"});
+  gListFailAfter = -1;
+  EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
+                                               "* Error allocating 'Peacock' memory"}));
+  gListFailAfter = 2;  // the line list (node and text) is made; the words of the command are not
+  printed = Run({"//echo lost"});
+  gListFailAfter = -1;
+  EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
+                                               "* Error allocating 'Penguin' memory"}));
+}
+
+TEST_F(ScriptRunTest, DefinitionsRunAsALineOrAsABlock) {
+  Linklist lines = nullptr;
+  for (const char* line : {"item:{ echo one", "echo two $1", "}", "next:echo never"}) {
+    lines = ListAdd(lines, line, LIST_APPEND, 0);
+  }
+  lines->prev->value = 1;  // the next definition ends the block
+  std::size_t before = WindowRows(gStatusWnd).size();
+  RunCommandOrBlock(gStatusWnd, lines, "{ echo one", "p", LK_SCRIPT);
+  RunCommandOrBlock(gStatusWnd, lines, "echo plain $1", "q", LK_SCRIPT);
+  std::vector<std::string> rows = WindowRows(gStatusWnd);
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + static_cast<long>(before), rows.end()),
+            (std::vector<std::string>{"one", "two p", "plain q"}));
+  ListFree(lines);
+}
+
+TEST_F(ScriptRunTest, AWindowStandsForItsNick) {
+  HWND query = CreateWindowOfType("bob", WT_QUERY, WST_QUERY);
+  ASSERT_NE(query, nullptr);
+  char nick[kEvaluateBufferSize] = "";
+  char scratch[kEvaluateBufferSize];
+  EXPECT_EQ(GetWindowNick(query, nick, scratch), 1);
+  EXPECT_STREQ(nick, "bob");
+  nick[0] = '\0';
+  EXPECT_EQ(GetWindowNick(gStatusWnd, nick, scratch), 0);
+  EXPECT_STREQ(nick, "");
 }
 
 }  // namespace
