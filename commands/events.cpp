@@ -29,6 +29,7 @@ ScriptSocket* gEventSocket = nullptr;
 int gSockErr = 0;
 DnsRequest* gEventDns = nullptr;
 std::string gEventText;
+void (*gAfterEventLine)() = nullptr;
 
 namespace {
 
@@ -304,6 +305,7 @@ void RunMatchedEventLine() {
   std::string params = gEvent.params;
   int result = RunEventCommand(window, command, gEvent.blockLine, params.empty() ? nullptr : params.c_str(), LK_EVENT);
   if (result == CR_HALT || gHalted) gEvent.result = 0;
+  if (gAfterEventLine != nullptr) gAfterEventLine();
 }
 
 void ScanScriptsForEvent(const char* name, int pass, int preDisplay) {

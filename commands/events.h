@@ -67,6 +67,9 @@ const char* CurrentEventName();
 // the "{" (when any) first, then the lines from continuation (the lines after the matched line).
 int RunEventCommand(HWND window, const std::string& command, ListNode* continuation, const char* params, int kind);
 
+// Test hook: called after each matched line has run, as a command that loads or unloads scripts would.
+extern void (*gAfterEventLine)();
+
 // Event line fields.
 void MatchEventFields(char* rest, char* command);
 int MatchWhereField(const char* field, const char* target);

@@ -32,9 +32,8 @@ class EventEngine : public WystAppTest {
   }
   // Hands a line to the dispatcher so that its tokens become the current server line.
   void Line(const char* text) {
-    std::vector<char> copy(text, text + std::strlen(text) + 1);
-    HandleServerLine(copy.data());
-    held = copy;
+    held.assign(text, text + std::strlen(text) + 1);
+    HandleServerLine(held.data());
   }
   int Fire(const char* name, int pass = EP_ON) {
     gHalted = 0;
@@ -64,6 +63,75 @@ TEST_F(EventEngine, CloseOfAQueryRunsItsLine) {
   Fire("CLOSE");
   gEventWindow = nullptr;
   EXPECT_EQ(Printed(), Rows({"closed carol"}));
+}
+
+}  // namespace
+
+namespace {
+
+ScriptFile* gToUnload = nullptr;
+int gUnloadPath = 0;  // 1 unload the record, 2 reload it from its file
+void UnloadDuringScan() {
+  if (gToUnload == nullptr) return;
+  ScriptFile* record = gToUnload;
+  gToUnload = nullptr;
+  if (gUnloadPath == 1) UnloadRemoteFile(record);
+  else LoadRemoteFile(record->path.c_str(), RFT_SCRIPT);
+}
+
+TEST_F(EventEngine, AScriptUnloadedOrReloadedDuringTheScanIsNeverTouched) {
+  ScriptFile* first = Load("a.wys", "on 1:TEXT:*:#:/echo first\n");
+  ScriptFile* second = Load("b.wys", "on 1:TEXT:*:#:/echo second\n");
+  Load("c.wys", "on 1:TEXT:*:#:/echo third\n");
+  gAfterEventLine = UnloadDuringScan;
+  Line(":bob!b@h UNKNOWNCMD #wyst :hi");
+  Mark();
+  for (int path : {1, 2}) {
+    gUnloadPath = path;
+    gToUnload = path == 1 ? second : first;  // the next record, then the running one
+    Fire("TEXT");
+  }
+  gAfterEventLine = nullptr;
+  // The unloaded record is skipped; the reloaded one is a new record, visited at the next event.
+  EXPECT_EQ(Printed(), Rows({"first", "third", "first", "third"}));
+  Fire("TEXT");
+  EXPECT_EQ(Printed(), Rows({"first", "third"}));
+}
+
+TEST_F(EventEngine, BestLineOfEachScriptAndHaltingParts) {
+  Load("a.wys",
+       "on 5:JOIN:#:/echo five\n"
+       "on 10:JOIN:#:/echo ten\n"
+       "on 10:JOIN:#:/echo second ten\n"
+       "on 0:JOIN:#:/echo never zero\n"
+       "on 1:PART:#:/echo part one\n"
+       "on 1:PART:#:=\n"
+       "on 2:PART:#:/echo part two after =\n"
+       "on 1:QUIT:!\n"
+       "on 5:QUIT:/echo never after !\n");
+  Load("b.wys", "on 1:QUIT:/echo other script $halted\n");
+  WriteHomeFile("users.txt", "20:bob\n");
+  LoadRemoteFile(HomePath("users.txt").c_str(), RFT_USERS);
+  Line(":bob!b@h UNKNOWNCMD #wyst :x");
+  Mark();
+  EXPECT_EQ(Fire("JOIN"), 1);
+  EXPECT_EQ(Fire("PART"), 1);
+  EXPECT_EQ(Fire("QUIT"), 0);
+  EXPECT_EQ(Printed(), Rows({"ten", "part two after =", "other script $false"}));
+}
+
+TEST_F(EventEngine, InputRunsInItsWindowWithItsText) {
+  Load("a.wys", "on 1:INPUT:#:/echo input $chan $1-\non 1:INPUT:/echo anywhere\n");
+  HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
+  ASSERT_NE(channel, nullptr);
+  gEventWindow = channel;
+  gEventText = "typed words";
+  Fire("INPUT");
+  gEventWindow = nullptr;
+  gEventText.clear();
+  std::vector<std::string> rows = WindowRows(channel);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), "input #wyst typed words");
 }
 
 }  // namespace
