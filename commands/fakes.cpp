@@ -1,7 +1,9 @@
 // Stand-ins for commands, events and popups until their own code is built: each does nothing harmful
 // and notes its call for the tests.
 #include "commands/commands.h"
+#include "core/options.h"
 #include "core/util.h"
+#include "script/script.h"
 
 ListNode* gBinaryVariables = nullptr;
 int gFilteredCount = 0;
@@ -19,7 +21,14 @@ HMENU gMenubarPopup = nullptr;
 int gPopupKind = PK_NONE;
 ScriptFile* gPopupFiles = nullptr;
 
-void RunPerformOnConnect() { NoteFakeCall("RunPerformOnConnect"); }
+// Fires CONNECT as the perform runner does first; the perform lines themselves are not run yet.
+void RunPerformOnConnect() {
+  NoteFakeCall("RunPerformOnConnect");
+  if (gEventsOn) {
+    gHalted = 0;
+    FireEvent("CONNECT", EP_ON);
+  }
+}
 int RunFunctionKey(const char* name) {
   NoteFakeCall("RunFunctionKey", name);
   return 0;

@@ -207,6 +207,16 @@ TEST_P(EventScripts, PrintAndSendWhatTheirCaseSays) {
   EXPECT_EQ(Joined(RunCase(name)), Joined(expected)) << "case " << name;
 }
 
+// The end of the message of the day fires CONNECT, before the program's own lines after it.
+TEST_F(EventScripts, ConnectFiresAtTheEndOfTheMessageOfTheDay) {
+  WriteHomeFile("c.wys", "on 1:CONNECT:/echo connected as $nick to $1- | /join #events\n");
+  ASSERT_NE(LoadRemoteFile(HomePath("c.wys").c_str(), RFT_SCRIPT), nullptr);
+  PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
+  ASSERT_TRUE(RunLoopUntil([&] { return ScriptedReceived(server).find("JOIN #events") != std::string::npos; }, 5000,
+                           "the JOIN of the CONNECT line"));
+  EXPECT_NE(WindowText(gStatusWnd).find("connected as wyst to wyst"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, EventScripts, ::testing::ValuesIn(CaseNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
