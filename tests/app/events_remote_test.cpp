@@ -144,3 +144,26 @@ TEST_F(RemoteFiles, LoadAndStartLinesRunOncePerLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+class RemoteFilesAtStart : public WystAppTest {
+ protected:
+  void Prepare() override {
+    WriteHomeFile("wyst.ini", "[rfiles]\nn0=users.txt\nn2=start.wys\nn3=missing.wys\n");
+    WriteHomeFile("users.txt", "5:bob\n");
+    WriteHomeFile("start.wys", "on 1:LOAD:/echo never a load line at start-up\non 1:START:/echo started\n");
+  }
+};
+
+TEST_F(RemoteFilesAtStart, ScriptsLoadAndRunTheirStartLinesWithoutAsking) {
+  std::string text = WindowText(gStatusWnd);
+  EXPECT_NE(text.find("started"), std::string::npos) << text;
+  EXPECT_EQ(text.find("never a load line"), std::string::npos) << text;
+  ASSERT_NE(FindRemoteFile("start.wys", RFT_SCRIPT), nullptr);
+  EXPECT_EQ(FindRemoteFile("missing.wys", RFT_SCRIPT), nullptr);
+  ASSERT_NE(FindRemoteFileByType(RFT_USERS), nullptr);
+  EXPECT_EQ(FindRemoteFileByType(RFT_VARIABLES)->path, gProgramDir + "remote.ini");
+}
+
+}  // namespace
