@@ -1,5 +1,6 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
 #include "commands/handlers.h"
+#include "commands/users.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
 #include "script/texthelpers.h"
@@ -16,6 +17,7 @@ const CommandRow kCommandRows[] = {
     {"abook", CmdAbook, 0, 0},
     {"ame", CmdAmsg, 0, 0},
     {"amsg", CmdAmsg, 0, 0},
+    {"auser", CmdAuser, 0, 0},
     // b
     {"ban", CmdBan, 0, 0},
     // c
@@ -26,12 +28,16 @@ const CommandRow kCommandRows[] = {
     {"dec", CmdInc, 0, 0},
     {"describe", CmdDescribe, 0, 0},
     {"disconnect", CmdDisconnect, 0, 0},
+    {"dlevel", CmdDlevel, 0, 0},
     {"dns", CmdDns, 0, 0},
     // e
     {"echo", CmdEcho, 0, 0},
     {"exit", CmdExit, 0, 0},
+    // f
+    {"flush", CmdFlush, 0, 0},
     // g
     {"goto", CmdGoto, 0, 0},
+    {"guser", CmdGuser, 0, 0},
     // h
     {"halt", CmdHalt, 0, 0},
     {"haltdef", CmdHaltdef, 0, 0},
@@ -62,6 +68,8 @@ const CommandRow kCommandRows[] = {
     // r
     {"raw", CmdRaw, 0, 0},
     {"return", CmdReturn, 0, 0},
+    {"rlevel", CmdRlevel, 0, 0},
+    {"ruser", CmdRuser, 0, 0},
     // s
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
@@ -69,6 +77,7 @@ const CommandRow kCommandRows[] = {
     // u
     {"unset", CmdUnset, 0, 0},
     {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
+    {"ulist", CmdUlist, 0, 0},
     {"uwho", CmdAbook, 0, 0},
 };
 const int kCommandRowCount = static_cast<int>(std::size(kCommandRows));

@@ -14,6 +14,7 @@
 #include "core/util.h"
 #include "irc/irc.h"
 #include "commands/commands.h"
+#include "commands/remote.h"
 #include "platform/gdi.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
@@ -159,9 +160,18 @@ TEST_F(TextWindows, ClosingTheChannelsListIsRefusedDuringAListing) {
 }
 
 TEST_F(TextWindows, CloseEventFiresOnceWithItsWindowAndOnlyWithRemoteEvents) {
-  auto closeEvents = [] { return std::count(gFakeCalls.begin(), gFakeCalls.end(), "FireEvent:CLOSE"); };
+  // A remote script adds each nick whose CLOSE event it sees to the users list.
+  std::string path = fixture.home.path + "/close.wys";
+  FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("on 1:CLOSE:?:/auser 5 $nick\n", file);
+  std::fclose(file);
+  ScriptFile* script = LoadRemoteFile(path.c_str(), RFT_SCRIPT);
+  ScriptFile* users = LoadRemoteFile((fixture.home.path + "/users.txt").c_str(), RFT_USERS);
+  ASSERT_NE(script, nullptr);
+  ASSERT_NE(users, nullptr);
+  auto closeEvents = [users] { return ListCount(users->lines); };
   HWND quiet = Make("alice", WT_QUERY);
-  gFakeCalls.clear();
   gEventsOn = 0;
   SendMessage(quiet, WM_CLOSE, 0, 0);
   EXPECT_EQ(closeEvents(), 0);
@@ -176,6 +186,8 @@ TEST_F(TextWindows, CloseEventFiresOnceWithItsWindowAndOnlyWithRemoteEvents) {
   EXPECT_EQ(closeEvents(), 1);
   EXPECT_EQ(gEventWindow, nullptr);
   EXPECT_EQ(FindWindowByHandle(other), nullptr);
+  UnloadRemoteFile(script);
+  UnloadRemoteFile(users);
 }
 
 TEST_F(TextWindows, ClosingAJoinedChannelSendsOnePartAndNoneWhenAlreadyClosing) {
