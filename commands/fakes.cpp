@@ -1,10 +1,10 @@
 // Stand-ins for commands, events and popups until their own code is built: each does nothing harmful
 // and notes its call for the tests.
 #include "commands/commands.h"
+#include "core/options.h"
 #include "core/util.h"
 #include "script/script.h"
 
-HWND gEventWindow = nullptr;
 int gFilteredCount = 0;
 PlayRequest* gPlayQueue = nullptr;
 ScriptTimer* gScriptTimers = nullptr;
@@ -19,59 +19,26 @@ HMENU gPopupMenu = nullptr;
 HMENU gMenubarPopup = nullptr;
 int gPopupKind = PK_NONE;
 ScriptFile* gPopupFiles = nullptr;
-ScriptFile* gRemoteFiles = nullptr;
-ScriptFile* gCurrentScript = nullptr;
 
-// stand-in until the real one lands
-ScriptSocket* gEventSocket = nullptr;
-// stand-in until the real one lands
-int gSockErr = 0;
-// stand-in until the real one lands
-int FireSocketEvent(const char* name, ScriptSocket* record, int error) {
-  ScriptSocket* saved = gEventSocket;
-  int savedError = gSockErr;
-  gEventSocket = record;
-  gSockErr = error;
-  gHalted = 0;
-  int result = FireEvent(name, EP_ON);
-  gEventSocket = IsScriptSocket(saved) ? saved : nullptr;
-  gSockErr = savedError;
-  return result;
+// Fires CONNECT as the perform runner does first; the perform lines themselves are not run yet.
+void RunPerformOnConnect() {
+  NoteFakeCall("RunPerformOnConnect");
+  if (gEventsOn) {
+    gHalted = 0;
+    FireEvent("CONNECT", EP_ON);
+  }
 }
-int (*gFakeEventHook)(const char* name, int pass) = nullptr;
-int FireEvent(const char* name, int pass) {
-  NoteFakeCall("FireEvent", name);
-  if (gFakeEventHook != nullptr) return gFakeEventHook(name, pass);
-  return 1;
-}
-void RunScriptInitEvents(int) { NoteFakeCall("RunScriptInitEvents"); }
-void RunPerformOnConnect() { NoteFakeCall("RunPerformOnConnect"); }
 int RunFunctionKey(const char* name) {
   NoteFakeCall("RunFunctionKey", name);
   return 0;
 }
-ScriptFile* FindRemoteFile(const char*, int) { return nullptr; }
-ScriptFile* FindRemoteFileByType(int type) {
-  for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) {
-    if (file->type == type) return file;
-  }
-  return nullptr;
-}
-int AddUserEntry(const char*, const char*, int, HWND, const char* mask, int) {
-  NoteFakeCall("AddUserEntry", mask);
-  return 0;
-}
-void RemoveUserEntry(const char* mask, const char*, HWND, int) { NoteFakeCall("RemoveUserEntry", mask); }
 int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
 void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
 void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
 void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
 void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
-void LoadRemoteFiles() { NoteFakeCall("LoadRemoteFiles"); }
-void SaveRemoteFileList(int) { NoteFakeCall("SaveRemoteFileList"); }
 void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
-void FreeRemoteFiles() { NoteFakeCall("FreeRemoteFiles"); }
 void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
 const char* GetEventSound(int, char*) { return nullptr; }
 
@@ -122,3 +89,5 @@ void PaintPictureWindow(WindowInfo*) { NoteFakeCall("PaintPictureWindow"); }
 void GrowPictureBitmap(WindowInfo*) {}
 void FreeBitmapCache(int) { NoteFakeCall("FreeBitmapCache"); }
 void DrawCodedText(HDC, const RECT*, const char*) {}
+// stand-in until the real one lands
+void ClearEventText() { NoteFakeCall("ClearEventText"); }

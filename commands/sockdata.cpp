@@ -9,6 +9,7 @@
 
 #include "commands/binvars.h"
 #include "commands/echo.h"
+#include "commands/events.h"
 #include "commands/sockets.h"
 #include "core/appmsg.h"
 #include "core/core.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/echo.h"
+#include "commands/events.h"
 #include "core/core.h"
 #include "core/appmsg.h"
 #include "core/options.h"

@@ -5,14 +5,13 @@
 #include <cstddef>
 #include <string>
 
+#include "irc/handlers.h"
 #include "irc/irc.h"
 #include "platform/types.h"
 
 struct ListNode;
 struct WindowInfo;
 struct DccChatSession;
-
-// The lookup queue and the pending USERHOST actions are the session's own (irc/irc.h).
 
 // Internal address list: the nick's nick!user@host into buffer; 0 when the nick is not there.
 int FindIalAddress(const char* nick, char* buffer, std::size_t size);
@@ -26,8 +25,6 @@ void QueueWhoisTarget(WindowInfo* window, const char* nick);
 // Channel operations of the session.
 // Ops the nick on the channel after the delay (varied at random; 0 at once).
 void QueueDelayedOp(int delay, const char* channel, const char* nick);
-// Removes every timed unban of the channel and mask.
-void CancelTimedUnban(const char* channel, const char* mask);
 
 // DCC chat lines.
 void SendDccChatText(DccChatSession* session, const char* text);

@@ -23,6 +23,8 @@ int gPrintUserText = 0;
 std::string gOwnAddress;
 // stand-in until the real one lands
 std::string gLastInvite;
+// stand-in until the real one lands
+void ClearIal() { NoteFakeCall("ClearIal"); }
 
 // stand-in until the real one lands
 void CancelTimedUnban(const char* channel, const char* mask) {

@@ -4,6 +4,7 @@
 #include "commands/filecmds.h"
 #include "commands/handlers.h"
 #include "commands/sockets.h"
+#include "commands/users.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
 #include "script/texthelpers.h"
@@ -20,6 +21,7 @@ const CommandRow kCommandRows[] = {
     {"abook", CmdAbook, 0, 0},
     {"ame", CmdAmsg, 0, 0},
     {"amsg", CmdAmsg, 0, 0},
+    {"auser", CmdAuser, 0, 0},
     // b
     {"ban", CmdBan, 0, 0},
     {"bread", CmdBread, 0, 0},
@@ -34,14 +36,17 @@ const CommandRow kCommandRows[] = {
     {"dec", CmdInc, 0, 0},
     {"describe", CmdDescribe, 0, 0},
     {"disconnect", CmdDisconnect, 0, 0},
+    {"dlevel", CmdDlevel, 0, 0},
     {"dns", CmdDns, 0, 0},
     // e
     {"echo", CmdEcho, 0, 0},
     {"exit", CmdExit, 0, 0},
     // f
     {"flushini", CmdFlushini, 0, 0},
+    {"flush", CmdFlush, 0, 0},
     // g
     {"goto", CmdGoto, 0, 0},
+    {"guser", CmdGuser, 0, 0},
     // h
     {"halt", CmdHalt, 0, 0},
     {"haltdef", CmdHaltdef, 0, 0},
@@ -79,6 +84,8 @@ const CommandRow kCommandRows[] = {
     {"return", CmdReturn, 0, 0},
     {"rmdir", CmdMkdir, 1, 0},
     {"run", CmdRun, 0, 0},
+    {"rlevel", CmdRlevel, 0, 0},
+    {"ruser", CmdRuser, 0, 0},
     // s
     {"saveini", CmdSaveini, 0, 0},
     {"say", CmdSay, 0, 0},
@@ -95,6 +102,7 @@ const CommandRow kCommandRows[] = {
     // u
     {"unset", CmdUnset, 0, 0},
     {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
+    {"ulist", CmdUlist, 0, 0},
     {"uwho", CmdAbook, 0, 0},
     // w
     {"winhelp", CmdHelp, 1, 0},

@@ -1,7 +1,11 @@
 // Typing into a channel window's input line through the keyboard hook: sent lines, control-code keys,
-// the history, Tab completion, the ring of message senders, pastes, AltGr and composed characters.
+// the history, Tab completion, the ring of message senders, pastes, AltGr and composed characters. The
+// program is connected to a scripted server, where the sent lines arrive.
 #include "support/app_fixture.h"
+#include "support/app_session.h"
 
+#include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/core.h"
 #include "core/input.h"
 #include "core/util.h"
@@ -20,8 +24,11 @@ namespace {
 class InputLine : public WystAppTest {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+    ASSERT_TRUE(ConnectProgram());
     channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
     ASSERT_NE(channel, nullptr);
     record = FindWindowByHandle(channel);
@@ -33,6 +40,12 @@ class InputLine : public WystAppTest {
     ListFree(gMsgNicks);
     gMsgNicks = nullptr;
   }
+  void TearDown() override {
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
 
   std::string Text() {
     char text[2048] = {};
@@ -63,12 +76,8 @@ class InputLine : public WystAppTest {
     DrainMessages();
   }
   void Enter() { Stroke(VK_RETURN, "\r"); }
-  std::vector<std::string> Sent() {
-    std::vector<std::string> lines;
-    for (const std::string& call : gFakeCalls)
-      if (call.rfind("RunCommandLine:", 0) == 0) lines.push_back(call.substr(15));
-    return lines;
-  }
+  // The channel's text as the server received it.
+  std::vector<std::string> Sent() { return ReceivedLinesStarting(server, "PRIVMSG #wyst :"); }
   std::vector<std::string> History() {
     std::vector<std::string> lines;
     for (ListNode* n = record->history; n != nullptr; n = n->next) lines.emplace_back(n->text);
@@ -78,18 +87,21 @@ class InputLine : public WystAppTest {
     for (const char* nick : nicks) SendMessage(record->listWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(nick));
   }
 
+  ScriptedServer server;
   HWND channel = nullptr;
   WindowInfo* record = nullptr;
   HWND input = nullptr;
 };
 
 TEST_F(InputLine, TypedTextIsOfferedToInputAndRunAndKept) {
+  WriteHomeFile("input.wys", "on 1:INPUT:*:/echo -s input event $1-\n");
+  ASSERT_NE(LoadRemoteFile(HomePath("input.wys").c_str(), RFT_SCRIPT), nullptr);
   Type("hello there");
   EXPECT_EQ(Text(), "hello there");
   Enter();
   EXPECT_EQ(Text(), "");
   EXPECT_EQ(Sent(), (std::vector<std::string>{"hello there"}));
-  EXPECT_NE(std::find(gFakeCalls.begin(), gFakeCalls.end(), "FireEvent:INPUT"), gFakeCalls.end());
+  EXPECT_NE(WindowText(gStatusWnd).find("input event hello there"), std::string::npos);
   EXPECT_EQ(History(), (std::vector<std::string>{"hello there"}));
   Enter();  // nothing to send
   EXPECT_EQ(Sent().size(), 1u);
@@ -214,6 +226,7 @@ TEST_F(InputLine, TabOnAnOverlongWordChangesNothing) {
 }
 
 TEST_F(InputLine, EmptyLineTabCyclesTheLastFiveSenders) {
+  ASSERT_NE(LoadTestAliases(HomePath("aliases.wys"), "msg echo -s ran /msg $1-\n"), nullptr);
   for (const char* nick : {"ann", "ben", "cat", "dan", "eve", "fay"}) RememberMsgNick(nick);
   RememberMsgNick("BEN");  // known: moves to the newest place
   ASSERT_EQ(ListCount(gMsgNicks), kMsgNicksMax);
@@ -221,8 +234,9 @@ TEST_F(InputLine, EmptyLineTabCyclesTheLastFiveSenders) {
     Stroke(VK_TAB);
     EXPECT_EQ(Text(), expected);
   }
-  Enter();  // sends the ring's line and forgets the place in the ring
-  EXPECT_EQ(Sent().back(), "/msg BEN ");
+  Enter();  // runs the ring's line and forgets the place in the ring
+  EXPECT_EQ(RowsStarting(gStatusWnd, "ran "), (std::vector<std::string>{"/msg BEN"}));
+  EXPECT_EQ(History().back(), "/msg BEN ");
   Stroke(VK_TAB);
   EXPECT_EQ(Text(), "/msg BEN ");
 }

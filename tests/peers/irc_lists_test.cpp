@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/colours.h"
 #include "core/linelist.h"
 #include "core/core.h"
@@ -19,6 +20,7 @@
 #include "irc/irc.h"
 #include "platform/controls.h"
 #include "support/app_fixture.h"
+#include "support/app_session.h"
 #include "support/scripted_server.h"
 #include "ui/ui.h"
 
@@ -69,6 +71,7 @@ struct IrcLists : WystAppTest {
   }
   void TearDown() override {
     gNotifyOn = 0;
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     WystAppTest::TearDown();
     StopScriptedServer(server);
   }
@@ -89,6 +92,12 @@ struct IrcLists : WystAppTest {
   }
   bool Shown(const std::string& text) {
     return RunLoopUntil([&] { return HasRow(text); }, 5000, "the status window to show " + text);
+  }
+  // /server and /quit become aliases that print the line they were called with instead of leaving the
+  // scripted server.
+  void CatchServerCommands() {
+    ASSERT_NE(LoadTestAliases(HomePath("aliases.wys"), "server echo -s ran /server $1-\nquit echo -s ran /quit $1-\n"),
+              nullptr);
   }
 };
 
@@ -127,6 +136,8 @@ TEST_F(IrcLists, ListUpdatesAreEchoed) {
 }
 
 TEST_F(IrcLists, NotifyReportsArrivalsAndDepartures) {
+  WriteHomeFile("notify.wys", "on 1:NOTIFY:/echo -s notify event $nick\non 1:UNOTIFY:/echo -s unotify event $nick\n");
+  ASSERT_NE(LoadRemoteFile(HomePath("notify.wys").c_str(), RFT_SCRIPT), nullptr);
   gNotifyOn = 1;
   AddNotifyEntry("carol", nullptr, nullptr);
   AddNotifyEntry("+bob", "friend", nullptr);
@@ -141,7 +152,10 @@ TEST_F(IrcLists, NotifyReportsArrivalsAndDepartures) {
   EXPECT_TRUE(HasRow("*** alice is on IRC"));
   EXPECT_EQ(Occurrences("ISON "), 1);
   ASSERT_TRUE(Received("WHOIS bob\n"));
-  EXPECT_EQ(CountCalls("FireEvent:NOTIFY"), 1);
+  // One NOTIFY event reports each nick that came on.
+  EXPECT_EQ(CountRows("notify event"), 2);
+  EXPECT_TRUE(HasRow("notify event bob"));
+  EXPECT_TRUE(HasRow("notify event alice"));
   std::vector<std::string> rows = WindowRows(gStatusWnd);
   auto first = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("alice is on") != std::string::npos; });
   ASSERT_NE(first, rows.begin());
@@ -162,14 +176,15 @@ TEST_F(IrcLists, NotifyReportsArrivalsAndDepartures) {
   EXPECT_EQ(WindowRows(gStatusWnd).size(), before);
   EXPECT_EQ(UpdateNotifyPresence("carol", 1), 1);
   EXPECT_TRUE(HasRow("*** carol is on IRC"));
-  EXPECT_EQ(CountCalls("FireEvent:NOTIFY"), 2);
+  EXPECT_EQ(CountRows("notify event"), 3);
+  EXPECT_TRUE(HasRow("notify event carol"));
   EXPECT_EQ(ListLines(gNotifyWnd).size(), 3u);
 
   PollNotifyList(0);
   ASSERT_TRUE(RunLoopUntil([&] { return Occurrences("ISON ") == 3; }, 5000, "the third poll"));
   Feed(":irc.test 303 wyst :bob carol");
   ASSERT_TRUE(Shown("*** alice has left IRC"));
-  EXPECT_EQ(CountCalls("FireEvent:UNOTIFY"), 1);
+  EXPECT_EQ(CountRows("unotify event alice"), 1);
   EXPECT_EQ(ListLines(gNotifyWnd).size(), 2u);
   // The user's own ISON, with no poll pending, is shown.
   Feed(":irc.test 303 wyst :bob");
@@ -243,9 +258,9 @@ TEST_F(IrcLists, LinksInAnyOrderMakeAnIndentedColouredTree) {
   EXPECT_EQ(gCollectedLinks, nullptr);
   // Double-clicking a line connects to its server.
   SendMessage(GetDlgItem(gLinksWnd, IDC_LISTBOX), LB_SETCURSEL, 1, 0);
-  gFakeCalls.clear();
+  CatchServerCommands();
   EXPECT_EQ(OnListDoubleClick(gLinksWnd), 1);
-  EXPECT_EQ(CountCalls("RunCommandLine:/server hub.net"), 1);
+  EXPECT_EQ(RowsStarting(gStatusWnd, "ran "), (std::vector<std::string>{"/server hub.net"}));
 }
 
 TEST_F(IrcLists, DeepChainsAreBoundedAndNothingIsLost) {
@@ -274,15 +289,15 @@ TEST_F(IrcLists, LinksLinesNeverRunAsCommands) {
       {"*.hidden.net (1) Hidden", nullptr},
       {"lonely.net", nullptr},
   };
+  CatchServerCommands();
   for (const Case& c : cases) {
-    gFakeCalls.clear();
+    std::size_t before = RowsStarting(gStatusWnd, "ran ").size();
     std::string line = c.line;
     ConnectToLinkedServer(line.data());
-    std::vector<std::string> runs;
-    for (const std::string& call : gFakeCalls)
-      if (call.rfind("RunCommandLine", 0) == 0) runs.push_back(call);
+    std::vector<std::string> runs = RowsStarting(gStatusWnd, "ran ");
+    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before));
     if (c.command)
-      EXPECT_EQ(runs, std::vector<std::string>{std::string("RunCommandLine:") + c.command}) << c.line;
+      EXPECT_EQ(runs, std::vector<std::string>{c.command}) << c.line;
     else
       EXPECT_TRUE(runs.empty()) << c.line;
   }

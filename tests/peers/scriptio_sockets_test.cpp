@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/remote.h"
 #include "commands/sockets.h"
 #include "core/options.h"
 #include "core/window.h"
@@ -28,31 +29,6 @@
 extern char** environ;
 
 namespace {
-
-// What the stand-in of the event engine saw, and the script lines it plays for each SOCK event.
-struct EventPlay {
-  std::vector<std::string> events;  // "NAME socket code"
-  std::map<std::string, std::vector<std::string>> scripts;
-  std::vector<std::string> lines;  // %line after each SOCKREAD
-  std::vector<int> bytesReads;      // $sockbr after each SOCKREAD
-  std::size_t maxReceiveQueue = 0;
-};
-EventPlay* gPlay = nullptr;
-
-int PlaySocketEvent(const char* name, int) {
-  if (gPlay == nullptr || std::strncmp(name, "SOCK", 4) != 0) return 1;
-  ScriptSocket* socket = gEventSocket;
-  gPlay->events.push_back(std::string(name) + " " + (socket ? socket->name : "-") + " " + std::to_string(gSockErr));
-  if (socket != nullptr) gPlay->maxReceiveQueue = std::max(gPlay->maxReceiveQueue, socket->receiveQueue.size());
-  for (const std::string& line : gPlay->scripts[name]) RunCommandLine(gStatusWnd, line.c_str(), nullptr, LK_EVENT);
-  if (std::strcmp(name, "SOCKREAD") == 0) {
-    char value[kEvaluateBufferSize];
-    gPlay->lines.push_back(GetVariable("%line", value) ? value : "<unset>");
-    SetVariable(gStatusWnd, "%line", nullptr, value, 0, TV_SET, 0, 0);
-    if (IsScriptSocket(socket)) gPlay->bytesReads.push_back(socket->bytesRead);
-  }
-  return 1;
-}
 
 // A counterpart process, stopped when the record goes.
 struct Peer {
@@ -83,40 +59,60 @@ bool StartPeer(Peer& peer, std::vector<std::string> arguments, int port) {
   return false;
 }
 
+// Every SOCK event is written to events.txt ("NAME socket code", and the receive queue's length for
+// SOCKREAD) by a first remote script; each test loads its own script of what the events do after it.
+constexpr const char* kRecorder =
+    "on 1:SOCKOPEN:*:/write events.txt SOCKOPEN $sockname $sockerr\n"
+    "on 1:SOCKLISTEN:*:/write events.txt SOCKLISTEN $sockname $sockerr\n"
+    "on 1:SOCKREAD:*:/write events.txt SOCKREAD $sockname $sockerr $sock($sockname).rq\n"
+    "on 1:SOCKWRITE:*:/write events.txt SOCKWRITE $sockname $sockerr\n"
+    "on 1:SOCKCLOSE:*:/write events.txt SOCKCLOSE $sockname $sockerr\n";
+
 class ScriptioSockets : public WystAppTest {
  protected:
   void SetUp() override {
     WystAppTest::SetUp();
-    variables.type = SFT_VARIABLES;
-    variables.next = gRemoteFiles;
-    gRemoteFiles = &variables;
-    BuildVariableIndex();
     gEventsOn = 1;
-    gPlay = &play;
-    gFakeEventHook = PlaySocketEvent;
+    WriteHomeFile("recorder.wys", kRecorder);
+    ASSERT_NE(LoadRemoteFile(HomePath("recorder.wys").c_str(), RFT_SCRIPT), nullptr);
   }
   void TearDown() override {
     CloseAllScriptSockets();
-    gFakeEventHook = nullptr;
-    gPlay = nullptr;
-    gRemoteFiles = variables.next;
-    ClearVariableIndex();
-    ListFree(variables.lines);
-    variables.lines = nullptr;
     WystAppTest::TearDown();
   }
 
+  // Loads the script of what the events do (replacing the one loaded before).
+  void Script(const std::string& lines) {
+    if (ScriptFile* old = FindRemoteFile(HomePath("actions.wys").c_str(), RFT_SCRIPT)) UnloadRemoteFile(old);
+    WriteHomeFile("actions.wys", lines);
+    ASSERT_NE(LoadRemoteFile(HomePath("actions.wys").c_str(), RFT_SCRIPT), nullptr);
+  }
+  static std::vector<std::string> FileLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+  std::vector<std::string> Events() { return FileLines(ReadHomeFile("events.txt")); }
+  // The lines the scripts wrote to lines.txt ("->" alone for an unset variable).
+  std::vector<std::string> Lines() { return FileLines(ReadHomeFile("lines.txt")); }
+  void ClearEvents() {
+    unlink(HomePath("events.txt").c_str());
+    unlink(HomePath("lines.txt").c_str());
+  }
+
   void Run(const std::string& line) { RunCommandLine(gStatusWnd, line.c_str(), nullptr, LK_SCRIPT); }
-  bool Saw(const std::string& event) const {
-    return std::find(play.events.begin(), play.events.end(), event) != play.events.end();
+  bool Saw(const std::string& event) {
+    std::vector<std::string> events = Events();
+    return std::find(events.begin(), events.end(), event) != events.end();
   }
   bool AwaitEvent(const std::string& event, int ms = 10000) {
     bool seen = RunLoopUntil([&] { return Saw(event); }, ms, event);
-    if (!seen) {
-      std::string all;
-      for (const std::string& e : play.events) all += e + "; ";
-      ADD_FAILURE() << "events: " << all << "\n" << WindowText(gStatusWnd);
-    }
+    if (!seen) ADD_FAILURE() << "events:\n" << ReadHomeFile("events.txt") << "\n" << WindowText(gStatusWnd);
     return seen;
   }
   std::string Value(const std::string& text) {
@@ -124,9 +120,6 @@ class ScriptioSockets : public WystAppTest {
     char value[kEvaluateBufferSize];
     return GetVariable("%probe", value) ? value : "";
   }
-
-  ScriptFile variables;
-  EventPlay play;
 };
 
 TEST_F(ScriptioSockets, AnHttpServerIsReadLineByLine) {
@@ -136,20 +129,20 @@ TEST_F(ScriptioSockets, AnHttpServerIsReadLineByLine) {
   Peer http;
   ASSERT_TRUE(StartPeer(http, {"python3", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
                                "--directory", www.path}, port));
-  play.scripts["SOCKOPEN"] = {"sockwrite -n web GET /hello.txt HTTP/1.0", "sockwrite -n web"};
-  play.scripts["SOCKREAD"] = {"sockread %line"};
+  Script("on 1:SOCKOPEN:web:/sockwrite -n $sockname GET /hello.txt HTTP/1.0 | /sockwrite -n $sockname\n"
+         "on 1:SOCKREAD:web:/sockread %line | /write lines.txt -> %line | /unset %line\n");
   Run("/sockopen web 127.0.0.1 " + std::to_string(port));
   EXPECT_EQ(Value("$sock(web).status"), "connecting");
   ASSERT_TRUE(AwaitEvent("SOCKCLOSE web 0"));
-  EXPECT_EQ(play.events.front(), "SOCKOPEN web 0");
+  EXPECT_EQ(Events().front(), "SOCKOPEN web 0");
   EXPECT_TRUE(Saw("SOCKWRITE web 0"));  // posted once the request had gone out
-  ASSERT_FALSE(play.lines.empty());
-  EXPECT_EQ(play.lines.front().rfind("HTTP/1.0 200", 0), 0u) << play.lines.front();
-  std::vector<std::string>& lines = play.lines;
-  auto one = std::find(lines.begin(), lines.end(), "line one");  // its carriage return dropped too
-  ASSERT_NE(one, lines.end()) << WindowText(gStatusWnd);
+  std::vector<std::string> lines = Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().rfind("-> HTTP/1.0 200", 0), 0u) << lines.front();
+  auto one = std::find(lines.begin(), lines.end(), "-> line one");  // its carriage return dropped too
+  ASSERT_NE(one, lines.end()) << ReadHomeFile("lines.txt");
   ASSERT_NE(one + 1, lines.end());
-  EXPECT_EQ(*(one + 1), "line two");
+  EXPECT_EQ(*(one + 1), "-> line two");
   EXPECT_EQ(gScriptSockets, nullptr);  // freed after its close
   RemoveTempDir(www);
 }
@@ -163,13 +156,14 @@ TEST_F(ScriptioSockets, AHostNameIsLookedUpAndBinaryBlocksAreBounded) {
   ASSERT_TRUE(StartPeer(http, {"python3", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
                                "--directory", www.path}, port));
   // A text ending in a line feed gets no second line end from -n.
-  play.scripts["SOCKOPEN"] = {"sockwrite -n bin GET /body.bin HTTP/1.0 $+ $crlf", "sockwrite -n bin"};
-  play.scripts["SOCKREAD"] = {"sockread 100 &buf | bwrite got.bin -1 &buf"};
+  Script("on 1:SOCKOPEN:bin:/sockwrite -n bin GET /body.bin HTTP/1.0 $+ $crlf | /sockwrite -n bin\n"
+         "on 1:SOCKREAD:bin:/sockread 100 &buf | /bwrite got.bin -1 &buf | /write reads.txt $sockbr\n");
   Run("/sockopen bin localhost " + std::to_string(port));
   EXPECT_EQ(Value("$sock(bin).ip"), "localhost");  // until its lookup answers
   ASSERT_TRUE(AwaitEvent("SOCKCLOSE bin 0"));
-  ASSERT_FALSE(play.bytesReads.empty());
-  for (int read : play.bytesReads) EXPECT_LE(read, 100);
+  std::vector<std::string> reads = FileLines(ReadHomeFile("reads.txt"));
+  ASSERT_FALSE(reads.empty());
+  for (const std::string& read : reads) EXPECT_LE(std::atoi(read.c_str()), 100) << read;
   std::string got = ReadWholeFile(HomePath("got.bin"));
   ASSERT_GE(got.size(), body.size());
   EXPECT_EQ(got.substr(got.size() - body.size()), body);
@@ -182,11 +176,11 @@ TEST_F(ScriptioSockets, FailuresAndPeersThatCloseOrSendWithoutEnd) {
   ASSERT_TRUE(AwaitEvent("SOCKOPEN x 3"));
   EXPECT_EQ(gScriptSockets, nullptr);
   // Connects that fail at once are reported to each record by itself, after the command.
-  play.events.clear();
+  ClearEvents();
   Run("/sockopen a 255.255.255.255 80 | sockopen b 255.255.255.255 80");
-  EXPECT_TRUE(play.events.empty());
+  EXPECT_TRUE(Events().empty());
   ASSERT_TRUE(AwaitEvent("SOCKOPEN b 3"));
-  EXPECT_EQ(play.events, (std::vector<std::string>{"SOCKOPEN a 3", "SOCKOPEN b 3"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"SOCKOPEN a 3", "SOCKOPEN b 3"}));
   EXPECT_EQ(gScriptSockets, nullptr);
   Run("/sockopen " + std::string(91, 'n') + " 127.0.0.1 1");
   Run("/sockopen p 127.0.0.1 65536");
@@ -200,24 +194,29 @@ TEST_F(ScriptioSockets, FailuresAndPeersThatCloseOrSendWithoutEnd) {
   Peer closer;
   ASSERT_TRUE(StartPeer(closer, {"socat", "TCP-LISTEN:" + std::to_string(quick) + ",bind=127.0.0.1,reuseaddr,fork",
                                  "EXEC:/bin/true"}, quick));
-  play.events.clear();
+  ClearEvents();
   Run("/sockopen q 127.0.0.1 " + std::to_string(quick));
   ASSERT_TRUE(AwaitEvent("SOCKCLOSE q 0"));
-  EXPECT_EQ(play.events.front(), "SOCKOPEN q 0");
+  EXPECT_EQ(Events().front(), "SOCKOPEN q 0");
 
   int flood = FindFreePort();
   Peer sender;
   ASSERT_TRUE(StartPeer(sender, {"socat", "-u", "OPEN:/dev/zero",
                                  "TCP-LISTEN:" + std::to_string(flood) + ",bind=127.0.0.1,reuseaddr,fork"}, flood));
-  play.events.clear();
+  ClearEvents();
   Run("/sockopen z 127.0.0.1 " + std::to_string(flood));
   ASSERT_TRUE(AwaitEvent("SOCKOPEN z 0"));
   // No script reads: each notice's bytes are dropped, and the queue never holds more than 4096.
-  RunLoopUntil([&] { return play.events.size() > 200; }, 10000, "many reads");
-  EXPECT_LE(play.maxReceiveQueue, kReceiveQueueMax);
-  EXPECT_GT(play.maxReceiveQueue, 0u);
+  RunLoopUntil([&] { return Events().size() > 100; }, 10000, "many reads");
   Run("/sockclose z");
   EXPECT_EQ(FindSocketByName("z"), nullptr);
+  std::size_t largest = 0;
+  for (const std::string& event : Events()) {
+    if (event.rfind("SOCKREAD z 0 ", 0) != 0) continue;
+    largest = std::max<std::size_t>(largest, std::strtoul(event.c_str() + 13, nullptr, 10));
+  }
+  EXPECT_LE(largest, kReceiveQueueMax);
+  EXPECT_GT(largest, 0u);
 }
 
 TEST_F(ScriptioSockets, APeerThatNeverReadsMeetsTheSendQueueBound) {
@@ -245,8 +244,8 @@ TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
   ASSERT_GE(port, 41000);
   ASSERT_LE(port, 41999);
   EXPECT_EQ(Value("$sock(srv).status"), "listening");
-  play.scripts["SOCKLISTEN"] = {"sockaccept in1", "sockaccept in2"};
-  play.scripts["SOCKREAD"] = {"sockread %line"};
+  Script("on 1:SOCKLISTEN:srv:/sockaccept in1 | /sockaccept in2\n"
+         "on 1:SOCKREAD:in1:/sockread %line | /write lines.txt -> %line | /unset %line\n");
   int client = ConnectLoopback(port, 2000);
   ASSERT_GE(client, 0);
   ASSERT_TRUE(RunLoopUntil([] { return FindSocketByName("in1") != nullptr; }, 10000, "the accepted socket"));
@@ -257,16 +256,16 @@ TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
 
   const char lines[] = "one\r\ntwo\nthree\n";
   ASSERT_EQ(::send(client, lines, sizeof lines - 1, 0), static_cast<ssize_t>(sizeof lines - 1));
-  ASSERT_TRUE(RunLoopUntil([&] { return play.lines.size() >= 3; }, 10000, "three lines"));
-  EXPECT_EQ(play.lines, (std::vector<std::string>{"one", "two", "three"}));
+  ASSERT_TRUE(RunLoopUntil([&] { return Lines().size() >= 3; }, 10000, "three lines"));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"-> one", "-> two", "-> three"}));
   // A partial line waits, unset, until its line feed comes.
-  play.lines.clear();
+  ClearEvents();
   ASSERT_EQ(::send(client, "par", 3, 0), 3);
-  ASSERT_TRUE(RunLoopUntil([&] { return !play.lines.empty(); }, 10000, "the partial line"));
-  EXPECT_EQ(play.lines, (std::vector<std::string>{"<unset>"}));
+  ASSERT_TRUE(RunLoopUntil([&] { return !Lines().empty(); }, 10000, "the partial line"));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"->"}));
   ASSERT_EQ(::send(client, "tial\n", 5, 0), 5);
-  ASSERT_TRUE(RunLoopUntil([&] { return play.lines.size() >= 2; }, 10000, "the whole line"));
-  EXPECT_EQ(play.lines.back(), "partial");
+  ASSERT_TRUE(RunLoopUntil([&] { return Lines().size() >= 2; }, 10000, "the whole line"));
+  EXPECT_EQ(Lines().back(), "-> partial");
 
   Run("/sockwrite -n in1 pong");
   Run("/sockwrite -tn in1 &x");  // text, though it looks like a binary variable
@@ -282,17 +281,17 @@ TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
   EXPECT_EQ(got, "pong\r\n&x\r\n");
 
   // Closing the socket inside its own SOCKREAD ends the read loop: the second line is never offered.
-  play.lines.clear();
-  play.scripts["SOCKREAD"] = {"sockread %line", "sockclose in1"};
+  ClearEvents();
+  Script("on 1:SOCKREAD:in1:/sockread %line | /write lines.txt -> %line | /sockclose in1\n");
   ASSERT_EQ(::send(client, "a\nb\n", 4, 0), 4);
   ASSERT_TRUE(RunLoopUntil([] { return FindSocketByName("in1") == nullptr; }, 10000, "the close"));
-  EXPECT_EQ(play.lines, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"-> a"}));
   EXPECT_EQ(::recv(client, reply, sizeof reply, 0), 0);
   ::close(client);
 
   // A SOCKLISTEN event that names nothing closes the connection.
-  play.scripts["SOCKLISTEN"] = {};
-  play.events.clear();
+  Script("on 1:SOCKREAD:nothing:/echo -s nothing\n");
+  ClearEvents();
   int refused = ConnectLoopback(port, 2000);
   ASSERT_GE(refused, 0);
   setsockopt(refused, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
