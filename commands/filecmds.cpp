@@ -5,6 +5,7 @@
 #include <fnmatch.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -254,6 +255,16 @@ std::string Locate(const std::string& name) {
 
 bool IsAddress(const std::string& name) { return name.find("://") != std::string::npos; }
 
+// Programs started by /run that may still run; the ended ones are reaped at the next /run.
+std::vector<pid_t> gRunChildren;
+
+void ReapEndedChildren() {
+  std::vector<pid_t> running;
+  for (pid_t child : gRunChildren)
+    if (waitpid(child, nullptr, WNOHANG) == 0) running.push_back(child);
+  gRunChildren.swap(running);
+}
+
 }  // namespace
 
 CommandResult CmdRun(const CommandCall& call) {
@@ -279,10 +290,12 @@ CommandResult CmdRun(const CommandCall& call) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, gProgramDir.c_str());
+  ReapEndedChildren();
   pid_t child = 0;
   int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return Report(call, file, CE_CANNOT_OPEN);
+  gRunChildren.push_back(child);
   return CR_CONTINUE;
 }
 
