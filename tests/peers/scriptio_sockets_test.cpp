@@ -279,6 +279,8 @@ TEST_F(ScriptioSockets, AListeningSocketAcceptsTheConnectionItIsAskedAbout) {
     got.append(reply, static_cast<std::size_t>(n));
   }
   EXPECT_EQ(got, "pong\r\n&x\r\n");
+  EXPECT_EQ(Value("$sock(in1).sent $sock(in1).rcvd $sock(in1).sq $sock(in1).rq"), "10 23 0 0");
+  EXPECT_LE(std::atoi(Value("$sock(in1).ls").c_str()), 1);  // seconds since the last send
 
   // Closing the socket inside its own SOCKREAD ends the read loop: the second line is never offered.
   ClearEvents();
