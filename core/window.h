@@ -118,7 +118,7 @@ struct WindowInfo {
   // the last paint wait for the next frame.
   long long paintedAtMs = -1000;   // steady clock of the last paint of the text area
   int unpaintedRows = 0;           // rows added at the bottom since then
-  BYTE framePending = 0;           // the frame timer runs for them
+  HWND frameTimerWnd = nullptr;    // the window whose frame timer runs for them (re-creation changes hwnd)
   WindowInfo* next = nullptr;
 };
 
