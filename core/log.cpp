@@ -74,16 +74,17 @@ int OpenForAppend(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
 }
 
-// Appends bytes whole or not at all: a short write is taken back. 1 on success.
+// Appends bytes whole or not at all: a short write is taken back. 1 on success. The file's size is
+// asked for only after a short write (every write appends at the end), so a line costs one call.
 int AppendWhole(int fd, const std::string& bytes) {
-  struct stat before{};
-  bool known = fstat(fd, &before) == 0;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (done > 0 && known && ftruncate(fd, before.st_size) != 0) {
+      struct stat now{};
+      if (done > 0 && fstat(fd, &now) == 0 && now.st_size >= static_cast<off_t>(done) &&
+          ftruncate(fd, now.st_size - static_cast<off_t>(done)) != 0) {
         // The partial line stays; nothing more can be done about it.
       }
       return 0;
