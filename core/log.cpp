@@ -33,6 +33,9 @@ namespace {
 constexpr size_t kLogNameMax = 90;
 constexpr size_t kSessionIdentMax = 100;
 constexpr const char* kEol = "\r\n";
+constexpr size_t kLogBatchMax = 64 * 1024;  // a window's gathered log lines are written at this size
+
+int gLogBatching = 0;
 
 struct FixedLogName {
   const char* window;
@@ -172,7 +175,37 @@ int OpenLogFile(WindowInfo* record) {
   return 1;
 }
 
+// Appends bytes (whole lines) whole or not at all, as WriteLogLine does; 1 when written.
+static int WriteLogBytes(WindowInfo* record, const std::string& bytes) {
+  int fd = record->logFile;
+  if (fd < 0) {
+    fd = OpenForAppend(record->logPath);
+    if (fd < 0) return 0;
+  }
+  if (!AppendWhole(fd, bytes)) {
+    record->logFile = fd;
+    StopAfterFailure(record);
+    return 0;
+  }
+  if (gCloseLogsAfterWrite) {
+    close(fd);
+    fd = -1;
+  }
+  record->logFile = fd;
+  return 1;
+}
+
+// Writes the lines gathered for a window; 1 when there were none or they were written.
+static int WritePendingLines(WindowInfo* record) {
+  if (record->logPending.empty()) return 1;
+  std::string bytes;
+  bytes.swap(record->logPending);
+  return record->logPath.empty() ? 1 : WriteLogBytes(record, bytes);
+}
+
 void CloseLogFile(WindowInfo* record) {
+  WritePendingLines(record);
+  if (record->logPath.empty()) return;  // the gathered lines could not be written: logging has stopped
   int fd = record->logFile >= 0 ? record->logFile : OpenForAppend(record->logPath);
   if (fd >= 0) {
     std::string stamp = CTimeText();
@@ -188,22 +221,20 @@ void CloseLogFile(WindowInfo* record) {
 
 int WriteLogLine(WindowInfo* record, const char* line) {
   if (line == nullptr || line[0] == '\0' || record->logPath.empty()) return 1;
-  int fd = record->logFile;
-  if (fd < 0) {
-    fd = OpenForAppend(record->logPath);
-    if (fd < 0) return 0;
+  if (gLogBatching) {
+    record->logPending += line;
+    record->logPending += kEol;
+    return record->logPending.size() < kLogBatchMax ? 1 : WritePendingLines(record);
   }
-  if (!AppendWhole(fd, std::string(line) + kEol)) {
-    record->logFile = fd;
-    StopAfterFailure(record);
-    return 0;
-  }
-  if (gCloseLogsAfterWrite) {
-    close(fd);
-    fd = -1;
-  }
-  record->logFile = fd;
-  return 1;
+  return WriteLogBytes(record, std::string(line) + kEol);
+}
+
+void BeginLogBatch() { gLogBatching = 1; }
+
+void FlushLogBatches() {
+  gLogBatching = 0;
+  for (WindowInfo* w = gWindowList; w != nullptr; w = w->next) WritePendingLines(w);
+  ReportPendingLogFailure();
 }
 
 void ReportPendingLogFailure() {

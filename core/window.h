@@ -63,6 +63,7 @@ struct WindowInfo {
   std::string modes;             // channel mode text as shown
   std::string key;               // channel key
   std::string logPath;           // log file while logging, empty otherwise
+  std::string logPending;        // log lines of a batch not written yet (core/log.cpp)
   int logFile = -1;              // open log file descriptor, -1 when closed
   ListNode* nickList = nullptr;  // channel nick list
   ListNode* history = nullptr;   // input line history
