@@ -3,19 +3,16 @@
 #include "commands/commands.h"
 #include "core/util.h"
 
-int gAway = 0;
 ListNode* gBinaryVariables = nullptr;
 HWND gEventWindow = nullptr;
 int gFilteredCount = 0;
 PlayRequest* gPlayQueue = nullptr;
 ScriptTimer* gScriptTimers = nullptr;
-ListNode* gTimedUnbans = nullptr;
 ListNode* gSoundQueue = nullptr;
 ListNode* gPerformList = nullptr;
 ListNode* gDdeQueue = nullptr;
 ListNode* gCollectedMenuLines = nullptr;
 ListNode* gEventSounds = nullptr;
-ListNode* gJoinWindowModes = nullptr;
 ListNode* gFileHandles = nullptr;
 int gDdeIdleCount = 0;
 HMENU gPopupMenu = nullptr;
@@ -40,13 +37,17 @@ int RunFunctionKey(const char* name) {
   return 0;
 }
 ScriptFile* FindRemoteFile(const char*, int) { return nullptr; }
-ScriptFile* FindRemoteFileByType(int) { return nullptr; }
+ScriptFile* FindRemoteFileByType(int type) {
+  for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) {
+    if (file->type == type) return file;
+  }
+  return nullptr;
+}
 int AddUserEntry(const char*, const char*, int, HWND, const char* mask, int) {
   NoteFakeCall("AddUserEntry", mask);
   return 0;
 }
 void RemoveUserEntry(const char* mask, const char*, HWND, int) { NoteFakeCall("RemoveUserEntry", mask); }
-int TakeJoinWindowMode(const char*) { return 0; }
 int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
 void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
@@ -105,6 +106,11 @@ void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
 int IsScriptSocket(const ScriptSocket*) { return 0; }
 void FreeScriptSocket(ScriptSocket*) {}
 void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
+ScriptSocket* gScriptSockets = nullptr;
+int ConnectScriptSocket(ScriptSocket* record) {
+  NoteFakeCall("ConnectScriptSocket", record->address.c_str());
+  return 0;
+}
 
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;
@@ -115,3 +121,5 @@ void PaintPictureWindow(WindowInfo*) { NoteFakeCall("PaintPictureWindow"); }
 void GrowPictureBitmap(WindowInfo*) {}
 void FreeBitmapCache(int) { NoteFakeCall("FreeBitmapCache"); }
 void DrawCodedText(HDC, const RECT*, const char*) {}
+// stand-in until the real one lands
+void ClearEventText() { NoteFakeCall("ClearEventText"); }

@@ -1,5 +1,6 @@
 // Logging text windows to files and saving or clearing their scrollback.
 #include "core/log.h"
+#include "platform/files.h"
 
 #include "core/colours.h"
 #include "core/config.h"
@@ -73,9 +74,7 @@ std::string CTimeText() {
   return text;
 }
 
-int OpenForAppend(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-}
+int OpenForAppend(const std::string& path) { return OpenPrivateDescriptor(path.c_str(), true); }
 
 // Appends bytes whole or not at all: a short write is taken back. 1 on success. The file's size is
 // asked for only after a short write (every write appends at the end), so a line costs one call.
@@ -180,7 +179,12 @@ static int WriteLogBytes(WindowInfo* record, const std::string& bytes) {
   int fd = record->logFile;
   if (fd < 0) {
     fd = OpenForAppend(record->logPath);
-    if (fd < 0) return 0;
+    // A log that can no longer be opened stops, told like a failed write, rather than losing every
+    // later line in silence.
+    if (fd < 0) {
+      StopAfterFailure(record);
+      return 0;
+    }
   }
   if (!AppendWhole(fd, bytes)) {
     record->logFile = fd;

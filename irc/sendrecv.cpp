@@ -32,32 +32,61 @@ static constexpr int kBytesPerNotice = 64 * 1024;
 static char sRecvBuf[SERVER_READ_MAX + 5];
 static char sServerLine[SERVER_LINE_MAX + 1];
 static int sServerLineLength = 0;
+static int sSkippingToLineEnd = 0;  // a line was cut at its limit: its tail is dropped up to the next LF
 static int sReading = 0;      // OnServerRead is running
 static int sReadMissed = 0;   // a read notice came while it ran
 
-void ClearServerLineBuffer() { sServerLineLength = 0; }
+void ClearServerLineBuffer() {
+  sServerLineLength = 0;
+  sSkippingToLineEnd = 0;
+}
 
 void RearmServerSocket() {
   if (gServerSocket != INVALID_SOCKET)
     WSAAsyncSelect(gServerSocket, gMainWnd, WMU_SERVER_SOCKET, FD_READ | FD_WRITE | FD_CLOSE);
 }
 
-// A line goes out as one line: breaks inside it (from remote text put into it) become blanks; the
-// line end it was given stays.
+// A line goes out as one line: every break in it (from text that a command or a remote peer put into
+// it) becomes a blank; only its own end, the final LF and a CR right before it, stays.
 static void FlattenLineBreaks(std::string& line) {
   std::size_t end = line.size();
-  while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+  if (end > 0 && line[end - 1] == '\n' && --end > 0 && line[end - 1] == '\r') --end;
   for (std::size_t i = 0; i < end; ++i)
     if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
 }
 
+// A server that never reads must not make the queue grow without end: past this many lines the session
+// ends, as a server ends a client whose queue it cannot empty.
+static constexpr int kSendQueueMaxLines = 4096;
+static int sQueuedLines = 0;  // nodes in gSendQueue; the queue is freed elsewhere by setting it to null
+
+static void QueueLine(const char* text, int kind, bool front) {
+  ListNode* head = front ? ListPushFront(gSendQueue, text, 0, kind) : ListAdd(gSendQueue, text, LIST_APPEND, kind);
+  if (head == nullptr) return;
+  gSendQueue = head;
+  ++sQueuedLines;
+}
+
+// Only the node handed to the socket is marked, and it is the head, or the second node once a partial
+// send put its tail in front; so the walk never goes past the second node.
 static void DropSentNodes() {
-  ListNode* node = gSendQueue;
-  while (node) {
-    ListNode* next = node->next;
-    if (node->value == -1) gSendQueue = ListRemove(gSendQueue, node);
-    node = next;
+  if (gSendQueue == nullptr) {
+    sQueuedLines = 0;
+    return;
   }
+  ListNode* second = gSendQueue->next;
+  for (ListNode* node : {gSendQueue, second}) {
+    if (node == nullptr || node->value != -1) continue;
+    gSendQueue = ListRemove(gSendQueue, node);
+    if (sQueuedLines > 0) --sQueuedLines;
+  }
+}
+
+static int EndOnFullQueue() {
+  PrintSeparated(gStatusWnd, "*** Send queue exceeded", gColourInfo2);
+  ScheduleReconnect(0);
+  CloseServerConnection("*** Disconnected");
+  return 0;
 }
 
 int SendToServer(const char* line, int kind) {
@@ -70,7 +99,10 @@ int SendToServer(const char* line, int kind) {
   FlattenLineBreaks(text);
   ListNode* head = nullptr;
   if (gSendQueue) {
-    if (!text.empty()) gSendQueue = ListAdd(gSendQueue, text.c_str(), LIST_APPEND, kind);
+    if (!text.empty()) {
+      if (sQueuedLines >= kSendQueueMaxLines) return EndOnFullQueue();
+      QueueLine(text.c_str(), kind, false);
+    }
     head = gSendQueue;
     kind = head->value;
     head->value = -1;
@@ -87,7 +119,7 @@ int SendToServer(const char* line, int kind) {
       if (head)
         head->value = 0;
       else
-        gSendQueue = ListPushFront(gSendQueue, text.c_str(), 0, 0);
+        QueueLine(text.c_str(), 0, true);
       RearmServerSocket();
       return 0;
     }
@@ -101,7 +133,7 @@ int SendToServer(const char* line, int kind) {
     return 0;
   }
   if (sent < length) {
-    gSendQueue = ListPushFront(gSendQueue, text.c_str() + sent, 0, 0);
+    QueueLine(text.c_str() + sent, 0, true);
     text.resize(sent);
   }
   CountSentLine(sent);
@@ -186,14 +218,21 @@ static int ReadOnce(unsigned session) {
       char c = sRecvBuf[i];
       if (c == '\r') continue;
       if (c == '\n') {
-        DispatchGatheredLine();
-      } else {
+        if (sSkippingToLineEnd)
+          sSkippingToLineEnd = 0;
+        else
+          DispatchGatheredLine();
+      } else if (!sSkippingToLineEnd) {
         sServerLine[sServerLineLength++] = c;
-        if (sServerLineLength >= SERVER_LINE_MAX) DispatchGatheredLine();
+        // The tail of an over-long line is never a line of its own: remote text could forge commands.
+        if (sServerLineLength >= SERVER_LINE_MAX) {
+          DispatchGatheredLine();
+          sSkippingToLineEnd = 1;
+        }
       }
       // A handler closed this session: the rest of the read belongs to it.
       if (gServerSession != session || gServerSocket == INVALID_SOCKET) {
-        sServerLineLength = 0;
+        ClearServerLineBuffer();
         return got;
       }
     }
