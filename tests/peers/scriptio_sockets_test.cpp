@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/events.h"
 #include "commands/remote.h"
 #include "commands/sockets.h"
 #include "core/options.h"
@@ -330,6 +331,26 @@ TEST_F(ScriptioSockets, NamesMarksAndSelections) {
   EXPECT_EQ(Value("$sock(*, 1)"), "other");
   Run("/sockclose nothing | sockclose other");
   EXPECT_EQ(gScriptSockets, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An event of one socket whose script closes the socket of the event around it: afterwards the outer
+// event no longer sees its freed socket.
+TEST_F(ScriptioSockets, AnInnerEventThatClosesTheOuterSocketLeavesItsSocketUnset) {
+  Run("/socklisten outer");
+  Run("/socklisten inner");
+  ScriptSocket* outer = FindSocketByName("outer");
+  ScriptSocket* inner = FindSocketByName("inner");
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(inner, nullptr);
+  Script("on 1:SOCKLISTEN:inner:/sockclose outer\n");
+  gEventSocket = outer;  // as inside an event of the outer socket
+  FireSocketEvent("SOCKLISTEN", inner, 0);
+  EXPECT_EQ(FindSocketByName("outer"), nullptr);
+  EXPECT_EQ(gEventSocket, nullptr);
 }
 
 }  // namespace
