@@ -88,6 +88,11 @@ void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
 int IsScriptSocket(const ScriptSocket*) { return 0; }
 void FreeScriptSocket(ScriptSocket*) {}
 void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
+ScriptSocket* gScriptSockets = nullptr;
+int ConnectScriptSocket(ScriptSocket* record) {
+  NoteFakeCall("ConnectScriptSocket", record->address.c_str());
+  return 0;
+}
 
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;
@@ -98,3 +103,5 @@ void PaintPictureWindow(WindowInfo*) { NoteFakeCall("PaintPictureWindow"); }
 void GrowPictureBitmap(WindowInfo*) {}
 void FreeBitmapCache(int) { NoteFakeCall("FreeBitmapCache"); }
 void DrawCodedText(HDC, const RECT*, const char*) {}
+// stand-in until the real one lands
+void ClearEventText() { NoteFakeCall("ClearEventText"); }

@@ -11,32 +11,6 @@
 #include "irc/irc.h"
 
 // stand-in until the real one lands
-DnsRequest* gDnsQueue = nullptr;
-// stand-in until the real one lands
-int QueueDnsLookup(HWND, const char* label, const char* host, int, int) {
-  std::string call = std::string(label ? label : "") + " " + (host ? host : "");
-  NoteFakeCall("QueueDnsLookup", call.c_str());
-  return 0;
-}
-// stand-in until the real one lands
-void FreeDnsRequest(DnsRequest* request) {
-  for (DnsRequest** link = &gDnsQueue; *link != nullptr; link = &(*link)->next) {
-    if (*link == request) {
-      *link = request->next;
-      delete request;
-      return;
-    }
-  }
-}
-
-// stand-in until the real one lands
-int QueueUserhostAction(const char* nick, const char*, WindowInfo*, int, int, int, HWND, int, int kind, int) {
-  std::string call = std::string(nick ? nick : "") + " " + std::to_string(kind);
-  NoteFakeCall("QueueUserhostAction", call.c_str());
-  return 1;
-}
-
-// stand-in until the real one lands
 int FindIalAddress(const char*, char*, std::size_t) { return 0; }
 
 // stand-in until the real one lands
@@ -50,18 +24,6 @@ void QueueWhoisTarget(WindowInfo*, const char* nick) { NoteFakeCall("QueueWhoisT
 void QueueDelayedOp(int delay, const char* channel, const char* nick) {
   std::string call = std::to_string(delay) + " " + channel + " " + nick;
   NoteFakeCall("QueueDelayedOp", call.c_str());
-}
-
-extern ListNode* gTimedUnbans;
-// stand-in until the real one lands
-void CancelTimedUnban(const char* channel, const char* mask) {
-  std::string entry = std::string(channel) + " " + mask;
-  ListNode* node = gTimedUnbans;
-  while (node != nullptr) {
-    ListNode* next = node->next;
-    if (CompareNoCase(node->text, entry.c_str()) == 0) gTimedUnbans = ListRemove(gTimedUnbans, node);
-    node = next;
-  }
 }
 
 // stand-in until the real one lands

@@ -9,13 +9,16 @@
 #include <ctime>
 
 #include "commands/commands.h"
+#include "core/background.h"
 #include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
 #include "core/frame.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/pending.h"
+#include "core/print.h"
 #include "core/settings.h"
 #include "core/tick.h"
 #include "core/util.h"
@@ -24,8 +27,10 @@
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
+#include "platform/protect.h"
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "resources/accelerators.h"
@@ -166,11 +171,13 @@ void InitApplication(const char* commandLine) {
   gExiting = 0;
   gQuietClose = 0;
   ReadTimeZone();
+  ClearMathError();
   std::srand(static_cast<unsigned>(GetTimeNow()));
   gNewShell = 1;
   gStartChannels.clear();
   gNick[0] = gAltNick[0] = gServerName[0] = '\0';
   gCommandLineNick = gCommandLineAltNick = 0;
+  gFileBuf[0] = gFileBuf2[0] = '\0';
   gFingerHost[0] = '\0';
   GetProgramDirectory();
   gSettingsFile = gProgramDir + "wyst.ini";
@@ -180,6 +187,8 @@ void InitApplication(const char* commandLine) {
   ResolveSettingsFileName();
   ClearAliasIndex();
   ClearVariableIndex();
+  ClearIal();
+  gLastInputTime = static_cast<std::time_t>(GetTimeNow());
   gOnlineTimeMark = static_cast<long long>(GetTimeNow());
 }
 
@@ -261,6 +270,7 @@ int CreateMainWindow(int showCommand) {
     ShowWindow(frame, showCommand);
   }
   LayoutFrame();
+  InitMdiBackground();
   UpdateControlBrushes();
   gStatusWnd = CreateWindowOfType("Status Window", WT_STATUS, 0);
   if (gStatusWnd == nullptr) return 0;
@@ -309,7 +319,7 @@ void FinishStartup() {
 
 void RunAutoConnect() {
   if (gConnectOnStart || gStartConnect) {
-    if (gFullName[0] != '\0' && gEmail[0] != '\0' && gNick[0] != '\0' && gServerHost[0] != '\0' && gServerPort != 0) {
+    if (gFullName[0] != '\0' && gEmail[0] != '\0' && gNick[0] != '\0' && HasServerToConnect()) {
       PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
     } else {
       MessageBeep(0);
@@ -365,28 +375,39 @@ void ShutdownCleanup() {
   char scratch[700] = {};
   if (gPlayQueue != nullptr) EndPlayRequest(5, scratch);
   while (gWindowList != nullptr) FreeWindowRecord(gWindowList);
+  FreeBackgrounds();
+  std::free(gLastInputLine);
+  gLastInputLine = nullptr;
 
   FreeAliasFiles();
   FreePopupFiles();
   FreeRemoteFiles();
   DropTimers(1);
+  FreeMessageWindowNicks();
   for (ListNode** list : {&gServerGroup, &gAutoOpList, &gIgnoreList, &gTimedIgnores, &gProtectList, &gUrlList,
                           &gExtensionRules, &gDelayedOps, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
                           &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gFlashPending,
-                          &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue}) {
+                          &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue,
+                          &gDropRules, &gShiftDropRules}) {
     ListFree(*list);
     *list = nullptr;
   }
   ClearAliasIndex();
   ClearVariableIndex();
+  ClearIal();
   CloseAllScriptSockets();
   FreeBitmapCache(1);
   FreeSessions(gDccSends, FreeDccSendSession);
   FreeSessions(gDccGets, FreeDccGetSession);
   FreeSessions(gDccChats, FreeDccChatSession);
   while (gFirewallRequests != nullptr) FreeFirewallRequest(gFirewallRequests);
+  FreeDnsQueue();
+  FreeUserhostActions();
+  FreeNotifyList();
+  FreeLinksList();
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
+  CloseChannelsListFile();
   ListFree(gSoundQueue);
   gSoundQueue = nullptr;
   SendSoundCommand("close wystwav");
@@ -426,6 +447,32 @@ int TakeCloseSignal() {
 // ---------------------------------------------------------------------------------------------------
 // The entry
 
+// A save that fails while the program runs is told in the status window, once per failure.
+static void ReportSettingsNotSaved(const char* failure) {
+  if (gStatusWnd == nullptr || !IsWindow(gStatusWnd) || gExiting) return;
+  PrintSeparated(gStatusWnd, std::string("*** The settings could not be saved: ") + failure, gColourInfo2);
+}
+
+// A key that cannot seal passwords is told once; before the status window exists it waits for it.
+static std::string sKeyProblem;
+
+static void ShowKeyProblem() {
+  if (sKeyProblem.empty() || gStatusWnd == nullptr || !IsWindow(gStatusWnd)) return;
+  PrintSeparated(gStatusWnd, "*** Passwords cannot be sealed: " + sKeyProblem, gColourInfo2);
+  sKeyProblem.clear();
+}
+
+static void ReportKeyProblem(const char* problem) {
+  sKeyProblem = problem;
+  ShowKeyProblem();
+}
+
+// Other users who can write the Wyst folder can replace the files in it: the user is told once a run.
+static void WarnAboutOpenProgramFolder() {
+  if (gStatusWnd == nullptr || !WritableByOthers(gProgramDir.c_str())) return;
+  PrintSeparated(gStatusWnd, "*** Warning: other users can write the Wyst folder " + gProgramDir, gColourInfo2);
+}
+
 BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   SetCursor(LoadCursor(nullptr, IDC_WAIT));
   gInstance = instance;
@@ -442,6 +489,7 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   while (queue > 0 && !SetMessageQueue(queue)) --queue;
   if (queue == 0) return FALSE;
   InitApplication(commandLine != nullptr ? commandLine : "");
+  SetProtectionFailureReporter(ReportKeyProblem);
   LoadSettings();
   gTraySupported = UpdateTrayIcon(TRAY_PROBE);
   gFrameInTray = 0;
@@ -450,6 +498,9 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
     gMainWnd = gMdiClient = nullptr;
     return FALSE;
   }
+  SetProfileFailureReporter(ReportSettingsNotSaved);
+  WarnAboutOpenProgramFolder();
+  ShowKeyProblem();
   if (gMainSubMenus[0] != nullptr) EnableMenuItem(gMainSubMenus[0], 0, MF_BYPOSITION | MF_GRAYED);
   if (StartWinsock()) {
     if (gMainSubMenus[0] != nullptr) EnableMenuItem(gMainSubMenus[0], 0, MF_BYPOSITION | MF_ENABLED);
@@ -481,7 +532,12 @@ int FinishWyst() {
   if (gTraySupported) UpdateTrayIcon(TRAY_DELETE);
   if (gAccelTable != nullptr) DestroyAcceleratorTable(gAccelTable);
   gAccelTable = nullptr;
-  FlushPrivateProfiles();
+  SetProfileFailureReporter(nullptr);
+  if (!FlushPrivateProfiles()) {
+    // The windows are gone: a box is the one place left to say that the settings were lost.
+    std::string text = std::string("The settings could not be saved:\r") + PrivateProfileFailure();
+    MessageBox(nullptr, text.c_str(), "Wyst", MB_OK | MB_ICONERROR);
+  }
   gMainWnd = gMdiClient = gStatusWnd = gActiveChild = gAppActive = nullptr;
   gMainMenu = nullptr;
   for (HMENU& menu : gMainSubMenus) menu = nullptr;

@@ -1,6 +1,7 @@
 // Text window records: the window list, lookups by name and handle, the text area and the scroll range.
 #include "core/window.h"
 
+#include "core/background.h"
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/log.h"
@@ -9,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "commands/commands.h"
+#include "irc/irc.h"
 #include "ui/ui.h"
 
 #include <new>
@@ -72,6 +74,7 @@ void FreeWindowRecord(WindowInfo* record) {
   ListFree(record->rows);
   ListFree(record->clickPoints);
   if (record->font != nullptr) DeleteObject(record->font);
+  DropUserhostActionsOf(record);
   UnlinkRecord(record);
   delete record;
 }
@@ -186,8 +189,9 @@ void GetNormalRect(HWND window, RECT* out) {
   *out = {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+// Only a window with a scroll bar has a range: a list window keeps its scroll state as it is.
 void UpdateScrollRange(WindowInfo* record, int mode) {
-  if (record == nullptr) return;
+  if (record == nullptr || record->scrollWnd == nullptr) return;
   int maximum;
   if (record->type == WT_LINKS) {
     int visible = record->lineHeight > 0 ? record->textArea.bottom / record->lineHeight : 0;
@@ -200,7 +204,6 @@ void UpdateScrollRange(WindowInfo* record, int mode) {
   if (mode == 0 && record->scrollPos > maximum) record->scrollPos = maximum;
   else if (mode == 1) record->scrollPos = maximum;
   if (record->scrollPos < 0) record->scrollPos = 0;
-  if (record->scrollWnd == nullptr) return;
   SetScrollRange(record->scrollWnd, SB_CTL, 0, maximum, FALSE);
   SetScrollPos(record->scrollWnd, SB_CTL, record->scrollPos, TRUE);
 }

@@ -289,7 +289,7 @@ void ConnectToServer(int first) {
     PrintToWindow(gStatusWnd, "*** Still trying to initialize Winsock...", gColourInfo);
     return;
   }
-  if (!gFullName[0] || !gEmail[0] || !gNick[0] || !gServerHost[0] || gServerPort == 0) {
+  if (!gFullName[0] || !gEmail[0] || !gNick[0] || !HasServerToConnect()) {
     NeedSetup(0);
     return;
   }
@@ -315,11 +315,14 @@ void ConnectToServer(int first) {
   gAway = 0;
   gChannelCentralCountdown = 0;
   CopyField(gUserModes, "[+]");
+  gLastInvite.clear();
   ListFree(gJoinWindowModes);
   gJoinWindowModes = nullptr;
   gChannelsListState = 0;
+  FreeLinksList();
   ListFree(gIsonPending);
   gIsonPending = nullptr;
+  ResetNotifyState();
   gLocalLookupPending = 0;
   gConnected = 0;
   gNickRefused = 0;
@@ -339,6 +342,7 @@ void ConnectToServer(int first) {
   ListFree(gSendQueue);
   gSendQueue = nullptr;
   DropTimers(0);
+  FreeUserhostActions();
 
   if (gAlwaysGetHost) {
     gLocalIp = 0;
@@ -398,6 +402,15 @@ void ResolveLocalHost() {
   }
 }
 
+// The server text of the command line ("-s") stands for the server until the attempt takes it.
+int HasServerToConnect() { return (gServerHost[0] && gServerPort != 0) || (gStartConnect && gServerName[0]); }
+
+// A look-up answer counts only for the attempt that asked for it: one that arrives after the attempt
+// was cancelled or replaced is dropped, and opens no socket.
+int IsCurrentLookupAnswer(WPARAM handle, HANDLE current) {
+  return gConnecting && current != nullptr && handle == reinterpret_cast<WPARAM>(current);
+}
+
 void OnLocalHostResolved(LPARAM notice) {
   if (WSAGETASYNCERROR(notice) != 0) {
     gLocalLookup = nullptr;
@@ -435,6 +448,12 @@ void ResolveServer() {
   gServerAddress = inet_addr(gServerName);
   if (gServerAddress != INADDR_NONE) {
     OnServerResolved(0);
+    return;
+  }
+  if (gSocksEnabled && gSocks5) {
+    // The firewall resolves the name itself.
+    DropFirewallRequests(0);
+    ConnectThroughFirewall(gServerName, gServerPort, 0, 0);
     return;
   }
   gServerLookup = WSAAsyncGetHostByName(gMainWnd, WMU_SERVER_RESOLVED, gServerName, sServerLookupBuf,
@@ -475,6 +494,12 @@ void OnServerResolved(LPARAM notice) {
     }
   }
 
+  if (gSocksEnabled) {
+    // The firewall client hands the tunnel over through OnServerConnect.
+    DropFirewallRequests(0);
+    ConnectThroughFirewall(inet_ntoa(target), gServerPort, 0, 0);
+    return;
+  }
   gServerSocket = socket(AF_INET, SOCK_STREAM, 0);
   if (gServerSocket == INVALID_SOCKET) {
     StatusInfo("*** Unable to create socket");
@@ -654,8 +679,10 @@ void ScheduleReconnect(int flag) {
   if (flag) Disconnect();
 }
 
+// Every attempt ends at the time-out, retries or not: a server that accepts and never answers would
+// otherwise keep an attempt without retries waiting for ever.
 void TickConnectAttempt() {
-  if (!gConnecting || !gRetryOn || gConnectSeconds == 0) return;
+  if (!gConnecting || gConnectSeconds == 0) return;
   if (++gConnectSeconds <= gRetryDelay) return;
   StatusInfo("*** Connection attempt timed out...");
   ScheduleReconnect(0);
@@ -703,11 +730,13 @@ int CloseServerConnection(const char* message) {
   ++gServerSession;
 
   SetWindowText(gStatusWnd, "Status");
+  DropFirewallRequests(0);
   if (gPlayQueue) EndPlayRequest(kPlayEndClear, sWork);
   gAway = 0;
   gStartChannels.clear();
   CopyField(gUserModes, "[+]");
   gOwnUserhostPending = 0;
+  gNotifyFirstCheck = 0;
   DropTimers(0);
 
   if (gNotifyWnd) SendMessage(gNotifyWnd, WM_CLOSE, 0, 0);

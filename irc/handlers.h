@@ -40,12 +40,8 @@ const char* ServerTarget();
 // A servers-file entry as a combo row, and back; "" for a text without "SERVER:".
 std::string ServerComboRow(const char* entry);
 std::string ServerEntryOfRow(const std::string& row);
-// The entry with its password sealed, as the servers file keeps it.
-std::string SealServerEntry(const std::string& entry);
 // The masked form of a line for debug.log.
 std::string MaskSecrets(const char* line);
 
-// stand-in until the real one lands: 1 when the lower-case nick!user@host is ignored for kind.
-int FindIgnore(const char* address, const char* kind);
-// stand-in until the real one lands: adds (1) or removes (2) an ignore entry, timed with seconds.
-int UpdateIgnoreList(int operation, const char* mask, const char* switches, int seconds, int echo);
+// Removes every timed unban of that channel and mask (case-insensitive).
+void CancelTimedUnban(const char* channel, const char* mask);

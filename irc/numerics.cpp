@@ -126,6 +126,7 @@ static int OnWelcome(int number) {
   }
   ListFree(gOtherAddresses);
   gOtherAddresses = nullptr;
+  if (gIdentOnlyConnecting) CloseIdentSockets(0);
   gNickUnconfirmed = 0;
   gNickRefused = 0;
   CopyField(CurrentNick(), gServerTokens[2]);
@@ -220,6 +221,7 @@ static int OnMotdEnd(int number) {
       std::snprintf(line, sizeof line, "MODE %s +i\n", CurrentNick());
       SendToServer(line, 0);
     }
+    BeginNotifyChecks();
     if (!gStartChannels.empty()) {
       std::snprintf(line, sizeof line, "JOIN %s\n", gStartChannels.c_str());
       SendToServer(line, 0);
@@ -268,6 +270,65 @@ static int OnNickRefused(int number) {
   return 3;
 }
 
+// 302: pending USERHOST actions take their addresses; other replies are shown.
+static int OnUserhostNumeric(int number) {
+  (void)number;
+  if (!gOwnUserhostPending && OnUserhostReplyEntries(gServerTokenCount > 3 ? gServerTokens[3] : "")) return -1;
+  return 3;
+}
+
+// 303: the answer to a notify poll is consumed; the user's own ISON marks its nicks and is shown.
+static int OnIsonNumeric(int number) {
+  const char* nicks = gServerTokenCount > 3 ? gServerTokens[3] : "";
+  if (OnNotifyIsonReply(nicks)) return -1;
+  std::string list = nicks;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find(' ', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) UpdateNotifyPresence(list.substr(at, end - at).c_str(), 1);
+    at = end + 1;
+  }
+  if (!RawEvent(number)) return -1;
+  gLineSeparatorBefore = 1;
+  gLineSeparatorAfter = 1;
+  gServerText[0] = '\0';
+  AppendServerText(nicks[0] ? "ison:" : "ison: no such user");
+  PrintServerTokens(gTrailingIndex);
+  return -1;
+}
+
+static int sLinksBurst = 0;  // 1 while the replies of a LINKS answer are collected
+
+// 364: one server of a LINKS answer (tokens 3 server, 4 hub, 5 hops and description), collected.
+static int OnLinksNumeric(int number) {
+  if (!sLinksBurst) {
+    sLinksBurst = 1;
+    FreeLinksList();
+    if (!RawEvent(number)) return -1;
+    PrintSeparator(gStatusWnd, gColourInfo);
+    PrintToWindow(gStatusWnd, "Retrieving links...", gColourNormal);
+  } else if (!RawEvent(number)) {
+    return -1;
+  }
+  if (gServerTokenCount <= 4) return -1;
+  std::string entry = std::string(gServerTokens[3]) + "," + gServerTokens[4] + "," +
+                      (gServerTokenCount > 5 ? gServerTokens[5] : "");
+  ListNode* head = ListPushFront(gCollectedLinks, entry.c_str(), 0, 0);
+  if (head) gCollectedLinks = head;
+  return -1;
+}
+
+// 365: the end of the LINKS answer shows the tree.
+static int OnLinksEndNumeric(int number) {
+  if (!RawEvent(number)) return -1;
+  if (sLinksBurst) ShowLinksTree();
+  sLinksBurst = 0;
+  gLineSeparatorAfter = 1;
+  gServerText[0] = '\0';
+  PrintServerTokens(gTrailingIndex);
+  return -1;
+}
+
 struct NumericRow {
   int number;
   NumericHandler handler;
@@ -277,6 +338,10 @@ struct NumericRow {
 static constexpr NumericRow kNumerics[] = {
     {1, OnWelcome},        // :server 001 nick :Welcome ... nick!user@host
     {4, OnServerVersion},  // :server 004 nick server version umodes cmodes
+    {302, OnUserhostNumeric},  // :server 302 nick :nick=+user@host ...
+    {303, OnIsonNumeric},      // :server 303 nick :nick nick ...
+    {364, OnLinksNumeric},     // :server 364 nick server hub :hops description
+    {365, OnLinksEndNumeric},  // :server 365 nick mask :End of LINKS list
     {372, OnMotdLine},     // :server 372 nick :- text
     {375, OnMotdStart},    // :server 375 nick :- server Message of the Day -
     {376, OnMotdEnd},      // :server 376 nick :End of MOTD

@@ -13,4 +13,3 @@ Linklist IdentReadini(Linklist list, ScriptToken*, Linklist*, char* value, char*
   value[0] = '\0';
   return list;
 }
-
