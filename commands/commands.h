@@ -112,6 +112,7 @@ struct ScriptSocket {
   int port = 0;
   int state = 0;        // 4 while waiting for its host lookup
   int socket = -1;
+  int bytesRead = 0;    // by the last /sockread ($sockbr)
   ScriptSocket* next = nullptr;
 };
 

@@ -141,6 +141,7 @@ const EventIdent kEventIdents[] = {
     {"opnick", [] { return SomeIfNotEmpty(gEvent.affected); }, false},
     {"raddress", [] { return gEventDns != nullptr ? SomeIfNotEmpty(gEventDns->result) : Answer{}; }, false},
     {"site", [] { return Site(false); }, false},
+    {"sockbr", [] { return gEventSocket != nullptr ? Some(std::to_string(gEventSocket->bytesRead)) : Answer{}; }, false},
     {"sockerr", [] { return gEventSocket != nullptr ? Some(std::to_string(gSockErr)) : Answer{}; }, false},
     {"sockname", [] { return gEventSocket != nullptr ? Some(gEventSocket->name) : Answer{}; }, false},
     {"target", Target, false},

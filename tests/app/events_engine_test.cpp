@@ -135,3 +135,25 @@ TEST_F(EventEngine, InputRunsInItsWindowWithItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventEngine, SocketEventsWalkTheSocketLinesOnly) {
+  Load("a.wys",
+       "on 1:TEXT:*:#:/echo never in a socket event\n"
+       "on 1:sockread:web*:/echo read $sockname $sockbr $sockerr $address $nick\n"
+       "on 1:sockclose:other:/echo never: another socket\n");
+  ScriptSocket socket;
+  socket.name = "web1";
+  socket.address = "10.0.0.1";
+  socket.bytesRead = 42;
+  Mark();
+  EXPECT_EQ(FireSocketEvent("SOCKREAD", &socket, 3), 1);
+  EXPECT_EQ(FireSocketEvent("SOCKCLOSE", &socket, 0), 1);
+  EXPECT_EQ(Printed(), Rows({"read web1 42 3 10.0.0.1"}));
+  EXPECT_EQ(gEventSocket, nullptr);
+  EXPECT_EQ(Fire("SOCKREAD"), 1);  // no socket: nothing is scanned
+  EXPECT_EQ(Printed(), Rows({}));
+}
+
+}  // namespace
