@@ -2,4 +2,3 @@
 #include "commands/events_standins.h"
 
 ListNode* gModeChanges = nullptr;
-NotifyEntry* gNotifyList = nullptr;

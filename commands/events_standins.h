@@ -17,15 +17,5 @@ enum ModeChangeKind : int {
 };
 extern ListNode* gModeChanges;
 
-// One notify-list entry; nick holds "nick" or "nick!user@host".
-struct NotifyEntry {
-  char nick[100] = {};
-  char note[100] = {};
-  char sound[256] = {};
-  int state = 0;  // 2 came on, 3 left, 5 reported by an event
-  int onIrc = 0;
-  int whois = 0;
-  NotifyEntry* prev = nullptr;
-  NotifyEntry* next = nullptr;
-};
-extern NotifyEntry* gNotifyList;
+// The notify list (NotifyEntry, gNotifyList) is the session's own.
+#include "irc/irc.h"

@@ -1,6 +1,7 @@
 // The one table of identifier names: which handler answers a $name, tested by first character.
 #include "script/evaluate.h"
 #include "script/ident_handlers.h"
+#include "commands/scriptcmds.h"
 #include "script/ident_answers.h"
 #include "script/texthelpers.h"
 
@@ -107,6 +108,7 @@ const IdentRow kIdentRows[] = {
     {"logdir", IdentLogdir, 0, 0},
     {"longip(", IdentLongip, 0, 0},
     {"lower(", IdentLower, 0, 0},
+    {"ltimer", IdentLtimer, 0, IRF_WHOLE},
     // m
     {"maddress(", IdentUlist, 0, 0},
     {"matchtok(", IdentMatchtok, 0, 0},

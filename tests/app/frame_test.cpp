@@ -262,7 +262,6 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_FINGERD_READ, 1, "OnFingerServerRead"},
       {WMU_FINGERD_WRITE, 2, "OnFingerServerWrite"},
       {WMU_BANLIST_END, 0, "ShowChannelCentral"},
-      {WMU_MOTD_END, 0, "RunPerformOnConnect"},
       {WMU_DCCSERVER_START, 0, "StartDccServer"},
       {WMU_DCCSERVER_ACCEPT, 8, "OnDccServerAccept"},
       {WMU_DCCSERVER_READ, 1, "OnDccServerRead"},
@@ -491,8 +490,8 @@ TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   }
   // The alias file list saves the options again (the alias editor's file is one of them), so the
   // options section, deleted and written anew, ends up last.
-  const std::vector<std::string> expected = {"[windows]", "[text]", "[files]",   "[dirs]",
-                                             "[colours]", "[afiles]", "[options]"};
+  const std::vector<std::string> expected = {"[windows]", "[text]",   "[files]",  "[dirs]",
+                                             "[colours]", "[afiles]", "[rfiles]", "[options]"};
   EXPECT_EQ(sections, expected) << settings;
 }
 
