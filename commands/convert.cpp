@@ -10,7 +10,7 @@
 #include "platform/profile.h"
 #include "script/texthelpers.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +87,11 @@ bool RewriteLine(const char* copy, int kind, std::string& line) {
   }
 }
 
-bool Writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+// The owner's write bit, not an access test: a file the user marked read-only stays so even for root.
+bool Writable(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+}
 
 // The old file goes once nothing is left in it; a file the user made read-only is never deleted.
 void DeleteIfEmptyIni(const std::string& path) {

@@ -28,6 +28,7 @@ ScriptTimer* FindTimerBySerial(unsigned long long serial);
 // 1 while a timer's command runs.
 int TimerCommandRunning();
 IdentResult IdentLtimer(IdentCall& call);  // $ltimer
+const std::string& LastTimerName();
 
 // Old remote files.
 void ConvertOldFileKeys();
