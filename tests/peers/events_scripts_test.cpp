@@ -125,9 +125,9 @@ class EventScripts : public WystAppTest, public ::testing::WithParamInterface<st
     linesSeen = lines.size();
   }
 
-  void FireLine(const std::string& spec, std::vector<std::string>& output) {
-    std::string event = spec.substr(0, spec.find(' '));
-    std::string line = spec.size() > event.size() ? spec.substr(event.size() + 1) : "";
+  void FireLine(const std::string& directive, std::vector<std::string>& output) {
+    std::string event = directive.substr(0, directive.find(" "));
+    std::string line = directive.size() > event.size() ? directive.substr(event.size() + 1) : "";
     int pass = EP_ON;
     std::size_t colon = event.find(':');
     if (colon != std::string::npos) {
