@@ -110,6 +110,8 @@ TEST_F(StateTimers, ListsNumericNamesInOrderAndShowsOneTimer) {
   Run("/timers");
   EXPECT_EQ(Printed(), (Lines{"* Timer long activated", "* Timer long halted", "* No active timers"}));
   EXPECT_EQ(LastTimerName(), "long");
+  Run("//echo last $ltimer");  // also after that timer has gone
+  EXPECT_EQ(Printed(), Lines{"last long"});
 }
 
 TEST_F(StateTimers, TheCommandRunsAsItWasWhenTheTimerWasMade) {
