@@ -12,6 +12,7 @@
 #include "script/texthelpers.h"
 #include "script/variables.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,7 @@ Switches ReadSwitches(const CommandCall& call, SwitchStyle style) {
       case 'u':
         if (c[1] >= '0' && c[1] <= '9') {
           long seconds = std::strtol(c + 1, nullptr, 10);
-          switches.seconds = seconds < 1 ? 1 : (seconds > kCountdownSeconds * 1000 ? kCountdownSeconds * 1000 : static_cast<int>(seconds));
+          switches.seconds = seconds < 1 ? 1 : (seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds));
         }
         break;
       case 'c':
