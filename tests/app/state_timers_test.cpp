@@ -160,6 +160,13 @@ TEST_F(StateTimers, OnlineTimersGoWhenTheConnectionDoesAndOfflineOnesStay) {
   Tick();
   EXPECT_EQ(Printed(), Lines{"offline"});
   EXPECT_EQ(Names(), Lines{"offline"});
+  gConnected = 1;
+  gServerSocket = 9999;
+  Run("/.timeronline 0 5 /echo online");
+  gConnected = 0;
+  gServerSocket = -1;
+  DropTimers(0);  // what the start and the close of a connection do
+  EXPECT_EQ(Names(), Lines{"offline"});
   Run("/timers off");
   EXPECT_EQ(Printed(), Lines{"* All timers halted"});
   EXPECT_EQ(gScriptTimers, nullptr);
