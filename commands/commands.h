@@ -95,13 +95,18 @@ struct ScriptFile {
 // One /timer record, in the order /timer keeps them.
 struct ScriptTimer {
   std::string name;         // up to 100 characters
-  int delay = 0;
+  int delay = 0;            // milliseconds for a millisecond timer (timerId not 0), else seconds
   int repetitionsLeft = 0;  // 0 endless, -1 finished
+  int ticks = 0;            // seconds since the last run; -1 while its command runs
   int alarmHour = -1;       // -1 when not set
   int alarmMinute = -1;
+  UINT timerId = 0;         // the main window's system timer of a millisecond timer, else 0
+  int echo = 0;             // reports "* Timer %s halted" when it finishes
   int offline = 0;          // runs while offline
-  std::string command;      // up to 700 characters
+  unsigned long long serial = 0;  // never reused: the walk finds records again by it, not by pointer
+  std::string command;      // up to 699 characters, already evaluated: it runs as it stands
   HWND window = nullptr;    // where its output goes
+  ScriptFile* script = nullptr;  // the remote script current when it was made
   ScriptTimer* next = nullptr;
 };
 
@@ -181,7 +186,19 @@ void RemoveUserEntry(const char* mask, const char* levels, HWND window, int echo
 int TakeJoinWindowMode(const char* channel);  // 1 minimised, 2 maximised, 0 none
 int HandleSoundRequest(HWND window, const char* nick, const char* text);
 
+// Popup file kinds, by their section headers.
+enum PopupType : int {
+  PT_STATUS = 0,    // "[mpopup]"
+  PT_CHANNEL = 1,   // "[cpopup]"
+  PT_QUERY = 2,     // "[qpopup]"
+  PT_NICKLIST = 3,  // "[lpopup]"
+  PT_MENUBAR = 4,   // "[bpopup]"
+  PT_CUSTOM = 5,    // "[upopup]"
+};
+
 // Files and lists of the settings.
+ScriptFile* LoadPopupFile(const char* path, int type);  // null when it cannot be loaded
+int SavePopupFile(const char* path, int type);          // 1 written
 void LoadEventSounds();
 void LoadPerformList();
 void LoadPopupFiles();

@@ -7,9 +7,7 @@
 
 int gFilteredCount = 0;
 PlayRequest* gPlayQueue = nullptr;
-ScriptTimer* gScriptTimers = nullptr;
 ListNode* gSoundQueue = nullptr;
-ListNode* gPerformList = nullptr;
 ListNode* gDdeQueue = nullptr;
 ListNode* gCollectedMenuLines = nullptr;
 ListNode* gEventSounds = nullptr;
@@ -20,14 +18,6 @@ HMENU gMenubarPopup = nullptr;
 int gPopupKind = PK_NONE;
 ScriptFile* gPopupFiles = nullptr;
 
-// Fires CONNECT as the perform runner does first; the perform lines themselves are not run yet.
-void RunPerformOnConnect() {
-  NoteFakeCall("RunPerformOnConnect");
-  if (gEventsOn) {
-    gHalted = 0;
-    FireEvent("CONNECT", EP_ON);
-  }
-}
 int RunFunctionKey(const char* name) {
   NoteFakeCall("RunFunctionKey", name);
   return 0;
@@ -35,9 +25,16 @@ int RunFunctionKey(const char* name) {
 int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
 void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
-void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
 void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
 void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
+ScriptFile* LoadPopupFile(const char* path, int) {
+  NoteFakeCall("LoadPopupFile", path);
+  return nullptr;
+}
+int SavePopupFile(const char* path, int) {
+  NoteFakeCall("SavePopupFile", path);
+  return 1;
+}
 void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
 void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
 const char* GetEventSound(int, char*) { return nullptr; }
@@ -64,8 +61,6 @@ void BuildNotifyPopup() {}
 void BuildLinksPopup() {}
 void BuildCustomWindowPopup(WindowInfo*) {}
 
-void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).c_str()); }
-void DropTimers(int) { NoteFakeCall("DropTimers"); }
 void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
 void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
 int PlaySoundFile(const char* file, char*, int) {

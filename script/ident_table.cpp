@@ -3,6 +3,7 @@
 #include "commands/sockets.h"
 #include "script/evaluate.h"
 #include "script/ident_handlers.h"
+#include "commands/scriptcmds.h"
 #include "script/ident_answers.h"
 #include "script/texthelpers.h"
 
@@ -110,6 +111,7 @@ const IdentRow kIdentRows[] = {
     {"logdir", IdentLogdir, 0, 0},
     {"longip(", IdentLongip, 0, 0},
     {"lower(", IdentLower, 0, 0},
+    {"ltimer", IdentLtimer, 0, IRF_WHOLE},
     // m
     {"maddress(", IdentUlist, 0, 0},
     {"matchtok(", IdentMatchtok, 0, 0},

@@ -85,3 +85,5 @@ void MigrateUserCentral() {}
 void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }
 // stand-in until the real one lands
 void CloseChannelsListFile() { NoteFakeCall("CloseChannelsListFile"); }
+// stand-in until the real one lands
+void SetToolbarRemoteImage(int) { NoteFakeCall("SetToolbarRemoteImage"); }

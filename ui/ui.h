@@ -87,6 +87,7 @@ void EnableToolbarOnlineButtons(int on);
 void EnableToolbarListButton(int on);
 void SetToolbarNotifyImage(int lit);
 void SetToolbarUrlImage(int lit);
+void SetToolbarRemoteImage(int redraw);  // the remote button shows whether remote events are on
 void UpdateSystemMenuItems(HWND window);
 
 // Tray.
