@@ -71,7 +71,8 @@ extern ListNode* gUrlList;
 extern ListNode* gBanListRows;
 extern ListNode* gDccNicks;
 extern ListNode* gChannelFiles;
-extern int gFrameInTray;            // the frame is hidden in the tray
+extern int gFrameInTray;            // the frame is hidden in the tray (with its icon there)
+extern int gTooltipRunIndex;        // position in the run of right-click tip texts
 
 // Bars.
 void CreateToolbar(HWND frame);
@@ -87,6 +88,8 @@ void EnableToolbarOnlineButtons(int on);
 void EnableToolbarListButton(int on);
 void SetToolbarNotifyImage(int lit);
 void SetToolbarUrlImage(int lit);
+void SetToolbarRemoteImage(int ownButton);  // 0: only the initial table, before the toolbar exists
+void SetToolbarFingerImage(int lit);
 void UpdateSystemMenuItems(HWND window);
 
 // Tray.

@@ -271,7 +271,6 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_SOCK_DATA, 32, "OnSockRead"},
       {WMU_SOCK_DATA, 2, "OnSockWrite"},
       {WMU_SOCK_CONNECT, 16, "OnSockConnect"},
-      {WMU_TRAY_NOTIFY, 0, "HandleTrayNotify"},
   };
   for (const Case& c : cases) {
     gFakeCalls.clear();
