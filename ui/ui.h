@@ -3,6 +3,8 @@
 
 #include "platform/window.h"
 
+#include <string>
+
 struct ListNode;
 struct WindowInfo;
 
@@ -97,6 +99,7 @@ int UpdateTrayIcon(int operation);
 int MinimizeToTray();  // non-zero when it hid the frame
 void RestoreFromTray();
 void HandleTrayNotify(LPARAM mouseMessage);
+std::string TrayTipText();  // "Wyst" and the title text, without codes, cut at 55 characters
 
 // Dialogs.
 int RunModalDialog(HWND parent, int resource, DLGPROC procedure);  // -1 when it cannot open
