@@ -230,7 +230,6 @@ void MinimizeToSwitchbar(HWND window, int hideOthers) {
           ShowWindow(next, SW_SHOW);
           UpdateWindow(next);
           BringWindowToTop(next);
-          ActivateWindow(next);
           PaintSwitchbar(FindWindowByHandle(next));
         } else if (IsMdiChild(gStatusWnd)) {
           SetFocus(gStatusWnd);
