@@ -1,7 +1,9 @@
 // The frame with its toolbar and switchbar: several windows, one with new text, one minimised into the
 // bar; with WYST_SCREENSHOT naming a folder, pictures of the main window are saved there.
 #include "support/app_fixture.h"
+#include "support/bmp_writer.h"
 
+#include "core/background.h"
 #include "core/core.h"
 #include "core/frame.h"
 #include "core/options.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -51,6 +54,19 @@ TEST_F(BarsPicture, ToolbarAndSwitchbarWithSeveralWindows) {
     RunLoopFor(200);
     Save(("bars-side" + std::to_string(side) + ".png").c_str());
   }
+  gSwitchbarSide = SBS_TOP;
+  LayoutFrame();
+  // Background pictures behind both bars: the buttons keep their face.
+  std::string path = HomePath("bars.bmp");
+  std::ofstream(path, std::ios::binary) << MakeBmp24(64, 40, [](int x, int y) {
+    return static_cast<COLORREF>(0x602000 + ((x * 3) << 8) + y * 4);
+  });
+  ASSERT_EQ(SetBarPicture(&gToolbarPicture, path.c_str(), 0), 1);
+  ASSERT_EQ(SetBarPicture(&gSwitchbarPicture, path.c_str(), 0), 1);
+  InvalidateRect(gToolbarWnd, nullptr, TRUE);
+  InvalidateRect(gSwitchbarWnd, nullptr, TRUE);
+  RunLoopFor(200);
+  Save("bars-pictures.png");
 }
 
 }  // namespace
