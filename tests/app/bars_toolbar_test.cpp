@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -256,6 +257,37 @@ TEST_F(Toolbar, TheBarPaintsNothingWhileTheHighlightColourIsBlack) {
   std::vector<COLORREF> pixels = ButtonPixels(data, 31, &r);
   gColourPalette[kPaletteButtonHighlight] = saved;
   EXPECT_EQ(Count(pixels, 0x944A1B), 0);
+}
+
+TEST_F(Toolbar, AHoveredButtonsTipComesAfterADelayAndGoesWhenTheMouseLeaves) {
+  RecordCommands();
+  gTooltipsOn = 1;
+  gTooltipTime = 0;
+  Mouse(WM_MOUSEMOVE, MiddleOf(31));
+  RunLoopFor(30);
+  ASSERT_NE(gTooltipWnd, nullptr);
+  EXPECT_FALSE(IsWindowVisible(gTooltipWnd)) << "the first tip waits";
+  EXPECT_TRUE(RunLoopUntil([] { return gTooltipWnd != nullptr && IsWindowVisible(gTooltipWnd); }, 2000, "the tip"));
+  EXPECT_EQ(gTooltipButton, 31);
+  HWND tip = gTooltipWnd;
+  Mouse(WM_MOUSEMOVE, MiddleOf(32));
+  RunLoopFor(30);
+  EXPECT_EQ(gTooltipWnd, tip);
+  EXPECT_FALSE(IsWindowVisible(tip)) << "another button's tip is hidden first";
+  EXPECT_TRUE(RunLoopUntil([] { return IsWindowVisible(gTooltipWnd) && gTooltipButton == 32; }, 2000, "the next tip"));
+  SimulateMouse(gStatusWnd, WM_MOUSEMOVE, 5, 5);
+  EXPECT_TRUE(RunLoopUntil([] { return gTooltipWnd == nullptr; }, 2000, "the tip gone"));
+  EXPECT_EQ(gTooltipButton, -1);
+  gTooltipTime = static_cast<long long>(time(nullptr));  // as if a tip was up a moment ago, whatever the load
+  Mouse(WM_MOUSEMOVE, MiddleOf(31));
+  RunLoopFor(30);
+  ASSERT_NE(gTooltipWnd, nullptr);
+  EXPECT_TRUE(IsWindowVisible(gTooltipWnd)) << "soon after the last tip the next one comes at once";
+  Mouse(WM_LBUTTONDOWN, MiddleOf(31));
+  RunLoopFor(30);
+  EXPECT_EQ(gTooltipWnd, nullptr) << "a press removes the tip";
+  Mouse(WM_LBUTTONUP, POINT{2, 2});
+  RunLoopFor(30);
 }
 
 TEST_F(Toolbar, HoverTextsFollowTheButtonsState) {
