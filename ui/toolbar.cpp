@@ -227,17 +227,15 @@ LRESULT OnCreate(HWND window, const CREATESTRUCT* create) {
 }
 
 void OnDestroy(HWND window) {
+  ToolbarData* data = GetToolbarData(window);
+  if (data != nullptr) FreeToolbarBitmaps(data);
   for (BarPicture* bar : {&gToolbarPicture, &gToolButtonsPicture}) {
     if (bar->bitmap != nullptr) DeleteObject(bar->bitmap);
     if (bar->palette != nullptr) DeleteObject(bar->palette);
     bar->bitmap = nullptr;
     bar->palette = nullptr;
   }
-  ToolbarData* data = GetToolbarData(window);
-  if (data != nullptr) {
-    FreeToolbarBitmaps(data);
-    delete data;
-  }
+  delete data;
   SetWindowLong(window, GWL_USERDATA, 0);
   KillTimer(window, TIMER_TOOLBAR_HOVER);
   DestroyTooltip();
@@ -328,7 +326,7 @@ int AddToolbarBitmap(ToolbarData* data, int images, HINSTANCE module, std::uintp
     }
     first += entry.images;
   }
-  data->bitmaps.push_back(ToolbarBitmap{images, module, id, nullptr});
+  data->bitmaps.push_back(ToolbarBitmap{images, module, id, nullptr, false});
   return first;
 }
 

@@ -52,6 +52,7 @@ struct ToolbarBitmap {
   HINSTANCE module;       // null for a bitmap given by handle
   std::uintptr_t id;      // resource id, or the bitmap itself without a module
   HBITMAP loaded;         // null until first use
+  bool fromPicture;       // loaded is the user's button picture, owned by gToolButtonsPicture
 };
 
 // The toolbar window's own record (its GWL_USERDATA).

@@ -48,13 +48,18 @@ int SelectToolbarImage(ToolbarData* data, int image) {
       continue;
     }
     bool picture = gToolButtonsPicture.bitmap != nullptr;
-    if (picture && entry.loaded != gToolButtonsPicture.bitmap && entry.module != nullptr) {
-      if (entry.loaded != nullptr) DeleteObject(entry.loaded);
+    bool stale = entry.fromPicture ? entry.loaded != gToolButtonsPicture.bitmap
+                                   : picture && entry.module != nullptr && entry.id == kToolbarBitmap && entry.loaded != nullptr;
+    if (stale) {
+      if (!entry.fromPicture) DeleteObject(entry.loaded);
       entry.loaded = nullptr;
+      entry.fromPicture = false;
     }
-    if (entry.loaded == nullptr)
+    if (entry.loaded == nullptr) {
       entry.loaded = entry.module != nullptr ? LoadBitmapResource(entry.module, static_cast<int>(entry.id))
                                              : reinterpret_cast<HBITMAP>(entry.id);
+      entry.fromPicture = entry.loaded != nullptr && entry.loaded == gToolButtonsPicture.bitmap;
+    }
     if (entry.loaded == nullptr || SelectObject(gImageDc, entry.loaded) == nullptr) {
       if (picture) ClearBarPicture(&gToolButtonsPicture, 0);
       return -1;
@@ -166,9 +171,9 @@ void FreeToolbarBitmaps(ToolbarData* data) {
   if (gImageDc != nullptr && gImageDcDefault != nullptr) SelectObject(gImageDc, gImageDcDefault);
   gSelectedBitmap = -1;
   for (ToolbarBitmap& entry : data->bitmaps) {
-    if (entry.module != nullptr && entry.loaded != nullptr && entry.loaded != gToolButtonsPicture.bitmap)
-      DeleteObject(entry.loaded);
+    if (entry.module != nullptr && entry.loaded != nullptr && !entry.fromPicture) DeleteObject(entry.loaded);
     entry.loaded = nullptr;
+    entry.fromPicture = false;
   }
 }
 

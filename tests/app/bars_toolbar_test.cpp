@@ -250,6 +250,38 @@ TEST_F(Toolbar, APressedImageSitsOnePixelRightAndLower) {
   EXPECT_EQ(moved, seen);
 }
 
+TEST_F(Toolbar, AUserButtonPictureReplacesTheImagesUntilItIsCleared) {
+  RECT r = {};
+  const COLORREF blue = 0x944A1B, red = 0x0000FF;  // a colour of the built-in tile image, the picture's
+  ASSERT_GT(Count(ButtonPixels(data, 31, &r), blue), 10);
+  std::string path = HomePath("buttons.bmp");
+  std::ofstream(path, std::ios::binary) << MakeBmp24(15 * kToolbarImageCount, 15, [](int, int) { return 0x0000FFu; });
+  ASSERT_EQ(SetBarPicture(&gToolButtonsPicture, path.c_str(), 0), 1);
+  std::vector<COLORREF> pictured = ButtonPixels(data, 31, &r);
+  EXPECT_EQ(Count(pictured, blue), 0);
+  EXPECT_GT(Count(pictured, red), 100);
+  ClearBarPicture(&gToolButtonsPicture, 0);
+  std::vector<COLORREF> plain = ButtonPixels(data, 31, &r);
+  EXPECT_GT(Count(plain, blue), 10) << "the built-in images come back";
+  EXPECT_EQ(Count(plain, red), 0);
+}
+
+TEST_F(Toolbar, ItsLastRowMeetsABottomSwitchbarInTheFrameColour) {
+  gColourPalette[kPaletteWindowFrame] = 0x123456;  // apart from the highlight colour, whatever the theme
+  for (int side : {1, 0}) {
+    gSwitchbarSide = side;
+    InvalidateRect(gToolbarWnd, nullptr, TRUE);
+    UpdateWindow(gToolbarWnd);
+    RECT client = {};
+    GetClientRect(gToolbarWnd, &client);
+    HDC dc = GetDC(gToolbarWnd);
+    COLORREF last = GetPixel(dc, client.right / 2, client.bottom - 1) & 0xFFFFFF;
+    ReleaseDC(gToolbarWnd, dc);
+    EXPECT_EQ(last, side == 0 ? 0x123456u : gColourPalette[kPaletteButtonHighlight] & 0xFFFFFF) << "side " << side;
+  }
+  gSwitchbarSide = 1;
+}
+
 TEST_F(Toolbar, TheBarPaintsNothingWhileTheHighlightColourIsBlack) {
   RECT r = {};
   COLORREF saved = gColourPalette[kPaletteButtonHighlight];
