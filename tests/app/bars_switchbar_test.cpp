@@ -107,6 +107,46 @@ TEST_F(Switchbar, ButtonWidthsOfATopBar) {
   gSwitchbarFixedButtons = 1;
 }
 
+TEST_F(Switchbar, ButtonHeightsOfASideBar) {
+  HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 1);
+  struct Case {
+    int side, fixed, height;
+    int left, right, buttonHeight;  // of each button: x span and bottom - top
+  } cases[] = {{SBS_LEFT, 1, 400, 1, 76, 21 - 3 + 0}, {SBS_RIGHT, 1, 400, 4, 78, 21 - 3},
+               {SBS_LEFT, 0, 400, 1, 76, 199 - 3}, {SBS_LEFT, 0, 30, 1, 76, 23 - 3}};
+  for (const Case& c : cases) {
+    gSwitchbarSide = c.side;
+    gSwitchbarFixedButtons = c.fixed;
+    SetWindowPos(gSwitchbarWnd, nullptr, 0, 0, 80, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutSwitchbar();
+    const WindowInfo* status = FindWindowByHandle(gStatusWnd);
+    const WindowInfo* second = FindWindowByHandle(channel);
+    EXPECT_EQ(status->buttonRect.left, c.left);
+    EXPECT_EQ(status->buttonRect.right, c.right);
+    EXPECT_EQ(status->buttonRect.top, 2);
+    EXPECT_EQ(status->buttonRect.bottom - status->buttonRect.top, c.buttonHeight) << c.side << c.fixed << c.height;
+    EXPECT_EQ(second->buttonRect.top, status->buttonRect.bottom + 4);
+  }
+  gSwitchbarSide = SBS_TOP;
+  gSwitchbarFixedButtons = 1;
+}
+
+TEST_F(Switchbar, TuckingAWindowAwayHidesTheOtherMinimisedOnes) {
+  HWND a = CreateWindowOfType("#a", WT_CHANNEL, 0);
+  HWND b = CreateWindowOfType("#b", WT_CHANNEL, 0);
+  HWND c = CreateWindowOfType("#c", WT_CHANNEL, 0);
+  ShowWindow(a, SW_SHOWMINNOACTIVE);
+  ASSERT_TRUE(IsIconic(a) && IsWindowVisible(a));
+  MinimizeToSwitchbar(b, 0);
+  EXPECT_TRUE(IsWindowVisible(a)) << "without the flag the others stay";
+  ShowWindow(b, SW_SHOWNORMAL);
+  MinimizeToSwitchbar(b, 1);
+  EXPECT_FALSE(IsWindowVisible(a));
+  EXPECT_TRUE(IsIconic(a));
+  EXPECT_TRUE(IsIconic(b) && !IsWindowVisible(b));
+  EXPECT_TRUE(IsWindowVisible(c) && !IsIconic(c));
+}
+
 TEST_F(Switchbar, LongLabelsAreCutWithDotsAndKeepOneCharacter) {
   HDC dc = GetDC(gSwitchbarWnd);
   gSwitchbarButtonWidth = 0;
