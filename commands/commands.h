@@ -221,6 +221,11 @@ void ClosePopupMenus();
 int AppendScriptMenus(HMENU menu, const char* name, int kind);
 void SetConnectMenuText(const char* text);
 void ShowBackgroundPopup(LPARAM point);
+// The fixed popups of the bars: right-clicks on the toolbar's empty space, its setup button, and the
+// switchbar's empty space (screen points).
+void ShowToolbarPopup(LPARAM point);
+void ShowServerPopup();
+void ShowSwitchbarPopup(LPARAM point);
 int ShowPopupMenu(HWND window, int kind, LPARAM point);
 void BuildStatusPopup();
 void BuildChannelPopup();

@@ -50,6 +50,9 @@ int AppendScriptMenus(HMENU, const char*, int) { return 0; }
 void SetConnectMenuText(const char* text) { NoteFakeCall("SetConnectMenuText", text); }
 void ShowBackgroundPopup(LPARAM) { NoteFakeCall("ShowBackgroundPopup"); }
 int ShowPopupMenu(HWND, int, LPARAM) { return 0; }
+void ShowToolbarPopup(LPARAM) { NoteFakeCall("ShowToolbarPopup"); }
+void ShowServerPopup() { NoteFakeCall("ShowServerPopup"); }
+void ShowSwitchbarPopup(LPARAM) { NoteFakeCall("ShowSwitchbarPopup"); }
 void BuildStatusPopup() {}
 void BuildChannelPopup() {}
 void BuildQueryPopup() {}

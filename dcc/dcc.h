@@ -72,6 +72,7 @@ struct DccSendSession {
   std::uint32_t acknowledged = 0;
   std::uint32_t sent = 0;
   int percentage = 0;
+  int switchbarThreshold = 0;  // percent at which the switchbar button is repainted next; negative once ended
   std::uint32_t fileSize = 0;
   std::uint32_t resumePosition = 0;
   long long startTime = 0;
@@ -100,6 +101,7 @@ struct DccGetSession {
   std::uint32_t resumePosition = 0;
   std::uint32_t received = 0;
   int percentage = 0;
+  int switchbarThreshold = 0;  // percent at which the switchbar button is repainted next; negative once ended
   long long startTime = 0;
   long long lastUpdate = 0;
   long long lastActivity = 0;

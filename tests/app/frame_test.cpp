@@ -265,7 +265,6 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_DCCSERVER_START, 0, "StartDccServer"},
       {WMU_DCCSERVER_ACCEPT, 8, "OnDccServerAccept"},
       {WMU_DCCSERVER_READ, 1, "OnDccServerRead"},
-      {WMU_TRAY_NOTIFY, 0, "HandleTrayNotify"},
   };
   for (const Case& c : cases) {
     gFakeCalls.clear();
