@@ -377,6 +377,7 @@ void ShutdownCleanup() {
     ListFree(*list);
     *list = nullptr;
   }
+  FreeSessionLists();
   ClearAliasIndex();
   ClearVariableIndex();
   CloseAllScriptSockets();

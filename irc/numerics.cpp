@@ -12,15 +12,34 @@
 #include "core/options.h"
 #include "core/print.h"
 #include "core/util.h"
+#include "core/menucmd.h"
 #include "core/window.h"
+#include "ui/ui.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "script/script.h"
 
 int gOwnUserhostPending = 0;
+int gStatsBurst = 0;
+int gInfoBurst = 0;
+int gWhoBurst = 0;
+int gTopicShownInStatus = 0;
+std::string gNamesChannel;
+int gLinksBurst = 0;
+ListNode* gWhoMasks = nullptr;
+
+void ResetReplyBursts() {
+  gStatsBurst = 0;
+  gInfoBurst = 0;
+  gWhoBurst = 0;
+  gTopicShownInStatus = 0;
+  gNamesChannel.clear();
+  gLinksBurst = 0;
+}
 
 using NumericHandler = int (*)(int number);  // returns the token index to show from, -1 for nothing
 
@@ -58,8 +77,7 @@ static constexpr PlainReply kPlainReplies[] = {
     {369, 369, false, true, false, 0},
 };
 
-// Shows the reply from token `from` unless a raw event halts it.
-static void ShowReply(int number, int from) {
+void ShowNumericReply(int number, int from) {
   if (gRawOn) {
     int wrap = gPrintWrap, indent = gPrintIndent, beep = gPrintBeep, highlight = gPrintHighlight;
     int timestamp = gPrintTimestamp;
@@ -84,8 +102,7 @@ static void ShowReply(int number, int from) {
   PrintServerTokens(from);
 }
 
-// Fires the raw event alone; 0 when a script halted.
-static int RawEvent(int number) {
+int FireRawEvent(int number) {
   if (!gRawOn) return 1;
   char name[16];
   std::snprintf(name, sizeof name, "%d", number);
@@ -126,6 +143,7 @@ static int OnWelcome(int number) {
   }
   ListFree(gOtherAddresses);
   gOtherAddresses = nullptr;
+  if (gIdentOnlyConnecting) CloseIdentSockets(0);
   gNickUnconfirmed = 0;
   gNickRefused = 0;
   CopyField(CurrentNick(), gServerTokens[2]);
@@ -136,7 +154,12 @@ static int OnWelcome(int number) {
   if (gLocalIpByServer) {
     std::string host = WelcomeHost(gServerTokenCount > 3 ? gServerTokens[3] : nullptr);
     if (!gAlwaysGetHost && gLocalHost[0]) {
-      if (!gAlwaysGetIp && gLocalIp) PrintLocalHost();
+      if (gAlwaysGetIp || !gLocalIp) {
+        QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCAL_HOST);
+      } else {
+        PrintLocalHost();
+        ShowLocalHostInSetup();
+      }
     } else if (!host.empty()) {
       ULONG address = inet_addr(host.c_str());
       if (address != INADDR_NONE) {
@@ -144,10 +167,13 @@ static int OnWelcome(int number) {
         CopyField(gLocalIpText, host.c_str());
         gLocalHost[0] = '\0';
         PrintLocalHost();
+        ShowLocalHostInSetup();
       } else {
         gLocalIp = 0;
         gLocalIpText[0] = '\0';
         CopyField(gLocalHost, host.c_str());
+        ShowLocalHostInSetup();
+        QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCAL_HOST);
       }
     } else {
       gOwnUserhostPending = 1;
@@ -190,7 +216,7 @@ static int OnServerVersion(int number) {
 // 375: the message of the day begins.
 static int OnMotdStart(int number) {
   if (gMotdPending) gMotdPending = 2;
-  if (!RawEvent(number)) return -1;
+  if (!FireRawEvent(number)) return -1;
   if (gSkipMotd) {
     PrintSeparator(gStatusWnd, gColourInfo);
     PrintToWindow(gStatusWnd, "Message of the Day", gColourNormal);
@@ -202,7 +228,7 @@ static int OnMotdStart(int number) {
 
 // 372, 377: a line of the message of the day.
 static int OnMotdLine(int number) {
-  if (!RawEvent(number)) return -1;
+  if (!FireRawEvent(number)) return -1;
   if (gMotdPending == 2 && gSkipMotd) return -1;
   gServerText[0] = '\0';
   PrintServerTokens(gTrailingIndex);
@@ -219,6 +245,20 @@ static int OnMotdEnd(int number) {
     if (gInvisible) {
       std::snprintf(line, sizeof line, "MODE %s +i\n", CurrentNick());
       SendToServer(line, 0);
+    }
+    if (gNotifyOn) {
+      MarkFirstNotifyCheck();
+      PollNotifyList(1);
+      if (gNotifyPopupOnConnect) {
+        HWND focus = GetFocus();
+        HWND active = gActiveChild;
+        SendMessage(gMainWnd, WM_COMMAND, IDM_NOTIFY_LIST, 0);
+        if (gAppActive && focus) {
+          SetFocus(focus);
+          if (active) ActivateWindow(active);
+          if (gSwitchbarOn) PaintSwitchbar(FindWindowByHandle(active));
+        }
+      }
     }
     if (!gStartChannels.empty()) {
       std::snprintf(line, sizeof line, "JOIN %s\n", gStartChannels.c_str());
@@ -238,7 +278,7 @@ static int OnMotdEnd(int number) {
     gMotdPending = 0;
   }
   gRegistering = 0;
-  if (!RawEvent(number)) return -1;
+  if (!FireRawEvent(number)) return -1;
   gLineSeparatorAfter = 1;
   gServerText[0] = '\0';
   PrintServerTokens(gTrailingIndex);
@@ -268,23 +308,136 @@ static int OnNickRefused(int number) {
   return 3;
 }
 
+// 005: the server's features: its channel mode classes and nick prefixes.
+static int OnFeatures(int number) {
+  (void)number;
+  ReadServerFeatures();
+  return 3;
+}
+
+// 211-216, 218, 241-244, 247, 249: STATS lines; the first of a burst opens a frame.
+static int OnStatsLine(int number) {
+  (void)number;
+  if (!gStatsBurst) {
+    gStatsBurst = 1;
+    gLineSeparatorBefore = 1;
+  }
+  gPrintWrap = 0;
+  return 3;
+}
+
+// 219: the end of STATS.
+static int OnStatsEnd(int number) {
+  (void)number;
+  gStatsBurst = 0;
+  gLineSeparatorAfter = 1;
+  return 4;
+}
+
+// 221: :server 221 me +iw
+static int OnUserModesReply(int number) {
+  (void)number;
+  if (gServerTokenCount > 3 && IsOwnNick(gServerTokens[2])) {
+    std::string modes = std::string("[") + gServerTokens[3] + "]";
+    CopyField(gUserModes, modes.c_str());
+    SetStatusCaption(1);
+  }
+  gLineSeparatorBefore = 1;
+  gLineSeparatorAfter = 1;
+  return 2;
+}
+
+// 371: INFO lines; the first of a burst opens a frame.
+static int OnInfoLine(int number) {
+  (void)number;
+  if (!gInfoBurst) {
+    gInfoBurst = 1;
+    gLineSeparatorBefore = 1;
+  }
+  return gTrailingIndex;
+}
+
+// 374: the end of INFO.
+static int OnInfoEnd(int number) {
+  (void)number;
+  gInfoBurst = 0;
+  gLineSeparatorAfter = 1;
+  return gTrailingIndex;
+}
+
+// 403, 404: no such channel, cannot send: /play requests to it stop.
+static int OnCannotSend(int number) {
+  (void)number;
+  if (gServerTokenCount > 3) StopPlayTo(gServerTokens[3]);
+  gLineSeparatorBefore = 1;
+  gLineSeparatorAfter = 1;
+  return 3;
+}
+
+// 436: a nick collision: only the raw event.
+static int OnNickCollision(int number) {
+  FireRawEvent(number);
+  return -1;
+}
+
 struct NumericRow {
-  int number;
+  int first;
+  int last;
   NumericHandler handler;
 };
 
-// Replies with a handling of their own, by number.
+// Replies with a handling of their own, by number (see the plain replies below for the framed ones).
 static constexpr NumericRow kNumerics[] = {
-    {1, OnWelcome},        // :server 001 nick :Welcome ... nick!user@host
-    {4, OnServerVersion},  // :server 004 nick server version umodes cmodes
-    {372, OnMotdLine},     // :server 372 nick :- text
-    {375, OnMotdStart},    // :server 375 nick :- server Message of the Day -
-    {376, OnMotdEnd},      // :server 376 nick :End of MOTD
-    {377, OnMotdLine},
-    {422, OnMotdEnd},      // :server 422 nick :MOTD File is missing
-    {432, OnNickRefused},  // :server 432 * nick :Erroneous nickname
-    {433, OnNickRefused},  // :server 433 * nick :Nickname is already in use
-    {437, OnNickRefused},  // :server 437 * nick :Nick/channel is temporarily unavailable
+    {1, 1, OnWelcome},                    // :server 001 nick :Welcome ... nick!user@host
+    {4, 4, OnServerVersion},              // :server 004 nick server version umodes cmodes
+    {5, 5, OnFeatures},                   // :server 005 nick CHANMODES=... PREFIX=(ov)@+ :are supported
+    {211, 216, OnStatsLine},              // :server 211 nick ... (STATS)
+    {218, 218, OnStatsLine},
+    {219, 219, OnStatsEnd},               // :server 219 nick l :End of STATS report
+    {221, 221, OnUserModesReply},         // :server 221 nick +i
+    {241, 244, OnStatsLine},
+    {247, 247, OnStatsLine},
+    {249, 249, OnStatsLine},
+    {263, 263, OnServerBusyReply},        // :server 263 nick LIST :Server load is temporarily too heavy
+    {301, 301, OnAwayReply},              // :server 301 nick them :away text
+    {302, 302, OnUserhostNumeric},        // :server 302 nick :them=+user@host
+    {303, 303, OnIsonReply},              // :server 303 nick :them
+    {305, 306, OnAwayMarkReply},          // :server 305 nick :You are no longer marked as being away
+    {307, 314, OnWhoisReply},             // :server 311 nick them user host * :name (and 307-314)
+    {315, 315, OnWhoEndReply},            // :server 315 nick mask :End of WHO list
+    {317, 319, OnWhoisReply},             // :server 317 nick them idle signon :seconds idle
+    {321, 321, OnListStartReply},         // :server 321 nick Channel :Users  Name
+    {322, 322, OnListEntryReply},         // :server 322 nick #channel users :topic
+    {323, 323, OnListEndReply},           // :server 323 nick :End of LIST
+    {324, 324, OnChannelModesReply},      // :server 324 nick #channel +ntk key
+    {328, 328, OnChannelUrlReply},        // :server 328 nick #channel :url
+    {329, 329, OnChannelCreatedReply},    // :server 329 nick #channel time
+    {332, 332, OnTopicReply},             // :server 332 nick #channel :topic
+    {333, 333, OnTopicSetterReply},       // :server 333 nick #channel setter time
+    {334, 334, OnListIdleReply},
+    {341, 341, OnInvitingReply},          // :server 341 nick them #channel
+    {352, 352, OnWhoReply},               // :server 352 nick #channel user host server them H :0 name
+    {353, 353, OnNamesReply},             // :server 353 nick = #channel :@op +voice plain
+    {364, 364, OnLinksReply},             // :server 364 nick server hub :hops description
+    {365, 365, OnLinksEndReply},          // :server 365 nick mask :End of LINKS list
+    {366, 366, OnNamesEndReply},          // :server 366 nick #channel :End of NAMES list
+    {367, 368, OnBanListReply},           // :server 367 nick #channel mask setter time
+    {371, 371, OnInfoLine},
+    {372, 372, OnMotdLine},               // :server 372 nick :- text
+    {374, 374, OnInfoEnd},
+    {375, 375, OnMotdStart},              // :server 375 nick :- server Message of the Day -
+    {376, 376, OnMotdEnd},                // :server 376 nick :End of MOTD
+    {377, 377, OnMotdLine},
+    {401, 401, OnNoSuchNickReply},        // :server 401 nick them :No such nick/channel
+    {403, 404, OnCannotSend},             // :server 404 nick #channel :Cannot send to channel
+    {405, 405, OnJoinFailedReply},        // :server 405 nick #channel :You have joined too many channels
+    {422, 422, OnMotdEnd},                // :server 422 nick :MOTD File is missing
+    {432, 433, OnNickRefused},            // :server 433 * nick :Nickname is already in use
+    {436, 436, OnNickCollision},
+    {437, 437, OnNickRefused},            // :server 437 * nick :Nick/channel is temporarily unavailable
+    {471, 471, OnJoinFailedReply},        // :server 471 nick #channel :Cannot join channel (+l)
+    {473, 475, OnJoinFailedReply},        // invite only, banned, bad key
+    {477, 477, OnJoinFailedReply},        // registered nicks only
 };
 
 void PromptForNick() {
@@ -300,9 +453,9 @@ void PromptForNick() {
 
 void HandleNumericReply(int number, int trailingIndex) {
   for (const NumericRow& row : kNumerics) {
-    if (row.number != number) continue;
+    if (number < row.first || number > row.last) continue;
     int from = row.handler(number);
-    if (from >= 0) ShowReply(number, from);
+    if (from >= 0) ShowNumericReply(number, from);
     return;
   }
   for (const PlainReply& row : kPlainReplies) {
@@ -310,8 +463,56 @@ void HandleNumericReply(int number, int trailingIndex) {
     if (row.before) gLineSeparatorBefore = 1;
     if (row.after) gLineSeparatorAfter = 1;
     if (row.wrapZero) gPrintWrap = 0;
-    ShowReply(number, row.from ? row.from : trailingIndex);
+    ShowNumericReply(number, row.from ? row.from : trailingIndex);
     return;
   }
-  ShowReply(number, 3);
+  ShowNumericReply(number, 3);
+}
+
+const char* FormatDuration(const char* text, long seconds, int clock) {
+  static char sText[64];
+  unsigned long total = seconds > 0 ? static_cast<unsigned long>(seconds)
+                                    : (text ? static_cast<unsigned long>(std::strtoul(text, nullptr, 10)) : 0);
+  unsigned long minutes = total / 60;
+  unsigned long secs = total % 60;
+  unsigned long hours = 0;
+  if (clock) {
+    std::snprintf(sText, sizeof sText, "%02lu:%02lu:%02lu", minutes / 60, minutes % 60, secs);
+    return sText;
+  }
+  if (minutes >= 60) {
+    hours = minutes / 60;
+    minutes %= 60;
+  }
+  std::string out;
+  char part[32];
+  if (hours) {
+    std::snprintf(part, sizeof part, hours == 1 ? "%luhr " : "%luhrs ", hours);
+    out += part;
+  }
+  if (minutes) {
+    std::snprintf(part, sizeof part, minutes == 1 ? "%lumin " : "%lumins ", minutes);
+    out += part;
+  }
+  std::snprintf(part, sizeof part, out.empty() ? "%lu second" : "%lusec", secs);
+  out += part;
+  if (secs != 1) out += "s";
+  std::snprintf(sText, sizeof sText, "%s", out.c_str());
+  return sText;
+}
+
+const char* FormatServerTime(const char* text) {
+  static char sText[32];
+  long long value = text ? std::strtoll(text, nullptr, 10) : 0;
+  if (value < gTimeZoneBias) value = gTimeZoneBias;
+  if (value >= 0x7fffffffLL) value = 0x7fffffffLL - 1;
+  std::tm local{};
+  sText[0] = '\0';
+  if (!GetLocalTimeOf(static_cast<std::time_t>(value), &local)) return sText;
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::snprintf(sText, sizeof sText, "%.3s %.3s%3d %.2d:%.2d:%.2d", kDays[local.tm_wday % 7], kMonths[local.tm_mon % 12],
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return sText;
 }

@@ -4,6 +4,8 @@
 #include "core/util.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
+#include "core/linelist.h"
+#include "dcc/dcc.h"
 
 // stand-in until the real one lands
 FirewallRequest* gFirewallRequests = nullptr;
@@ -43,8 +45,6 @@ ListNode* gAutoOpList = nullptr;
 // stand-in until the real one lands
 ListNode* gProtectList = nullptr;
 // stand-in until the real one lands
-ListNode* gDelayedOps = nullptr;
-// stand-in until the real one lands
 void TickTimedIgnores(int all) { NoteFakeCall("TickTimedIgnores", all ? "1" : "0"); }
 // stand-in until the real one lands
 void SaveIgnoreList() { NoteFakeCall("SaveIgnoreList"); }
@@ -74,8 +74,6 @@ void OnIdentWrite(LPARAM) { NoteFakeCall("OnIdentWrite"); }
 void CloseIdentSockets(int keep) { NoteFakeCall("CloseIdentSockets", keep ? "1" : "0"); }
 // stand-in until the real one lands
 void OnDnsLookupDone(LPARAM, WPARAM) { NoteFakeCall("OnDnsLookupDone"); }
-// stand-in until the real one lands
-int UpdateNickList(const char*, WindowInfo*, int, int) { return 0; }
 // stand-in until the real one lands
 ListNode* gIsonPending = nullptr;
 // stand-in until the real one lands
@@ -108,8 +106,99 @@ int gChannelsListState = 0;
 void LoadSocksSettings() { NoteFakeCall("LoadSocksSettings"); }
 
 // stand-in until the real one lands
-int gPrintUserText = 0;
+int UpdateNotifyPresence(const char* nick, int present) {
+  NoteFakeCall("UpdateNotifyPresence", (std::string(nick ? nick : "") + (present ? " 1" : " 0")).c_str());
+  return 0;
+}
 // stand-in until the real one lands
-std::string gOwnAddress;
+ListNode* FindAutoOpOnChannel(const char*, const char*) { return nullptr; }
 // stand-in until the real one lands
-std::string gLastInvite;
+ListNode* FindProtectOnChannel(const char*, const char*) { return nullptr; }
+// stand-in until the real one lands: a sender answered within the seconds is kept in gReplyThrottle,
+// which the tick counts down.
+int CheckReplyThrottle(const char* address, int seconds) {
+  for (ListNode* entry = gReplyThrottle; entry; entry = entry->next)
+    if (CompareNoCase(entry->text, address) == 0) return 1;
+  ListNode* head = ListAdd(gReplyThrottle, address, LIST_APPEND, seconds);
+  if (head) gReplyThrottle = head;
+  return 0;
+}
+// stand-in until the real one lands
+int QueueDnsLookup(void*, const char*, const char* host, int, int purpose) {
+  NoteFakeCall("QueueDnsLookup", (std::string(host ? host : "") + " " + std::to_string(purpose)).c_str());
+  return 0;
+}
+// stand-in until the real one lands
+int OnUserhostReply(const char*) { return 0; }
+// stand-in until the real one lands
+int HasUserhostActions() { return 0; }
+// stand-in until the real one lands
+void EndUserhostActionsNoUser() { NoteFakeCall("EndUserhostActionsNoUser"); }
+// stand-in until the real one lands
+void EvaluateNotifyCheck() {
+  NoteFakeCall("EvaluateNotifyCheck");
+  ListFree(gIsonPending);
+  gIsonPending = nullptr;
+}
+// stand-in until the real one lands
+void MarkFirstNotifyCheck() { NoteFakeCall("MarkFirstNotifyCheck"); }
+// stand-in until the real one lands
+ListNode* gCollectedLinks = nullptr;
+// stand-in until the real one lands
+void ShowLinksTree() {
+  NoteFakeCall("ShowLinksTree", std::to_string(ListCount(gCollectedLinks)).c_str());
+  ListFree(gCollectedLinks);
+  gCollectedLinks = nullptr;
+}
+// stand-in until the real one lands
+int ConnectThroughFirewall(const char* host, unsigned short, int, int) {
+  NoteFakeCall("ConnectThroughFirewall", host);
+  return 0;
+}
+// stand-in until the real one lands
+int gSocksEnabled = 0;
+// stand-in until the real one lands
+int gSocksDcc = 0;
+// stand-in until the real one lands
+std::string FindSoundFile(const char* name) {
+  NoteFakeCall("FindSoundFile", name);
+  return std::string();
+}
+// stand-in until the real one lands
+long long gLastInputTime = 0;
+// stand-in until the real one lands
+void RememberMsgNick(const char* nick) { NoteFakeCall("RememberMsgNick", nick); }
+// stand-in until the real one lands
+void ShowLocalHostInSetup() { NoteFakeCall("ShowLocalHostInSetup"); }
+// stand-in until the real one lands
+int IsAddressBookWhois(const char*) { return 0; }
+// stand-in until the real one lands
+void AddAddressBookWhois(const char* text, int) { NoteFakeCall("AddAddressBookWhois", text); }
+// stand-in until the real one lands
+void EndAddressBookWhois() { NoteFakeCall("EndAddressBookWhois"); }
+// stand-in until the real one lands
+void PrepareChannelListFilters() {}
+// stand-in until the real one lands
+int ChannelListFilter(const char*, int*) { return 1; }
+// stand-in until the real one lands: a session record in the DCC lists, as the DCC services will make it.
+DccChatSession* NewDccChatSession() {
+  DccChatSession* session = new DccChatSession;
+  DccChatSession** link = &gDccChats;
+  while (*link) link = &(*link)->next;
+  *link = session;
+  return session;
+}
+// stand-in until the real one lands
+DccGetSession* NewDccGetSession() {
+  DccGetSession* session = new DccGetSession;
+  DccGetSession** link = &gDccGets;
+  while (*link) link = &(*link)->next;
+  *link = session;
+  return session;
+}
+// stand-in until the real one lands
+void ConnectDccChat(DccChatSession* session) { NoteFakeCall("ConnectDccChat", session->ipText.c_str()); }
+// stand-in until the real one lands
+void ConnectDccSend(DccSendSession* session) { NoteFakeCall("ConnectDccSend", session->ipText.c_str()); }
+// stand-in until the real one lands
+void ConnectDccGet(DccGetSession* session) { NoteFakeCall("ConnectDccGet", session->ipText.c_str()); }
