@@ -1,0 +1,98 @@
+// Numeric replies fed to the dispatcher of the running program: their frames and words, join failures,
+// WHO and names, the replies about users, the server's features.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/options.h"
+#include "core/print.h"
+#include "irc/irc.h"
+#include "irc_fixture.h"
+
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+// The status rows added by feeding one line; "-" stands for a separator row.
+struct Framed : IrcHandlers {
+  void SetUp() override {
+    IrcHandlers::SetUp();
+    gOwnUserhostPending = 0;
+  }
+  // A row between frames first, so that the separators of the line fed are its own.
+  std::vector<std::string> After(const std::string& line) {
+    Feed(":irc.test 999 wyst :spacer");
+    std::size_t before = WindowRows(gStatusWnd).size();
+    Feed(line);
+    std::vector<std::string> rows = WindowRows(gStatusWnd);
+    std::vector<std::string> added(rows.begin() + static_cast<long>(std::min(before, rows.size())), rows.end());
+    for (std::string& row : added)
+      if (row.find_first_not_of('-') == std::string::npos && !row.empty()) row = "-";
+    return added;
+  }
+};
+
+TEST_F(Framed, PlainRepliesAreFramedByTheirKind) {
+  Feed(":irc.test 372 wyst :- end the motd's frame");
+  struct Case {
+    const char* line;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {":irc.test 251 wyst :There are 3 users", {"-", "There are 3 users"}},
+      {":irc.test 255 wyst :I have 3 clients", {"I have 3 clients", "-"}},
+      {":irc.test 421 wyst FOO :Unknown command", {"-", "FOO Unknown command", "-"}},
+      {":irc.test 999 wyst some thing :odd", {"some thing odd"}},
+      {":irc.test 305 wyst :You are no longer marked as being away", {"-", "You are no longer marked as being away", "-"}},
+      {":irc.test 302 wyst :", {"-", "userhost: no such user", "-"}},
+      {":irc.test 303 wyst :joe ann", {"-", "ison: joe ann", "-"}},
+      {":irc.test 341 wyst joe #test", {"-", "joe has been invited to #test", "-"}},
+      {":irc.test 474 wyst #banned :Cannot join channel (+b)", {"-", "#banned can't join channel (you're banned!)", "-"}},
+      {":irc.test 475 wyst #keyed :Cannot join channel (+k)", {"-", "#keyed can't join channel (requires the correct key)", "-"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(After(c.line), c.rows) << c.line;
+}
+
+TEST_F(Framed, AwayIsFramedAloneButNotInsideAWhois) {
+  EXPECT_EQ(After(":irc.test 301 wyst joe :out to lunch"), (std::vector<std::string>{"-", "joe is away: out to lunch", "-"}));
+  Feed(":irc.test 311 wyst joe j h * :Joe");
+  EXPECT_EQ(After(":irc.test 301 wyst joe :out to lunch"), (std::vector<std::string>{"joe is away: out to lunch"}));
+  Feed(":irc.test 319 wyst joe :#a #b");
+  EXPECT_THAT(StatusRows(), HasSubstr("joe on #a #b"));
+  Feed(":irc.test 314 wyst old u h * :Old Name");
+  EXPECT_THAT(StatusRows(), HasSubstr("old was u@h * Old Name"));
+}
+
+TEST_F(Framed, RejoinRefusedClosesTheWindow) {
+  JoinChannel("#test", "@wyst");
+  Channel("#test")->joinState = 3;
+  EXPECT_EQ(After(":irc.test 474 wyst #test :Cannot join channel (+b)"),
+            (std::vector<std::string>{"-", "#test unable to rejoin channel (you're banned!)", "-"}));
+  EXPECT_EQ(Channel("#test"), nullptr);
+}
+
+TEST_F(Framed, WhoRepliesAndUserModes) {
+  std::vector<std::string> rows = After(":irc.test 352 wyst #test ju jh irc.test joe H@ :0 Joe Doe");
+  EXPECT_EQ(rows, (std::vector<std::string>{"-", "#test joe H@ ju@jh :0 Joe Doe"}));
+  rows = After(":irc.test 315 wyst #test :End of WHO list");
+  EXPECT_EQ(rows, (std::vector<std::string>{"#test End of WHO list", "-"}));
+  After(":irc.test 221 wyst +iw");
+  EXPECT_STREQ(gUserModes, "[+iw]");
+  Feed(":wyst MODE wyst :+x-i");
+  EXPECT_STREQ(gUserModes, "[+wx]");
+}
+
+TEST_F(Framed, MotdEndRejoinsChannelsWithTheirKeys) {
+  JoinChannel("#keyed", "@wyst");
+  Channel("#keyed")->key = "k3y";
+  Sent();
+  // A new welcome marks the channels for rejoining; the end of the next MOTD rejoins them.
+  Feed(":irc.test 001 wyst :Welcome again");
+  gMotdPending = 1;
+  Feed(":irc.test 376 wyst :End of MOTD");
+  EXPECT_THAT(Sent(), EndsWith("JOIN #keyed k3y\n"));
+  EXPECT_THAT(Rows(Channel("#keyed")->hwnd), EndsWith("*** Attempting to rejoin...\n"));
+}
+
+}  // namespace
