@@ -119,7 +119,8 @@ static void OnOwnJoin(const char* channel, WindowInfo* window, int flags) {
     if (gAppActive && gActiveChild == window->hwnd && window->inputWnd) SetFocus(window->inputWnd);
     PurgeIalChannel(channel);
     UpdateNickList(CurrentNick(), window, 1, flags);
-    QueryChannelModes(window);
+    QueryChannelModes(window);  // a failed send closes the channel windows
+    if (!FindChannelWindow(channel)) return;
     if (FirePreDisplay("JOIN")) {
       window = FindChannelWindow(channel);
       if (window) PrintToWindow(window->hwnd, std::string("*** Rejoined channel ") + channel, GetColourByName("Join text"));
@@ -136,6 +137,8 @@ static void OnOwnJoin(const char* channel, WindowInfo* window, int flags) {
   window = FindChannelWindow(channel);
   if (!window) return;
   QueryChannelModes(window);
+  window = FindChannelWindow(channel);  // a failed send closes the channel windows
+  if (!window) return;
   UpdateNickList(CurrentNick(), window, 1, flags);
   if (gIalOn && gSenderAddress) AddIalEntry(CurrentNick(), gSenderAddress, 0);
   if (FirePreDisplay("JOIN")) {
@@ -152,6 +155,7 @@ static void OnOtherJoin(const char* nick, const char* channel, WindowInfo* windo
   if (gAutoOpOn && gSenderAddress && UpdateNickList(CurrentNick(), window, 2, NICK_OP)) {
     std::string address = std::string(nick) + "!" + gSenderAddress;
     if (FindAutoOpOnChannel(address.c_str(), channel)) QueueDelayedOp(gAutoOpRandomDelay ? 7 : 0, channel, nick);
+    if (!FindChannelWindow(channel)) return;
   }
   if (gIalOn && gSenderAddress) AddIalEntry(nick, gSenderAddress, 0);
   if (FirePreDisplay("JOIN")) {
@@ -288,8 +292,11 @@ void OnIrcKick() {
   if (!ownKick) {
     MarkLeaving(window, victim, 1);
     if (gProtectOn && !IsOwnNick(kicker) && UpdateNickList(CurrentNick(), window, 2, NICK_OP) &&
-        FindProtectOnChannel(victim, name.c_str()))
+        FindProtectOnChannel(victim, name.c_str())) {
       SendLine("KICK " + name + " " + kicker + "\n", 0);
+      window = FindChannelWindow(name.c_str());
+      if (!window) return;
+    }
     if (gIalOn && CompareNoCase(kicker, victim) != 0 && gSenderAddress && UpdateNickList(kicker, window, 2, 0))
       AddIalEntry(kicker, gSenderAddress, 0);
     if (FirePreDisplay("KICK")) {
@@ -301,8 +308,8 @@ void OnIrcKick() {
     MarkLeaving(window, victim, 2);
     bool rejoin = gRejoinOnKick && !IsOwnNick(kicker);
     if (rejoin) {
-      SendLine(window->key.empty() ? "JOIN " + name + "\n" : "JOIN " + name + " " + window->key + "\n", 0);
       window->joinState = 1;
+      SendLine(window->key.empty() ? "JOIN " + name + "\n" : "JOIN " + name + " " + window->key + "\n", 0);
     }
     bool show = FirePreDisplay("KICK");
     window = FindChannelWindow(name.c_str());

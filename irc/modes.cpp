@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/commands.h"
 #include "core/colours.h"
@@ -130,7 +131,9 @@ static std::string CurrentModeLetters(WindowInfo* window) {
 }
 
 // Walks a channel's mode string; 1 when its simple modes changed. changes: nick or ban changes made.
-static int WalkChannelModes(WindowInfo* window, std::string& letters, int* changes) {
+// Lines to send that the walk asked for; sent once the walk is over, since a send that fails closes the
+// channel windows.
+static int WalkChannelModes(WindowInfo* window, std::string& letters, int* changes, std::vector<std::string>& sends) {
   const char* modes = gServerTokenCount > 3 ? gServerTokens[3] : nullptr;
   if (!modes) return 0;
   int next = 4;
@@ -165,11 +168,11 @@ static int WalkChannelModes(WindowInfo* window, std::string& letters, int* chang
           (window->modes.empty() || (window->modes.find('k') != std::string::npos && window->key.empty()))) {
         requeried = true;
         ++window->pendingModes;
-        SendToServer(("MODE " + name + "\n").c_str(), 0);
+        sends.push_back("MODE " + name + "\n");
       }
       if (sign < 0 && gProtectOn && !IsOwnNick(gServerTokens[0]) && UpdateNickList(CurrentNick(), window, 2, NICK_OP) &&
           FindProtectOnChannel(nick, name.c_str()))
-        SendToServer(("MODE " + name + " -o " + gServerTokens[0] + "\n").c_str(), 0);
+        sends.push_back("MODE " + name + " -o " + gServerTokens[0] + "\n");
       continue;
     }
     if (letter == 'b') {
@@ -253,12 +256,14 @@ void OnIrcMode() {
     std::string letters = CurrentModeLetters(window);
     gLineWindow = window->hwnd;
     int changes = 0;
-    if (WalkChannelModes(window, letters, &changes)) {
+    std::vector<std::string> sends;
+    if (WalkChannelModes(window, letters, &changes, sends)) {
       FormatChannelModes(window, letters.c_str());
       SetChannelTitle(window);
       if (gEventsOn) event = "MODE";
     }
     if (changes && gEventsOn) event = "MODE";
+    for (const std::string& line : sends) SendToServer(line.c_str(), 0);
   } else {
     if (!IsOwnNick(target)) return;
     ApplyUserModes(gServerTokens[3]);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/commands.h"
 #include "core/appmsg.h"
@@ -266,15 +267,18 @@ static int OnMotdEnd(int number) {
       gStartChannels.clear();
     }
     PostMessage(gMainWnd, WMU_MOTD_END, 0, 0);
+    // The joins go out after the walk: a send that fails closes the channel windows.
+    std::vector<std::string> joins;
     for (WindowInfo* record = gWindowList; record; record = record->next) {
       if (record->type != WT_CHANNEL || record->joinState == 0 || !record->hwnd) continue;
       record->joinState = 3;
       record->modes.clear();
       record->topic.clear();
+      SetChannelTitle(record);
       PrintToWindow(record->hwnd, "*** Attempting to rejoin...", gColourInfo);
-      std::snprintf(line, sizeof line, "JOIN %s %s\n", record->name.c_str(), record->key.c_str());
-      SendToServer(line, 0);
+      joins.push_back("JOIN " + record->name + " " + record->key + "\n");
     }
+    for (const std::string& join : joins) SendToServer(join.c_str(), 0);
     gMotdPending = 0;
   }
   gRegistering = 0;
