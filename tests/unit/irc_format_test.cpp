@@ -1,4 +1,4 @@
-// Small formatters and checks of the IRC session: durations, bare file names from peers, server times.
+// Small formatters and checks of the IRC session: durations and the bare file names of peers.
 #include <gtest/gtest.h>
 
 #include <string>

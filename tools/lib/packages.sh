@@ -1,7 +1,7 @@
 # Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
 
 WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
-WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd dante-server python3"
+WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd inspircd dante-server python3"
 WYST_RUN_PACKAGES="ngircd"
 
 # need_packages PACKAGE...: installs what is missing with apt-get as root, else names the command and stops.
