@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/options.h"
@@ -93,6 +94,17 @@ TEST_F(Framed, MotdEndRejoinsChannelsWithTheirKeys) {
   Feed(":irc.test 376 wyst :End of MOTD");
   EXPECT_THAT(Sent(), EndsWith("JOIN #keyed k3y\n"));
   EXPECT_THAT(Rows(Channel("#keyed")->hwnd), EndsWith("*** Attempting to rejoin...\n"));
+}
+
+TEST_F(Framed, WelcomeFieldsStayInsideTheirFields) {
+  gLocalIpByServer = 1;
+  gAlwaysGetHost = 1;
+  Feed(":irc.test 001 " + std::string(300, 'n') + " :Welcome wyst!u@" + std::string(300, 'h') + ".example.org");
+  EXPECT_EQ(std::strlen(gNick), static_cast<std::size_t>(IRC_FIELD_SIZE - 1));
+  EXPECT_EQ(std::strlen(gLocalHost), static_cast<std::size_t>(IRC_FIELD_SIZE - 1));
+  Feed(":irc.test 001 wyst :Welcome wyst!u@10.1.2.3");
+  EXPECT_STREQ(gLocalIpText, "10.1.2.3");
+  EXPECT_EQ(gLocalIp, 0x0a010203u);
 }
 
 }  // namespace

@@ -65,16 +65,17 @@ void DrainPeer() {
   }
 }
 
-// Every window but the status window is closed after each input, so inputs stay apart.
+// Every window but the status window is closed after each input, so inputs stay apart. Windows that
+// refuse to close now (a listing in progress, a channel being rejoined) are let go first.
 void CloseOtherWindows() {
-  for (WindowInfo* record = gWindowList; record;) {
-    if (record->hwnd && record->hwnd != gStatusWnd && record->type != WT_DISCARDED) {
-      SendMessage(record->hwnd, WM_CLOSE, 0, 0);
-      record = gWindowList;
-      continue;
-    }
-    record = record->next;
+  gChannelsListState = 0;
+  std::vector<HWND> windows;
+  for (WindowInfo* record = gWindowList; record; record = record->next) {
+    if (record->type == WT_CHANNEL) record->joinState = 0;
+    if (record->hwnd && record->hwnd != gStatusWnd && record->type != WT_DISCARDED) windows.push_back(record->hwnd);
   }
+  for (HWND window : windows)
+    if (IsWindow(window)) SendMessage(window, WM_CLOSE, 0, 0);
 }
 
 bool StartProgram() {
