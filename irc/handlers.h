@@ -202,6 +202,8 @@ int IsAddressBookWhois(const char* nick);
 void AddAddressBookWhois(const char* text, int kind);
 // stand-in until the real one lands: the end of the address book's who-is lookup.
 void EndAddressBookWhois();
+// stand-in until the real one lands: the channels folder dialog's controls that need a connection.
+void EnableChannelsFolderOnline(int on);
 // stand-in until the real one lands: the channel listing filters of the channel list dialog.
 void PrepareChannelListFilters();
 // stand-in until the real one lands: 1 when a listed channel passes the hide and match words.

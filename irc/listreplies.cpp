@@ -130,7 +130,7 @@ int OnListEntryReply(int number) {
   if (last < 4 || !channel || !users || !IsChannelName(channel) || length < kListedNameMin || length > kListedNameMax)
     return -1;
   int count = std::atoi(users);
-  bool shown = count >= gListMinUsers && (gListMaxUsers <= 0 || count <= gListMaxUsers);
+  bool shown = count >= gListMinUsers && count <= gListMaxUsers;
   int saved = 1;
   std::string topic = topicToken ? topicToken : "";
   StripCtrlFSpans(topic);

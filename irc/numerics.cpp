@@ -142,6 +142,7 @@ static int OnWelcome(int number) {
     record->joinState = 2;
     record->ialComplete = 0;
   }
+  if (gChannelsFolderDlg) EnableChannelsFolderOnline(1);
   ListFree(gOtherAddresses);
   gOtherAddresses = nullptr;
   if (gIdentOnlyConnecting) CloseIdentSockets(0);

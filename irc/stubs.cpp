@@ -177,6 +177,8 @@ void AddAddressBookWhois(const char* text, int) { NoteFakeCall("AddAddressBookWh
 // stand-in until the real one lands
 void EndAddressBookWhois() { NoteFakeCall("EndAddressBookWhois"); }
 // stand-in until the real one lands
+void EnableChannelsFolderOnline(int) { NoteFakeCall("EnableChannelsFolderOnline"); }
+// stand-in until the real one lands
 void PrepareChannelListFilters() {}
 // stand-in until the real one lands
 int ChannelListFilter(const char*, int*) { return 1; }

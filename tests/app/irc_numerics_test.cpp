@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/print.h"
 #include "irc/irc.h"
 #include "irc_fixture.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -94,6 +96,28 @@ TEST_F(Framed, MotdEndRejoinsChannelsWithTheirKeys) {
   Feed(":irc.test 376 wyst :End of MOTD");
   EXPECT_THAT(Sent(), EndsWith("JOIN #keyed k3y\n"));
   EXPECT_THAT(Rows(Channel("#keyed")->hwnd), EndsWith("*** Attempting to rejoin...\n"));
+}
+
+TEST_F(Framed, ChannelListingFillsItsWindowAndFile) {
+  Feed(":irc.test 321 wyst Channel :Users  Name");
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "#c" + std::string(1, static_cast<char>('z' - i));
+    Feed(":irc.test 322 wyst " + name + " " + std::to_string(i < 2 ? 1 : 10) + " :topic " + std::to_string(i));
+  }
+  Feed(":irc.test 322 wyst #sub 10 :hidden \x1a");
+  Feed(":irc.test 323 wyst :End of LIST");
+  ASSERT_NE(gChannelsListWnd, nullptr);
+  WindowInfo* list = FindWindowByHandle(gChannelsListWnd);
+  std::vector<std::string> rows = ListLines(list);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows.front(), " #co\t10\ttopic 11");  // sorted; the two with one user are not shown
+  char caption[256] = "";
+  GetWindowText(gChannelsListWnd, caption, sizeof caption);
+  EXPECT_THAT(std::string(caption), ::testing::StartsWith("10/13 Channels on irc.test "));
+  std::string file = ReadHomeFile("channels.txt");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 13);  // the header and every channel but the dropped one
+  EXPECT_THAT(file, HasSubstr("#cz 1 topic 0\n"));
+  EXPECT_EQ(gChannelsListState, 0);
 }
 
 TEST_F(Framed, WelcomeFieldsStayInsideTheirFields) {
