@@ -212,6 +212,7 @@ static void CloseLeftChannel(const char* channel) {
   WindowInfo* window = FindChannelWindow(channel);
   if (!window || window->closing) return;
   window->closing = 1;
+  window->joinState = 0;  // a window waiting for a rejoin would refuse to close
   SendMessage(window->hwnd, WM_CLOSE, 0, 0);
 }
 
@@ -288,6 +289,7 @@ void OnIrcKick() {
   }
   std::string reason = ReasonSuffix(reasonText);
   bool ownKick = IsOwnNick(victim);
+  bool rejoin = ownKick && gRejoinOnKick && !IsOwnNick(kicker);
 
   if (!ownKick) {
     MarkLeaving(window, victim, 1);
@@ -306,7 +308,6 @@ void OnIrcKick() {
     FireAfter("KICK");
   } else {
     MarkLeaving(window, victim, 2);
-    bool rejoin = gRejoinOnKick && !IsOwnNick(kicker);
     if (rejoin) {
       window->joinState = 1;
       SendLine(window->key.empty() ? "JOIN " + name + "\n" : "JOIN " + name + " " + window->key + "\n", 0);
@@ -327,7 +328,7 @@ void OnIrcKick() {
     if (gIalOn) RemoveIalNick(victim, ownKick);
   }
   window = FindChannelWindow(name.c_str());
-  if (ownKick && window && window->joinState != 1) CloseLeftChannel(name.c_str());
+  if (ownKick && !rejoin) CloseLeftChannel(name.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------------
