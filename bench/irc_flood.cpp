@@ -192,6 +192,7 @@ void BM_ServerLineFlood(benchmark::State& state) {
     // CPU time of the whole process: the program and the flood server's thread.
     state.counters["cpu_s"] = static_cast<double>(cpuAfter - cpuBefore) / CLOCKS_PER_SEC;
     state.counters["lines_per_s"] = kLines / seconds;
+    state.counters["cpu_us_per_line"] = static_cast<double>(cpuAfter - cpuBefore) * 1e6 / CLOCKS_PER_SEC / kLines;
     state.counters["status_rows"] = FindWindowByHandle(gStatusWnd) ? FindWindowByHandle(gStatusWnd)->rowCount : 0;
     gQuietClose = 1;
     PostMessage(gMainWnd, WM_CLOSE, 0, 0);

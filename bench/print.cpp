@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,14 +137,18 @@ void BM_PrintWrappedLines(benchmark::State& state) {
   HWND window = BenchWindow();
   const std::vector<std::string> lines = MakeLines(200000);
   gScrollbackLines = 1000;
+  std::clock_t cpu = 0;
   for (auto _ : state) {
+    std::clock_t before = std::clock();
     for (const std::string& line : lines) {
       gPrintWrap = 0;
       PrintToWindow(window, line.c_str(), 1);
     }
+    cpu += std::clock() - before;
   }
-  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines.size()) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  const double printed = static_cast<double>(lines.size()) * static_cast<double>(state.iterations());
+  state.counters["lines/s"] = benchmark::Counter(printed, benchmark::Counter::kIsRate);
+  state.counters["CPU us/line"] = static_cast<double>(cpu) * 1e6 / CLOCKS_PER_SEC / printed;
   ClearRows(window);
 }
 BENCHMARK(BM_PrintWrappedLines)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -190,6 +190,10 @@ void OnSockWrite(WPARAM socket, LPARAM notice);
 int IsScriptSocket(const ScriptSocket* record);
 void FreeScriptSocket(ScriptSocket* record);
 void CloseAllScriptSockets();
+extern ScriptSocket* gScriptSockets;  // every script socket, null when none
+// Opens the record's TCP socket toward its address and port: 0 started, 1 socket error, 2 connect failed,
+// 3 invalid address.
+int ConnectScriptSocket(ScriptSocket* record);
 
 // The sound devices opened under the aliases "wystwav" and "wystmid" (0 while closed).
 extern UINT gWaveDeviceId;

@@ -105,6 +105,11 @@ void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
 int IsScriptSocket(const ScriptSocket*) { return 0; }
 void FreeScriptSocket(ScriptSocket*) {}
 void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
+ScriptSocket* gScriptSockets = nullptr;
+int ConnectScriptSocket(ScriptSocket* record) {
+  NoteFakeCall("ConnectScriptSocket", record->address.c_str());
+  return 0;
+}
 
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;

@@ -1,6 +1,7 @@
 // The text window procedure: painting, erasing, owner-drawn lists, scrolling, keys and mouse.
 #include "core/window.h"
 
+#include "core/background.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/menucmd.h"
@@ -359,11 +360,15 @@ LRESULT CALLBACK ChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       OnChildFocus(window);
       break;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
       RECT area;
       WindowInfo* record = GetTextArea(window, &area, 0);
-      if (record != nullptr && dc != nullptr) PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
+      if (record != nullptr) BeforeTextAreaPaint(record);
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      if (record != nullptr && dc != nullptr) {
+        PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
+        PaintSelection(record, dc, area);
+      }
       EndPaint(window, &paint);
       return 0;
     }
@@ -421,6 +426,10 @@ LRESULT CALLBACK ChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_VSCROLL:
       return OnVScroll(window, wParam, lParam);
+    case WM_TIMER:
+      if (wParam != kFramePaintTimer) break;
+      PaintWaitingRows(window);
+      return 0;
     case WM_MOUSEMOVE:
       OnTextMouseMove(window, lParam, wParam);
       break;

@@ -78,6 +78,8 @@ int gColourListboxText = 1;
 HBRUSH gEditboxBrush = nullptr;
 HBRUSH gListboxBrush = nullptr;
 
+int DefaultColourOfRow(int row) { return row >= 0 && row < kNamedColourRows ? kColourDefaults[row].colour : 0; }
+
 int InitColourAssignments() {
   for (int row = 0; row < kColourRows; ++row) {
     ColourAssignment& a = gColourAssignments[row];

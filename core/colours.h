@@ -49,6 +49,8 @@ extern HBRUSH gEditboxBrush;
 extern HBRUSH gListboxBrush;
 
 int InitColourAssignments();
+// The number a named row starts with.
+int DefaultColourOfRow(int row);
 // Reads [colours] n0 into the table (see SetColourAssignmentsFromList) and refreshes the cache.
 void LoadColourAssignments();
 // Stores a comma list of colour numbers in the table rows in order; a list of exactly 24 values is

@@ -276,9 +276,9 @@ void LoadSettings() {
   LoadNotifyList();
   LoadEventSounds();
   LoadChannelsListSettings();
-  LoadSocksSettings();
+  LoadFirewallSettings();
   LoadPerformList();
-  LoadDragDropCommands();
+  LoadDragDropLists();
   LoadExtensionRules();
   LoadColourAssignments();
   LoadDccServerSettings();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "core/background.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/linelist.h"

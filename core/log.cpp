@@ -1,5 +1,6 @@
 // Logging text windows to files and saving or clearing their scrollback.
 #include "core/log.h"
+#include "platform/files.h"
 
 #include "core/colours.h"
 #include "core/config.h"
@@ -70,9 +71,7 @@ std::string CTimeText() {
   return text;
 }
 
-int OpenForAppend(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-}
+int OpenForAppend(const std::string& path) { return OpenPrivateDescriptor(path.c_str(), true); }
 
 // Appends bytes whole or not at all: a short write is taken back. 1 on success.
 int AppendWhole(int fd, const std::string& bytes) {

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "core/background.h"
 #include "core/colours.h"
+#include "core/coloursdlg.h"
 #include "core/core.h"
 #include "core/fonts.h"
 #include "core/fonts.h"
@@ -171,7 +173,7 @@ const MenuRow kMenuCommands[] = {
        if (gServerSocket == -1 || !gConnected)
          MessageBeep(0);
        else
-         ToggleListWindow(gNotifyWnd, OpenNotifyWindow);
+         ToggleListWindow(gNotifyWnd, [] { OpenNotifyWindow(); });
      }},
     {IDM_TILE, [] { SendMessage(gMdiClient, WM_MDITILE, ShiftHeld() ? MDITILE_VERTICAL : MDITILE_HORIZONTAL, 0); }},
     {IDM_CASCADE, [] { SendMessage(gMdiClient, WM_MDICASCADE, 0, 0); }},

@@ -14,6 +14,9 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 
+#include <algorithm>
+#include <chrono>
+
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One or two digits at text; returns how many were read.
@@ -78,11 +81,13 @@ void ResetAttributes(PaintState& s, int rowColour) {
   s.bg = gColourBackground;
 }
 
-// Draws one run of equal attributes at x and returns its width.
-int DrawSegment(PaintState& s, const char* text, int count, int x, int y, int lineHeight) {
+// Draws one run of equal attributes at x and returns its width; nothing lands right of the text area
+// (the scroll bar stands there), whatever the run measures.
+int DrawSegment(PaintState& s, const char* text, int count, int x, int y, int right, int lineHeight) {
   if (count <= 0) return 0;
   int width = GetTextWidth(s.dc, text, count) - s.overhang;
-  RECT clip = {x, y, x + width, y + lineHeight};
+  RECT clip = {x, y, std::min(x + width, right), y + lineHeight};
+  if (clip.right <= clip.left) return width;
   UINT options = ETO_CLIPPED;
   if (s.reverse) {
     SetTextColor(s.dc, ColourOf(gColourBackground));
@@ -117,7 +122,7 @@ void DrawRow(PaintState& s, const ListNode* row, int y, int right, int lineHeigh
       ++i;
       continue;
     }
-    x += DrawSegment(s, text + start, i - start, x, y, lineHeight);
+    x += DrawSegment(s, text + start, i - start, x, y, right, lineHeight);
     if (c == '\0') break;
     ++i;
     if (c == kCodeBold) {
@@ -220,6 +225,27 @@ void DrawRows(WindowInfo* record, HDC target, int right, int bottom, bool pictur
   if (newRows > 0) RestoreDC(target, saved);
 }
 
+// Milliseconds of the steady clock: the pace of the screen, which a clock fixed by tests does not hold.
+long long FrameClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void StopFrameTimer(WindowInfo* record) {
+  if (!record->framePending) return;
+  KillTimer(record->hwnd, kFramePaintTimer);
+  record->framePending = 0;
+}
+
+// Brings the text area up to the rows: the waiting rows scroll in when that is cheaper than a full paint.
+void PaintRowsNow(WindowInfo* record, HDC dc, int right, int bottom) {
+  const int waiting = record->unpaintedRows;
+  record->unpaintedRows = 0;
+  record->paintedAtMs = FrameClockMs();
+  if (PaintNewRows(record, dc, right, bottom, waiting)) return;
+  PaintTextWindow(record, dc, 0, 0, right, bottom);
+}
+
 bool HiddenBehindMaximised(HWND window) {
   if (!IsMdiChild(window) || gMdiClient == nullptr) return false;
   BOOL maximised = FALSE;
@@ -283,6 +309,8 @@ void PaintTextWindow(WindowInfo* record, HDC dc, int, int, int right, int bottom
     }
   }
   const bool picture = target != dc;
+  record->unpaintedRows = 0;
+  record->paintedAtMs = FrameClockMs();
 
   if (record->rows != nullptr) {
     if (CanRewrap(record) && !(gSelectionWnd != nullptr && gSelectionWnd == window))
@@ -295,6 +323,47 @@ void PaintTextWindow(WindowInfo* record, HDC dc, int, int, int right, int bottom
     DeleteObject(offscreenBitmap);
     DeleteDC(offscreen);
   }
+}
+
+void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int count) {
+  record->unpaintedRows += count;
+  const long long since = FrameClockMs() - record->paintedAtMs;
+  if (since >= kFrameMs) {
+    // Also when the timer is late: a queue that never empties (a flood) holds timers back.
+    StopFrameTimer(record);
+    PaintRowsNow(record, dc, right, bottom);
+    return;
+  }
+  if (record->framePending) return;
+  if (SetTimer(record->hwnd, kFramePaintTimer, static_cast<UINT>(kFrameMs - since), nullptr) != 0)
+    record->framePending = 1;
+  else
+    PaintRowsNow(record, dc, right, bottom);
+}
+
+void PaintWaitingRows(HWND window) {
+  WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) {
+    KillTimer(window, kFramePaintTimer);
+    return;
+  }
+  StopFrameTimer(record);
+  // A view scrolled back meanwhile was painted whole by then; a pending selection is painted by its own code.
+  if (record->unpaintedRows == 0 || record->scrollMax != record->scrollPos ||
+      (gSelectionWnd != nullptr && gSelectionWnd == window))
+    return;
+  RECT area;
+  if (GetTextArea(window, &area, 0) == nullptr) return;
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  PaintRowsNow(record, dc, area.right, area.bottom);
+  ReleaseDC(window, dc);
+}
+
+void BeforeTextAreaPaint(WindowInfo* record) {
+  if (record->unpaintedRows == 0) return;
+  RECT area;
+  if (GetTextArea(record->hwnd, &area, 0) != nullptr) InvalidateRect(record->hwnd, &area, FALSE);
 }
 
 int PaintNewRows(WindowInfo* record, HDC dc, int right, int bottom, int count) {

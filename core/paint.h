@@ -21,5 +21,18 @@ void PaintTextWindow(WindowInfo* record, HDC dc, int left, int top, int right, i
 // After count rows were added at the bottom of a window shown at the bottom: moves the picture up and
 // paints only the new rows. 0 when the window needs a full paint instead (nothing done then).
 int PaintNewRows(WindowInfo* record, HDC dc, int right, int bottom, int count);
+
+// The screen's pace: one display frame, and the timer of a text window that paints its rows then.
+constexpr int kFrameMs = 16;
+constexpr UINT_PTR kFramePaintTimer = 1;
+// After count rows were printed at the bottom of a window shown at the bottom: paints them now when the
+// text area was last painted a frame ago or more, else leaves them for the frame timer, which paints
+// once from the rows shown then. Rows that scroll out before that are never drawn.
+void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int count);
+// The frame timer of a text window came: paints the rows that waited for it.
+void PaintWaitingRows(HWND window);
+// Before a WM_PAINT of the text area: with rows waiting, all of it is painted (the picture beside the
+// invalid part is older than the rows). Every full paint ends the wait.
+void BeforeTextAreaPaint(WindowInfo* record);
 int GetFontOverhang(HDC dc);
 int GetTextWidth(HDC dc, const char* text, int count);

@@ -3,34 +3,10 @@
 #pragma once
 
 #include "platform/window.h"
+// The input line, keys, mouse actions, selection and dropped files, which older callers reach from here.
+#include "core/input.h"
 
 struct WindowInfo;
 
-void ChooseBackgroundPicture(HWND window);
-void RemoveBackgroundPicture(HWND window);
-void SetBackgroundStyle(HWND window, int style);
-void RenderBackground(WindowInfo* record, int mode);
-void RealizeTopPalette(HWND window, HDC dc);
-INT_PTR ColoursDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-void LoadDragDropCommands();
-LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
-
-// Input line, Tab completion, keys.
-extern int gEnterPressed;  // the hook saw Enter in an input line
-extern int gHelpContext;   // help context of the F1 key
-int SubmitInputLine(HWND window, int mode);
-void SaveTypedInput(HWND window);
-void RecallOlderInput(HWND window);
-void RecallNewerInput(HWND window);
-void TabComplete(HWND window);
-void ResetTabCompletion();
-// Mouse actions and the text selection.
-extern HWND gSelectionWnd;  // the text window in which the left button went down, null when none
-void EndSelection(HWND window);
-void OnTextMouseMove(HWND window, LPARAM point, WPARAM keys);
-void OnTextButtonDown(HWND window, LPARAM point, WPARAM keys);
-void OnTextButtonUp(HWND window, LPARAM point, WPARAM keys);
-int OnTextDoubleClick(HWND window);
-int OnListDoubleClick(HWND window);
-int ShowWindowPopup(HWND window, LPARAM point);
-void OnDropFiles(HWND window, WPARAM drop);
+// Whether an alias of that name exists (the interpreter's FindAlias), for the function keys.
+int HasAlias(const char* name);

@@ -243,11 +243,6 @@ void BeepAndFlash(WindowInfo* record, int beep) {
   if (record->flashing) StartMessageFlash();
 }
 
-void PaintNow(WindowInfo* record, HDC dc) {
-  RECT area;
-  if (GetTextArea(record->hwnd, &area, 0) == nullptr) return;
-  PaintTextWindow(record, dc, area.left, area.top, area.right, area.bottom);
-}
 
 }  // namespace
 
@@ -321,9 +316,8 @@ void PrintToWindow(HWND window, const char* text, int colour) {
   }
   ResetPrintSettings();
 
-  if (atBottom && !gFastUpdate && !selecting &&
-      !PaintNewRows(record, dc, area.right, area.bottom, static_cast<int>(rows.size())))
-    PaintNow(record, dc);
+  if (atBottom && !gFastUpdate && !selecting)
+    PaintAtFramePace(record, dc, area.right, area.bottom, static_cast<int>(rows.size()));
   if (previous != nullptr) SelectObject(dc, previous);
   if (measure.bold != nullptr) DeleteObject(measure.bold);
   ReleaseDC(window, dc);
@@ -358,7 +352,7 @@ void PrintSeparator(HWND window, int colour) {
     if (IsWindowVisible(window) && !IsIconic(window)) {
       HDC dc = GetDC(window);
       if (dc != nullptr) {
-        PaintNow(record, dc);
+        PaintAtFramePace(record, dc, area.right, area.bottom, 1);
         ReleaseDC(window, dc);
       }
     }

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "commands/commands.h"
+#include "core/background.h"
 #include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
@@ -16,6 +17,7 @@
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/pending.h"
+#include "core/print.h"
 #include "core/settings.h"
 #include "core/tick.h"
 #include "core/util.h"
@@ -24,6 +26,7 @@
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
 #include "platform/socket.h"
@@ -261,6 +264,7 @@ int CreateMainWindow(int showCommand) {
     ShowWindow(frame, showCommand);
   }
   LayoutFrame();
+  InitMdiBackground();
   UpdateControlBrushes();
   gStatusWnd = CreateWindowOfType("Status Window", WT_STATUS, 0);
   if (gStatusWnd == nullptr) return 0;
@@ -365,6 +369,7 @@ void ShutdownCleanup() {
   char scratch[700] = {};
   if (gPlayQueue != nullptr) EndPlayRequest(5, scratch);
   while (gWindowList != nullptr) FreeWindowRecord(gWindowList);
+  FreeBackgrounds();
 
   FreeAliasFiles();
   FreePopupFiles();
@@ -386,6 +391,10 @@ void ShutdownCleanup() {
   FreeSessions(gDccGets, FreeDccGetSession);
   FreeSessions(gDccChats, FreeDccChatSession);
   while (gFirewallRequests != nullptr) FreeFirewallRequest(gFirewallRequests);
+  FreeDnsQueue();
+  FreeUserhostActions();
+  FreeNotifyList();
+  FreeLinksList();
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
   ListFree(gSoundQueue);
@@ -427,6 +436,18 @@ int TakeCloseSignal() {
 // ---------------------------------------------------------------------------------------------------
 // The entry
 
+// A save that fails while the program runs is told in the status window, once per failure.
+static void ReportSettingsNotSaved(const char* failure) {
+  if (gStatusWnd == nullptr || !IsWindow(gStatusWnd) || gExiting) return;
+  PrintSeparated(gStatusWnd, std::string("*** The settings could not be saved: ") + failure, gColourInfo2);
+}
+
+// Other users who can write the Wyst folder can replace the files in it: the user is told once a run.
+static void WarnAboutOpenProgramFolder() {
+  if (gStatusWnd == nullptr || !WritableByOthers(gProgramDir.c_str())) return;
+  PrintSeparated(gStatusWnd, "*** Warning: other users can write the Wyst folder " + gProgramDir, gColourInfo2);
+}
+
 BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   SetCursor(LoadCursor(nullptr, IDC_WAIT));
   gInstance = instance;
@@ -451,6 +472,8 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
     gMainWnd = gMdiClient = nullptr;
     return FALSE;
   }
+  SetProfileFailureReporter(ReportSettingsNotSaved);
+  WarnAboutOpenProgramFolder();
   if (gMainSubMenus[0] != nullptr) EnableMenuItem(gMainSubMenus[0], 0, MF_BYPOSITION | MF_GRAYED);
   if (StartWinsock()) {
     if (gMainSubMenus[0] != nullptr) EnableMenuItem(gMainSubMenus[0], 0, MF_BYPOSITION | MF_ENABLED);
@@ -482,7 +505,12 @@ int FinishWyst() {
   if (gTraySupported) UpdateTrayIcon(TRAY_DELETE);
   if (gAccelTable != nullptr) DestroyAcceleratorTable(gAccelTable);
   gAccelTable = nullptr;
-  FlushPrivateProfiles();
+  SetProfileFailureReporter(nullptr);
+  if (!FlushPrivateProfiles()) {
+    // The windows are gone: a box is the one place left to say that the settings were lost.
+    std::string text = std::string("The settings could not be saved:\r") + PrivateProfileFailure();
+    MessageBox(nullptr, text.c_str(), "Wyst", MB_OK | MB_ICONERROR);
+  }
   gMainWnd = gMdiClient = gStatusWnd = gActiveChild = gAppActive = nullptr;
   gMainMenu = nullptr;
   for (HMENU& menu : gMainSubMenus) menu = nullptr;

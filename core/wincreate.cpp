@@ -1,6 +1,7 @@
 // Creating text windows: placement, the cascade, child controls, fonts, the system menu and showing.
 #include "core/window.h"
 
+#include "core/background.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/fonts.h"
@@ -147,6 +148,8 @@ void MakeTextControls(WindowInfo* record) {
 }
 
 void FinishWindow(WindowInfo* record, int inside) {
+  if (record->type == WT_CHANNEL || record->type == WT_QUERY || record->type == WT_NOTIFY_LIST)
+    DragAcceptFiles(record->hwnd, TRUE);
   LayoutWindowControls(record->hwnd, 0);
   ShowNewWindow(record, inside);
 }
@@ -540,6 +543,7 @@ void ShowNewWindow(WindowInfo* record, int inside) {
   RECT area;
   GetTextArea(window, &area, 1);
   if (gRecreateTarget == 0 || gRecreateTarget == 1) return;
+  LoadBackgroundSetting(record, 1);
   const int show = gNewWindowShow;
   if (inside && IsMdiChild(window)) {
     if (show & kShowMinimised) {

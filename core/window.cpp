@@ -1,6 +1,7 @@
 // Text window records: the window list, lookups by name and handle, the text area and the scroll range.
 #include "core/window.h"
 
+#include "core/background.h"
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/log.h"
@@ -9,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "commands/commands.h"
+#include "irc/irc.h"
 #include "ui/ui.h"
 
 #include <new>
@@ -72,6 +74,7 @@ void FreeWindowRecord(WindowInfo* record) {
   ListFree(record->rows);
   ListFree(record->clickPoints);
   if (record->font != nullptr) DeleteObject(record->font);
+  DropUserhostActionsOf(record);
   UnlinkRecord(record);
   delete record;
 }

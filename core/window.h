@@ -114,6 +114,12 @@ struct WindowInfo {
   std::string popupName;           // custom window's popup menu
   int sortFlags = 0;               // 1 lines kept sorted, 2 side list kept sorted
   std::string dclickCommand;       // custom window's double-click command
+  // Painting at the screen's pace (core/print.cpp): rows printed at the bottom less than a frame after
+  // the last paint wait for the next frame.
+  long long paintedAtMs = -1000;   // steady clock of the last paint of the text area
+  int unpaintedRows = 0;           // rows added at the bottom since then
+  BYTE framePending = 0;           // the frame timer runs for them
+  std::string inputCommand;        // custom window's own command, put back after every submitted line
   WindowInfo* next = nullptr;
 };
 

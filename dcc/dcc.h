@@ -193,6 +193,13 @@ void AddSoundExtensionRules();
 void LookupExtensionRule(const char* fileName, char* output, int mode);
 int IsPortFree(int port);
 void StartDccChat(const char* target);
+// Connections and offers that the lookup queue and the firewall client continue.
+void ConnectDccChat(DccChatSession* session);
+void ConnectDccSend(DccSendSession* session);
+void OfferDccSend(DccSendSession* session, const char* address, int port);
+void SendDccChatOffer(DccChatSession* session, const char* address, int port);
+void SendDccSendOffer(const char* nick, const char* fileName, unsigned long address, int port, std::uint32_t size,
+                      int token);
 void StartDccSend(const char* target, const char* file, int flags);
 void BeginFingerRequest();
 void EndFinger(const char* message);

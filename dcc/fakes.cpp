@@ -90,6 +90,19 @@ void OnDccServerRead(LPARAM) { NoteFakeCall("OnDccServerRead"); }
 void CloseDccServerRequest(int) { NoteFakeCall("CloseDccServerRequest"); }
 
 void FailDccChat(const char* text, DccChatSession*) { NoteFakeCall("FailDccChat", text); }
+void ConnectDccChat(DccChatSession* s) { NoteFakeCall("ConnectDccChat", s->ipText.c_str()); }
+void ConnectDccSend(DccSendSession* s) { NoteFakeCall("ConnectDccSend", s->ipText.c_str()); }
+void OfferDccSend(DccSendSession*, const char* address, int port) {
+  NoteFakeCall("OfferDccSend", (std::string(address) + " " + std::to_string(port)).c_str());
+}
+void SendDccChatOffer(DccChatSession*, const char* address, int port) {
+  NoteFakeCall("SendDccChatOffer", (std::string(address) + " " + std::to_string(port)).c_str());
+}
+void SendDccSendOffer(const char* nick, const char*, unsigned long address, int port, std::uint32_t, int token) {
+  std::string call = std::string(nick) + " " + std::to_string(address) + " " + std::to_string(port) + " " +
+                     std::to_string(token);
+  NoteFakeCall("SendDccSendOffer", call.c_str());
+}
 void FailDccSend(const char* text, DccSendSession*) { NoteFakeCall("FailDccSend", text); }
 void FailDccGet(const char* text, DccGetSession*, int) { NoteFakeCall("FailDccGet", text); }
 

@@ -321,8 +321,10 @@ void ConnectToServer(int first) {
   ListFree(gJoinWindowModes);
   gJoinWindowModes = nullptr;
   gChannelsListState = 0;
+  FreeLinksList();
   ListFree(gIsonPending);
   gIsonPending = nullptr;
+  ResetNotifyState();
   gLocalLookupPending = 0;
   gConnected = 0;
   gNickRefused = 0;
@@ -342,6 +344,7 @@ void ConnectToServer(int first) {
   ListFree(gSendQueue);
   gSendQueue = nullptr;
   DropTimers(0);
+  FreeUserhostActions();
 
   if (gAlwaysGetHost) {
     gLocalIp = 0;
@@ -440,6 +443,12 @@ void ResolveServer() {
     OnServerResolved(0);
     return;
   }
+  if (gSocksEnabled && gSocks5) {
+    // The firewall resolves the name itself.
+    DropFirewallRequests(0);
+    ConnectThroughFirewall(gServerName, gServerPort, 0, 0);
+    return;
+  }
   gServerLookup = WSAAsyncGetHostByName(gMainWnd, WMU_SERVER_RESOLVED, gServerName, sServerLookupBuf,
                                         sizeof sServerLookupBuf);
   if (!gServerLookup && !gConnected) ServerNotResolved();
@@ -478,6 +487,12 @@ void OnServerResolved(LPARAM notice) {
     }
   }
 
+  if (gSocksEnabled) {
+    // The firewall client hands the tunnel over through OnServerConnect.
+    DropFirewallRequests(0);
+    ConnectThroughFirewall(inet_ntoa(target), gServerPort, 0, 0);
+    return;
+  }
   gServerSocket = socket(AF_INET, SOCK_STREAM, 0);
   if (gServerSocket == INVALID_SOCKET) {
     StatusInfo("*** Unable to create socket");
@@ -711,11 +726,13 @@ int CloseServerConnection(const char* message) {
   ++gServerSession;
 
   SetWindowText(gStatusWnd, "Status");
+  DropFirewallRequests(0);
   if (gPlayQueue) EndPlayRequest(kPlayEndClear, sWork);
   gAway = 0;
   gStartChannels.clear();
   CopyField(gUserModes, "[+]");
   gOwnUserhostPending = 0;
+  gNotifyFirstCheck = 0;
   DropTimers(0);
 
   if (gNotifyWnd) SendMessage(gNotifyWnd, WM_CLOSE, 0, 0);

@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "core/colours.h"
 #include "core/core.h"
+#include "core/input.h"
 #include "core/options.h"
 #include "core/print.h"
 #include "core/settings.h"

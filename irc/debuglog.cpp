@@ -40,6 +40,30 @@ static bool SameWordNoCase(const std::string& a, const char* b) {
   return true;
 }
 
+static bool IsBlankOrCode(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' || byte == 0x7f;
+}
+
+static bool IsDigit(const std::string& text, std::size_t at) {
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+// Past blanks and formatting codes, a colour code with its numbers ("\x03" 4 or 4,12) included.
+static std::size_t SkipBlanksAndCodes(const std::string& text, std::size_t at) {
+  while (at < text.size() && IsBlankOrCode(text[at])) {
+    bool colour = text[at] == '\x03';
+    ++at;
+    if (!colour) continue;
+    for (int i = 0; i < 2 && IsDigit(text, at); ++i) ++at;
+    if (at + 1 < text.size() && text[at] == ',' && IsDigit(text, at + 1)) {
+      ++at;
+      for (int i = 0; i < 2 && IsDigit(text, at); ++i) ++at;
+    }
+  }
+  return at;
+}
+
 // The position after `count` blank-separated words from `from`, or npos when the text ends first.
 static std::size_t SkipWords(const std::string& text, std::size_t from, int count) {
   std::size_t at = from;
@@ -76,12 +100,15 @@ std::string MaskSecrets(const char* line) {
     std::size_t body = SkipWords(text, end + 1, 1);
     if (body != std::string::npos) {
       if (text[body] == ':') ++body;
-      std::size_t wordEnd = text.find(' ', body);
-      if (wordEnd != std::string::npos) {
-        std::string word = text.substr(body, wordEnd - body);
-        for (const char* secretWord : kSecretMessageWords)
-          if (SameWordNoCase(word, secretWord)) secret = wordEnd + 1;
-      }
+      // Formatting codes and blanks of any kind may stand around the word: a service reads past them.
+      body = SkipBlanksAndCodes(text, body);
+      std::size_t wordEnd = body;
+      while (wordEnd < text.size() && !IsBlankOrCode(text[wordEnd])) ++wordEnd;
+      std::string word = text.substr(body, wordEnd - body);
+      for (const char* secretWord : kSecretMessageWords)
+        if (SameWordNoCase(word, secretWord)) {
+          secret = SkipBlanksAndCodes(text, wordEnd);
+        }
     }
   }
   if (secret == std::string::npos || secret >= text.size()) return line;

@@ -275,7 +275,7 @@ int MayAnswerSender(int seconds) {
 
 void FreeSessionLists() {
   ClearIal();
-  for (ListNode** list : {&gWhoisTargets, &gWhoMasks, &gModeChanges, &gCollectedLinks}) {
+  for (ListNode** list : {&gWhoisTargets, &gWhoMasks, &gModeChanges}) {
     ListFree(*list);
     *list = nullptr;
   }

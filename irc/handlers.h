@@ -100,7 +100,6 @@ extern int gInfoBurst;
 extern int gWhoBurst;
 extern int gTopicShownInStatus;
 extern std::string gNamesChannel;
-extern int gLinksBurst;
 void ResetReplyBursts();
 // Handlers of numeric replies kept in the files of their topic; each returns the token to show from, or
 // -1 when nothing more is shown.
@@ -121,8 +120,6 @@ int OnListEntryReply(int number);
 int OnListEndReply(int number);
 int OnServerBusyReply(int number);
 int OnListIdleReply(int number);
-int OnLinksReply(int number);
-int OnLinksEndReply(int number);
 int OnNoSuchNickReply(int number);
 int OnAwayReply(int number);
 int OnAwayMarkReply(int number);
@@ -157,45 +154,8 @@ std::string MaskSecrets(const char* line);
 // ---------------------------------------------------------------------------------------------------
 // Parts of other modules that the handlers call before their code lands (stand-ins in irc/stubs.cpp).
 
-// stand-in until the real one lands: the notify list learns that a nick is (1) or is not (0) on IRC.
-int UpdateNotifyPresence(const char* nick, int present);
-// stand-in until the real one lands: the first auto-op entry matching nick!user@host on a channel.
-ListNode* FindAutoOpOnChannel(const char* address, const char* channel);
-// stand-in until the real one lands: the protect entry of a nick on a channel.
-ListNode* FindProtectOnChannel(const char* nick, const char* channel);
-// stand-in until the real one lands: 0 when a reply to the address may go out now, 1 when it was
-// answered within the last seconds.
-int CheckReplyThrottle(const char* address, int seconds);
-// stand-in until the real one lands: queues a host-name lookup for an owner (purpose a DnsPurpose).
-int QueueDnsLookup(void* owner, const char* label, const char* host, int print, int purpose);
-constexpr int DNS_LOCAL_HOST = 5;
-constexpr int DNS_NOUSER = 6;
-// stand-in until the real one lands: completes a pending USERHOST action with nick!user@host.
-int OnUserhostReply(const char* address);
-// stand-in until the real one lands: 1 while USERHOST actions wait for their reply.
-int HasUserhostActions();
-// stand-in until the real one lands: ends every pending USERHOST action with its "no such user" report.
-void EndUserhostActionsNoUser();
-// stand-in until the real one lands: evaluates a notify check once its last ISON line is answered.
-void EvaluateNotifyCheck();
-// stand-in until the real one lands: sets the mark that the next ISON answer is the first check.
-void MarkFirstNotifyCheck();
-// stand-in until the real one lands: the links window from the collected links (gCollectedLinks).
-void ShowLinksTree();
-extern ListNode* gCollectedLinks;
-// stand-in until the real one lands: starts a connection through the SOCKS firewall.
-int ConnectThroughFirewall(const char* host, unsigned short port, int mode, int ownerKey);
 // stand-in until the real one lands: the path of a sound file in the sound folders, empty when none.
 std::string FindSoundFile(const char* name);
-// stand-in until the real one lands: the Tab key's message-nick cycling remembers a sender.
-void RememberMsgNick(const char* nick);
-// stand-in until the real one lands: the time of the last typed key, in seconds.
-extern long long gLastInputTime;
-// stand-in until the real one lands: the SOCKS firewall is on, and used for DCCs.
-extern int gSocksEnabled;
-extern int gSocksDcc;
-// stand-in until the real one lands: tells the setup dialog the local host.
-void ShowLocalHostInSetup();
 // stand-in until the real one lands: 1 while the address book's who-is lookup waits for that nick.
 int IsAddressBookWhois(const char* nick);
 // stand-in until the real one lands: adds one answer of a who-is lookup to the address book.
@@ -210,15 +170,7 @@ void PrepareChannelListFilters();
 int ChannelListFilter(const char* filterText, int* saved);
 // DCC sessions offered by peers (stand-ins until the DCC services land).
 struct DccChatSession;
-struct DccSendSession;
 struct DccGetSession;
 DccChatSession* NewDccChatSession();
 DccGetSession* NewDccGetSession();
-void ConnectDccChat(DccChatSession* session);
-void ConnectDccSend(DccSendSession* session);
 void ConnectDccGet(DccGetSession* session);
-
-// stand-in until the real one lands: 1 when the lower-case nick!user@host is ignored for kind.
-int FindIgnore(const char* address, const char* kind);
-// stand-in until the real one lands: adds (1) or removes (2) an ignore entry, timed with seconds.
-int UpdateIgnoreList(int operation, const char* mask, const char* switches, int seconds, int echo);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/core.h"
 #include "platform/socket.h"
@@ -245,36 +246,8 @@ void MigrateServerListFrom(const char* settingsFile);
 // ---------------------------------------------------------------------------------------------------
 // Declared ahead of their code for the core's tick, frame and settings (stand-ins in irc/stubs.cpp).
 
-// One connection being made through the SOCKS firewall; list gFirewallRequests, new ones at the tail.
-struct FirewallRequest {
-  char host[IRC_FIELD_SIZE] = {};
-  std::uint16_t port = 0;
-  int mode = 0;      // 0 CONNECT, 1 BIND
-  int state = 0;
-  int ownerKey = 0;  // 0 the server connection, else a DCC session's token
-  int seconds = 60;  // time-out count-down
-  int socks5 = 0;
-  int socket = -1;
-  FirewallRequest* next = nullptr;
-};
-extern FirewallRequest* gFirewallRequests;
-// Tells the owner and frees the request.
-void ReportFirewallError(FirewallRequest* request, int ownerKey, int code);
-// Unlinks the request, closes its socket and frees it.
-void FreeFirewallRequest(FirewallRequest* request);
-void OnFirewallConnect(WPARAM socket, LPARAM notice);
-void OnFirewallRead(WPARAM socket, LPARAM notice);
 
-extern ListNode* gTimedIgnores;   // text the mask, value the seconds left
-extern ListNode* gReplyThrottle;  // text user@host, value the seconds left, aux1 the score
-extern ListNode* gIgnoreList;
-extern ListNode* gAutoOpList;
-extern ListNode* gProtectList;
 extern ListNode* gDelayedOps;     // text "channel nick", value the seconds left
-void TickTimedIgnores(int all);
-void SaveIgnoreList();
-void SaveAutoOpList();
-void SaveProtectList();
 
 // Ident server ([ident] of the settings file).
 extern int gIdentOn;
@@ -287,9 +260,9 @@ void OnIdentAccept();
 void OnIdentRead(LPARAM notice);
 void OnIdentWrite(LPARAM notice);
 void CloseIdentSockets(int keepListener);
+// 1 while the listener is open.
+int IdentListening();
 
-// Host-name lookups.
-void OnDnsLookupDone(LPARAM notice, WPARAM handle);
 
 // Nick lists: the mode bits of a nick on a channel.
 constexpr int NICK_ON_CHANNEL = 1;
@@ -367,18 +340,261 @@ void EndChannelsList();
 // Frees what the session's handlers keep (at exit).
 void FreeSessionLists();
 
-// Notify list.
-extern ListNode* gIsonPending;
-extern int gNotifyPollCounter;
-extern int gNotifyPollPeriod;
-void PollNotifyList(int full);
-void LoadNotifyList();
-void SaveNotifyList();
-void OpenNotifyWindow();
 
 extern int gOwnUserhostPending;  // the welcome gave no address: the USERHOST reply will tell it
 inline int& gLocalHostLookupPending = gOwnUserhostPending;
 extern char gUserModes[IRC_FIELD_SIZE];  // "[+...]" of the own user modes, empty when none
 extern int gChannelsListState;  // a /list is in progress while not 0
-// Reads the section "Socks" at start-up.
-void LoadSocksSettings();
+
+// ---------------------------------------------------------------------------------------------------
+// Ignore list and reply throttle. An IgnoreEntry is a node of gIgnoreList whose text is the mask,
+// optionally followed by a comma and comma-separated switch words (private, channel, notice, ctcp,
+// invite, codes, all, exclude); its value is scratch of FindIgnore.
+using IgnoreEntry = ListNode;
+extern ListNode* gIgnoreList;     // in the order added; changed entries go to the tail
+extern ListNode* gTimedIgnores;   // text the mask, value the seconds left, aux6 1: announce the removal
+extern ListNode* gReplyThrottle;  // text user@host, value the seconds left, aux1 the score
+
+// The entry that covers the address for kind (a switch word), or with kind null any entry for it.
+IgnoreEntry* FindIgnore(const char* address, const char* kind);
+// Op 0 toggles, 1 adds or merges switch words, 2 removes words or the entry; seconds > 0 make the
+// addition timed; echo prints the outcome. The mask is completed first. 0 for an empty mask.
+int UpdateIgnoreList(int op, const char* mask, const char* switches, int seconds, int echo);
+// The entry text that an update makes; empty means no entry.
+std::string MergeIgnoreSwitches(IgnoreEntry* entry, const char* mask, const char* switches, int add);
+// One second of the timed ignores, or with all the end of every one of them (at exit).
+void TickTimedIgnores(int all);
+void SaveIgnoreList();
+// 0 when a reply to address may be sent, 1 when it was answered within the last seconds.
+int CheckReplyThrottle(const char* address, int seconds);
+
+// ---------------------------------------------------------------------------------------------------
+// Auto-op and protect lists: entry texts "mask[,#channel,...]" and "nick[,#channel,...]"; no channels
+// means every channel.
+extern ListNode* gAutoOpList;
+extern ListNode* gProtectList;
+
+// Completes a typed address in place into nick!user@host, each missing or empty part "*": a word with
+// a dot becomes a host mask, any other word a nick mask.
+void NormalizeMask(char* text, std::size_t size);
+ListNode* FindAutoOp(const char* address);
+// The entry FindAutoOp finds when it is valid on channel (or none is asked); later entries are not tried.
+ListNode* FindAutoOpOnChannel(const char* address, const char* channel);
+ListNode* FindProtect(const char* nick);
+ListNode* FindProtectOnChannel(const char* nick, const char* channel);
+std::string MergeAutoOpChannels(ListNode* entry, const char* mask, const char* channels, int add);
+std::string MergeProtectChannels(ListNode* entry, const char* nick, const char* channels, int add);
+// Op 0 toggles, 1 adds or adds channels, 2 removes channels or the entry; echo prints the outcome.
+int UpdateAutoOpList(int op, const char* mask, const char* channels, int echo);
+int UpdateProtectList(int op, const char* nick, const char* channels, int echo);
+void SaveAutoOpList();
+void SaveProtectList();
+
+// ---------------------------------------------------------------------------------------------------
+// Host-name lookup queue: one lookup in flight, answers delivered by purpose.
+enum DnsPurpose : int {
+  DNS_NOUSER = 0,            // a /dns nick that does not exist: never looked up, reported at once
+  DNS_COMMAND = 1,           // /dns and its USERHOST form
+  DNS_CHAT_TITLE = 2,        // a chat accepted on the own DCC server
+  DNS_GET_TITLE = 3,         // a get accepted on the own DCC server
+  DNS_SOCKET = 4,            // /sockopen
+  DNS_LOCALHOST = 5,         // the local host name
+  DNS_FIREWALL = 6,          // the SOCKS firewall host
+  DNS_CHAT_CONNECT = 7,      // a chat toward a DCC-server host name (owner: the session's window)
+  DNS_TRANSFER_CONNECT = 8,  // a send toward a DCC-server host name (owner: the session's window)
+  DNS_SOCKS_TARGET = 9,      // a passive offer through the firewall, which offers the firewall's address
+};
+constexpr int kDnsTextSize = 100;              // label, host and result fields; longer texts are cut
+constexpr std::uintptr_t kDnsOwnIdsMax = 0xffff;  // ids of requests answered without a lookup
+
+struct DnsRequest {
+  char label[kDnsTextSize] = {};   // nick or label the request is reported under
+  char host[kDnsTextSize] = {};    // a host name, or a dotted address for a reverse lookup
+  char result[kDnsTextSize] = {};  // the answer; empty on failure
+  int print = 0;                   // 1: report the looking-up, resolved and unable lines
+  int purpose = DNS_COMMAND;
+  HWND owner = nullptr;            // the asking window
+  HANDLE id = nullptr;             // task handle while the lookup runs, a small id for a posted failure
+  unsigned char address[4] = {};   // a reverse lookup's address, network order
+  alignas(void*) char hostEntry[1024];  // the host entry the lookup writes
+  DnsRequest* next = nullptr;
+};
+extern DnsRequest* gDnsQueue;    // the head is the one in flight
+extern DnsRequest* gDnsCurrent;  // the request being delivered while OnDnsLookupDone runs
+
+// 2 when queued or started, 1 when answered at once, 0 when nothing was queued or the start failed
+// (the failure then comes later through the queue).
+int QueueDnsLookup(HWND owner, const char* label, const char* host, int print, int purpose);
+int StartDnsLookup(DnsRequest* request);
+void OnDnsLookupDone(LPARAM notice, WPARAM id);
+DnsRequest* NewDnsRequest();
+// Unlinks and frees a queued request, cancelling its running lookup; nothing for one not queued.
+void FreeDnsRequest(DnsRequest* request);
+DnsRequest* FindDnsRequest(HANDLE id);
+void AssignDnsRequestId(DnsRequest* request);
+void FreeDnsQueue();
+// Copies a host name already known for a DCC-server peer's address into its sessions; 1 when it did.
+int ShareDccHostName(const char* address, int purpose);
+
+// ---------------------------------------------------------------------------------------------------
+// SOCKS firewall client ([Socks] of the settings file).
+constexpr int kSocksDefaultPort = 1080;
+constexpr int kSocksReplyMax = 262;  // the longest SOCKS 5 reply: a 255-character name
+extern int gSocksEnabled;
+extern char gSocksHost[IRC_FIELD_SIZE];  // empty: the SOCKS_HOST environment variable at the first request
+extern int gSocksPort;
+extern char gSocksUser[IRC_FIELD_SIZE];      // SOCKS 4 user id, SOCKS 5 user name
+extern char gSocksPassword[IRC_FIELD_SIZE];  // SOCKS 5 password, kept sealed in the settings file
+extern int gSocks5;                          // 1 SOCKS 5, 0 SOCKS 4
+extern int gSocksDcc;                        // DCC connections through the firewall
+
+// One connection being made through the firewall; list gFirewallRequests, new ones at the tail.
+struct FirewallRequest {
+  char host[IRC_FIELD_SIZE] = {};  // target host name or dotted address
+  std::uint16_t port = 0;
+  int mode = 0;      // 0 CONNECT, 1 BIND
+  int state = 0;     // 0 resolving, 1 connecting, 2 greeted, 3 authenticating, 4 requested, 5 bound
+  int ownerKey = 0;  // 0 the server connection, else a DCC session's token
+  int seconds = 60;  // time-out count-down, 60 at every step
+  int socks5 = 0;
+  int socket = -1;
+  unsigned char reply[kSocksReplyMax] = {};  // the reply being read, by its exact length
+  int replyLength = 0;
+  FirewallRequest* next = nullptr;
+};
+extern FirewallRequest* gFirewallRequests;
+
+// 1 when the request is under way (mode -1: when a firewall host is known), 0 after a reported failure.
+int ConnectThroughFirewall(const char* host, std::uint16_t port, int mode, int ownerKey);
+// Starts the TCP connection to the firewall; without a request, the first one still resolving.
+int ConnectToFirewall(const char* address, FirewallRequest* request);
+int SendFirewallPacket(FirewallRequest* request, int stage);
+// The packet of a stage (0 SOCKS 4 request, 1 greeting, 2 authentication, 3 SOCKS 5 request) in a
+// buffer of 256 bytes; its length, 0 for none.
+int BuildFirewallPacket(const FirewallRequest* request, int stage, unsigned char* packet);
+// How many bytes the reply being read has in all, as far as its bytes so far tell.
+int FirewallReplyLength(const FirewallRequest* request);
+void OnFirewallConnect(WPARAM socket, LPARAM notice);
+void OnFirewallRead(WPARAM socket, LPARAM notice);
+// Tells the owner and frees the request; nothing for a request no longer listed.
+void ReportFirewallError(FirewallRequest* request, int ownerKey, int code);
+// The "*** Firewall: ..." text of a code, "" for none.
+const char* FirewallErrorMessage(int code);
+FirewallRequest* NewFirewallRequest();
+// Unlinks the request, closes its socket and frees it.
+void FreeFirewallRequest(FirewallRequest* request);
+FirewallRequest* FindFirewallRequest(WPARAM socket);
+int IsFirewallRequest(const FirewallRequest* request);
+// Frees every request of that owner.
+void DropFirewallRequests(int ownerKey);
+void LoadFirewallSettings();
+void SaveFirewallSettings();
+
+// ---------------------------------------------------------------------------------------------------
+// Notify list ([notify] of the settings file) and its ISON polling.
+constexpr std::size_t kNotifyNickMax = 70;
+constexpr std::size_t kNotifyNoteMax = 90;
+constexpr std::size_t kNotifySoundMax = 255;
+constexpr int kNotifyShortestPeriod = 30;  // seconds between polls at the least
+
+struct NotifyEntry {
+  char nick[100] = {};
+  char note[100] = {};
+  char sound[256] = {};  // absolute path of the sound played when the nick comes on
+  int state = 0;         // 0 steady, 1 checked and unchanged, 2 came on, 3 left
+  int onIrc = 0;
+  int whois = 0;         // send WHOIS when the nick comes on (a leading "+")
+  NotifyEntry* prev = nullptr;  // the head's prev is the tail
+  NotifyEntry* next = nullptr;
+};
+extern NotifyEntry* gNotifyList;  // sorted by nick
+extern ListNode* gIsonPending;    // ISON lines of the poll in progress: value 1 sent, 2 answered (text the answer)
+extern int gNotifyPollCounter;    // seconds since the last poll
+extern int gNotifyPollPeriod;     // the number of entries, at least 30
+extern int gNotifyFullCheck;      // the next answer is reported even when nothing changed
+extern int gNotifyFirstCheck;     // the first poll after the message of the day awaits its answer
+
+// "[+]nick"; replaces an entry of that nick; 0 only when out of memory.
+int AddNotifyEntry(const char* nick, const char* note, const char* sound);
+int RemoveNotifyEntry(const char* nick);
+NotifyEntry* FindNotifyEntry(const char* nick);
+void InsertNotifyEntry(NotifyEntry* entry);
+void FreeNotifyList();
+void LoadNotifyList();
+void SaveNotifyList();
+// Every entry off IRC, the window emptied, the next answer reported in full (at each connect attempt).
+void ResetNotifyState();
+void PollNotifyList(int full);
+void SetNotifyPollPeriod();
+// At the end of the message of the day: the first, full check; the window opens when so set.
+void BeginNotifyChecks();
+int IsPendingIson(const NotifyEntry* entry);
+// A server message showed the nick present or gone; 1 when the nick is on the list.
+int UpdateNotifyPresence(const char* nick, int present);
+// The answer to a poll's ISON line (numeric 303); 0 when no poll is pending (the user's own ISON).
+int OnNotifyIsonReply(const char* nicks);
+// The user's own ISON answer: each nick marked present; 1 when any entry changed.
+int MarkIsonReplyNicks(const char* nicks);
+void ReportNotifyChange(NotifyEntry* entry, int on, int framed);
+void UpdateNotifyWindowEntry(NotifyEntry* entry);
+// 0 when the window cannot be created.
+int OpenNotifyWindow();
+
+// ---------------------------------------------------------------------------------------------------
+// Links window: the replies of a LINKS answer ("server,hub,hops description", newest first) shown as a
+// tree in "Links List".
+extern ListNode* gLinksList;
+extern int gLinksBurst;  // 1 while the replies of an answer are being collected
+// One 364 reply: the first of an answer empties the list and prints "Retrieving links...".
+void CollectLinksReply(const char* server, const char* hub, const char* rest);
+// The 365 reply: shows the tree of the answer; 0 when none was collected.
+int EndLinksReplies();
+void ShowLinksTree();
+void AddLinksBranch(ListNode* entry, int depth, WindowInfo* record);
+void FreeLinksList();
+// Runs "/server" for a line of the window; 1 when it did. The line's texts never run as commands.
+int ConnectToLinkedServer(char* line);
+// Field 0 the server name, 1 the dotted address in brackets, 2 the hop count, 3 the text after "]" or ")".
+std::string GetLinksField(const char* line, int field);
+
+// ---------------------------------------------------------------------------------------------------
+// Pending USERHOST actions: commands given only a nick wait for its address.
+enum UserhostActionKind : int {
+  UH_ADDUSER = 0,
+  UH_REMOVEUSER = 1,
+  UH_BAN = 2,
+  UH_IGNORE = 3,
+  UH_DNS = 4,
+  UH_FINGERUSER = 5,
+  UH_FINGERHOST = 6,
+  UH_AUTOOP = 7,
+  UH_UNBAN = 8,
+};
+struct UserhostAction {
+  char nick[360] = {};
+  int maskType = 0;         // MaskType of the completing mask
+  char data[360] = {};      // levels, switch words or channels
+  HWND extra = nullptr;     // where the users-list operations print
+  int echo = 0;
+  WindowInfo* window = nullptr;  // the window the command ran in (a ban's channel)
+  int seconds = 0;          // timed ignore or timed unban
+  int op = 0;               // 0 toggle, 1 add, 2 remove
+  int kind = UH_ADDUSER;
+  UserhostAction* next = nullptr;
+};
+extern UserhostAction* gUserhostActions;  // in the order queued
+
+// Appends the action and sends "USERHOST nick" with the flood kind; 0 when out of memory.
+int QueueUserhostAction(const char* nick, const char* data, WindowInfo* window, int maskType, int seconds, int echo,
+                        HWND extra, int op, int kind, int floodKind);
+// A reply address nick!user@host: completes and frees the first action of that nick; 1 when there was one.
+// An action whose window closed meanwhile is dropped without acting.
+int OnUserhostReply(const char* address);
+// The entries of a 302 reply ("nick[*]=[+-]user@host ..."); 1 when pending actions took the reply, which
+// then shows nothing. A reply that completes none ends every action with its "no such user" report.
+int OnUserhostReplyEntries(const char* list);
+// Every pending action ends with its "no such user" report (a /dns its lookup of no such user), then all go.
+void EndUserhostActions();
+void FreeUserhostActions();
+// Drops the actions of a window that closes.
+void DropUserhostActionsOf(const WindowInfo* window);

@@ -1,4 +1,4 @@
-// Numeric replies that fill lists: the channel listing (321-323), the links (364, 365), no such nick (401).
+// Numeric replies that fill lists: the channel listing (321-323), and no such nick (401).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,39 +205,6 @@ int OnListIdleReply(int number) {
     EnableToolbarListButton(1);
   }
   return 3;
-}
-
-// 364: :server 364 me server hub :hops description
-int OnLinksReply(int number) {
-  if (!gLinksBurst) {
-    gLinksBurst = 1;
-    ListFree(gCollectedLinks);
-    gCollectedLinks = nullptr;
-    if (!FireRawEvent(number)) return -1;
-    PrintSeparator(gStatusWnd, gColourInfo);
-    PrintToWindow(gStatusWnd, "Retrieving links...", gColourNormal);
-  } else if (!FireRawEvent(number)) {
-    return -1;
-  }
-  std::string rest;
-  for (int i = 5; i < gServerTokenCount && gServerTokens[i]; ++i) rest += (rest.empty() ? "" : " ") + std::string(gServerTokens[i]);
-  std::string entry = std::string(Token(3) ? Token(3) : "") + "," + (Token(4) ? Token(4) : "") + "," + rest;
-  ListNode* head = ListPushFront(gCollectedLinks, entry.c_str(), 0, 0);
-  if (head) gCollectedLinks = head;
-  return -1;
-}
-
-// 365: :server 365 me mask :End of LINKS list
-int OnLinksEndReply(int number) {
-  if (!FireRawEvent(number)) return -1;
-  if (gLinksBurst) {
-    ShowLinksTree();
-    gLinksBurst = 0;
-  }
-  gLineSeparatorAfter = 1;
-  gServerText[0] = '\0';
-  PrintServerTokens(gTrailingIndex);
-  return -1;
 }
 
 // 401: :server 401 me nick :No such nick/channel

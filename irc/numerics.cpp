@@ -30,7 +30,6 @@ int gInfoBurst = 0;
 int gWhoBurst = 0;
 int gTopicShownInStatus = 0;
 std::string gNamesChannel;
-int gLinksBurst = 0;
 ListNode* gWhoMasks = nullptr;
 
 void ResetReplyBursts() {
@@ -157,7 +156,7 @@ static int OnWelcome(int number) {
     std::string host = WelcomeHost(gServerTokenCount > 3 ? gServerTokens[3] : nullptr);
     if (!gAlwaysGetHost && gLocalHost[0]) {
       if (gAlwaysGetIp || !gLocalIp) {
-        QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCAL_HOST);
+        QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCALHOST);
       } else {
         PrintLocalHost();
         ShowLocalHostInSetup();
@@ -175,7 +174,7 @@ static int OnWelcome(int number) {
         gLocalIpText[0] = '\0';
         CopyField(gLocalHost, host.c_str());
         ShowLocalHostInSetup();
-        QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCAL_HOST);
+        QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCALHOST);
       }
     } else {
       gOwnUserhostPending = 1;
@@ -248,20 +247,7 @@ static int OnMotdEnd(int number) {
       std::snprintf(line, sizeof line, "MODE %s +i\n", CurrentNick());
       SendToServer(line, 0);
     }
-    if (gNotifyOn) {
-      MarkFirstNotifyCheck();
-      PollNotifyList(1);
-      if (gNotifyPopupOnConnect) {
-        HWND focus = GetFocus();
-        HWND active = gActiveChild;
-        SendMessage(gMainWnd, WM_COMMAND, IDM_NOTIFY_LIST, 0);
-        if (gAppActive && focus) {
-          SetFocus(focus);
-          if (active) ActivateWindow(active);
-          if (gSwitchbarOn) PaintSwitchbar(FindWindowByHandle(active));
-        }
-      }
-    }
+    BeginNotifyChecks();
     if (!gStartChannels.empty()) {
       std::snprintf(line, sizeof line, "JOIN %s\n", gStartChannels.c_str());
       SendToServer(line, 0);
@@ -385,6 +371,24 @@ static int OnNickCollision(int number) {
   return -1;
 }
 
+// 364: one server of a LINKS answer (tokens 3 server, 4 hub, 5 hops and description), collected.
+static int OnLinksNumeric(int number) {
+  if (!FireRawEvent(number)) return -1;
+  if (gServerTokenCount > 4)
+    CollectLinksReply(gServerTokens[3], gServerTokens[4], gServerTokenCount > 5 ? gServerTokens[5] : "");
+  return -1;
+}
+
+// 365: the end of the LINKS answer shows the tree.
+static int OnLinksEndNumeric(int number) {
+  if (!FireRawEvent(number)) return -1;
+  EndLinksReplies();
+  gLineSeparatorAfter = 1;
+  gServerText[0] = '\0';
+  PrintServerTokens(gTrailingIndex);
+  return -1;
+}
+
 struct NumericRow {
   int first;
   int last;
@@ -423,8 +427,8 @@ static constexpr NumericRow kNumerics[] = {
     {341, 341, OnInvitingReply},          // :server 341 nick them #channel
     {352, 352, OnWhoReply},               // :server 352 nick #channel user host server them H :0 name
     {353, 353, OnNamesReply},             // :server 353 nick = #channel :@op +voice plain
-    {364, 364, OnLinksReply},             // :server 364 nick server hub :hops description
-    {365, 365, OnLinksEndReply},          // :server 365 nick mask :End of LINKS list
+    {364, 364, OnLinksNumeric},             // :server 364 nick server hub :hops description
+    {365, 365, OnLinksEndNumeric},          // :server 365 nick mask :End of LINKS list
     {366, 366, OnNamesEndReply},          // :server 366 nick #channel :End of NAMES list
     {367, 368, OnBanListReply},           // :server 367 nick #channel mask setter time
     {371, 371, OnInfoLine},

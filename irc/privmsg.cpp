@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "core/colours.h"
 #include "core/core.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/log.h"
 #include "core/options.h"

@@ -24,14 +24,21 @@ int gDebugOn = 0;
 
 static constexpr int kLinesBeforePump = 20;
 static constexpr int kLinesAfterPump = 10;
+// One read notice takes what the socket holds, read by read, up to this many bytes; a fuller socket
+// brings the next notice.
+static constexpr int kBytesPerNotice = 64 * 1024;
 
 static char sRecvBuf[SERVER_READ_MAX + 5];
 static char sServerLine[SERVER_LINE_MAX + 1];
 static int sServerLineLength = 0;
+static int sSkippingToLineEnd = 0;  // a line was cut at its limit: its tail is dropped up to the next LF
 static int sReading = 0;      // OnServerRead is running
 static int sReadMissed = 0;   // a read notice came while it ran
 
-void ClearServerLineBuffer() { sServerLineLength = 0; }
+void ClearServerLineBuffer() {
+  sServerLineLength = 0;
+  sSkippingToLineEnd = 0;
+}
 
 void RearmServerSocket() {
   if (gServerSocket != INVALID_SOCKET)
@@ -47,13 +54,38 @@ static void FlattenLineBreaks(std::string& line) {
     if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
 }
 
+// A server that never reads must not make the queue grow without end: past this many lines the session
+// ends, as a server ends a client whose queue it cannot empty.
+static constexpr int kSendQueueMaxLines = 4096;
+static int sQueuedLines = 0;  // nodes in gSendQueue; the queue is freed elsewhere by setting it to null
+
+static void QueueLine(const char* text, int kind, bool front) {
+  ListNode* head = front ? ListPushFront(gSendQueue, text, 0, kind) : ListAdd(gSendQueue, text, LIST_APPEND, kind);
+  if (head == nullptr) return;
+  gSendQueue = head;
+  ++sQueuedLines;
+}
+
+// Only the node handed to the socket is marked, and it is the head, or the second node once a partial
+// send put its tail in front; so the walk never goes past the second node.
 static void DropSentNodes() {
-  ListNode* node = gSendQueue;
-  while (node) {
-    ListNode* next = node->next;
-    if (node->value == -1) gSendQueue = ListRemove(gSendQueue, node);
-    node = next;
+  if (gSendQueue == nullptr) {
+    sQueuedLines = 0;
+    return;
   }
+  ListNode* second = gSendQueue->next;
+  for (ListNode* node : {gSendQueue, second}) {
+    if (node == nullptr || node->value != -1) continue;
+    gSendQueue = ListRemove(gSendQueue, node);
+    if (sQueuedLines > 0) --sQueuedLines;
+  }
+}
+
+static int EndOnFullQueue() {
+  PrintSeparated(gStatusWnd, "*** Send queue exceeded", gColourInfo2);
+  ScheduleReconnect(0);
+  CloseServerConnection("*** Disconnected");
+  return 0;
 }
 
 int SendToServer(const char* line, int kind) {
@@ -66,7 +98,10 @@ int SendToServer(const char* line, int kind) {
   FlattenLineBreaks(text);
   ListNode* head = nullptr;
   if (gSendQueue) {
-    if (!text.empty()) gSendQueue = ListAdd(gSendQueue, text.c_str(), LIST_APPEND, kind);
+    if (!text.empty()) {
+      if (sQueuedLines >= kSendQueueMaxLines) return EndOnFullQueue();
+      QueueLine(text.c_str(), kind, false);
+    }
     head = gSendQueue;
     kind = head->value;
     head->value = -1;
@@ -83,7 +118,7 @@ int SendToServer(const char* line, int kind) {
       if (head)
         head->value = 0;
       else
-        gSendQueue = ListPushFront(gSendQueue, text.c_str(), 0, 0);
+        QueueLine(text.c_str(), 0, true);
       RearmServerSocket();
       return 0;
     }
@@ -97,7 +132,7 @@ int SendToServer(const char* line, int kind) {
     return 0;
   }
   if (sent < length) {
-    gSendQueue = ListPushFront(gSendQueue, text.c_str() + sent, 0, 0);
+    QueueLine(text.c_str() + sent, 0, true);
     text.resize(sent);
   }
   CountSentLine(sent);
@@ -163,6 +198,53 @@ static void DispatchGatheredLine() {
   gInServerLine = 0;
 }
 
+static constexpr int kSessionEnded = -1;
+
+// One read of at most SERVER_READ_MAX bytes, its lines dispatched: the bytes read (the session may have
+// ended in a handler since), 0 when the socket would block, kSessionEnded when nothing was read and the
+// session is over.
+static int ReadOnce(unsigned session) {
+  if (gServerLinesPrinted >= kLinesBeforePump) {
+    gServerLinesPrinted = kLinesAfterPump;
+    PumpOtherMessages();
+    if (gServerSession != session || gServerSocket == INVALID_SOCKET) return kSessionEnded;
+  }
+  int got = recv(gServerSocket, sRecvBuf, SERVER_READ_MAX, 0);
+  if (got > 0) {
+    for (int i = 0; i < got; ++i) {
+      char c = sRecvBuf[i];
+      if (c == '\r') continue;
+      if (c == '\n') {
+        if (sSkippingToLineEnd)
+          sSkippingToLineEnd = 0;
+        else
+          DispatchGatheredLine();
+      } else if (!sSkippingToLineEnd) {
+        sServerLine[sServerLineLength++] = c;
+        // The tail of an over-long line is never a line of its own: remote text could forge commands.
+        if (sServerLineLength >= SERVER_LINE_MAX) {
+          DispatchGatheredLine();
+          sSkippingToLineEnd = 1;
+        }
+      }
+      // A handler closed this session: the rest of the read belongs to it.
+      if (gServerSession != session || gServerSocket == INVALID_SOCKET) {
+        ClearServerLineBuffer();
+        return got;
+      }
+    }
+    return got;
+  }
+  if (got == 0) return CloseOnReadError(0), kSessionEnded;
+  int error = WSAGetLastError();
+  if (error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
+    RearmServerSocket();
+    return 0;
+  }
+  return CloseOnReadError(error), kSessionEnded;
+}
+
+// 1 when anything was read.
 static int ReadServerData(LPARAM notice) {
   if (gServerSocket == INVALID_SOCKET) return 0;
   int error = WSAGETSELECTERROR(notice);
@@ -172,38 +254,16 @@ static int ReadServerData(LPARAM notice) {
     gServerReadDeferred = 2;
     return 0;
   }
-  unsigned session = gServerSession;
-  if (gServerLinesPrinted >= kLinesBeforePump) {
-    gServerLinesPrinted = kLinesAfterPump;
-    PumpOtherMessages();
-    if (gServerSession != session || gServerSocket == INVALID_SOCKET) return 0;
+  const unsigned session = gServerSession;
+  int taken = 0;
+  for (;;) {
+    int got = ReadOnce(session);
+    if (got <= 0) return taken > 0 ? 1 : 0;
+    if (gServerSession != session || gServerSocket == INVALID_SOCKET) return 1;
+    taken += got;
+    // A short read left the socket empty; a DDE wait begun by a handler leaves the rest unread.
+    if (got < SERVER_READ_MAX || taken >= kBytesPerNotice || gServerReadDeferred != 0) return 1;
   }
-  int got = recv(gServerSocket, sRecvBuf, SERVER_READ_MAX, 0);
-  if (got > 0) {
-    for (int i = 0; i < got; ++i) {
-      char c = sRecvBuf[i];
-      if (c == '\r') continue;
-      if (c == '\n') {
-        DispatchGatheredLine();
-      } else {
-        sServerLine[sServerLineLength++] = c;
-        if (sServerLineLength >= SERVER_LINE_MAX) DispatchGatheredLine();
-      }
-      // A handler closed this session: the rest of the read belongs to it.
-      if (gServerSession != session || gServerSocket == INVALID_SOCKET) {
-        sServerLineLength = 0;
-        return 1;
-      }
-    }
-    return 1;
-  }
-  if (got == 0) return CloseOnReadError(0);
-  error = WSAGetLastError();
-  if (error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
-    RearmServerSocket();
-    return 0;
-  }
-  return CloseOnReadError(error);
 }
 
 int OnServerRead(LPARAM notice) {

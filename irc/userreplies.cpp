@@ -101,7 +101,7 @@ static void TakeOwnAddress(const char* reply) {
     gLocalIpText[0] = '\0';
     CopyField(gLocalHost, host.c_str());
     if (gLocalHost[0]) {
-      QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCAL_HOST);
+      QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCALHOST);
       return;
     }
   }
@@ -118,7 +118,7 @@ int OnUserhostNumeric(int number) {
     return -1;
   }
   --gRawUserhostCount;
-  if (reply && (HasUserhostActions() || gIalOn)) {
+  if (reply && (gUserhostActions || gIalOn)) {
     std::string entries = reply;
     std::size_t at = 0;
     while (at < entries.size()) {
@@ -132,14 +132,14 @@ int OnUserhostNumeric(int number) {
       std::string address = entry.substr(equals + 1);
       address.erase(0, address.find_first_not_of("*+-~"));
       std::string full = nick + "!" + address;
-      if (HasUserhostActions() && OnUserhostReply(full.c_str())) return -1;
+      if (gUserhostActions && OnUserhostReply(full.c_str())) return -1;
       if (gIalOn && IsNickOnAnyChannel(nick.c_str())) AddIalEntry(nick.c_str(), address.c_str(), 0);
     }
   }
   if (gRawUserhostCount < 1) {
     gRawUserhostCount = 0;
-    if (HasUserhostActions()) {
-      EndUserhostActionsNoUser();
+    if (gUserhostActions) {
+      EndUserhostActions();
       return -1;
     }
   }
@@ -153,48 +153,18 @@ int OnUserhostNumeric(int number) {
   return -1;
 }
 
-static void ReplaceNodeText(ListNode* node, const char* text) {
-  std::size_t length = strnlen(text, LIST_TEXT_MAX);
-  char* copy = static_cast<char*>(std::malloc(length + 2));
-  if (!copy) return;
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  std::free(node->text);
-  node->text = copy;
-}
-
-// The user's own ISON: each nick of the answer is present for the notify list.
-static void MarkIsonReplyNicks(const char* reply) {
-  std::string nicks = reply ? reply : "";
-  std::size_t at = 0;
-  while (at < nicks.size()) {
-    std::size_t blank = nicks.find(' ', at);
-    std::string nick = nicks.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
-    at = blank == std::string::npos ? nicks.size() : blank + 1;
-    if (!nick.empty()) UpdateNotifyPresence(nick.c_str(), 1);
-  }
-}
-
-// 303: :server 303 me :nick1 nick2
+// 303: :server 303 me :nick1 nick2. The answer to a notify poll is consumed; the user's own ISON marks
+// its nicks and is shown.
 int OnIsonReply(int number) {
-  const char* reply = Token(3);
-  if (!gIsonPending) {
-    MarkIsonReplyNicks(reply);
-    if (!FireRawEvent(number)) return -1;
-    gLineSeparatorBefore = 1;
-    gLineSeparatorAfter = 1;
-    gServerText[0] = '\0';
-    AppendServerText(reply && reply[0] ? "ison:" : "ison: no such user");
-    PrintServerTokens(gTrailingIndex);
-    return -1;
-  }
-  for (ListNode* line = gIsonPending; line; line = line->next) {
-    if (line->value != 1) continue;
-    line->value = 2;
-    ReplaceNodeText(line, reply ? reply : "");
-    break;
-  }
-  if (gIsonPending->prev->value == 2) EvaluateNotifyCheck();
+  const char* nicks = Token(3) ? Token(3) : "";
+  if (OnNotifyIsonReply(nicks)) return -1;
+  MarkIsonReplyNicks(nicks);
+  if (!FireRawEvent(number)) return -1;
+  gLineSeparatorBefore = 1;
+  gLineSeparatorAfter = 1;
+  gServerText[0] = '\0';
+  AppendServerText(nicks[0] ? "ison:" : "ison: no such user");
+  PrintServerTokens(gTrailingIndex);
   return -1;
 }
 

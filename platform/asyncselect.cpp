@@ -156,8 +156,10 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events) {
   record->message = message;
   record->events = events;
   // A registration reports what already holds: data waiting, a connection waiting, room to send, a
-  // connection already closed.
+  // connection already closed (again to every registration that asks, or a reader that put its notice
+  // aside would never hear of the close).
   record->readArmed = true;
+  record->closeArmed = !record->readShut;
   record->readParked = false;
   record->acceptArmed = true;
   record->writeArmed = record->connected && !record->sendShut;

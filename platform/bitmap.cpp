@@ -55,35 +55,112 @@ std::vector<QRgb> colourTable(const BITMAPINFO* info, UINT usage, DcRecord* dc) 
   return table;
 }
 
-// Decodes uncompressed DIB rows (bottom-up unless the height is negative) into an image.
+// One colour channel of a bit-field pixel, scaled to 0-255.
+struct ChannelMask {
+  unsigned mask = 0;
+  int shift = 0;
+  unsigned long long top = 0;  // largest value of the channel
+
+  explicit ChannelMask(unsigned m) : mask(m) {
+    if (m == 0) return;
+    while (((m >> shift) & 1) == 0) ++shift;
+    top = static_cast<unsigned long long>(m >> shift);
+  }
+  int Scale(unsigned value) const {
+    return top == 0 ? 0 : static_cast<int>(((value & mask) >> shift) * 255ULL / top);
+  }
+};
+
+// The red, green and blue masks of a DIB: BI_BITFIELDS takes them after the 40-byte header.
+void PixelMasks(const BITMAPINFOHEADER* header, const BITMAPINFO* info, unsigned masks[3]) {
+  if (header->biCompression == BI_BITFIELDS) {
+    std::memcpy(masks, reinterpret_cast<const unsigned char*>(info) + sizeof(BITMAPINFOHEADER), 12);
+  } else if (header->biBitCount == 16) {
+    masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+  } else {
+    masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+  }
+}
+
+// Run-length encoded rows (bottom-up): runs of one index (RLE8) or of two alternating ones (RLE4), escapes
+// for line end, bitmap end, a move and literal runs padded to 16 bits. Every read stays inside size bytes;
+// pixels outside the image are dropped and pixels never written stay black.
+void DecodeRle(QImage& image, const unsigned char* data, std::size_t size, bool fourBits,
+               const std::vector<QRgb>& table) {
+  const int width = image.width(), height = image.height();
+  auto lookup = [&](unsigned index) { return index < table.size() ? table[index] : qRgb(0, 0, 0); };
+  long long x = 0, y = 0;
+  auto put = [&](unsigned index) {
+    if (x >= 0 && x < width && y >= 0 && y < height)
+      reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(height - 1 - y)))[x] = lookup(index);
+    ++x;
+  };
+  std::size_t at = 0;
+  while (at + 2 <= size && y < height) {
+    const unsigned count = data[at], value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      for (unsigned i = 0; i < count && x < width; ++i) put(fourBits ? ((i & 1) ? value & 0x0F : value >> 4) : value);
+      continue;
+    }
+    if (value == 0) {
+      x = 0;
+      ++y;
+    } else if (value == 1) {
+      return;
+    } else if (value == 2) {
+      if (at + 2 > size) return;
+      x += data[at];
+      y += data[at + 1];
+      at += 2;
+    } else {
+      const std::size_t bytes = fourBits ? (value + 1) / 2 : value;
+      if (at + bytes > size) return;
+      for (unsigned i = 0; i < value; ++i) {
+        const unsigned byte = data[at + (fourBits ? i / 2 : i)];
+        put(fourBits ? ((i & 1) ? byte & 0x0F : byte >> 4) : byte);
+      }
+      at += (bytes + 1) & ~static_cast<std::size_t>(1);
+    }
+  }
+}
+
+// Decodes DIB pixel data (rows bottom-up unless the height is negative) into an image; the data holds
+// DibImageSize bytes.
 QImage decodeDib(const BITMAPINFOHEADER* header, const void* bits, const BITMAPINFO* info, UINT usage, DcRecord* dc) {
   if (header == nullptr || bits == nullptr || DibImageSize(header) == 0) return QImage();
   int width = header->biWidth;
   bool topDown = header->biHeight < 0;
   int height = topDown ? -header->biHeight : header->biHeight;
   int bpp = header->biBitCount;
-  std::vector<QRgb> table = colourTable(info != nullptr ? info : reinterpret_cast<const BITMAPINFO*>(header), usage, dc);
+  const BITMAPINFO* layout = info != nullptr ? info : reinterpret_cast<const BITMAPINFO*>(header);
+  std::vector<QRgb> table = colourTable(layout, usage, dc);
   QImage image = blankImage(width, height);
   if (image.isNull()) return image;
-  std::size_t stride = ((static_cast<std::size_t>(width) * bpp + 31) / 32) * 4;
   const auto* data = static_cast<const unsigned char*>(bits);
+  if (header->biCompression == BI_RLE8 || header->biCompression == BI_RLE4) {
+    DecodeRle(image, data, DibImageSize(header), header->biCompression == BI_RLE4, table);
+    return image;
+  }
+  unsigned masks[3];
+  PixelMasks(header, layout, masks);
+  const ChannelMask red(masks[0]), green(masks[1]), blue(masks[2]);
+  std::size_t stride = ((static_cast<std::size_t>(width) * bpp + 31) / 32) * 4;
   auto lookup = [&](unsigned index) { return index < table.size() ? table[index] : qRgb(0, 0, 0); };
   for (int row = 0; row < height; ++row) {
     const unsigned char* src = data + stride * static_cast<std::size_t>(row);
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(topDown ? row : height - 1 - row));
     for (int x = 0; x < width; ++x) {
+      unsigned v = 0;
       switch (bpp) {
-        case 1: out[x] = lookup((src[x >> 3] >> (7 - (x & 7))) & 1); break;
-        case 4: out[x] = lookup((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)); break;
-        case 8: out[x] = lookup(src[x]); break;
-        case 16: {
-          unsigned v = src[2 * x] | (src[2 * x + 1] << 8);  // 5-5-5
-          out[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
-          break;
-        }
-        case 24: out[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
-        default: out[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]); break;
+        case 1: out[x] = lookup((src[x >> 3] >> (7 - (x & 7))) & 1); continue;
+        case 4: out[x] = lookup((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)); continue;
+        case 8: out[x] = lookup(src[x]); continue;
+        case 24: out[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); continue;
+        case 16: v = src[2 * x] | (src[2 * x + 1] << 8); break;
+        default: v = src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) | (static_cast<unsigned>(src[4 * x + 3]) << 24); break;
       }
+      out[x] = qRgb(red.Scale(v), green.Scale(v), blue.Scale(v));
     }
   }
   return image;
@@ -133,7 +210,7 @@ void transfer(DcRecord* dest, int x, int y, const QImage* source, int sourceBits
       }
     }
   }
-  DcChanged(dest);
+  DcChanged(dest, rect);
 }
 
 // The part of a DC's surface at (x, y, width, height) of DC coordinates; outside pixels come out black.
@@ -188,10 +265,21 @@ std::size_t DibImageSize(const BITMAPINFOHEADER* header) {
   if (header == nullptr) return 0;
   int bpp = header->biBitCount;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
-  if (header->biCompression != BI_RGB) return 0;
   long long width = header->biWidth;
   long long height = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
   if (!sizeAllowed(width, height)) return 0;
+  switch (header->biCompression) {
+    case BI_RGB: break;
+    case BI_BITFIELDS:
+      if (bpp != 16 && bpp != 32) return 0;
+      break;
+    case BI_RLE8:
+    case BI_RLE4:
+      // Encoded rows run bottom-up and say their own length.
+      if (bpp != (header->biCompression == BI_RLE8 ? 8 : 4) || header->biHeight < 0) return 0;
+      return header->biSizeImage;
+    default: return 0;
+  }
   std::size_t stride = ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) + 31) / 32) * 4;
   return stride * static_cast<std::size_t>(height);
 }

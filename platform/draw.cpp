@@ -98,7 +98,7 @@ void fillRect(DcRecord* dc, QRect rect, const BrushPaint& brush, int rop2) {
       }
     }
   }
-  DcChanged(dc);
+  DcChanged(dc, rect);
 }
 
 bool thinSolidPen(const GdiObject* pen) {
@@ -144,7 +144,8 @@ void strokeLine(DcRecord* dc, int x0, int y0, int x1, int y1) {
     if (v.image == nullptr) return;
     plotLine(v, x0 + dc->origin.x(), y0 + dc->origin.y(), x1 + dc->origin.x(), y1 + dc->origin.y(),
              RgbOf(pen->pen.lopnColor), dc->rop2);
-    DcChanged(dc);
+    DcChanged(dc, QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)))
+                      .translated(dc->origin));
     return;
   }
   QPainter painter;
@@ -326,7 +327,7 @@ BOOL DrawFocusRect(HDC handle, const RECT* rect) {
   for (const QPoint& p : points) {
     if (((p.x() + p.y()) & 1) == 0) plot(v, p.x(), p.y(), 0, R2_NOT);
   }
-  DcChanged(dc);
+  DcChanged(dc, r);
   return TRUE;
 }
 
@@ -346,7 +347,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
   int sx = x + dc->origin.x(), sy = y + dc->origin.y();
   if (v.image == nullptr || !inside(v, sx, sy)) return CLR_INVALID;
   *pixelAt(v.image, sx, sy) = 0xFF000000 | RgbOf(colour);
-  DcChanged(dc);
+  DcChanged(dc, QRect(sx, sy, 1, 1));
   return colour & 0xFFFFFF;
 }
 

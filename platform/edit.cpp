@@ -30,7 +30,8 @@ struct EditState {
 bool editKeepsControlKey(int key) {
   constexpr int kKept[] = {Qt::Key_C,    Qt::Key_V,     Qt::Key_X,    Qt::Key_Z,   Qt::Key_A,
                            Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Left, Qt::Key_Right,
-                           Qt::Key_Up,   Qt::Key_Down,  Qt::Key_Home, Qt::Key_End, Qt::Key_Control};
+                           Qt::Key_Up,   Qt::Key_Down,  Qt::Key_Home, Qt::Key_End, Qt::Key_Control,
+                           Qt::Key_Return, Qt::Key_Enter};
   return std::find(std::begin(kKept), std::end(kKept), key) != std::end(kKept);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/internal.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -22,6 +23,14 @@ struct StoredKey {
   QPointer<QWidget> receiver;
 };
 std::deque<StoredKey> gStoredKeys;
+
+// Text committed by an input method waits in the queue behind the keys typed before it.
+struct StoredCommit {
+  DWORD serial;
+  std::unique_ptr<QInputMethodEvent> event;
+  QPointer<QWidget> receiver;
+};
+std::deque<StoredCommit> gStoredCommits;
 DWORD gNextKeySerial = 0;
 constexpr size_t kStoredKeysKept = 256;  // keys not dispatched by then are past caring
 
@@ -178,6 +187,19 @@ bool TranslateKey(QWidget* widget, QKeyEvent* event) {
   return true;
 }
 
+bool TranslateInputMethod(QWidget* widget, QInputMethodEvent* event) {
+  WindowRecord* record = RecordAtOrAbove(widget);
+  if (record == nullptr || record->cls == nullptr || record->cls->factory == nullptr) return false;
+  if (event->commitString().isEmpty()) return false;  // composition in progress shows at once
+  if (InputBlocked(record)) return true;
+  DWORD serial = ++gNextKeySerial;
+  if (serial == 0) serial = ++gNextKeySerial;
+  gStoredCommits.push_back(StoredCommit{serial, std::unique_ptr<QInputMethodEvent>(static_cast<QInputMethodEvent*>(event->clone())), widget});
+  while (gStoredCommits.size() > kStoredKeysKept) gStoredCommits.pop_front();
+  PostMessage(record->handle, WMP_IME_COMMIT, serial, 0);
+  return true;
+}
+
 bool TranslateWheel(QWidget* widget, QWheelEvent* event) {
   WindowRecord* record = RecordAtOrAbove(widget);
   if (record == nullptr || record->cls == nullptr || record->cls->factory != nullptr || widget != record->client) return false;
@@ -221,6 +243,8 @@ class EventTranslator : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         if (gRedelivering) return false;
+        // An open menu keeps its keys, as the system's menu loop does.
+        if (widget->window()->windowType() == Qt::Popup) return false;
         return TranslateKey(widget, static_cast<QKeyEvent*>(event));
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -229,6 +253,13 @@ class EventTranslator : public QObject {
         return TranslateMouse(widget, static_cast<QMouseEvent*>(event));
       case QEvent::Wheel:
         return TranslateWheel(widget, static_cast<QWheelEvent*>(event));
+      case QEvent::InputMethod:
+        if (gRedelivering) return false;
+        return TranslateInputMethod(widget, static_cast<QInputMethodEvent*>(event));
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return TranslateDrop(widget, event);
       case QEvent::FocusIn:
         if (!gApplyingState)
           if (WindowRecord* record = RecordAtOrAbove(widget))
@@ -295,6 +326,9 @@ UINT VirtualKeyOfEvent(const QKeyEvent* event, bool* extended) {
       *extended = row.extended;
       return row.vk;
     }
+  // A key of another layout that only types its character (AltGr symbols, composed letters) still
+  // takes the queue, so that it keeps its place among the keys typed before it.
+  if (!event->text().isEmpty() && event->text().at(0).isPrint()) return VK_PACKET;
   return 0;
 }
 
@@ -352,4 +386,19 @@ void RedeliverKey(WindowRecord* window, UINT message, WPARAM wParam, LPARAM) {
   gRedelivering = true;
   QCoreApplication::sendEvent(receiver, event.get());
   gRedelivering = saved;
+}
+
+void RedeliverInputMethod(WindowRecord* window, DWORD serial) {
+  for (auto it = gStoredCommits.begin(); it != gStoredCommits.end(); ++it) {
+    if (it->serial != serial) continue;
+    StoredCommit commit = std::move(*it);
+    gStoredCommits.erase(it);
+    QWidget* receiver = commit.receiver.data();
+    if (window == nullptr || receiver == nullptr || RecordAtOrAbove(receiver) != window) return;
+    bool saved = gRedelivering;
+    gRedelivering = true;
+    QCoreApplication::sendEvent(receiver, commit.event.get());
+    gRedelivering = saved;
+    return;
+  }
 }

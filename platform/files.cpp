@@ -124,21 +124,44 @@ void MakeWritable(const char* path) {
   chmod(path, (info.st_mode & 07777) | S_IWUSR);
 }
 
-FILE* OpenPrivateFile(const char* path, const char* mode) {
-  if (path == nullptr || mode == nullptr) return nullptr;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-  if (mode[0] == 'a') {
-    flags |= O_APPEND;
-  } else if (mode[0] == 'w') {
-    flags |= O_TRUNC;
-  } else {
-    return nullptr;
-  }
+// A file planted as a symbolic link in a folder that others can write must not redirect our writes:
+// the final name is never followed, and only a regular file is written.
+int OpenPrivateDescriptor(const char* path, bool append) {
+  if (path == nullptr) return -1;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
   int fd = open(path, flags, 0600);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A file that others could read (made by an older version, or by hand) becomes the user's alone.
+  if ((info.st_mode & 077) != 0 && info.st_uid == geteuid()) fchmod(fd, info.st_mode & 07700);
+  return fd;
+}
+
+FILE* OpenPrivateFile(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr || (mode[0] != 'a' && mode[0] != 'w')) return nullptr;
+  int fd = OpenPrivateDescriptor(path, mode[0] == 'a');
   if (fd < 0) return nullptr;
   FILE* file = fdopen(fd, mode[0] == 'a' ? "a" : "w");
   if (file == nullptr) close(fd);
   return file;
+}
+
+bool FollowableLink(const char* path) {
+  struct stat info {};
+  if (path == nullptr || lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+  return info.st_uid == geteuid();
+}
+
+bool WritableByOthers(const char* folder) {
+  struct stat info {};
+  if (folder == nullptr || stat(folder, &info) != 0) return false;
+  return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || info.st_uid != geteuid();
 }
 
 FILE* CreateTempFile(const std::string& directory, std::string& path) {
@@ -169,8 +192,9 @@ static bool WriteAll(int fd, std::string_view bytes) {
 
 BOOL WriteFileReplacing(const char* path, std::string_view bytes) {
   if (path == nullptr || *path == '\0') return FALSE;
+  if (!FollowableLink(path)) return FALSE;
   std::string target = path;
-  char* resolved = realpath(path, nullptr);  // write through a symbolic link, not over it
+  char* resolved = realpath(path, nullptr);  // write through the user's own link, not over it
   if (resolved != nullptr) {
     target = resolved;
     std::free(resolved);
@@ -180,7 +204,7 @@ BOOL WriteFileReplacing(const char* path, std::string_view bytes) {
   std::string temp = folder + "." + target.substr(slash + 1) + ".XXXXXX";
   mode_t mode = 0600;
   struct stat info {};
-  if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 07700;  // the user's alone, whatever it was
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return FALSE;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;

@@ -46,10 +46,19 @@ BOOL DeleteFileAt(const char* path);
 // Makes the file writable for its owner when it is not.
 void MakeWritable(const char* path);
 
-// Opens for writing ("w") or appending ("a"); a file made by it has mode 0600. Null on failure.
+// Opens for writing ("w") or appending ("a"); a file made by it has mode 0600, one that others could
+// read becomes 0600. A final symbolic link is never followed and only a regular file is opened. Null
+// (or -1 for the descriptor form) on failure.
 FILE* OpenPrivateFile(const char* path, const char* mode);
+int OpenPrivateDescriptor(const char* path, bool append);
+// False for a symbolic link that another user owns (planted in a folder others can write); true for
+// anything else, the user's own links included.
+bool FollowableLink(const char* path);
+// The folder can be written by other users (group or other write bits, or another owner).
+bool WritableByOthers(const char* folder);
 // Replaces the file's whole contents by temporary file, fsync and rename: afterwards the file holds
-// either its old or its new text, never a part. Keeps the file's mode; a new file gets 0600.
+// either its old or its new text, never a part. The file gets 0600 (its owner's bits kept); a link
+// that another user owns is refused.
 BOOL WriteFileReplacing(const char* path, std::string_view bytes);
 // Makes a new empty file of mode 0600 in directory and opens it for writing; its path goes into path.
 FILE* CreateTempFile(const std::string& directory, std::string& path);

@@ -215,9 +215,9 @@ bool DcBeginPainter(DcRecord* dc, QPainter& painter) {
   return true;
 }
 
-void DcEndPainter(DcRecord* dc, QPainter& painter) {
+void DcEndPainter(DcRecord* dc, QPainter& painter, const QRect& drawn) {
   if (painter.isActive()) painter.end();
-  DcChanged(dc);
+  DcChanged(dc, drawn.isNull() ? QRect() : drawn.translated(dc->origin));
 }
 
 // ---- Device contexts ----

@@ -168,6 +168,9 @@ struct LOGBRUSH {
 
 // ---- Bitmaps ----
 #define BI_RGB 0
+#define BI_RLE8 1
+#define BI_RLE4 2
+#define BI_BITFIELDS 3  // the red, green and blue masks follow the 40-byte header
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 #define CBM_INIT 0x04

@@ -105,13 +105,14 @@ QImage* DcSurface(DcRecord* dc);
 QRegion DcVisibleRegion(DcRecord* dc);
 // The backing image of a window (null when it has none), supplied by the window layer.
 QImage* WindowSurface(HWND window);
-// Tells the window (if any) that its image changed, so that it is shown.
-void DcChanged(DcRecord* dc);
+// Tells the window (if any) that the drawn rectangle of its image (surface coordinates; a null
+// rectangle: all the DC may touch) changed, so that only that part is shown again.
+void DcChanged(DcRecord* dc, const QRect& drawn = QRect());
 
 // Starts painter on the DC's surface, translated to DC coordinates and clipped; false when there is none.
-// DcEndPainter ends it and shows the change.
+// DcEndPainter ends it and shows the change: drawn (DC coordinates) when given, else all it may touch.
 bool DcBeginPainter(DcRecord* dc, QPainter& painter);
-void DcEndPainter(DcRecord* dc, QPainter& painter);
+void DcEndPainter(DcRecord* dc, QPainter& painter, const QRect& drawn = QRect());
 
 inline QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline QRgb RgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }

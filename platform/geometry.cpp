@@ -124,7 +124,7 @@ static POINT ClientOrigin(const WindowRecord* window) {
 void NotifyGeometry(WindowRecord* window, bool send) {
   if (window == nullptr || window->client == nullptr) return;
   HWND handle = window->handle;
-  QSize size = window->client->size();
+  QSize size = ClientAreaSize(window);
   UINT kind = window->show == SHOW_MINIMIZED ? SIZE_MINIMIZED
               : window->show == SHOW_MAXIMIZED ? SIZE_MAXIMIZED
                                                : SIZE_RESTORED;
@@ -382,7 +382,8 @@ BOOL GetClientRect(HWND window, RECT* rect) {
     *rect = RECT{0, 0, screen.width(), screen.height()};
     return TRUE;
   }
-  *rect = RECT{0, 0, record->client->width(), record->client->height()};
+  QSize size = ClientAreaSize(record);
+  *rect = RECT{0, 0, size.width(), size.height()};
   return TRUE;
 }
 

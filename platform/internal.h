@@ -10,6 +10,7 @@
 #include <vector>
 
 class QWidget;
+class QEvent;
 
 // A built-in control class ("edit", "listbox", ...) makes a real toolkit widget for its window. The
 // factory gets the new record (class, style, text, id and parent are filled in) and the widget to live
@@ -103,6 +104,10 @@ void RegisterControlClasses();
 void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase);
 // Resizes the backing image to the client area, keeping what was drawn.
 void SyncBackingImage(WindowRecord* window);
+// The client area: the client widget less the window's own scroll bars along its right and bottom edges.
+QSize ClientAreaSize(const WindowRecord* window);
+// The room the window's own shown scroll bars (WS_VSCROLL, WS_HSCROLL) take at the right and the bottom.
+QSize OwnScrollBarRoom(const WindowRecord* window);
 
 // The colour a class background brush paints with (brushes belong to the painting code); FALSE when
 // the brush paints nothing.
@@ -124,6 +129,7 @@ void InitWindowSystem();
 #define WMP_MDIACTIVATE 0x03E2    // the toolkit activated MDI child wParam of client hwnd
 #define WMP_REAPPLY 0x03E3        // put the widgets back into the window's recorded show state
 #define WMP_APPSTATE 0x03E4       // the toolkit says the program became active (wParam 1) or not (0)
+#define WMP_IME_COMMIT 0x03E5    // text an input method committed to control hwnd, queued as keys are
 #define WMP_LAST 0x03EF
 
 extern bool gApplyingState;       // the layer itself is changing a widget's state or geometry
@@ -190,11 +196,14 @@ void PostKeyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWO
 UINT VirtualKeyOfEvent(const class QKeyEvent* event, bool* extended);
 int QtKeyOfVirtualKey(UINT virtualKey);
 void RedeliverKey(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam);
-std::string StoredKeyText(DWORD serial);  // the UTF-8 text a queued key produced
+std::string StoredKeyText(DWORD serial);
+void RedeliverInputMethod(WindowRecord* window, DWORD serial);  // a queued input method commit  // the UTF-8 text a queued key produced
 extern DWORD gDispatchKeySerial;
 bool RunKeyboardHooks(UINT virtualKey, LPARAM flags);     // true: swallowed
 void TrackKeyState(UINT virtualKey, bool down, bool extended);
 void TrackModifierState(unsigned qtModifiers);
+// Drag enter, move and drop events of files over a window that accepts them; true when taken.
+bool TranslateDrop(QWidget* widget, QEvent* event);
 void SyncKeyState(const MSG& message);  // a key message leaves the queue
 
 // Menus

@@ -50,6 +50,9 @@ void HandlePrivate(const MSG* message) {
       if (IsWindow(message->hwnd) && IsWindow(reinterpret_cast<HWND>(message->wParam)))
         MdiActivate(message->hwnd, reinterpret_cast<HWND>(message->wParam), true);
       break;
+    case WMP_IME_COMMIT:
+      RedeliverInputMethod(FindWindowRecord(message->hwnd), static_cast<DWORD>(message->wParam));
+      break;
     case WMP_REAPPLY:
       if (WindowRecord* record = FindWindowRecord(message->hwnd)) ApplyShowState(record);
       break;

@@ -137,7 +137,12 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT type) {
   return static_cast<int>(RunDialogLoop(dialog, owner, false));
 }
 
+static int gBeeps = 0;
+
 BOOL MessageBeep(UINT) {
+  ++gBeeps;
   QApplication::beep();
   return TRUE;
 }
+
+int BeepsSoFar() { return gBeeps; }

@@ -71,10 +71,14 @@ QImage* WindowSurface(HWND window) {
   return &record->image;
 }
 
-void DcChanged(DcRecord* dc) {
+void DcChanged(DcRecord* dc, const QRect& drawn) {
   if (dc->window == nullptr) return;
   WindowRecord* record = FindWindowRecord(dc->window);
-  if (record != nullptr && record->client != nullptr) record->client->update();
+  if (record == nullptr || record->client == nullptr) return;
+  // Only the drawn part: a repaint of the whole client widget would repaint its children (a scroll
+  // bar) with it.
+  QRect shown = drawn.isNull() ? DcVisibleRegion(dc).boundingRect() : drawn & record->image.rect();
+  if (!shown.isEmpty()) record->client->update(shown);
 }
 
 BOOL GetBrushColour(HBRUSH brush, COLORREF* colour) {
@@ -120,7 +124,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (paint == nullptr) return FALSE;
   DcRecord* dc = DcLookup(paint->hdc);
   if (dc != nullptr) {
-    DcChanged(dc);
+    DcChanged(dc, dc->paintClip.boundingRect());
     DcRelease(dc);
   }
   (void)window;
@@ -214,7 +218,7 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
   QRegion invalidInside = record->invalid & QRegion(area);
   record->invalid = (record->invalid - QRegion(area)) | (invalidInside.translated(dx, dy) & QRegion(area));
   if ((flags & SW_INVALIDATE) != 0 && !exposed.isEmpty()) InvalidateRecord(record, &exposed, (flags & SW_ERASE) != 0);
-  if (record->client != nullptr) record->client->update();
+  if (record->client != nullptr && !(area & limit).isEmpty()) record->client->update(area & limit);
   if (exposed.isEmpty()) return NULLREGION;
   return exposed.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

@@ -1,9 +1,11 @@
 // Settings files: our private-profile engine over ini files held in memory and written back whole.
 #include "platform/profile.h"
+#include "platform/files.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,12 +28,14 @@ struct ProfileLine {
   std::string key;    // empty for a line that is no entry (comment, blank, anything else)
   std::string value;  // entries only
   std::string raw;    // the line as read, for lines that are no entry
+  bool crlf = false;  // it ended in CR LF: written back so, so that a CR of the value itself stays
 };
 
 struct ProfileSection {
   bool hasHeader = false;  // false only for the lines before the first header
   std::string name;
   std::string header;  // the header line as read or made
+  bool headerCrlf = false;
   std::vector<ProfileLine> lines;
   std::unordered_map<std::string, size_t> index;  // folded key -> its first entry in lines
   bool indexed = false;
@@ -59,6 +64,7 @@ struct ProfileFile {
   std::vector<ProfileSection> sections;
   FileStamp stamp;
   bool unreadable = false;  // exists but could not be read: never overwritten
+  std::string diskText;     // the text as last read or written: a flush that would write it again does not
   std::vector<PendingWrite> pending;  // empty when nothing is waiting to be written
 };
 
@@ -69,6 +75,7 @@ std::map<std::string, ProfileFile>& Files() {
 }
 
 std::string gFailure;
+ProfileFailureReporter gFailureReporter = nullptr;
 bool gAtExitRegistered = false;
 bool gIdleFlushQueued = false;
 
@@ -117,16 +124,19 @@ void ParseProfile(ProfileFile& file, std::string_view text) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) line.remove_suffix(1);
     std::string_view trimmed = Trim(line);
     if (!trimmed.empty() && trimmed.front() == '[') {
       ProfileSection& section = file.sections.emplace_back();
       section.hasHeader = true;
       section.name = Trim(trimmed.substr(1, trimmed.find(']') - 1));
       section.header = line;
+      section.headerCrlf = crlf;
       continue;
     }
     ProfileLine& entry = file.sections.back().lines.emplace_back();
+    entry.crlf = crlf;
     size_t equals = trimmed.find('=');
     if (trimmed.empty() || trimmed.front() == ';' || equals == std::string_view::npos ||
         Trim(trimmed.substr(0, equals)).empty()) {
@@ -143,7 +153,8 @@ void LoadProfile(ProfileFile& file) {
   file.unreadable = false;
   file.stamp = StampOf(file.path);
   std::string text;
-  int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Another user's link is not read either: its text would become our settings.
+  int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC | (FollowableLink(file.path.c_str()) ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     if (errno != ENOENT) file.unreadable = true;
   } else {
@@ -157,7 +168,9 @@ void LoadProfile(ProfileFile& file) {
     }
     close(fd);
   }
-  ParseProfile(file, file.unreadable ? std::string_view() : std::string_view(text));
+  if (file.unreadable) text.clear();
+  ParseProfile(file, text);
+  file.diskText = std::move(text);
 }
 
 std::string ResolvePath(const char* name) {
@@ -170,7 +183,7 @@ std::string ResolvePath(const char* name) {
     }
   }
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && FollowableLink(path.c_str())) {
     char* target = realpath(path.c_str(), nullptr);
     if (target != nullptr) {
       path = target;
@@ -182,6 +195,28 @@ std::string ResolvePath(const char* name) {
 
 void ApplyWrite(ProfileFile& file, const PendingWrite& write);
 
+// A save cut short by a kill leaves its temporary file (".name.XXXXXX" beside the file); ours that are
+// older than any save could take are removed when the file is first used.
+constexpr long kStaleTemporarySeconds = 60;
+
+void RemoveStaleTemporaries(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string prefix = "." + path.substr(slash + 1) + ".";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  time_t now = time(nullptr);
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    std::string candidate = folder + std::string(name);
+    struct stat info {};
+    if (lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (now - info.st_mtime >= kStaleTemporarySeconds) unlink(candidate.c_str());
+  }
+  closedir(dir);
+}
+
 // The file as it stands now: loaded on first use, read again when it changed on disk since, with the
 // changes not yet written laid over it again.
 ProfileFile& OpenProfile(const char* name) {
@@ -189,6 +224,7 @@ ProfileFile& OpenProfile(const char* name) {
   ProfileFile& file = at->second;
   if (added) {
     file.path = ResolvePath(name);
+    RemoveStaleTemporaries(file.path);
     LoadProfile(file);
   } else if (!(StampOf(file.path) == file.stamp)) {
     LoadProfile(file);
@@ -286,14 +322,14 @@ void ApplyWrite(ProfileFile& file, const PendingWrite& write) {
 std::string Serialize(const ProfileFile& file) {
   std::string text;
   for (const ProfileSection& section : file.sections) {
-    if (section.hasHeader) text.append(section.header).append("\n");
+    if (section.hasHeader) text.append(section.header).append(section.headerCrlf ? "\r\n" : "\n");
     for (const ProfileLine& line : section.lines) {
       if (line.key.empty()) {
         text.append(line.raw);
       } else {
         text.append(line.key).append("=").append(line.value);
       }
-      text.append("\n");
+      text.append(line.crlf ? "\r\n" : "\n");
     }
   }
   return text;
@@ -302,8 +338,12 @@ std::string Serialize(const ProfileFile& file) {
 bool Fail(const ProfileFile& file, const char* what, int error) {
   std::string failure = file.path + ": " + what + ": " + std::strerror(error);
   // Once per failure, not once per retry.
-  if (failure != gFailure) std::fprintf(stderr, "wyst: cannot save %s\n", failure.c_str());
+  bool fresh = failure != gFailure;
   gFailure = failure;
+  if (fresh) {
+    std::fprintf(stderr, "wyst: cannot save %s\n", failure.c_str());
+    if (gFailureReporter != nullptr) gFailureReporter(failure.c_str());
+  }
   return false;
 }
 
@@ -323,17 +363,18 @@ bool WriteAll(int fd, const std::string& text) {
 
 // Writes the whole file next to its place and renames it over the old one; on any failure the old file
 // stays as it was and the temporary file is removed.
-bool WriteProfile(ProfileFile& file) {
+bool WriteProfile(ProfileFile& file, const std::string& text) {
   size_t slash = file.path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : file.path.substr(0, slash + 1);
   std::string temp = folder + "." + file.path.substr(slash + 1) + ".XXXXXX";
   mode_t mode = 0600;
   struct stat info {};
-  if (stat(file.path.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  if (stat(file.path.c_str(), &info) == 0) mode = info.st_mode & 07700;  // the user's alone, whatever it was
+  // A link planted by another user is not written through, nor replaced.
+  if (!FollowableLink(file.path.c_str())) return Fail(file, "it is a link of another user", EPERM);
 
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Fail(file, "cannot make a temporary file", errno);
-  std::string text = Serialize(file);
   int error = 0;
   const char* what = nullptr;
   if (fchmod(fd, mode) != 0) {
@@ -355,6 +396,7 @@ bool WriteProfile(ProfileFile& file) {
     close(dir);
   }
   file.stamp = StampOf(file.path);
+  file.diskText = text;
   file.pending.clear();
   return true;
 }
@@ -367,7 +409,13 @@ bool FlushFile(ProfileFile& file) {
     for (const PendingWrite& write : file.pending) ApplyWrite(file, write);
   }
   if (file.unreadable) return Fail(file, "it exists but could not be read", EACCES);
-  return WriteProfile(file);
+  // Changes that undo each other (a section deleted and written again with the same values) write nothing.
+  std::string text = Serialize(file);
+  if (file.stamp.exists && text == file.diskText) {
+    file.pending.clear();
+    return true;
+  }
+  return WriteProfile(file, text);
 }
 
 void FlushAtExit() { FlushPrivateProfiles(); }
@@ -526,3 +574,5 @@ BOOL FlushPrivateProfile(const char* fileName) {
 }
 
 const char* PrivateProfileFailure() { return gFailure.c_str(); }
+
+void SetProfileFailureReporter(ProfileFailureReporter reporter) { gFailureReporter = reporter; }

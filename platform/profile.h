@@ -34,3 +34,7 @@ BOOL FlushPrivateProfiles();
 BOOL FlushPrivateProfile(const char* file);
 // "path: reason" of the last failed flush, "" after a flush that succeeded.
 const char* PrivateProfileFailure();
+// Called once for each new failure of a flush (the same failure again on a retry is not repeated), so
+// that the program can tell the user; null: only standard error is told.
+using ProfileFailureReporter = void (*)(const char* failure);
+void SetProfileFailureReporter(ProfileFailureReporter reporter);

@@ -21,6 +21,8 @@ struct BarState {
   bool vertical = true;
   bool shown = true;
   QScrollBar* bar = nullptr;  // window bars: made when first needed
+  // What the toolkit bar shows, so that it is touched (and repainted) only when that changes.
+  int shownLow = 0, shownHigh = -1, shownPage = 0, shownPosition = 0;
 };
 
 struct WindowBars {
@@ -37,11 +39,20 @@ int highestPosition(const BarState& s) {
 
 void clampPosition(BarState& s) { s.position = std::clamp(s.position, s.minimum, highestPosition(s)); }
 
-void showOnBar(const BarState& s) {
+void showOnBar(BarState& s) {
   if (s.bar == nullptr) return;
+  const int high = highestPosition(s);
+  const int page = s.page > 0 ? static_cast<int>(s.page) : std::max(1, (s.maximum - s.minimum) / 10);
+  if (s.shownLow == s.minimum && s.shownHigh == high && s.shownPage == page && s.shownPosition == s.position &&
+      s.bar->value() == s.position && s.bar->sliderPosition() == s.position)
+    return;
+  s.shownLow = s.minimum;
+  s.shownHigh = high;
+  s.shownPage = page;
+  s.shownPosition = s.position;
   QSignalBlocker quiet(s.bar);
-  s.bar->setRange(s.minimum, highestPosition(s));
-  s.bar->setPageStep(s.page > 0 ? static_cast<int>(s.page) : std::max(1, (s.maximum - s.minimum) / 10));
+  s.bar->setRange(s.minimum, high);
+  s.bar->setPageStep(page);
   s.bar->setSingleStep(1);
   s.bar->setValue(s.position);
   s.bar->setSliderPosition(s.position);
@@ -100,7 +111,12 @@ BarState* controlState(HWND control) {
   return static_cast<BarState*>(record->controlData);
 }
 
-// Keeps a window's own bars along the right and bottom edges of its client area.
+int ownBarThickness() {
+  int thick = GetSystemMetrics(SM_CXVSCROLL);
+  return thick > 0 ? thick : 16;
+}
+
+// Keeps a window's own bars along the right and bottom edges of its client widget, beside the client area.
 class BarPlacer : public QObject {
  public:
   BarPlacer(QWidget* client, HWND window) : QObject(client), window_(window) { client->installEventFilter(this); }
@@ -109,8 +125,7 @@ class BarPlacer : public QObject {
     WindowRecord* record = FindWindowRecord(window);
     if (found == gWindowBars.end() || record == nullptr || record->client == nullptr) return;
     QWidget* client = record->client;
-    int thick = GetSystemMetrics(SM_CXVSCROLL);
-    if (thick <= 0) thick = 16;
+    const int thick = ownBarThickness();
     BarState& v = found->second.vertical;
     BarState& h = found->second.horizontal;
     bool showV = v.bar != nullptr && v.shown;
@@ -375,7 +390,20 @@ BOOL ShowScrollBar(HWND window, int which, BOOL show) {
     if (BarState* s = barOf(window, bar, &scratch)) s->shown = show != FALSE;
   }
   BarPlacer::place(window);
+  NotifyGeometry(record, true);  // the client area changed with the bars
   return TRUE;
+}
+
+QSize OwnScrollBarRoom(const WindowRecord* window) {
+  if (window->cls == nullptr || window->cls->factory != nullptr) return QSize(0, 0);
+  auto found = gWindowBars.find(window->handle);
+  auto shown = [&](DWORD style, bool vertical) {
+    if ((window->style & style) == 0) return false;
+    if (found == gWindowBars.end()) return true;
+    return vertical ? found->second.vertical.shown : found->second.horizontal.shown;
+  };
+  const int thick = ownBarThickness();
+  return QSize(shown(WS_VSCROLL, true) ? thick : 0, shown(WS_HSCROLL, false) ? thick : 0);
 }
 
 QScrollBar* ScrollBarWidget(HWND window, int which) {

@@ -419,6 +419,7 @@ int shutdown(SOCKET s, int how) {
   if (reading) {
     // The end of reading is our own doing: no FD_CLOSE comes for it.
     record->peerClosed = true;
+    record->readShut = true;
     record->closeArmed = false;
   }
   RefreshSocketWatch(record);

@@ -15,6 +15,7 @@ struct SocketRecord {
   bool connected = false;
   bool sendShut = false;    // shutdown of the sending side
   bool peerClosed = false;  // end of stream or reset seen
+  bool readShut = false;    // shutdown of the receiving side: no close is reported for our own end
   int closeError = 0;       // Winsock error of a reset, reported by the next recv
   HWND window = nullptr;    // registration of WSAAsyncSelect
   UINT message = 0;
@@ -23,7 +24,7 @@ struct SocketRecord {
   bool readArmed = false;
   bool writeArmed = false;
   bool acceptArmed = false;
-  bool closeArmed = true;   // FD_CLOSE comes at most once
+  bool closeArmed = true;   // FD_CLOSE comes once per registration
   bool readParked = false;  // data waits but no FD_READ may be posted: stop watching until a recv
   SocketWatch* watch = nullptr;
 };

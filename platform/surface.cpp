@@ -28,7 +28,12 @@ class ClientWidget : public QWidget {
       painter.fillRect(event->rect(), palette().window());
       return;
     }
-    for (const QRect& rect : event->region()) painter.drawImage(rect, record->image, rect);
+    for (const QRect& rect : event->region()) {
+      QRect inside = rect & record->image.rect();
+      if (!inside.isEmpty()) painter.drawImage(inside, record->image, inside);
+      // The corner between a window's own two scroll bars lies outside the image.
+      for (const QRect& part : QRegion(rect).subtracted(QRegion(inside))) painter.fillRect(part, palette().window());
+    }
   }
 
  private:
@@ -90,9 +95,14 @@ void LayoutFrame(WindowRecord* window) {
   if (auto* frame = dynamic_cast<FrameWidget*>(window->outer)) frame->Layout();
 }
 
+QSize ClientAreaSize(const WindowRecord* window) {
+  if (window->client == nullptr) return QSize(0, 0);
+  return (window->client->size() - OwnScrollBarRoom(window)).expandedTo(QSize(0, 0));
+}
+
 void SyncBackingImage(WindowRecord* window) {
   if (window->client == nullptr || window->cls == nullptr || window->cls->factory != nullptr) return;
-  QSize size = window->client->size();
+  QSize size = ClientAreaSize(window);
   if (window->image.size() == size) return;
   QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
   if (image.isNull()) {
@@ -109,7 +119,7 @@ void SyncBackingImage(WindowRecord* window) {
 
 void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase) {
   if (window == nullptr || window->client == nullptr) return;
-  QRect all(QPoint(0, 0), window->client->size());
+  QRect all(QPoint(0, 0), ClientAreaSize(window));
   QRegion add = region != nullptr ? region->intersected(all) : QRegion(all);
   if (add.isEmpty()) return;
   window->invalid += add;

@@ -4,6 +4,10 @@
 #include "platform/internal.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -65,10 +69,43 @@ void SimulateMouse(HWND window, UINT message, int x, int y) {
     default: break;
   }
   Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
+  if (type == QEvent::MouseMove) {  // a move carries the buttons still held
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) buttons |= Qt::LeftButton;
+    if (GetAsyncKeyState(VK_RBUTTON) < 0) buttons |= Qt::RightButton;
+  }
   QPointF local(x, y);
   QPointF global = record->client->mapToGlobal(local);
   QMouseEvent event(type, local, global, button, buttons, HeldModifiers());
   QCoreApplication::sendEvent(record->client, &event);
+}
+
+void SimulateFileDrop(HWND window, int x, int y, const std::vector<std::string>& paths) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (record == nullptr || record->client == nullptr) return;
+  QWidget* widget = record->client->childAt(x, y);
+  if (widget == nullptr) widget = record->client;
+  QPointF at = widget->mapFrom(record->client, QPoint(x, y));
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  data.setUrls(urls);
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(at.toPoint(), actions, &data, Qt::NoButton, HeldModifiers());
+  QCoreApplication::sendEvent(widget, &enter);
+  QDragMoveEvent move(at.toPoint(), actions, &data, Qt::NoButton, HeldModifiers());
+  QCoreApplication::sendEvent(widget, &move);
+  QDropEvent drop(at, actions, &data, Qt::NoButton, HeldModifiers());
+  QCoreApplication::sendEvent(widget, &drop);
+}
+
+void SimulateInputMethodCommit(HWND window, const char* text) {
+  QWidget* widget = TargetWidget(window);
+  if (widget == nullptr) return;
+  QInputMethodEvent preedit(QString::fromUtf8(text), {});
+  QCoreApplication::sendEvent(widget, &preedit);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8(text));
+  QCoreApplication::sendEvent(widget, &commit);
 }
 
 BOOL RunMessagesUntil(bool (*done)(void* context), void* context, int timeoutMs) {

@@ -3,6 +3,9 @@
 
 #include "platform/window.h"
 
+#include <string>
+#include <vector>
+
 // When set, MessageBox asks this instead of showing a box, and returns its answer.
 using MessageBoxResponder = int (*)(HWND owner, const char* text, const char* title, UINT type);
 void SetMessageBoxResponder(MessageBoxResponder responder);
@@ -18,8 +21,19 @@ void SimulateKey(HWND window, UINT virtualKey, bool down, const char* text = nul
 // A press and a release; text is typed by the press.
 void SimulateKeyStroke(HWND window, UINT virtualKey, const char* text = nullptr);
 // A mouse event at a client point of window, as the toolkit reports it: message is WM_MOUSEMOVE,
-// WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK or the right-button ones.
+// WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK or the right-button ones. A move carries the buttons
+// pressed and not yet released.
 void SimulateMouse(HWND window, UINT message, int x, int y);
+
+// Files dropped at a client point of the window as the desktop's file manager drops them (text/uri-list
+// of file URLs): drag enter, move and drop events go to the widget under the point.
+void SimulateFileDrop(HWND window, int x, int y, const std::vector<std::string>& paths);
+// Text that an input method commits (a dead key and a letter, a compose sequence) to the window's widget
+// (0: the window with the focus).
+void SimulateInputMethodCommit(HWND window, const char* text);
+
+// How many times MessageBeep was called since the program started.
+int BeepsSoFar();
 
 // Runs the loop (translating and dispatching) until done(context) holds or timeoutMs passes.
 // TRUE when done. WM_QUIT is put back and ends the run.

@@ -206,7 +206,7 @@ void drawText(DcRecord* dc, int x, int y, UINT options, const RECT* rect, const 
   QRect box = rect != nullptr ? RectOf(*rect) : QRect();
   if (rect != nullptr && (options & ETO_OPAQUE) && (options & ETO_CLIPPED) && dx == nullptr && !text.isEmpty() &&
       align == 0 && drawCells(dc, x, y, box, text)) {
-    DcChanged(dc);
+    DcChanged(dc, box.translated(dc->origin));
     return;
   }
   QPainter painter;
@@ -234,7 +234,8 @@ void drawText(DcRecord* dc, int x, int y, UINT options, const RECT* rect, const 
       }
     }
   }
-  DcEndPainter(dc, painter);
+  // Clipped text touches its rectangle only; unclipped glyphs may reach anywhere.
+  DcEndPainter(dc, painter, rect != nullptr && (options & ETO_CLIPPED) ? box : QRect());
 }
 
 // Lines of a DrawText text: mnemonic markers taken out, tabs expanded, broken at line ends and (with

@@ -326,6 +326,7 @@
 #define VK_OEM_5 0xDC
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
+#define VK_PACKET 0xE7  // a key that only types a character (no key of its own here)
 
 // Key message lParam: repeat count in bits 0-15, scan code 16-23, and these flags.
 #define KF_EXTENDED 0x0100  // of the high word: bit 24
@@ -806,6 +807,15 @@ void RegisterDialogResource(LPCSTR name, const DialogTemplate* dialog);
 // ---- Message boxes and beeps ----
 int MessageBox(HWND owner, LPCSTR text, LPCSTR title, UINT type);
 BOOL MessageBeep(UINT type);
+
+// ---- Files dropped from the desktop's file manager ----
+// A window that accepts files gets WM_DROPFILES (wParam the drop) for files dropped on it or on its
+// children. The point is in the window's client coordinates; paths are full and keep their case.
+void DragAcceptFiles(HWND window, BOOL accept);
+// Index 0xFFFFFFFF gives the count, a null buffer the path's length; a path that does not fit gives 0.
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+BOOL DragQueryPoint(HDROP drop, POINT* point);  // TRUE when dropped on the client area
+void DragFinish(HDROP drop);
 
 // ---- Clipboard (text) ----
 BOOL SetClipboardText(std::string_view text);

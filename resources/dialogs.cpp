@@ -1,4 +1,5 @@
-// Dialog templates: the font chooser (resource 1543), the system chooser's controls and "Set as default".
+// Dialog templates: the font chooser (resource 1543), the system chooser's controls and "Set as default";
+// the colours dialog (58) and the colour-number popup (59).
 #include "resources/dialogs.h"
 
 #include "platform/choosefont.h"
@@ -32,4 +33,64 @@ const DialogTemplate kFontChooserDialog = {
     kFontChooserItems,
     static_cast<int>(sizeof kFontChooserItems / sizeof kFontChooserItems[0])};
 
-void RegisterDialogs() { RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog); }
+// A colour swatch: a disabled owner-drawn list box holding one item, so mouse actions reach the dialog.
+#define SWATCH(n, x, y)                                                                                     \
+  {"listbox", IDC_COLOUR_SWATCH_FIRST + (n), "", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | \
+                                                     WS_DISABLED,                                          \
+   (x), (y), 12, 10, 0}
+#define SWATCH_ROWS(x, y, step)                                                                              \
+  SWATCH(0, (x), (y)), SWATCH(1, (x) + (step), (y)), SWATCH(2, (x) + 2 * (step), (y)),                      \
+      SWATCH(3, (x) + 3 * (step), (y)), SWATCH(4, (x) + 4 * (step), (y)), SWATCH(5, (x) + 5 * (step), (y)), \
+      SWATCH(6, (x) + 6 * (step), (y)), SWATCH(7, (x) + 7 * (step), (y)), SWATCH(8, (x), (y) + 13),           \
+      SWATCH(9, (x) + (step), (y) + 13), SWATCH(10, (x) + 2 * (step), (y) + 13),                              \
+      SWATCH(11, (x) + 3 * (step), (y) + 13), SWATCH(12, (x) + 4 * (step), (y) + 13),                         \
+      SWATCH(13, (x) + 5 * (step), (y) + 13), SWATCH(14, (x) + 6 * (step), (y) + 13),                         \
+      SWATCH(15, (x) + 7 * (step), (y) + 13)
+
+static constexpr DialogItemTemplate kColoursItems[] = {
+    {"static", IDC_COLOUR_PREVIEW, "", SS_BLACKFRAME, 7, 7, 206, 100, 0},
+    SWATCH_ROWS(7, 114, 14),
+    {"static", -1, "Selected Item:", SS_LEFT, 126, 113, 87, 9, 0},
+    {"combobox", IDC_COLOUR_ROW_LIST, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 126, 123, 87, 120, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 146, 46, 14, 0},
+    {"button", IDC_COLOUR_RESET, "&Reset", BS_PUSHBUTTON | WS_TABSTOP, 60, 146, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 114, 146, 46, 14, 0},
+    {"button", IDC_DIALOG_HELP, "Help", BS_PUSHBUTTON | WS_TABSTOP, 167, 146, 46, 14, 0},
+};
+
+const DialogTemplate kColoursDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    220,
+    167,
+    "Colors",
+    nullptr,
+    0,
+    kColoursItems,
+    static_cast<int>(sizeof kColoursItems / sizeof kColoursItems[0])};
+
+static constexpr DialogItemTemplate kColourIndexItems[] = {SWATCH_ROWS(2, 2, 13)};
+
+const DialogTemplate kColourIndexDialog = {
+    WS_POPUP | WS_BORDER,
+    WS_EX_TOOLWINDOW,
+    0,
+    0,
+    107,
+    27,
+    "",
+    nullptr,
+    0,
+    kColourIndexItems,
+    static_cast<int>(sizeof kColourIndexItems / sizeof kColourIndexItems[0])};
+
+#undef SWATCH_ROWS
+#undef SWATCH
+
+void RegisterDialogs() {
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
+}

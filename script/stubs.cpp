@@ -12,8 +12,9 @@ ListNode* gTimedVariables = nullptr;
 ScriptFile* gAliasFiles = nullptr;
 
 // stand-in until the real one lands
-CommandResult RunCommandLine(HWND, const char* line, const char*, int) {
+CommandResult RunCommandLine(HWND, const char* line, const char* parameters, int) {
   NoteFakeCall("RunCommandLine", line);
+  if (parameters != nullptr) NoteFakeCall("RunCommandLine.parameters", parameters);
   return CR_CONTINUE;
 }
 // stand-in until the real one lands

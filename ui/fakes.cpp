@@ -75,6 +75,7 @@ void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }
 void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
 void CatchUrls(const char*, int) {}
 int CheckIdentUserId(char*) { return 1; }
+void ShowLocalHostInSetup() { NoteFakeCall("ShowLocalHostInSetup"); }
 void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 void FindMailProgram() {}

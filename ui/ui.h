@@ -17,7 +17,7 @@ enum DialogResource : int {
   IDD_ONLINE_TIMER = 36,
   IDD_ADDRESS_BOOK = 37,
   IDD_DESKTOP_WINDOWS = 38,
-  IDD_COLOURS = 39,
+  IDD_COLOURS = 58,
   IDD_DCC_OPTIONS = 40,
   IDD_INPUT = 41,
   IDD_FIND_TEXT = 66,
@@ -123,6 +123,7 @@ void SaveUrlList(int dropUnmarked);
 void OpenUrlWindow();
 void CatchUrls(const char* text, int userMessage);
 int CheckIdentUserId(char* text);  // 1 valid, 0 invalid
+void ShowLocalHostInSetup();       // the local host and address into the open setup dialog
 void LoadDccNicks();
 void LoadChannelsListSettings();
 void FindMailProgram();

@@ -344,4 +344,22 @@ TEST_F(AsyncSelectTest, RecvWithNothingWaitingWouldBlock) {
   EXPECT_NE(remote.sin_port, local.sin_port);
 }
 
+// A closed connection is a condition that holds: every new registration that asks for FD_CLOSE hears
+// it again, so a reader that put its notice aside and registers anew still learns of the close.
+TEST_F(AsyncSelectTest, EachNewRegistrationReportsAClosedConnectionAgain) {
+  int peer;
+  SOCKET s = ConnectToPeer(FD_CONNECT | FD_READ | FD_CLOSE, &peer);
+  PeerClose(peer);
+  peers_.pop_back();
+  ASSERT_TRUE(PumpUntil([&] { return CountNotices(s, FD_CLOSE) == 1; })) << "no FD_CLOSE";
+  for (int again = 2; again <= 3; ++again) {
+    ASSERT_EQ(WSAAsyncSelect(s, window_, kNetNotice, FD_READ | FD_WRITE | FD_CLOSE), 0);
+    EXPECT_TRUE(PumpUntil([&] { return CountNotices(s, FD_CLOSE) == again; }))
+        << "registration " << again << " did not report the close";
+  }
+  ASSERT_EQ(WSAAsyncSelect(s, window_, kNetNotice, FD_READ), 0);
+  PumpFor(100);
+  EXPECT_EQ(CountNotices(s, FD_CLOSE), 3) << "a registration without FD_CLOSE hears no close";
+}
+
 }  // namespace

@@ -419,8 +419,7 @@ TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   for (const std::string& call : gFakeCalls)
     if (call.rfind("Save", 0) == 0 || call.rfind("TickTimed", 0) == 0) saves.push_back(call);
   const std::vector<std::string> expected = {
-      "SaveIdentitySettings", "SaveDdeSettings", "SaveNotifyList",    "SaveUrlList",
-      "TickTimedIgnores:1",   "SaveIgnoreList",  "SaveAutoOpList",    "SaveProtectList",
+      "SaveIdentitySettings", "SaveDdeSettings",   "SaveUrlList",
       "SaveAliasFileList",    "SavePopupFileList", "TickTimedVariables:1", "SaveRemoteFileList",
   };
   EXPECT_EQ(saves, expected);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/input.h"
 #include "core/options.h"
 #include "core/util.h"
 #include "dcc/dcc.h"

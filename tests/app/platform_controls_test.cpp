@@ -466,6 +466,35 @@ TEST_F(PlatformControls, WindowsOwnBarReportsWithoutAControl) {
   EXPECT_EQ(GetScrollPos(list, SB_VERT), 7);
 }
 
+TEST_F(PlatformControls, WindowsOwnBarsLieBesideItsClientArea) {
+  auto clientOf = [](DWORD bars) {
+    HWND w = CreateWindow("ControlsTestParent", "bars", WS_OVERLAPPEDWINDOW | WS_VISIBLE | bars, 0, 0, 300, 200,
+                          nullptr, nullptr, nullptr, nullptr);
+    Pump();
+    RECT c{};
+    GetClientRect(w, &c);
+    return std::make_pair(w, c);
+  };
+  auto [plain, whole] = clientOf(0);
+  auto [own, left] = clientOf(WS_VSCROLL | WS_HSCROLL);
+  const int thick = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(left.right, whole.right - thick);
+  EXPECT_EQ(left.bottom, whole.bottom - thick);
+  // What is drawn at the client area's right edge is not under the bar: the picture holds it.
+  HDC dc = GetDC(own);
+  EXPECT_NE(SetPixel(dc, left.right - 1, 5, RGB(255, 0, 0)), CLR_INVALID);
+  EXPECT_EQ(GetPixel(dc, left.right - 1, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, left.right, 5), CLR_INVALID);
+  ReleaseDC(own, dc);
+  ShowScrollBar(own, SB_VERT, FALSE);
+  RECT wider{};
+  GetClientRect(own, &wider);
+  EXPECT_EQ(wider.right, whole.right);
+  EXPECT_EQ(wider.bottom, whole.bottom - thick);
+  DestroyWindow(own);
+  DestroyWindow(plain);
+}
+
 TEST_F(PlatformControls, FontsGoToControlsAndComeBack) {
   HWND edit = Child("edit", ES_AUTOHSCROLL, 1063);
   HFONT font = CreateFont(-14, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "FixedSys");

@@ -8,6 +8,7 @@
 #include "core/linelist.h"
 #include "core/log.h"
 #include "core/options.h"
+#include "core/paint.h"
 #include "core/print.h"
 #include "core/settings.h"
 #include "core/util.h"
@@ -23,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -266,28 +268,79 @@ TEST_F(TextWindows, PaintingShowsColourBoldUnderlineAndReverse) {
   EXPECT_EQ(PixelAt(status, 5, 2), white);
 }
 
+// What the text area of a window shows, every other pixel.
+std::string GrabTextArea(HWND window) {
+  RECT area;
+  GetTextArea(window, &area, 0);
+  std::string pixels;
+  HDC dc = GetDC(window);
+  for (int y = 0; y < area.bottom; y += 2)
+    for (int x = 0; x < area.right; x += 2) pixels += std::to_string(GetPixel(dc, x, y)) + ",";
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+std::string FullPaintOf(HWND window) {
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  return GrabTextArea(window);
+}
+
+// Runs the loop for a little more than one display frame, so that rows waiting for it are painted.
+void RunOneFrame() {
+  for (int waited = 0; waited <= kFrameMs + 4; waited += 2) {
+    usleep(2000);
+    PumpMessages();
+  }
+}
+
+std::string FloodLine(int i) {
+  return "\x03" + std::to_string(i % 16) + "line " + std::to_string(i) + " \x02bold\x02 " +
+         std::string(static_cast<size_t>(i * 7 % 150), 'w') + " \x16rev";
+}
+
 TEST_F(TextWindows, RowsPaintedAsTheyArriveMatchAFullPaint) {
   HWND status = Make("Status Window", WT_STATUS);
-  RECT area;
-  GetTextArea(status, &area, 1);
-  for (int i = 0; i < 40; ++i) {
-    gPrintWrap = 0;
-    std::string line = "\x03" + std::to_string(i % 16) + "line " + std::to_string(i) + " \x02bold\x02 " +
-                       std::string(static_cast<size_t>(i * 7 % 150), 'w') + " \x16rev";
-    PrintToWindow(status, line.c_str(), 1);
+  // Lines a frame apart are each painted at once (scrolled in); lines of a burst wait for the next frame,
+  // and a burst longer than the window scrolls out rows that are never drawn.
+  struct Case {
+    const char* what;
+    int lines;
+    bool frameApart;
+  } cases[] = {{"one line a frame", 12, true}, {"a short burst", 5, false}, {"a flood", 600, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    RunOneFrame();
+    for (int i = 0; i < c.lines; ++i, ++n) {
+      gPrintWrap = 0;
+      PrintToWindow(status, FloodLine(n).c_str(), 1);
+      if (c.frameApart) RunOneFrame();
+    }
+    RunOneFrame();
+    std::string shown = GrabTextArea(status);
+    EXPECT_TRUE(shown == FullPaintOf(status)) << c.what;
   }
-  auto grab = [&]() {
-    std::string pixels;
-    HDC dc = GetDC(status);
-    for (int y = 0; y < area.bottom; y += 2)
-      for (int x = 0; x < area.right; x += 2) pixels += std::to_string(GetPixel(dc, x, y)) + ",";
-    ReleaseDC(status, dc);
-    return pixels;
-  };
-  std::string incremental = grab();
-  InvalidateRect(status, nullptr, TRUE);
-  UpdateWindow(status);
-  EXPECT_TRUE(incremental == grab());
+}
+
+TEST_F(TextWindows, ALinePrintedIntoAnIdleWindowIsPaintedAtOnceAndABurstWithinAFrame) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  gScrollbackLines = 200;
+  for (int i = 0; i < 50; ++i) PrintToWindow(status, FloodLine(i).c_str(), 1);
+  RunOneFrame();
+  // Idle for a frame: the next line is in the picture as soon as it is printed, with nothing pumped.
+  PrintToWindow(status, FloodLine(50).c_str(), 1);
+  EXPECT_EQ(r->unpaintedRows, 0);
+  std::string shown = GrabTextArea(status);
+  EXPECT_TRUE(shown == FullPaintOf(status));
+  // A flood: rows printed less than a frame after a paint wait for the next one, which shows the last rows.
+  for (int i = 51; i < 2000; ++i) PrintToWindow(status, FloodLine(i).c_str(), 1);
+  RunOneFrame();
+  EXPECT_EQ(r->unpaintedRows, 0);
+  EXPECT_EQ(r->rowCount, 200);
+  EXPECT_EQ(RowText(r, 0), FloodLine(1999));
+  shown = GrabTextArea(status);
+  EXPECT_TRUE(shown == FullPaintOf(status));
 }
 
 TEST_F(TextWindows, BoldCarriesToTheNextRowOfALineButNotToTheNextLine) {

@@ -1,14 +1,9 @@
-// Fuzz target of the server line dispatcher with every handler, inside the running program: each input
-// is a stream of server lines as the receive path cuts them. Built as a plain program it replays a
-// corpus folder (the ctest run); built with -DWYST_LIBFUZZER=ON under clang it is a libFuzzer target.
-#include <algorithm>
+// The server line dispatcher with every handler, inside the running program: each input is a stream of
+// server lines as the receive path cuts them, handled while the program is connected to a loopback peer.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +25,8 @@ SOCKET gPeer = INVALID_SOCKET;  // the server's end of the connection; whatever 
 
 // A connected pair on 127.0.0.1: the program's end becomes the server socket.
 bool ConnectLoopback() {
+  if (gPeer != INVALID_SOCKET) closesocket(gPeer);
+  gPeer = INVALID_SOCKET;
   SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -134,44 +131,26 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+// At the end of the run the program closes the way a user closes it, so that what it leaves is a leak.
+static void CloseProgram() {
+  gQuietClose = 1;
+  PostMessage(gMainWnd, WM_CLOSE, 0, 0);
+  MSG message;
+  while (GetMessage(&message, nullptr, 0, 0) > 0) DispatchMessage(&message);
+  FinishWyst();
+  if (gPeer != INVALID_SOCKET) closesocket(gPeer);
+  gPeer = INVALID_SOCKET;
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   PlatformInit(*argc, *argv);
-  return StartProgram() ? 0 : 1;
+  if (!StartProgram()) return 1;
+  std::atexit(CloseProgram);
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   RunInput(data, size);
   return 0;
 }
-
-#ifndef WYST_LIBFUZZER
-// Replays every file of the folders (or files) given, then closes the program the way a user does.
-int main(int argc, char** argv) {
-  if (LLVMFuzzerInitialize(&argc, &argv) != 0) return 2;
-  int inputs = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::vector<std::filesystem::path> files;
-    if (std::filesystem::is_directory(argv[i])) {
-      for (const auto& entry : std::filesystem::directory_iterator(argv[i]))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    } else {
-      files.emplace_back(argv[i]);
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      RunInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-      ++inputs;
-    }
-  }
-  std::printf("replayed %d inputs\n", inputs);
-  gQuietClose = 1;
-  PostMessage(gMainWnd, WM_CLOSE, 0, 0);
-  MSG message;
-  while (GetMessage(&message, nullptr, 0, 0) > 0) DispatchMessage(&message);
-  FinishWyst();
-  return 0;
-}
-#endif

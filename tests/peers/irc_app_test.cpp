@@ -163,4 +163,22 @@ TEST_F(IrcApp, ClosingJustAfterTheServerLeftStillEnds) {
   EXPECT_TRUE(CloseProgram());
 }
 
+// The reader puts a notice aside while a DDE request waits and registers again when the wait ends; the
+// close that came meanwhile must be heard then.
+TEST_F(IrcApp, CloseWhileTheReadIsPutAsideStillEndsTheSession) {
+  ScriptedAutoRegister(server, "irc.test");
+  Connect();
+  ASSERT_TRUE(Shown("- Hello from the scripted server"));
+  gServerReadDeferred = 1;
+  ScriptedCloseClient(server);
+  ASSERT_TRUE(RunLoopUntil([] { return gServerReadDeferred == 2; }, 5000, "the close notice put aside"));
+  RunLoopFor(100);
+  ASSERT_FALSE(HasRow("*** Disconnected"));
+  gServerReadDeferred = 0;  // the wait ends: the socket is registered again
+  RearmServerSocket();
+  ASSERT_TRUE(Shown("*** Disconnected"));
+  EXPECT_EQ(gServerSocket, INVALID_SOCKET);
+  EXPECT_EQ(gConnected, 0);
+}
+
 }  // namespace

@@ -143,16 +143,17 @@ TEST_F(IrcSession, LineSplitAcrossReadsAndCrLfAlone) {
   EXPECT_EQ(bytes.substr(bytes.find("PONG")), "PONG :split\nPONG :end\n");
 }
 
-TEST_F(IrcSession, LongLineIsCutAt680) {
+TEST_F(IrcSession, LongLineIsCutAt680AndItsTailDropped) {
   Connect();
   ASSERT_TRUE(Received("USER "));
   // A PING whose parameter runs past the cut: the answer carries the part before it, and the rest of
-  // the line is a line of its own (here a second PING).
+  // the line (here remote text that looks like a command) is dropped up to the line end.
   std::string head = "PING :" + std::string(SERVER_LINE_MAX - 6, 'x');
-  ScriptedSend(server, head + "PING :rest\r\n");
-  ASSERT_TRUE(Received("PONG :rest\n"));
+  ScriptedSend(server, head + "PING :forged\r\nPING :next\r\n");
+  ASSERT_TRUE(Received("PONG :next\n"));
   std::string expected = "PONG :" + std::string(SERVER_LINE_MAX - 6, 'x') + "\n";
   EXPECT_NE(ScriptedReceived(server).find(expected), std::string::npos);
+  EXPECT_EQ(ScriptedReceived(server).find("forged"), std::string::npos) << "the tail ran as a line";
 }
 
 TEST_F(IrcSession, NickInUseTwiceTriesTheAlternateOnce) {
@@ -278,6 +279,32 @@ TEST_F(IrcSession, DebugLogHoldsTheTrafficWithoutPasswords) {
   EXPECT_NE(ScriptedReceived(server).find("PASS hunter2\r\n"), std::string::npos);
   gProgramDir = savedDir;
   RemoveTempDir(dir);
+}
+
+// A server that accepts and never reads: the socket's buffers fill, the queue takes the rest up to its
+// bound, and then the session ends instead of the queue growing without end.
+TEST_F(IrcSession, ServerThatNeverReadsEndsTheSessionAtTheQueueBound) {
+  SOCKET deaf = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_NE(deaf, INVALID_SOCKET);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(deaf, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(deaf, 1), 0);  // never accepted: nothing reads what arrives
+  int length = sizeof address;
+  ASSERT_EQ(getsockname(deaf, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  gServerPort = ntohs(address.sin_port);
+  StartAttempt();
+  std::string line = "PRIVMSG #c :" + std::string(400, 'q') + "\r\n";
+  int calls = 0;
+  while (gServerSocket != INVALID_SOCKET && calls < 100000) {
+    SendToServer(line.c_str(), 0);
+    ++calls;
+  }
+  EXPECT_EQ(gServerSocket, INVALID_SOCKET) << "the queue grew past " << calls << " lines";
+  EXPECT_EQ(gSendQueue, nullptr);
+  EXPECT_EQ(gConnecting, 0);
+  closesocket(deaf);
 }
 
 }  // namespace

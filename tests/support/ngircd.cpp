@@ -31,7 +31,7 @@ std::string MakeNgircdConfig(int port, const NgircdOptions& options, const std::
   std::string config;
   config += "[Global]\n";
   config += "  Name = " + options.serverName + "\n";
-  config += "  Info = Wyst test server\n";
+  config += "  Info = " + options.info + "\n";
   config += "  Listen = 127.0.0.1\n";
   config += "  Ports = " + std::to_string(port) + "\n";
   config += "  MotdPhrase = " + options.motd + "\n";
@@ -47,6 +47,7 @@ std::string MakeNgircdConfig(int port, const NgircdOptions& options, const std::
   config += std::string("  DNS = ") + (options.dns ? "yes" : "no") + "\n";
   config += "  PAM = no\n";
   config += "  ConnectIPv6 = no\n";
+  config += options.extraConfig;
   return config;
 }
 

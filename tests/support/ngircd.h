@@ -14,6 +14,8 @@ struct NgircdOptions {
   std::string password;   // the server password clients must give, empty for none
   bool ident = false;     // the server's own ident look-ups
   bool dns = false;       // the server's own DNS look-ups
+  std::string info = "Wyst test server";
+  std::string extraConfig;  // appended as it stands ([Server] blocks of linked servers ...)
 };
 
 struct NgircdServer {

@@ -107,13 +107,13 @@ TEST_F(Files, RenameNeverReplaces) {
   EXPECT_FALSE(DeleteFileAt(Path("c").c_str()));
 }
 
-TEST_F(Files, ReplacingKeepsModeAndLinks) {
+TEST_F(Files, ReplacingMakesFilesPrivateAndFollowsOwnLinks) {
   ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "old"));
   ASSERT_EQ(chmod(Path("t.txt").c_str(), 0644), 0);
   ASSERT_EQ(symlink(Path("t.txt").c_str(), Path("l.txt").c_str()), 0);
   EXPECT_TRUE(WriteFileReplacing(Path("l.txt").c_str(), "new"));
   EXPECT_EQ(ReadWholeFile(Path("t.txt")), "new");
-  EXPECT_EQ(ModeOf(Path("t.txt")), 0644u);
+  EXPECT_EQ(ModeOf(Path("t.txt")), 0600u);
   EXPECT_TRUE(WriteFileReplacing(Path("n.txt").c_str(), "x"));
   EXPECT_EQ(ModeOf(Path("n.txt")), 0600u);
   EXPECT_FALSE(WriteFileReplacing(Path("no/such/dir.txt").c_str(), "x"));
@@ -121,6 +121,34 @@ TEST_F(Files, ReplacingKeepsModeAndLinks) {
   ASSERT_EQ(chmod(Path("t.txt").c_str(), 0444), 0);
   MakeWritable(Path("t.txt").c_str());
   EXPECT_EQ(ModeOf(Path("t.txt")), 0644u);
+}
+
+// Files planted in a folder that others can write: a link is never followed when a log or debug.log is
+// opened, and a file others could read becomes private.
+TEST_F(Files, PrivateFilesFollowNoPlantedLinks) {
+  ASSERT_TRUE(WriteWholeFile(Path("victim"), "owner's\n"));
+  ASSERT_EQ(symlink(Path("victim").c_str(), Path("debug.log").c_str()), 0);
+  for (const char* mode : {"a", "w"}) {
+    FILE* file = OpenPrivateFile(Path("debug.log").c_str(), mode);
+    EXPECT_EQ(file, nullptr) << mode;
+    if (file != nullptr) std::fclose(file);
+  }
+  EXPECT_LT(OpenPrivateDescriptor(Path("debug.log").c_str(), true), 0);
+  EXPECT_EQ(ReadWholeFile(Path("victim")), "owner's\n");
+  ASSERT_EQ(mkfifo(Path("fifo.log").c_str(), 0600), 0);
+  EXPECT_LT(OpenPrivateDescriptor(Path("fifo.log").c_str(), true), 0) << "only a regular file is opened";
+
+  ASSERT_TRUE(WriteWholeFile(Path("old.log"), "x\n"));
+  ASSERT_EQ(chmod(Path("old.log").c_str(), 0644), 0);
+  FILE* file = OpenPrivateFile(Path("old.log").c_str(), "a");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_EQ(ModeOf(Path("old.log")), 0600u);
+
+  EXPECT_FALSE(WritableByOthers(dir_.path.c_str()));
+  ASSERT_EQ(chmod(dir_.path.c_str(), 0777), 0);
+  EXPECT_TRUE(WritableByOthers(dir_.path.c_str()));
+  ASSERT_EQ(chmod(dir_.path.c_str(), 0700), 0);
 }
 
 TEST_F(Files, MasksFindNamesWithoutCase) {

@@ -83,8 +83,11 @@ TEST_F(FloodQueue, FifthLineOfAHostIsRefused) {
   gFloodIgnoreSeconds = 60;
   From("A", "a.net", "PRIVMSG A :again\n");
   EXPECT_EQ(ListCount(gFloodQueue), 4);
-  ASSERT_EQ(gFakeCalls.size(), 1u);
-  EXPECT_EQ(gFakeCalls[0], "UpdateIgnoreList:*!*@a.net ,private,channel,notice,ctcp,invite 60");
+  ASSERT_NE(gIgnoreList, nullptr);
+  EXPECT_STREQ(gIgnoreList->text, "*!*@a.net,private,channel,notice,ctcp,invite");
+  ASSERT_NE(gTimedIgnores, nullptr);
+  EXPECT_EQ(gTimedIgnores->value, 60);
+  TickTimedIgnores(1);
 }
 
 TEST_F(FloodQueue, OtherCommandsAreHeldAsOwnLines) {

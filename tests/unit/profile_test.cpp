@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,7 +158,7 @@ TEST_F(Profile, WritesAndDeletes) {
   }
 }
 
-TEST_F(Profile, NewFileIsPrivateAndModesAreKept) {
+TEST_F(Profile, NewFileIsPrivateAndLooserModesBecomePrivate) {
   std::string file = NewFile("", false);
   ASSERT_TRUE(WritePrivateProfileString("a", "k", "v", file.c_str()));
   ASSERT_TRUE(FlushPrivateProfiles());
@@ -163,11 +166,68 @@ TEST_F(Profile, NewFileIsPrivateAndModesAreKept) {
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
   ASSERT_TRUE(WritePrivateProfileString("a", "k", "w", file.c_str()));
   ASSERT_TRUE(FlushPrivateProfiles());
   ASSERT_EQ(stat(file.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "a settings file others can read holds sealed passwords and more";
+}
+
+// A value keeps its bytes through a read and a write: a CR of its own before the line's CR LF too.
+TEST_F(Profile, LineEndsAndCarriageReturnsOfValuesStay) {
+  std::string file = NewFile("[a]\r\nk=v\r\r\nplain=p\n");
+  EXPECT_EQ(Read(file, "a", "k"), "v\r");
+  ASSERT_TRUE(WritePrivateProfileString("a", "new", "n", file.c_str()));
+  ASSERT_TRUE(FlushPrivateProfiles());
+  EXPECT_EQ(ReadWholeFile(file), "[a]\r\nk=v\r\r\nplain=p\nnew=n\n");
+}
+
+// Rewriting a section with the values it holds (as a saver does that deletes its section first) leaves
+// the file alone: no rename, no fsync.
+TEST_F(Profile, ChangesThatEndWhereTheyBeganWriteNothing) {
+  std::string file = NewFile("[wyst]\nnick=joe\nhost=h\n");
+  EXPECT_EQ(Read(file, "wyst", "nick"), "joe");
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WritePrivateProfileString("wyst", nullptr, nullptr, file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("wyst", "nick", "joe", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("wyst", "host", "h", file.c_str()));
+    ASSERT_TRUE(FlushPrivateProfiles());
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was written again";
+  EXPECT_EQ(ReadWholeFile(file), "[wyst]\nnick=joe\nhost=h\n");
+}
+
+TEST_F(Profile, StaleTemporaryFilesOfASaveCutShortAreRemoved) {
+  std::string file = NewFile("[a]\nk=1\n");
+  std::string base = file.substr(file.rfind('/') + 1);
+  std::string stale = dir_.path + "/." + base + ".Ab12Cd";
+  std::string fresh = dir_.path + "/." + base + ".Xy34Zw";
+  std::string other = dir_.path + "/.notes.txt.Ab12Cd";
+  for (const std::string& path : {stale, fresh, other}) ASSERT_TRUE(WriteWholeFile(path, "part"));
+  timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, stale.c_str(), old, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), old, 0), 0);
+  EXPECT_EQ(Read(file, "a", "k"), "1");
+  EXPECT_NE(access(stale.c_str(), F_OK), 0) << "a stale temporary file stayed";
+  EXPECT_EQ(access(fresh.c_str(), F_OK), 0) << "a save that may be running lost its file";
+  EXPECT_EQ(access(other.c_str(), F_OK), 0) << "another file's temporary was removed";
+}
+
+// A settings file planted in the folder as another user's link is neither read nor written through.
+TEST_F(Profile, AnotherUsersLinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the link another owner";
+  std::string victim = NewFile("[a]\nk=victim\n");
+  std::string link = dir_.path + "/planted.ini";
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  ASSERT_EQ(lchown(link.c_str(), 4242, 4242), 0);
+  EXPECT_EQ(Read(link, "a", "k"), "?");
+  WritePrivateProfileString("a", "k", "mine", link.c_str());
+  FlushPrivateProfiles();
+  EXPECT_EQ(ReadWholeFile(victim), "[a]\nk=victim\n");
 }
 
 TEST_F(Profile, NoValueOrNameCanForgeAnotherEntry) {

@@ -38,6 +38,9 @@ class TickTest : public ::testing::Test {
     gConnected = 0;
     gServerSocket = -1;
     gNotifyOn = 0;
+    FreeNotifyList();
+    ListFree(gIsonPending);
+    gIsonPending = nullptr;
     gFakeCalls.clear();
   }
   static DccSendSession* AddSend(int state, long long idleSeconds) {
@@ -71,11 +74,13 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDdeConversation",         "TickTimedVariables:0",  "TickTimedIgnores:0",
-      "CloseIdentSockets:1",          "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
-      "TickTimers:0",                 "PollNotifyList",
+      "CloseDdeConversation", "TickTimedVariables:0", "CloseDccServerRequest",
+      "FailDccSend:DCC Send timed out...", "TickTimers:0",
   };
   EXPECT_EQ(gFakeCalls, expected);
+  EXPECT_EQ(gTimedIgnores->value, 4);
+  EXPECT_EQ(gIdentCountdown, 0);
+  EXPECT_EQ(gNotifyPollCounter, 0);  // the notify poll restarted its count
   EXPECT_EQ(gTimedUnbans, nullptr);  // its channel window is gone: removed without a MODE line
   EXPECT_EQ(gDdeIdleCount, 0);
   EXPECT_EQ(gTickBusy, 0);

@@ -3,6 +3,10 @@
 WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
 WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd inspircd dante-server python3"
 WYST_RUN_PACKAGES="ngircd"
+# The libFuzzer builds of the fuzz targets (tools/fuzz).
+WYST_FUZZ_PACKAGES="clang libclang-rt-14-dev"
+# The other clients and the terminal that the flood benchmark (bench/RESULTS.md) runs beside Wyst.
+WYST_BENCH_PACKAGES="libbenchmark-dev irssi weechat-headless tmux python3 gcc"
 
 # need_packages PACKAGE...: installs what is missing with apt-get as root, else names the command and stops.
 need_packages() {

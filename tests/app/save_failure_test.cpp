@@ -1,0 +1,76 @@
+// Settings that cannot be saved, and a Wyst folder that other users can write: what the user is told.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "core/core.h"
+#include "core/window.h"
+#include "core/settings.h"
+#include "platform/profile.h"
+#include "platform/testing.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+std::string gBoxText;
+
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  gBoxText = text;
+  return IDOK;
+}
+
+bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
+
+// Every rewrite of the settings file is larger than the file size limit the test sets: a full disk.
+struct SaveFailure : WystAppTest {
+  rlimit saved{};
+  void Prepare() override { WriteHomeFile("wyst.ini", "[pad]\nx=" + std::string(6000, 'p') + "\n"); }
+  void TearDown() override {
+    SetMessageBoxResponder(nullptr);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(FlushPrivateProfiles()) << "the save failed for good: " << PrivateProfileFailure();
+    WystAppTest::TearDown();
+  }
+  void FillTheDisk() {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+};
+
+TEST_F(SaveFailure, IsToldInTheStatusWindowWhileRunningAndInABoxAtExit) {
+  RunLoopFor(100);
+  FillTheDisk();
+  WriteSetting("text", "quit", "bye", nullptr);
+  ASSERT_TRUE(RunLoopUntil([] { return StatusShows("*** The settings could not be saved: "); }, 5000,
+                           "the failed save in the status window"));
+  SetMessageBoxResponder(RecordBox);
+  gBoxText.clear();
+  ASSERT_TRUE(CloseProgram());
+  EXPECT_NE(gBoxText.find("The settings could not be saved"), std::string::npos) << "box: " << gBoxText;
+  EXPECT_NE(gBoxText.find("wyst.ini"), std::string::npos) << "box: " << gBoxText;
+}
+
+struct OpenFolder : WystAppTest {
+  void Prepare() override { chmod(home.path.c_str(), 0777); }
+  void TearDown() override {
+    chmod(home.path.c_str(), 0700);
+    WystAppTest::TearDown();
+  }
+};
+
+TEST_F(OpenFolder, IsWarnedAboutOnce) {
+  RunLoopFor(50);
+  std::string status = WindowText(gStatusWnd);
+  std::string warning = "*** Warning: other users can write the Wyst folder";
+  ASSERT_NE(status.find(warning), std::string::npos) << status;
+  EXPECT_EQ(status.find(warning), status.rfind(warning));
+}
+
+}  // namespace
