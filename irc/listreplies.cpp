@@ -77,7 +77,7 @@ void StartChannelsList() {
   if (!gChannelsListFileName.empty()) {
     std::string path = gChannelsListFileName;
     if (path[0] != '/') path = gProgramDir + path;
-    sListFile = std::fopen(path.c_str(), "w");
+    sListFile = OpenPrivateFile(path.c_str(), "w");
     if (sListFile) std::fprintf(sListFile, "%s\n", sListHeader.c_str());
   }
   PrepareChannelListFilters();
