@@ -3,19 +3,16 @@
 #include "commands/commands.h"
 #include "core/util.h"
 
-int gAway = 0;
 ListNode* gBinaryVariables = nullptr;
 HWND gEventWindow = nullptr;
 int gFilteredCount = 0;
 PlayRequest* gPlayQueue = nullptr;
 ScriptTimer* gScriptTimers = nullptr;
-ListNode* gTimedUnbans = nullptr;
 ListNode* gSoundQueue = nullptr;
 ListNode* gPerformList = nullptr;
 ListNode* gDdeQueue = nullptr;
 ListNode* gCollectedMenuLines = nullptr;
 ListNode* gEventSounds = nullptr;
-ListNode* gJoinWindowModes = nullptr;
 ListNode* gFileHandles = nullptr;
 int gDdeIdleCount = 0;
 HMENU gPopupMenu = nullptr;
@@ -40,13 +37,17 @@ int RunFunctionKey(const char* name) {
   return 0;
 }
 ScriptFile* FindRemoteFile(const char*, int) { return nullptr; }
-ScriptFile* FindRemoteFileByType(int) { return nullptr; }
+ScriptFile* FindRemoteFileByType(int type) {
+  for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) {
+    if (file->type == type) return file;
+  }
+  return nullptr;
+}
 int AddUserEntry(const char*, const char*, int, HWND, const char* mask, int) {
   NoteFakeCall("AddUserEntry", mask);
   return 0;
 }
 void RemoveUserEntry(const char* mask, const char*, HWND, int) { NoteFakeCall("RemoveUserEntry", mask); }
-int TakeJoinWindowMode(const char*) { return 0; }
 int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
 void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }

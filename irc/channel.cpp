@@ -120,9 +120,9 @@ static void OnOwnJoin(const char* channel, WindowInfo* window, int flags) {
     PurgeIalChannel(channel);
     UpdateNickList(CurrentNick(), window, 1, flags);
     QueryChannelModes(window);  // a failed send closes the channel windows
-    if (!FindChannelWindow(channel)) return;
+    if (!OpenChannelWindow(channel)) return;
     if (FirePreDisplay("JOIN")) {
-      window = FindChannelWindow(channel);
+      window = OpenChannelWindow(channel);
       if (window) PrintToWindow(window->hwnd, std::string("*** Rejoined channel ") + channel, GetColourByName("Join text"));
     }
     FireAfter("JOIN");
@@ -134,15 +134,15 @@ static void OnOwnJoin(const char* channel, WindowInfo* window, int flags) {
     return;
   }
   if (!CreateWindowOfType(channel, WT_CHANNEL, 0)) return;
-  window = FindChannelWindow(channel);
+  window = OpenChannelWindow(channel);
   if (!window) return;
   QueryChannelModes(window);
-  window = FindChannelWindow(channel);  // a failed send closes the channel windows
+  window = OpenChannelWindow(channel);  // a failed send closes the channel windows
   if (!window) return;
   UpdateNickList(CurrentNick(), window, 1, flags);
   if (gIalOn && gSenderAddress) AddIalEntry(CurrentNick(), gSenderAddress, 0);
   if (FirePreDisplay("JOIN")) {
-    window = FindChannelWindow(channel);
+    window = OpenChannelWindow(channel);
     if (window) PrintFramed(window->hwnd, std::string("*** Now talking in ") + channel, GetColourByName("Join text"));
   }
   FireAfter("JOIN");
@@ -155,7 +155,7 @@ static void OnOtherJoin(const char* nick, const char* channel, WindowInfo* windo
   if (gAutoOpOn && gSenderAddress && UpdateNickList(CurrentNick(), window, 2, NICK_OP)) {
     std::string address = std::string(nick) + "!" + gSenderAddress;
     if (FindAutoOpOnChannel(address.c_str(), channel)) QueueDelayedOp(gAutoOpRandomDelay ? 7 : 0, channel, nick);
-    if (!FindChannelWindow(channel)) return;
+    if (!OpenChannelWindow(channel)) return;
   }
   if (gIalOn && gSenderAddress) AddIalEntry(nick, gSenderAddress, 0);
   if (FirePreDisplay("JOIN")) {
@@ -170,7 +170,7 @@ static void OnOtherJoin(const char* nick, const char* channel, WindowInfo* windo
     else
       text = withAddress ? "*** Joins " + std::string(channel) + ": " + nick + " (" + address + ")"
                          : "*** Joins " + std::string(channel) + ": " + nick;
-    if (shown == gStatusWnd || FindChannelWindow(channel)) PrintFramed(shown, text, GetColourByName("Join text"));
+    if (shown == gStatusWnd || OpenChannelWindow(channel)) PrintFramed(shown, text, GetColourByName("Join text"));
   }
   FireAfter("JOIN");
   if (flags != NICK_ON_CHANNEL) OnIrcJoinModes(flags);
@@ -181,7 +181,7 @@ void OnIrcJoin() {
   const char* nick = gServerTokens[0];
   if (!channel || !channel[0]) return;
   int flags = TakeJoinFlags(channel);
-  WindowInfo* window = FindChannelWindow(channel);
+  WindowInfo* window = OpenChannelWindow(channel);
   UpdateNotifyPresence(nick, 1);
   ExpireDelayedOps(nick);
   if (IsOwnNick(nick)) {
@@ -209,7 +209,7 @@ static std::string PartReason() {
 
 // Closes a channel window the user left or was kicked from; closing sends no PART.
 static void CloseLeftChannel(const char* channel) {
-  WindowInfo* window = FindChannelWindow(channel);
+  WindowInfo* window = OpenChannelWindow(channel);
   if (!window || window->closing) return;
   window->closing = 1;
   window->joinState = 0;  // a window waiting for a rejoin would refuse to close
@@ -223,14 +223,14 @@ void OnIrcPart() {
   UpdateNotifyPresence(nick, 1);
   ExpireDelayedOps(nick);
   if (!channel) return;
-  WindowInfo* window = FindChannelWindow(channel);
+  WindowInfo* window = OpenChannelWindow(channel);
   if (!window) return;
   std::string name = window->name;
   if (IsOwnNick(nick)) {
     MarkLeaving(window, nick, 2);
     FirePreDisplay("PART");
     FireAfter("PART");
-    window = FindChannelWindow(name.c_str());
+    window = OpenChannelWindow(name.c_str());
     if (window && !gNickListUpdated) {
       UpdateNickList(nick, window, 0, 0);
       if (gIalOn) RemoveIalNick(nick, 1);
@@ -241,7 +241,7 @@ void OnIrcPart() {
   MarkLeaving(window, nick, 1);
   std::string reason = PartReason();
   if (FirePreDisplay("PART")) {
-    window = FindChannelWindow(name.c_str());
+    window = OpenChannelWindow(name.c_str());
     HWND shown = gShowJoinsParts && window ? window->hwnd : gStatusWnd;
     const char* address = gSenderAddress ? gSenderAddress : "";
     bool withAddress = gShowAddresses && gSenderAddress;
@@ -256,7 +256,7 @@ void OnIrcPart() {
     PrintFramed(shown, text + reason, GetColourByName("Part text"));
   }
   FireAfter("PART");
-  window = FindChannelWindow(name.c_str());
+  window = OpenChannelWindow(name.c_str());
   if (window && !gNickListUpdated) {
     UpdateNickList(nick, window, 0, 0);
     if (gIalOn) RemoveIalNick(nick, 0);
@@ -271,7 +271,7 @@ void OnIrcKick() {
   const char* channel = gServerTokens[2];
   const char* victim = gServerTokenCount > 3 ? gServerTokens[3] : nullptr;
   if (!channel || !victim || !victim[0]) return;
-  WindowInfo* window = FindChannelWindow(channel);
+  WindowInfo* window = OpenChannelWindow(channel);
   if (!window) return;
   std::string name = window->name;
   gNickListUpdated = 0;
@@ -296,13 +296,13 @@ void OnIrcKick() {
     if (gProtectOn && !IsOwnNick(kicker) && UpdateNickList(CurrentNick(), window, 2, NICK_OP) &&
         FindProtectOnChannel(victim, name.c_str())) {
       SendLine("KICK " + name + " " + kicker + "\n", 0);
-      window = FindChannelWindow(name.c_str());
+      window = OpenChannelWindow(name.c_str());
       if (!window) return;
     }
     if (gIalOn && CompareNoCase(kicker, victim) != 0 && gSenderAddress && UpdateNickList(kicker, window, 2, 0))
       AddIalEntry(kicker, gSenderAddress, 0);
     if (FirePreDisplay("KICK")) {
-      window = FindChannelWindow(name.c_str());
+      window = OpenChannelWindow(name.c_str());
       if (window) PrintFramed(window->hwnd, std::string("*** ") + victim + " was kicked by " + kicker + reason, colour);
     }
     FireAfter("KICK");
@@ -313,7 +313,7 @@ void OnIrcKick() {
       SendLine(window->key.empty() ? "JOIN " + name + "\n" : "JOIN " + name + " " + window->key + "\n", 0);
     }
     bool show = FirePreDisplay("KICK");
-    window = FindChannelWindow(name.c_str());
+    window = OpenChannelWindow(name.c_str());
     if (show && rejoin && window) {
       PrintToWindow(window->hwnd, std::string("*** You were kicked by ") + kicker + reason, colour);
       PrintToWindow(window->hwnd, "*** Attempting to rejoin...", gColourInfo);
@@ -322,12 +322,12 @@ void OnIrcKick() {
     FireAfter("KICK");
   }
   // The lists forget the victim first; a window the user was kicked from closes last.
-  window = FindChannelWindow(name.c_str());
+  window = OpenChannelWindow(name.c_str());
   if (window && !gNickListUpdated) {
     UpdateNickList(victim, window, 0, 0);
     if (gIalOn) RemoveIalNick(victim, ownKick);
   }
-  window = FindChannelWindow(name.c_str());
+  window = OpenChannelWindow(name.c_str());
   if (ownKick && !rejoin) CloseLeftChannel(name.c_str());
 }
 
@@ -426,7 +426,7 @@ void OnIrcTopic() {
   const char* setter = gServerTokens[0];
   const char* channel = gServerTokens[2];
   if (!channel) return;
-  WindowInfo* window = FindChannelWindow(channel);
+  WindowInfo* window = OpenChannelWindow(channel);
   if (!window) return;
   std::string name = window->name;
   if (gIalOn && gSenderAddress && UpdateNickList(setter, window, 2, 0)) AddIalEntry(setter, gSenderAddress, 0);
@@ -438,7 +438,7 @@ void OnIrcTopic() {
     window->topic.clear();
   SetChannelTitle(window);
   if (FirePreDisplay("TOPIC")) {
-    window = FindChannelWindow(name.c_str());
+    window = OpenChannelWindow(name.c_str());
     if (window) {
       std::string text = std::string("*** ") + setter + " changes topic to '" + window->topic + "\x0f'";
       StripCodes(text, gStripMask);

@@ -33,7 +33,7 @@ static void WriteChannelLog(WindowInfo* window, const std::string& line) {
 // 324: :server 324 me #channel +modes params...
 int OnChannelModesReply(int number) {
   const char* channel = Token(3);
-  WindowInfo* window = channel ? FindChannelWindow(channel) : nullptr;
+  WindowInfo* window = channel ? OpenChannelWindow(channel) : nullptr;
   if (window && Token(4)) {
     const char* letters = Token(4);
     int next = 5;
@@ -66,7 +66,7 @@ int OnChannelModesReply(int number) {
 int OnChannelCreatedReply(int number) {
   int show = FireRawEvent(number);
   const char* channel = Token(3);
-  WindowInfo* window = channel ? FindChannelWindow(channel) : nullptr;
+  WindowInfo* window = channel ? OpenChannelWindow(channel) : nullptr;
   if (window && window->pendingCreation > 0) {
     --window->pendingCreation;
     return -1;
@@ -88,7 +88,7 @@ int OnChannelUrlReply(int number) {
   const char* channel = Token(3);
   const char* url = Token(4);
   if (url && gCatchUrls) CatchUrls(url, 0);
-  if (channel && url) WriteChannelLog(FindChannelWindow(channel), std::string(channel) + " url is " + url);
+  if (channel && url) WriteChannelLog(OpenChannelWindow(channel), std::string(channel) + " url is " + url);
   FireRawEvent(number);
   return -1;
 }
@@ -96,7 +96,7 @@ int OnChannelUrlReply(int number) {
 // 332: :server 332 me #channel :topic
 int OnTopicReply(int number) {
   const char* channel = Token(3);
-  WindowInfo* window = channel ? FindChannelWindow(channel) : nullptr;
+  WindowInfo* window = channel ? OpenChannelWindow(channel) : nullptr;
   if (window) {
     std::string topic = Token(4) ? Token(4) : "";
     StripCtrlFSpans(topic);
@@ -106,7 +106,7 @@ int OnTopicReply(int number) {
     SetChannelTitle(window);
     if (gShowTopics) {
       if (!FireRawEvent(number)) return -1;
-      window = FindChannelWindow(channel);
+      window = OpenChannelWindow(channel);
       if (window)
         PrintToWindow(window->hwnd, "*** Topic is '" + window->topic + "\x0f'", GetColourByName("Topic text"));
       return -1;
@@ -128,7 +128,7 @@ int OnTopicSetterReply(int number) {
   const char* setter = Token(4);
   const char* time = Token(5);
   if (channel && setter && time && time[0] >= '0' && time[0] <= '9') {
-    WindowInfo* window = FindChannelWindow(channel);
+    WindowInfo* window = OpenChannelWindow(channel);
     std::string when = FormatServerTime(time);
     if (window && gShowTopics) {
       if (show)
@@ -185,7 +185,7 @@ int OnWhoReply(int number) {
 // 315: :server 315 me mask :End of WHO list
 int OnWhoEndReply(int number) {
   (void)number;
-  if (WindowInfo* window = Token(3) ? FindChannelWindow(Token(3)) : nullptr)
+  if (WindowInfo* window = Token(3) ? OpenChannelWindow(Token(3)) : nullptr)
     if (window->pendingWho > 0) --window->pendingWho;
   if (gWhoMasks) gWhoMasks = ListPopFront(gWhoMasks);
   gWhoBurst = 0;
@@ -222,7 +222,7 @@ int OnNamesReply(int number) {
   if (!gTrailingIndex || !Token(2) || !Token(3) || !channel || std::strlen(channel) > kNamesChannelMax) return -1;
   gTopicShownInStatus = 0;
   gLineSeparatorBefore = 1;
-  WindowInfo* window = FindChannelWindow(channel);
+  WindowInfo* window = OpenChannelWindow(channel);
   if (window) {
     if (CompareNoCase(channel, gNamesChannel.c_str()) != 0) {
       window->ialComplete = 0;
@@ -253,7 +253,7 @@ int OnNamesEndReply(int number) {
   (void)number;
   const char* channel = Token(3);
   if (channel && CompareNoCase(channel, gNamesChannel.c_str()) == 0) {
-    WindowInfo* window = FindChannelWindow(channel);
+    WindowInfo* window = OpenChannelWindow(channel);
     if (window && window->listWnd) SendMessage(window->listWnd, LB_SETCARETINDEX, 0, 0);
   }
   if (gTopicShownInStatus) {
@@ -295,7 +295,7 @@ int OnJoinFailedReply(int number) {
   if (!channel) return 3;
   TakeJoinWindowMode(channel);
   bool rejoin = false;
-  WindowInfo* window = FindChannelWindow(channel);
+  WindowInfo* window = OpenChannelWindow(channel);
   if (window && window->joinState != 0) {
     rejoin = true;
     window->joinState = 0;

@@ -232,7 +232,7 @@ void FireAfter(const char* name) {
   FireEvent(name, EP_ON);
 }
 
-WindowInfo* FindChannelWindow(const char* name) {
+WindowInfo* OpenChannelWindow(const char* name) {
   WindowInfo* record = FindWindowByName(name);
   return record && record->type == WT_CHANNEL && record->hwnd ? record : nullptr;
 }

@@ -108,8 +108,7 @@ int StartDnsLookup(DnsRequest* request) {
   if (!gDnsQueue) return 0;
   if (request && request->print) StatusLine("*** Looking up %s", request->host, gColourOther);
   if (gDnsQueue->id) return 1;
-  DnsRequest* next = request ? request : gDnsQueue;
-  if (next != gDnsQueue && !IsQueued(next)) return 0;
+  DnsRequest* next = gDnsQueue;  // the head is always the one in flight
   if (IsDotted(next->host)) {
     ULONG address = inet_addr(next->host);
     std::memcpy(next->address, &address, sizeof next->address);
@@ -149,7 +148,7 @@ int QueueDnsLookup(HWND owner, const char* label, const char* hostText, int prin
     return 1;
   }
   if (StartDnsLookup(request)) return 2;
-  PostLookupFailure(gDnsQueue == request || !gDnsQueue->id ? gDnsQueue : request);
+  PostLookupFailure(gDnsQueue);
   return 0;
 }
 

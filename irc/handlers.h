@@ -73,7 +73,7 @@ int MayOpenRemoteQuery();
 int FirePreDisplay(const char* name);
 void FireAfter(const char* name);
 // The channel window of that name, null when none is open.
-WindowInfo* FindChannelWindow(const char* name);
+WindowInfo* OpenChannelWindow(const char* name);
 // Cleans a text of a remote user for display: Ctrl+F spans, then codes (all of them when the sender is
 // ignored for "codes", else those of gStripMask).
 void CleanRemoteText(char* text);
@@ -99,6 +99,7 @@ extern int gStatsBurst;
 extern int gInfoBurst;
 extern int gWhoBurst;
 extern int gTopicShownInStatus;
+extern int gLinksBurst;  // 1 while the replies of a LINKS answer are collected
 extern std::string gNamesChannel;
 void ResetReplyBursts();
 // Handlers of numeric replies kept in the files of their topic; each returns the token to show from, or

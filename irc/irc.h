@@ -334,6 +334,7 @@ const char* FormatDuration(const char* text, long seconds, int clock);
 const char* FormatServerTime(const char* text);
 void StopPlayTo(const char* nick);
 extern ListNode* gWhoMasks;      // masks of the user's WHO requests; the head filters the 352 lines
+inline ListNode*& gWhoFilters = gWhoMasks;
 extern int gRawUserhostCount;    // USERHOST requests typed with /raw, whose replies are shown
 void StartChannelsList();
 void EndChannelsList();
@@ -533,8 +534,10 @@ int IsPendingIson(const NotifyEntry* entry);
 int UpdateNotifyPresence(const char* nick, int present);
 // The answer to a poll's ISON line (numeric 303); 0 when no poll is pending (the user's own ISON).
 int OnNotifyIsonReply(const char* nicks);
-// The user's own ISON answer: each nick marked present; 1 when any entry changed.
-int MarkIsonReplyNicks(const char* nicks);
+// Compares every entry with the answered ISON lines, reports who came and who left, frees the lines.
+void EvaluateNotifyCheck();
+// The next ISON answer is the first check after the message of the day.
+void MarkFirstNotifyCheck();
 void ReportNotifyChange(NotifyEntry* entry, int on, int framed);
 void UpdateNotifyWindowEntry(NotifyEntry* entry);
 // 0 when the window cannot be created.
@@ -543,12 +546,7 @@ int OpenNotifyWindow();
 // ---------------------------------------------------------------------------------------------------
 // Links window: the replies of a LINKS answer ("server,hub,hops description", newest first) shown as a
 // tree in "Links List".
-extern ListNode* gLinksList;
-extern int gLinksBurst;  // 1 while the replies of an answer are being collected
-// One 364 reply: the first of an answer empties the list and prints "Retrieving links...".
-void CollectLinksReply(const char* server, const char* hub, const char* rest);
-// The 365 reply: shows the tree of the answer; 0 when none was collected.
-int EndLinksReplies();
+extern ListNode* gCollectedLinks;  // filled by the 364 replies, freed by ShowLinksTree
 void ShowLinksTree();
 void AddLinksBranch(ListNode* entry, int depth, WindowInfo* record);
 void FreeLinksList();
@@ -594,7 +592,9 @@ int OnUserhostReply(const char* address);
 // then shows nothing. A reply that completes none ends every action with its "no such user" report.
 int OnUserhostReplyEntries(const char* list);
 // Every pending action ends with its "no such user" report (a /dns its lookup of no such user), then all go.
-void EndUserhostActions();
+void EndUserhostActionsNoUser();
+// 1 while actions wait for their reply.
+int HasUserhostActions();
 void FreeUserhostActions();
 // Drops the actions of a window that closes.
 void DropUserhostActionsOf(const WindowInfo* window);

@@ -17,35 +17,14 @@
 #include "platform/window.h"
 #include "script/script.h"
 
-ListNode* gLinksList = nullptr;
-int gLinksBurst = 0;
+ListNode* gCollectedLinks = nullptr;
 
 // A chain of hubs deeper than this is shown as further trees, so a hostile answer cannot exhaust the stack.
 static constexpr int kLinksMaxDepth = 32;
 
 void FreeLinksList() {
-  ListFree(gLinksList);
-  gLinksList = nullptr;
-  gLinksBurst = 0;
-}
-
-void CollectLinksReply(const char* server, const char* hub, const char* rest) {
-  if (!gLinksBurst) {
-    FreeLinksList();
-    gLinksBurst = 1;
-    PrintSeparator(gStatusWnd, gColourInfo);
-    PrintToWindow(gStatusWnd, "Retrieving links...", gColourInfo);
-  }
-  std::string entry = std::string(server ? server : "") + "," + (hub ? hub : "") + "," + (rest ? rest : "");
-  ListNode* head = ListPushFront(gLinksList, entry.c_str(), 0, 0);
-  if (head) gLinksList = head;
-}
-
-int EndLinksReplies() {
-  if (!gLinksBurst) return 0;
-  ShowLinksTree();
-  gLinksBurst = 0;
-  return 1;
+  ListFree(gCollectedLinks);
+  gCollectedLinks = nullptr;
 }
 
 static int DepthColour(int depth) {
@@ -77,7 +56,7 @@ static bool SplitEntry(const char* text, std::string* server, std::string* hub, 
 void AddLinksBranch(ListNode* entry, int depth, WindowInfo* record) {
   std::string server, hub, rest;
   if (!SplitEntry(entry->text, &server, &hub, &rest)) {
-    gLinksList = ListRemove(gLinksList, entry);
+    gCollectedLinks = ListRemove(gCollectedLinks, entry);
     return;
   }
   std::string line(static_cast<std::size_t>(depth), '\t');
@@ -101,11 +80,11 @@ void AddLinksBranch(ListNode* entry, int depth, WindowInfo* record) {
   gPrintWrap = 0;
   gPrintIndent = 0;
   PrintToWindow(record->hwnd, text, colour);
-  gLinksList = ListRemove(gLinksList, entry);
+  gCollectedLinks = ListRemove(gCollectedLinks, entry);
   if (depth + 1 >= kLinksMaxDepth) return;
   for (;;) {
     ListNode* child = nullptr;
-    for (ListNode* node = gLinksList; node; node = node->next) {
+    for (ListNode* node = gCollectedLinks; node; node = node->next) {
       if (!std::strchr(node->text, ',')) break;
       std::string childServer, childHub, childRest;
       SplitEntry(node->text, &childServer, &childHub, &childRest);
@@ -139,13 +118,13 @@ void ShowLinksTree() {
   SetWindowPos(gLinksWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   ListNode* root = nullptr;
-  for (ListNode* node = gLinksList; node && !root; node = node->next) {
+  for (ListNode* node = gCollectedLinks; node && !root; node = node->next) {
     std::string server, hub, rest;
     if (SplitEntry(node->text, &server, &hub, &rest) && CompareNoCase(server.c_str(), hub.c_str()) == 0) root = node;
   }
-  if (!root) root = gLinksList;
+  if (!root) root = gCollectedLinks;
   if (root) AddLinksBranch(root, 0, record);
-  while (gLinksList) AddLinksBranch(gLinksList, 0, record);
+  while (gCollectedLinks) AddLinksBranch(gCollectedLinks, 0, record);
 
   record->scrollPos = 0;
   UpdateScrollRange(record, 0);

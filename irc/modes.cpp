@@ -249,7 +249,7 @@ void OnIrcMode() {
   const char* event = nullptr;
   std::string channel;
   if (IsChannelName(target)) {
-    WindowInfo* window = FindChannelWindow(target);
+    WindowInfo* window = OpenChannelWindow(target);
     if (!window) return;
     channel = window->name;
     if (gIalOn && gSenderAddress && UpdateNickList(setter, window, 2, 0)) AddIalEntry(setter, gSenderAddress, 0);
@@ -271,7 +271,7 @@ void OnIrcMode() {
   }
   bool show = event ? FirePreDisplay(event) != 0 : true;
   if (show) {
-    WindowInfo* window = channel.empty() ? nullptr : FindChannelWindow(channel.c_str());
+    WindowInfo* window = channel.empty() ? nullptr : OpenChannelWindow(channel.c_str());
     std::string text;
     if (gShowModes && (channel.empty() || window)) {
       gLineWindow = window ? window->hwnd : gStatusWnd;

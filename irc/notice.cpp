@@ -95,7 +95,7 @@ void OnCtcpReply() {
 
 // NOTICE #channel :text, to the channel's window (and the active window when so set).
 static void OnChannelNotice(const char* nick, const char* target) {
-  WindowInfo* window = FindChannelWindow(target);
+  WindowInfo* window = OpenChannelWindow(target);
   if (!window && !std::strchr(target, '.')) return;
   if (window && gIalOn && gSenderAddress && UpdateNickList(nick, window, 2, 0)) AddIalEntry(nick, gSenderAddress, 0);
   if (gIgnoreOn && IsSenderIgnored("notice")) return;
@@ -111,7 +111,7 @@ static void OnChannelNotice(const char* nick, const char* target) {
     if (gTargetPrefixBits & 4) prefix += '+';
     if (gTargetPrefixBits & 8) prefix += '%';
     prefix += name + "-";
-    window = FindChannelWindow(name.c_str());
+    window = OpenChannelWindow(name.c_str());
     HWND own = window ? window->hwnd : gStatusWnd;
     WindowInfo* active = ActiveNoticeWindow();
     if (active) PrintNotice(active->hwnd, prefix, 0);

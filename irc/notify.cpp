@@ -253,9 +253,11 @@ void PollNotifyList(int full) {
   if (full) gNotifyFullCheck = 1;
 }
 
+void MarkFirstNotifyCheck() { gNotifyFirstCheck = 1; }
+
 void BeginNotifyChecks() {
   if (!gNotifyOn) return;
-  gNotifyFirstCheck = 1;
+  MarkFirstNotifyCheck();
   PollNotifyList(1);
   if (gNotifyPopupOnConnect) OpenNotifyWindow();
 }
@@ -334,25 +336,8 @@ static void MarkNotifyArrivals() {
   }
 }
 
-int MarkIsonReplyNicks(const char* nicks) {
-  int changed = 0;
-  std::string list = nicks ? nicks : "";
-  for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find(' ', at);
-    if (end == std::string::npos) end = list.size();
-    std::string nick = list.substr(at, end - at);
-    at = end + 1;
-    if (nick.empty()) continue;
-    NotifyEntry* entry = FindNotifyEntry(nick.c_str());
-    int before = entry ? entry->onIrc : 0;
-    if (UpdateNotifyPresence(nick.c_str(), 1) && entry && entry->onIrc != before) changed = 1;
-  }
-  if (changed) MarkNotifyArrivals();
-  return changed;
-}
-
 // Compares every entry with the answers of the whole check and reports who came and who left.
-static void EvaluateNotifyCheck() {
+void EvaluateNotifyCheck() {
   if (gNotifyFirstCheck) {
     gNotifyFirstCheck = 0;
     for (NotifyEntry* entry = gNotifyList; entry; entry = entry->next) {
@@ -401,7 +386,7 @@ static void EvaluateNotifyCheck() {
     gNotifyFullCheck = 0;
     bool anyoneOn = false;
     for (NotifyEntry* entry = gNotifyList; entry; entry = entry->next) anyoneOn = anyoneOn || entry->onIrc;
-    if (!cameOn && !left && !anyoneOn) {
+    if (!cameOn && !left && !anyoneOn && !gNotifyOnlyInWindow) {
       openBlock();
       PrintToWindow(gStatusWnd, "*** Nobody of your notify list is on IRC", gColourInfo);
       opened = true;

@@ -29,6 +29,7 @@ int gStatsBurst = 0;
 int gInfoBurst = 0;
 int gWhoBurst = 0;
 int gTopicShownInStatus = 0;
+int gLinksBurst = 0;
 std::string gNamesChannel;
 ListNode* gWhoMasks = nullptr;
 
@@ -373,16 +374,28 @@ static int OnNickCollision(int number) {
 
 // 364: one server of a LINKS answer (tokens 3 server, 4 hub, 5 hops and description), collected.
 static int OnLinksNumeric(int number) {
-  if (!FireRawEvent(number)) return -1;
-  if (gServerTokenCount > 4)
-    CollectLinksReply(gServerTokens[3], gServerTokens[4], gServerTokenCount > 5 ? gServerTokens[5] : "");
+  if (!gLinksBurst) {
+    gLinksBurst = 1;
+    FreeLinksList();
+    if (!FireRawEvent(number)) return -1;
+    PrintSeparator(gStatusWnd, gColourInfo);
+    PrintToWindow(gStatusWnd, "Retrieving links...", gColourNormal);
+  } else if (!FireRawEvent(number)) {
+    return -1;
+  }
+  if (gServerTokenCount <= 4) return -1;
+  std::string entry = std::string(gServerTokens[3]) + "," + gServerTokens[4] + "," +
+                      (gServerTokenCount > 5 ? gServerTokens[5] : "");
+  ListNode* head = ListPushFront(gCollectedLinks, entry.c_str(), 0, 0);
+  if (head) gCollectedLinks = head;
   return -1;
 }
 
 // 365: the end of the LINKS answer shows the tree.
 static int OnLinksEndNumeric(int number) {
   if (!FireRawEvent(number)) return -1;
-  EndLinksReplies();
+  if (gLinksBurst) ShowLinksTree();
+  gLinksBurst = 0;
   gLineSeparatorAfter = 1;
   gServerText[0] = '\0';
   PrintServerTokens(gTrailingIndex);

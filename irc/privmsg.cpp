@@ -268,7 +268,7 @@ void OnIrcPrivmsg() {
   WindowInfo* window = nullptr;
   bool remember = false;
   if (channel) {
-    window = FindChannelWindow(target);
+    window = OpenChannelWindow(target);
     if (window) {
       if (gIalOn && gSenderAddress && UpdateNickList(nick, window, 2, 0)) AddIalEntry(nick, gSenderAddress, 0);
       if (gIgnoreOn && IsSenderIgnored("channel")) return;
@@ -301,7 +301,7 @@ void OnIrcPrivmsg() {
   if (channel && window) {
     std::string name = window->name;
     if (FirePreDisplay("TEXT")) {
-      window = FindChannelWindow(name.c_str());
+      window = OpenChannelWindow(name.c_str());
       if (window) {
         gLineWindow = window->hwnd;
         std::string prefix = gTargetPrefixBits ? StatusTargetPrefix(nick, name.c_str(), '*', "*")

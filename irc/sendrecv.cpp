@@ -45,11 +45,11 @@ void RearmServerSocket() {
     WSAAsyncSelect(gServerSocket, gMainWnd, WMU_SERVER_SOCKET, FD_READ | FD_WRITE | FD_CLOSE);
 }
 
-// A line goes out as one line: breaks inside it (from remote text put into it) become blanks; the
-// line end it was given stays.
+// A line goes out as one line: every break in it (from text that a command or a remote peer put into
+// it) becomes a blank; only its own end, the final LF and a CR right before it, stays.
 static void FlattenLineBreaks(std::string& line) {
   std::size_t end = line.size();
-  while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+  if (end > 0 && line[end - 1] == '\n' && --end > 0 && line[end - 1] == '\r') --end;
   for (std::size_t i = 0; i < end; ++i)
     if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
 }

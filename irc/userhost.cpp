@@ -157,7 +157,9 @@ int OnUserhostReply(const char* address) {
   return 1;
 }
 
-void EndUserhostActions() {
+int HasUserhostActions() { return gUserhostActions != nullptr ? 1 : 0; }
+
+void EndUserhostActionsNoUser() {
   for (UserhostAction* action = gUserhostActions; action; action = action->next) {
     static const char* const kCommands[] = {"* /guser", "* /ruser", "* /ban", "* /ignore", nullptr,
                                             "* /finger", "* /finger", "* /auto", nullptr};
@@ -189,6 +191,6 @@ int OnUserhostReplyEntries(const char* list) {
     rest.erase(0, rest.find_first_not_of("*+-~"));
     if (OnUserhostReply((nick + "!" + rest).c_str())) return 1;
   }
-  EndUserhostActions();
+  EndUserhostActionsNoUser();
   return 1;
 }

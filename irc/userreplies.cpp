@@ -138,8 +138,8 @@ int OnUserhostNumeric(int number) {
   }
   if (gRawUserhostCount < 1) {
     gRawUserhostCount = 0;
-    if (gUserhostActions) {
-      EndUserhostActions();
+    if (HasUserhostActions()) {
+      EndUserhostActionsNoUser();
       return -1;
     }
   }
@@ -158,7 +158,13 @@ int OnUserhostNumeric(int number) {
 int OnIsonReply(int number) {
   const char* nicks = Token(3) ? Token(3) : "";
   if (OnNotifyIsonReply(nicks)) return -1;
-  MarkIsonReplyNicks(nicks);
+  std::string list = nicks;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find(' ', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) UpdateNotifyPresence(list.substr(at, end - at).c_str(), 1);
+    at = end + 1;
+  }
   if (!FireRawEvent(number)) return -1;
   gLineSeparatorBefore = 1;
   gLineSeparatorAfter = 1;

@@ -166,6 +166,8 @@ bool TranslateKey(QWidget* widget, QKeyEvent* event) {
   bool extended = false;
   UINT vk = VirtualKeyOfEvent(event, &extended);
   if (vk == 0) return false;
+  // Pause with Ctrl is the Break key, which the window system reports as VK_CANCEL.
+  if (vk == VK_PAUSE && (event->modifiers() & Qt::ControlModifier) != 0) vk = VK_CANCEL;
   TrackModifierState(static_cast<unsigned>(event->modifiers()));
   bool repeat = !release && (event->isAutoRepeat() || GetAsyncKeyState(static_cast<int>(vk)) < 0);
   TrackKeyState(vk, !release, extended);

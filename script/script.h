@@ -28,13 +28,18 @@ extern ListNode* gTimedVariables;
 struct ScriptFile;
 extern ScriptFile* gAliasFiles;  // the loaded alias files in [afiles] order
 
-// Size of the buffer EvaluateText works in.
+// Size of the interpreter's work buffers and of the buffer EvaluateText works in.
 constexpr int kEvaluateBufferSize = 720;
-// stand-in until the real one lands: evaluates identifiers and variables of text in place (the buffer
-// holds kEvaluateBufferSize bytes); 1 when it succeeded.
+// Evaluates identifiers and variables of text in place (the buffer holds kEvaluateBufferSize bytes); 1
+// when it succeeded, 0 when it failed (message in gScriptError).
 int EvaluateText(HWND window, char* text, int fromEvent);
 
+// Runs one line in a window.
 CommandResult RunCommandLine(HWND window, const char* line, const char* parameters, int kind);
+// Runs lines from the first given one to the next definition line (value not 0); depth 0 with null work
+// buffers for an outermost run, which allocates its own; aliasLine is the running alias's definition.
+CommandResult ExecuteScript(HWND window, ListNode* lines, const char* parameters, int kind, int depth, char* work1,
+                            char* work2, char* work3, const ListNode* aliasLine, int show);
 
 // Aliases and variables: start-up load, index and exit.
 void LoadAliasFiles();
@@ -43,3 +48,7 @@ void FreeAliasFiles();
 void ClearAliasIndex();
 void ClearVariableIndex();
 void TickTimedVariables(int all);
+
+// Lines of a script file that are being replaced: freed at once when no run is active, else when the
+// last active run ends.
+void RetireScriptLines(ListNode* lines);

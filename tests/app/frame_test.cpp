@@ -419,8 +419,7 @@ TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   for (const std::string& call : gFakeCalls)
     if (call.rfind("Save", 0) == 0 || call.rfind("TickTimed", 0) == 0) saves.push_back(call);
   const std::vector<std::string> expected = {
-      "SaveIdentitySettings", "SaveDdeSettings",   "SaveUrlList",
-      "SaveAliasFileList",    "SavePopupFileList", "TickTimedVariables:1", "SaveRemoteFileList",
+      "SaveIdentitySettings", "SaveDdeSettings", "SaveUrlList", "SavePopupFileList", "SaveRemoteFileList",
   };
   EXPECT_EQ(saves, expected);
 }

@@ -145,4 +145,34 @@ TEST_F(DnsQueue, AnswersReachSessionsAndSockets) {
   delete chat;
 }
 
+TEST_F(DnsQueue, DccServerChatsShareTheNameFound) {
+  HWND window = CreateWindowOfType("bob", WT_QUERY, 0);
+  ASSERT_NE(window, nullptr);
+  auto* first = new DccChatSession;
+  first->nick = "bob";
+  first->window = window;
+  first->dccServerRole = 1;
+  first->state = DCHAT_CONNECTED;
+  first->ipText = first->address = "127.0.0.1";
+  gDccChats = first;
+  EXPECT_EQ(QueueDnsLookup(nullptr, "", "127.0.0.1", 0, DNS_CHAT_TITLE), 2);
+  ASSERT_TRUE(Drained());
+  EXPECT_EQ(first->address, "localhost");
+  char title[64] = "";
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Chat with bob (localhost)");
+  // A second chat from the same address takes the name at once, without a lookup.
+  auto* second = new DccChatSession;
+  second->nick = "bob2";
+  second->dccServerRole = 1;
+  second->ipText = second->address = "127.0.0.1";
+  first->next = second;
+  EXPECT_EQ(QueueDnsLookup(nullptr, "", "127.0.0.1", 0, DNS_CHAT_TITLE), 1);
+  EXPECT_EQ(second->address, "localhost");
+  EXPECT_EQ(gDnsQueue, nullptr);
+  gDccChats = nullptr;
+  delete first;
+  delete second;
+}
+
 }  // namespace

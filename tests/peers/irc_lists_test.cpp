@@ -12,6 +12,8 @@
 #include "core/core.h"
 #include "core/menucmd.h"
 #include "core/options.h"
+#include "core/pending.h"
+#include "core/settings.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
@@ -238,7 +240,12 @@ TEST_F(IrcLists, LinksInAnyOrderMakeAnIndentedColouredTree) {
   EXPECT_EQ(colours, (std::vector<int>{gColourNormal, gColourInfo, gColourInfo2, gColourInfo2, gColourNormal}));
   EXPECT_TRUE(HasRow("Retrieving links..."));
   EXPECT_EQ(WindowRows(gLinksWnd)[1], " hub.net (1) Hub");
-  EXPECT_EQ(gLinksList, nullptr);
+  EXPECT_EQ(gCollectedLinks, nullptr);
+  // Double-clicking a line connects to its server.
+  SendMessage(GetDlgItem(gLinksWnd, IDC_LISTBOX), LB_SETCURSEL, 1, 0);
+  gFakeCalls.clear();
+  EXPECT_EQ(OnListDoubleClick(gLinksWnd), 1);
+  EXPECT_EQ(CountCalls("RunCommandLine:/server hub.net"), 1);
 }
 
 TEST_F(IrcLists, DeepChainsAreBoundedAndNothingIsLost) {
@@ -336,6 +343,36 @@ TEST_F(IrcLists, UserhostActionsForIgnoreFingerAndReconnects) {
   ConnectToServer(1);
   EXPECT_EQ(gUserhostActions, nullptr);
   EXPECT_STREQ(gFingerHost, "");
+}
+
+struct SavedLists : WystAppTest {};
+
+TEST_F(SavedLists, ListsAreSavedAtExitAndReadAtStart) {
+  AddNotifyEntry("+bob", "friend", (gProgramDir + "sounds/bob.wav").c_str());
+  AddNotifyEntry("alice", nullptr, nullptr);
+  UpdateIgnoreList(1, "bad", "private", 0, 0);
+  UpdateIgnoreList(1, "brief", nullptr, 300, 0);  // timed ignores end with the program
+  UpdateAutoOpList(1, "op.net", "#a", 0);
+  UpdateProtectList(1, "pal", nullptr, 0);
+  ASSERT_TRUE(CloseProgram());
+  std::string ini = ReadHomeFile("wyst.ini");
+  EXPECT_NE(ini.find("n0=alice\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("n1=+bobNOTE:friendWAVE:sounds/bob.wav\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("n0=bad!*@*,private\n"), std::string::npos);
+  EXPECT_EQ(ini.find("brief"), std::string::npos);
+  ASSERT_TRUE(RestartProgram());
+  NotifyEntry* bob = FindNotifyEntry("BOB");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(bob->whois, 1);
+  EXPECT_STREQ(bob->note, "friend");
+  EXPECT_EQ(std::string(bob->sound), gProgramDir + "sounds/bob.wav");
+  ASSERT_NE(gIgnoreList, nullptr);
+  EXPECT_STREQ(gIgnoreList->text, "bad!*@*,private");
+  EXPECT_EQ(gIgnoreList->next, nullptr);
+  ASSERT_NE(gAutoOpList, nullptr);
+  EXPECT_STREQ(gAutoOpList->text, "*!*@op.net,#a");
+  ASSERT_NE(gProtectList, nullptr);
+  EXPECT_STREQ(gProtectList->text, "pal");
 }
 
 }  // namespace

@@ -86,3 +86,22 @@ TEST(SocksErrors, TextsByCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SocksHost, TakenFromTheEnvironmentCutToItsFirstWordAndField) {
+  gSocksHost[0] = '\0';
+  setenv("SOCKS_HOST", "  fw.example.org other words", 1);
+  EXPECT_EQ(ConnectThroughFirewall("10.0.0.1", 6667, -1, 0), 1);
+  EXPECT_STREQ(gSocksHost, "fw.example.org");
+  gSocksHost[0] = '\0';
+  setenv("SOCKS_HOST", std::string(400, 'f').c_str(), 1);
+  EXPECT_EQ(ConnectThroughFirewall("10.0.0.1", 6667, -1, 0), 1);
+  EXPECT_EQ(std::string(gSocksHost), std::string(IRC_FIELD_SIZE - 1, 'f'));
+  gSocksHost[0] = '\0';
+  unsetenv("SOCKS_HOST");
+  EXPECT_EQ(ConnectThroughFirewall("10.0.0.1", 6667, -1, 0), 0);  // no firewall host at all: error 1
+  EXPECT_EQ(gFirewallRequests, nullptr);
+}
+
+}  // namespace

@@ -74,8 +74,7 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDdeConversation", "TickTimedVariables:0", "CloseDccServerRequest",
-      "FailDccSend:DCC Send timed out...", "TickTimers:0",
+      "CloseDdeConversation", "CloseDccServerRequest", "FailDccSend:DCC Send timed out...", "TickTimers:0",
   };
   EXPECT_EQ(gFakeCalls, expected);
   EXPECT_EQ(gTimedIgnores->value, 4);

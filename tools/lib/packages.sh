@@ -6,7 +6,7 @@ WYST_RUN_PACKAGES="ngircd"
 # The libFuzzer builds of the fuzz targets (tools/fuzz).
 WYST_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The other clients and the terminal that the flood benchmark (bench/RESULTS.md) runs beside Wyst.
-WYST_BENCH_PACKAGES="libbenchmark-dev irssi weechat-headless tmux python3 gcc"
+WYST_BENCH_PACKAGES="libbenchmark-dev tcl irssi weechat-headless tmux python3 gcc"
 
 # need_packages PACKAGE...: installs what is missing with apt-get as root, else names the command and stops.
 need_packages() {

@@ -1,0 +1,288 @@
+// The calculator behind $calc: the expression tokenizer, the recursive-descent parser and the
+// floating-point error flag that the math identifiers share.
+#include "script/calc.h"
+
+#include "script/errors.h"
+#include "script/evaluate.h"
+#include "script/ident_handlers.h"
+#include "script/texthelpers.h"
+#include "script/variables.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+char gCalcToken[kCalcTokenSize];
+CalcTokenKind gCalcTokenKind = CT_OTHER;
+int gMathError = 0;
+
+static const char* gCalcReadPos = "";
+
+static constexpr int kMathErrorFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+void ClearMathError() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  gMathError = 0;
+}
+
+int TestMathError() {
+  if (std::fetestexcept(kMathErrorFlags) != 0) gMathError = 1;
+  return gMathError;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tokens
+
+void StartCalcTokens(const char* text) { gCalcReadPos = text != nullptr ? text : ""; }
+
+// Appends one character to the token, dropping what does not fit.
+static void PutTokenChar(int& length, char c) {
+  if (length < kCalcTokenSize - 1) gCalcToken[length++] = c;
+}
+
+void NextCalcToken() {
+  gCalcTokenKind = CT_OTHER;
+  int length = 0;
+  const char* p = gCalcReadPos;
+  while (*p == ' ') ++p;
+  char c = *p;
+  if (c == '\0') {
+    // end of the text: the token stays empty
+  } else if (c == '$') {
+    gCalcTokenKind = CT_WORD;
+    int depth = 0;
+    while (*p != '\0') {
+      if (*p == ' ' && depth == 0) break;
+      if (*p == ')') {
+        if (depth == 0) break;  // closes nothing: left for the parser
+        PutTokenChar(length, *p++);
+        if (--depth == 0 && *p != '.') break;  // the word's own closing parenthesis
+        continue;
+      }
+      if (*p == '(') ++depth;
+      PutTokenChar(length, *p++);
+    }
+  } else if (c == '%') {
+    if (p[1] == ' ') {
+      gCalcTokenKind = CT_OPERATOR;
+      PutTokenChar(length, *p++);
+    } else {
+      gCalcTokenKind = CT_WORD;
+      while (*p != '\0' && *p != ' ' && *p != ')') PutTokenChar(length, *p++);
+    }
+  } else if (c == '(' || c == ')') {
+    gCalcTokenKind = CT_OPERATOR;
+    PutTokenChar(length, *p++);
+  } else if (c == '*' || c == '+' || c == '-' || c == '/' || c == '^') {
+    gCalcTokenKind = p[1] == ' ' ? CT_OPERATOR : CT_OTHER;
+    PutTokenChar(length, *p++);
+  } else if ((c >= '0' && c <= '9') || c == '.') {
+    gCalcTokenKind = CT_NUMBER;
+    while ((*p >= '0' && *p <= '9') || *p == '.') PutTokenChar(length, *p++);
+  } else {
+    PutTokenChar(length, *p++);
+  }
+  gCalcToken[length] = '\0';
+  gCalcReadPos = p;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Parser: each level returns 1 with its value, 0 on a fault; the current token is the one after it.
+
+static int ParseSum(double* result);
+
+// A number read as text-to-double does; too many digits for a double count as a math error.
+static double ReadCalcNumber(const char* text) {
+  double value = std::strtod(text, nullptr);
+  if (!std::isfinite(value)) gMathError = 1;
+  return value;
+}
+
+// The value of a variable word read as a number, 0 when it has none.
+static double ReadCalcVariable(const char* name) {
+  char value[kEvaluateBufferSize];
+  if (GetVariable(name, value) == nullptr) return 0;
+  return ReadCalcNumber(value);
+}
+
+static int ParsePrimary(double* result) {
+  if (gCalcToken[0] == '(') {
+    NextCalcToken();
+    if (gCalcToken[0] == ')') return 0;  // "()" holds nothing
+    if (!ParseSum(result)) return 0;
+    if (gCalcToken[0] != ')') return 0;
+    NextCalcToken();
+    return 1;
+  }
+  if (gCalcTokenKind == CT_NUMBER) {
+    *result = ReadCalcNumber(gCalcToken);
+    NextCalcToken();
+    return !TestMathError();
+  }
+  if (gCalcTokenKind == CT_WORD && gCalcToken[0] == '%') {
+    *result = ReadCalcVariable(gCalcToken);
+    NextCalcToken();
+    return !TestMathError();
+  }
+  *result = 0;  // anything else counts as 0 and stays for the caller
+  return 1;
+}
+
+static int ParseUnary(double* result) {
+  char sign = gCalcToken[0];
+  if (sign == '+' || sign == '-') NextCalcToken();
+  if (!ParsePrimary(result)) return 0;
+  if (sign == '-') *result = -*result;
+  return 1;
+}
+
+static int ParsePower(double* result) {
+  if (!ParseUnary(result)) return 0;
+  while (gCalcToken[0] == '^') {
+    NextCalcToken();
+    double exponent = 0;
+    if (!ParseUnary(&exponent)) return 0;
+    volatile double value = std::pow(*result, exponent);
+    *result = value;
+    if (TestMathError()) return 0;
+  }
+  return 1;
+}
+
+static int ParseProduct(double* result) {
+  if (!ParsePower(result)) return 0;
+  for (;;) {
+    char op = gCalcToken[0];
+    if (op != '*' && op != '/' && op != '%') return 1;
+    NextCalcToken();
+    double right = 0;
+    if (!ParsePower(&right)) return 0;
+    volatile double value = 0;
+    if (op == '*') {
+      value = *result * right;
+    } else {
+      if (right == 0) return 0;
+      value = op == '/' ? *result / right : std::fmod(*result, right);
+    }
+    *result = value;
+    if (TestMathError()) return 0;
+  }
+}
+
+static int ParseSum(double* result) {
+  if (!ParseProduct(result)) return 0;
+  for (;;) {
+    char op = gCalcToken[0];
+    if (op != '+' && op != '-') return 1;
+    NextCalcToken();
+    double right = 0;
+    if (!ParseProduct(&right)) return 0;
+    volatile double value = op == '+' ? *result + right : *result - right;
+    *result = value;
+    if (TestMathError()) return 0;
+  }
+}
+
+int EvaluateExpression(const char* text, double* result) {
+  *result = 0;
+  if (text == nullptr || *text == '\0') return 0;
+  StartCalcTokens(text);
+  NextCalcToken();
+  return ParseSum(result);
+}
+
+std::string FormatCalcNumber(double value) {
+  char text[kCalcTokenSize];
+  int length = std::snprintf(text, sizeof text, "%0.5f", value);
+  if (length < 0 || length >= static_cast<int>(sizeof text)) return std::string();
+  TrimTrailingZeros(text, static_cast<size_t>(length));
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// $calc(expression)
+
+// First visit: the one argument is cut into calculator tokens, which become the argument words, so
+// that the evaluator replaces the identifiers and variables among them.
+static IdentResult SplitCalcArgument(IdentCall& call) {
+  if (ParseIdentifierArgs(call.window, *call.list, call.token, call.scratch1, call.scratch2, kIdentArgsOneOrMore) ==
+      IR_ERROR)
+    return IR_ERROR;
+  if (TokenArgCount(call.token) != 1) {
+    std::snprintf(gScriptError, sizeof gScriptError, "* Invalid format: $calc(...)");
+    return IR_ERROR;
+  }
+  ScriptToken* argument = call.token->next;
+  std::snprintf(call.scratch2, kEvaluateBufferSize, "%s", argument->text);
+  *call.list = ListRemove(*call.list, argument);
+  TokenArgCount(call.token) = 0;
+
+  Linklist words = nullptr;
+  int count = 0;
+  StartCalcTokens(call.scratch2);
+  for (NextCalcToken(); gCalcToken[0] != '\0'; NextCalcToken()) {
+    Linklist grown = ListAdd(words, static_cast<const char*>(gCalcToken), LIST_APPEND, 0);
+    if (grown == nullptr) {
+      ListFree(words);
+      return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_MEMORY));
+    }
+    words = grown;
+    ScriptToken* word = words->prev;
+    if (StartsAlphanumeric(word->text)) {  // numbers are final at once, as SplitWords makes them
+      TokenState(word) = TS_FINAL;
+      TokenSpace(word) = 1;
+    }
+    ++count;
+  }
+  if (words == nullptr) return IR_ERROR;
+  TokenLastArg(words->prev) = 1;
+  *call.list = ListSplice(*call.list, call.token->next, words);
+  TokenArgCount(call.token) = count;
+  return IR_PENDING;
+}
+
+IdentResult IdentCalc(IdentCall& call) {
+  if (TokenArgCount(call.token) == 0) return SplitCalcArgument(call);
+  int count = TokenArgCount(call.token);
+  ScriptToken* word = call.token->next;
+  for (int i = 0; i < count; ++i, word = word->next) {
+    if (word == nullptr) {  // words went missing: an empty value
+      TokenArgCount(call.token) = 0;
+      return IR_VALUE;
+    }
+    if (TokenState(word) != TS_FINAL) return IR_PENDING;
+    if (TokenNull(word)) return IR_ERROR;  // an empty identifier or variable inside the expression
+  }
+
+  char* text = call.scratch2;
+  text[0] = '\0';
+  size_t length = 0;
+  bool tooLong = false;
+  for (int i = 0; i < count; ++i) {
+    ScriptToken* argument = call.token->next;
+    size_t wordLength = std::strlen(argument->text);
+    size_t needed = length + (length != 0 ? 1 : 0) + wordLength;
+    if (!tooLong && needed < static_cast<size_t>(kCalcTextLimit)) {
+      if (length != 0) text[length++] = ' ';
+      std::memcpy(text + length, argument->text, wordLength + 1);
+      length += wordLength;
+    } else {
+      tooLong = true;
+    }
+    *call.list = ListRemove(*call.list, argument);
+  }
+  TokenArgCount(call.token) = 0;
+  if (tooLong) return IR_VALUE;
+
+  double result = 0;
+  ClearMathError();
+  int valid = EvaluateExpression(text, &result);
+  if (TestMathError()) {
+    ClearMathError();
+    return IR_VALUE;
+  }
+  if (valid) SetIdentValue(call.value, FormatCalcNumber(result));
+  return IR_VALUE;
+}

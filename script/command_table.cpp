@@ -1,0 +1,126 @@
+// The one table of built-in command words and the dispatch of a command word to its row.
+#include "commands/handlers.h"
+#include "script/interp.h"
+#include "script/interp_commands.h"
+#include "script/texthelpers.h"
+
+#include <array>
+#include <cstring>
+#include <iterator>
+
+// Rows grouped by first letter in the order of testing; keep each group together. Words without a row
+// go to PassCommandToServer.
+const CommandRow kCommandRows[] = {
+    // a
+    {"action", CmdMe, 0, 0},
+    {"abook", CmdAbook, 0, 0},
+    {"ame", CmdAmsg, 0, 0},
+    {"amsg", CmdAmsg, 0, 0},
+    // b
+    {"ban", CmdBan, 0, 0},
+    // c
+    {"channel", CmdChannel, 0, 0},
+    {"ctcp", CmdCtcp, 0, 0},
+    {"ctcpreply", CmdCtcpreply, 0, 0},
+    // d
+    {"dec", CmdInc, 0, 0},
+    {"describe", CmdDescribe, 0, 0},
+    {"disconnect", CmdDisconnect, 0, 0},
+    {"dns", CmdDns, 0, 0},
+    // e
+    {"echo", CmdEcho, 0, 0},
+    {"exit", CmdExit, 0, 0},
+    // g
+    {"goto", CmdGoto, 0, 0},
+    // h
+    {"halt", CmdHalt, 0, 0},
+    {"haltdef", CmdHaltdef, 0, 0},
+    // i
+    {"inc", CmdInc, 1, 0},
+    // j
+    {"join", CmdJoin, 0, 0},
+    // l
+    {"leave", CmdPart, 0, 0},
+    {"list", CmdList, 0, 0},
+    // m
+    {"me", CmdMe, 0, 0},
+    {"msg", CmdMsg, 0, 0},
+    // n
+    {"nick", CmdNick, 0, 0},
+    {"notice", CmdNotice, 0, 0},
+    // o
+    {"omsg", CmdOmsg, 0, 0},
+    {"onotice", CmdOmsg, 0, 0},
+    // p
+    {"part", CmdPart, 0, 0},
+    {"partall", CmdPartall, 0, 0},
+    {"pop", CmdPop, 0, 0},
+    // q
+    {"query", CmdMsg, 0, 0},
+    {"quote", CmdRaw, 0, 0},
+    {"quit", CmdQuit, 0, 0},
+    // r
+    {"raw", CmdRaw, 0, 0},
+    {"return", CmdReturn, 0, 0},
+    // s
+    {"say", CmdSay, 0, 0},
+    {"server", CmdServer, 0, 0},
+    {"set", CmdSet, 0, 0},
+    // u
+    {"unset", CmdUnset, 0, 0},
+    {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
+    {"uwho", CmdAbook, 0, 0},
+};
+const int kCommandRowCount = static_cast<int>(std::size(kCommandRows));
+
+namespace {
+
+struct CommandIndex {
+  std::array<int, 256> first{};
+  std::array<int, 256> count{};
+};
+
+const CommandIndex& GetCommandIndex() {
+  static const CommandIndex index = [] {
+    CommandIndex built;
+    for (int i = kCommandRowCount - 1; i >= 0; --i) {
+      auto key = static_cast<unsigned char>(kCommandRows[i].word[0]);
+      built.first[key] = i;
+      ++built.count[key];
+    }
+    return built;
+  }();
+  return index;
+}
+
+// The d words beginning with "draw" are tested only for words whose second letter is "r"; the s words
+// beginning with "so" (sock words, sound) only for words whose second letter is "o".
+bool InSubChain(const char* word, const char* rowWord) {
+  char first = FoldLower(word[0]);
+  char second = FoldLower(word[1]);
+  if (first == 'd') return (second == 'r') == (std::strncmp(rowWord, "draw", 4) == 0);
+  if (first == 's') return (second == 'o') == (std::strncmp(rowWord, "so", 2) == 0);
+  return true;
+}
+
+}  // namespace
+
+const CommandRow* FindCommandRow(const char* word) {
+  char first = FoldLower(word[0]);
+  if (first < 'a' || first > 'w' || first == 'k' || first == 'v') return nullptr;
+  const CommandIndex& index = GetCommandIndex();
+  int start = index.first[static_cast<unsigned char>(first)];
+  for (int i = start; i < start + index.count[static_cast<unsigned char>(first)]; ++i) {
+    const CommandRow& row = kCommandRows[i];
+    if (!InSubChain(word, row.word)) continue;
+    bool matches = (row.flags & CRF_PREFIX) ? StartsWithNoCase(word, row.word) : EqualsNoCase(word, row.word);
+    if (matches) return &row;
+  }
+  return nullptr;
+}
+
+int CountCallWords(const CommandCall& call) {
+  int count = 0;
+  while (call.words[count] != nullptr) ++count;
+  return count;
+}

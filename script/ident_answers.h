@@ -1,0 +1,30 @@
+// The identifiers that the evaluator answers itself.
+#pragma once
+
+enum IdentAnswerKind : int {
+  IA_APPACTIVE,
+  IA_AWAY,
+  IA_BITS,
+  IA_CREQ,
+  IA_SREQ,
+  IA_DLEVEL,
+  IA_EMAIL,
+  IA_FALSE,
+  IA_FILTERED,
+  IA_HIGHLIGHT,
+  IA_IAL,
+  IA_IFMATCH,
+  IA_INMIDI,
+  IA_INWAVE,
+  IA_NULL,
+  IA_PORT,
+  IA_READN,
+  IA_RESULT,
+  IA_SERVER,
+  IA_SHOW,
+  IA_TITLEBAR,
+  IA_TRUE,
+  IA_URL,
+  IA_USERMODE,
+  IA_VERSION,
+};

@@ -1,0 +1,99 @@
+// What the identifier families share: the visit protocol of a family identifier and the number and text helpers.
+#include "script/ident_common.h"
+
+#include "script/errors.h"
+#include "script/texthelpers.h"
+
+#include <climits>
+
+long long ReadLeadingLong(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  unsigned long long magnitude = 0;
+  const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + static_cast<unsigned>(text[i] - '0');
+    if (magnitude > limit) {
+      magnitude = limit;
+      break;
+    }
+  }
+  if (negative) return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MIN : -static_cast<long long>(magnitude);
+  return static_cast<long long>(magnitude);
+}
+
+int ReadLeadingInt(std::string_view text) {
+  long long value = ReadLeadingLong(text);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+static char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+static char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerChar(c);
+  return out;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+int EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerChar(a[i]) != LowerChar(b[i])) return 0;
+  return 1;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view sub, size_t from) {
+  if (sub.empty() || sub.size() > text.size()) return std::string_view::npos;
+  for (size_t i = from; i + sub.size() <= text.size(); ++i)
+    if (EqualNoCase(text.substr(i, sub.size()), sub)) return i;
+  return std::string_view::npos;
+}
+
+// A null final word among the first argument words, before any that is not final yet.
+static int HasLeadingNullArg(const IdentCall& call) {
+  ScriptToken* word = call.token->next;
+  for (int i = 0; i < TokenArgCount(call.token) && word != nullptr; ++i, word = word->next) {
+    if (TokenState(word) != TS_FINAL) return 0;
+    if (TokenNull(word)) return 1;
+  }
+  return 0;
+}
+
+IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& spec) {
+  bool fixedCount = spec.minArgs == spec.maxArgs;
+  if ((spec.flags & kIdentNullFirst) && TokenArgCount(call.token) > 0 && HasLeadingNullArg(call))
+    return FinishIdent(call);
+  ScriptToken* args[kIdentMaxArgs];
+  IdentResult wait = IR_PENDING;
+  int count = 0;
+  if (!TakeIdentArgs(call, fixedCount ? spec.minArgs : kIdentArgsOneOrMore, args, wait, &count)) return wait;
+  IdentWork work;
+  work.word = call.token->text;
+  work.hasProperty = TokenProperty(call.token);
+  work.mode = call.mode;
+  bool anyNull = false;
+  work.args.reserve(static_cast<size_t>(TokenArgCount(call.token)));
+  ScriptToken* arg = call.token->next;
+  for (int i = 0; i < TokenArgCount(call.token) && arg != nullptr; ++i, arg = arg->next) {
+    work.args.push_back({ArgText(arg), TokenNull(arg)});
+    if (TokenNull(arg)) anyNull = true;
+  }
+  count = static_cast<int>(work.args.size());
+  if (!fixedCount && (count < spec.minArgs || count > spec.maxArgs || ((spec.flags & kIdentOddCount) && count % 2 == 0)))
+    return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_INVALID_PARAMS));
+  if (anyNull && !(spec.flags & kIdentSeesNull)) return FinishIdent(call);
+  if (!spec.compute(work)) return IR_ERROR;
+  SetIdentValue(call.value, work.value);
+  return FinishIdent(call);
+}

@@ -1,0 +1,63 @@
+// What the identifier families share: the call record their computations read and write, and the
+// number and text helpers they agree on.
+#pragma once
+
+#include "script/evaluate.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One argument word of an identifier, final.
+struct IdentArg {
+  std::string text;  // the value ("$null" when isNull)
+  int isNull = 0;    // the value was empty
+};
+
+// One identifier call as a family computes it: the arguments in order, the identifier's own word
+// ("$gettok(", "$timer().reps") and the mode of a shared handler; the computation leaves the value in
+// value (empty for an empty value) and returns 1, or returns 0 after reporting an error.
+struct IdentWork {
+  std::vector<IdentArg> args;
+  std::string word;
+  int hasProperty = 0;  // word ends in ").property"
+  int mode = 0;
+  std::string value;
+};
+
+using IdentCompute = int (*)(IdentWork& work);
+
+constexpr int kIdentAnyCount = 1000;  // maxArgs of identifiers that take one or more
+
+enum IdentSpecFlags : int {
+  kIdentNullFirst = 1,  // arguments are looked at from the first on: a null one ends the call at once
+  kIdentSeesNull = 2,   // the computation decides what null arguments mean
+  kIdentOddCount = 4,   // the argument count must be odd
+};
+
+// How a family identifier with arguments is called: its argument counts (equal for a fixed count; a
+// count outside a range fails with "* Invalid parameters: "), its flags and its computation. Without
+// kIdentSeesNull, a null argument gives an empty value.
+struct IdentSpec {
+  int minArgs;
+  int maxArgs;
+  int flags;
+  IdentCompute compute;
+};
+
+// The whole visit protocol of a family identifier: parse, wait, check, compute, write the value
+// (bounded) and drop the argument words.
+IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& spec);
+
+// The decimal integer at the start of text (an optional sign and digits; "3x" is 3, "x" is 0), held to
+// the range of int.
+int ReadLeadingInt(std::string_view text);
+// The same held to the range of long long.
+long long ReadLeadingLong(std::string_view text);
+
+// ASCII case folding and search.
+std::string LowerAscii(std::string_view text);
+std::string UpperAscii(std::string_view text);
+int EqualNoCase(std::string_view a, std::string_view b);
+// The position of sub in text at or after from, ignoring ASCII case; npos when none.
+size_t FindNoCase(std::string_view text, std::string_view sub, size_t from = 0);

@@ -1,0 +1,712 @@
+// Script text helpers: numbers, commands and words, identifier argument lists, parameter references,
+// brace balance and quoted arguments.
+#include "script/texthelpers.h"
+
+#include "commands/commands.h"
+#include "core/linelist.h"
+#include "core/window.h"
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "script/errors.h"
+
+#include <charconv>
+#include <malloc.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' '; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips one optional sign; false when nothing follows it.
+bool SkipSign(const char*& text) {
+  if (*text == '+' || *text == '-') ++text;
+  return *text != '\0';
+}
+
+}  // namespace
+
+bool EqualsNoCase(const char* a, const char* b) {
+  for (; *a != '\0' && FoldLower(*a) == FoldLower(*b); ++a, ++b) {
+  }
+  return FoldLower(*a) == FoldLower(*b);
+}
+
+bool StartsWithNoCase(const char* text, const char* start) {
+  for (; *start != '\0'; ++text, ++start) {
+    if (FoldLower(*text) != FoldLower(*start)) return false;
+  }
+  return true;
+}
+
+bool IsCommentText(const char* text) {
+  if (text[0] == ';') return true;
+  return StartsWithNoCase(text, "rem") && (text[3] == '\0' || text[3] == ' ');
+}
+
+int IsInteger(const char* text) {
+  if (text == nullptr || *text == '\0' || !SkipSign(text)) return 0;
+  for (; *text != '\0'; ++text) {
+    if (!IsDigit(*text)) return 0;
+  }
+  return 1;
+}
+
+int IsDecimalNumber(const char* text) {
+  if (text == nullptr || *text == '\0' || !SkipSign(text)) return 0;
+  bool point = false;
+  bool digit = false;
+  for (; *text != '\0'; ++text) {
+    if (IsDigit(*text)) {
+      digit = true;
+    } else if (*text == '.' && !point) {
+      point = true;
+    } else {
+      return 0;
+    }
+  }
+  return digit ? 1 : 0;
+}
+
+void TrimTrailingZeros(char* text, std::size_t length) {
+  if (length == 0) return;
+  std::size_t i = length;
+  while (i > 0 && text[i - 1] == '0') --i;
+  if (i == 0) return;
+  text[text[i - 1] == '.' ? i - 1 : i] = '\0';
+}
+
+int StartsAlphanumeric(const char* text) {
+  char c = text[0];
+  return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c)) ? 1 : 0;
+}
+
+int CountWords(const char* text) {
+  int count = IsBlank(text[0]) ? 1 : 0;
+  bool inWord = false;
+  for (; *text != '\0'; ++text) {
+    if (IsBlank(*text)) {
+      inWord = false;
+    } else if (!inWord) {
+      inWord = true;
+      ++count;
+    }
+  }
+  return count;
+}
+
+void JoinArgsFrom(int first, char* output, char** words, int spaceFirst) {
+  std::size_t used = std::strlen(output);
+  for (int i = first; i <= kJoinArgsLastIndex && words[i] != nullptr; ++i) {
+    if (i > first || spaceFirst) {
+      if (used + 1 >= static_cast<std::size_t>(kEvaluateBufferSize)) break;
+      output[used++] = ' ';
+    }
+    std::size_t length = std::strlen(words[i]);
+    std::size_t room = kEvaluateBufferSize - 1 - used;
+    if (length > room) length = room;
+    std::memcpy(output + used, words[i], length);
+    used += length;
+    output[used] = '\0';
+  }
+}
+
+namespace {
+
+// Storage size of a token's text, whoever allocated it.
+std::size_t TextCapacity(const ScriptToken* token) { return token->text != nullptr ? malloc_usable_size(token->text) : 0; }
+
+// A node for a word: from spare when there is one (its storage reused), else new; null when out of memory.
+ScriptToken* NewToken(const char* word, std::size_t length, Linklist& spare) {
+  if (length > static_cast<std::size_t>(LIST_TEXT_MAX)) length = LIST_TEXT_MAX;
+  ScriptToken* token = spare;
+  if (token == nullptr) {
+    Linklist made = ListAdd(static_cast<Linklist>(nullptr), "", LIST_APPEND, 0);
+    if (made == nullptr) return nullptr;
+    token = made;
+  } else {
+    spare = token->next;
+    if (spare != nullptr) spare->prev = token->prev;
+    token->aux1 = token->aux2 = token->aux3 = token->aux4 = token->aux5 = token->aux6 = 0;
+    token->value = 0;
+    token->link1 = token->link2 = token->link3 = token->link4 = token->link5 = nullptr;
+  }
+  if (token->text == nullptr || TextCapacity(token) < length + 1) {
+    std::size_t size = length + 16;
+    auto* grown = static_cast<char*>(std::realloc(token->text, size));
+    if (grown == nullptr) {
+      std::free(token->text);
+      std::free(token);
+      return nullptr;
+    }
+    token->text = grown;
+  }
+  std::memcpy(token->text, word, length);
+  token->text[length] = '\0';
+  token->next = nullptr;
+  token->prev = token;
+  return token;
+}
+
+void AppendToken(Linklist& list, ScriptToken* token) {
+  if (list == nullptr) {
+    list = token;
+    return;
+  }
+  ScriptToken* tail = list->prev;
+  tail->next = token;
+  token->prev = tail;
+  list->prev = token;
+}
+
+}  // namespace
+
+Linklist SplitWordsReusing(char* text, Linklist& spare) {
+  Linklist list = nullptr;
+  char* cursor = text;
+  while (*cursor != '\0') {
+    while (IsBlank(*cursor)) ++cursor;
+    if (*cursor == '\0') break;
+    char* start = cursor;
+    while (*cursor != '\0' && !IsBlank(*cursor)) ++cursor;
+    bool last = *cursor == '\0';
+    *cursor = '\0';
+    ScriptToken* token = NewToken(start, static_cast<std::size_t>(cursor - start), spare);
+    if (token == nullptr) {
+      ListFree(list);
+      return nullptr;
+    }
+    AppendToken(list, token);
+    if (StartsAlphanumeric(start)) {
+      TokenState(token) = TS_FINAL;
+      TokenSpace(token) = 1;
+    }
+    if (!last) ++cursor;
+  }
+  return list;
+}
+
+Linklist SplitWords(char* text) {
+  Linklist spare = nullptr;
+  return SplitWordsReusing(text, spare);
+}
+
+Linklist UnlinkToken(Linklist head, ScriptToken* token, Linklist& spare) {
+  if (head == nullptr || token == nullptr) return head;
+  if (token == head) {
+    head = token->next;
+    if (head != nullptr) head->prev = token->prev;
+  } else {
+    token->prev->next = token->next;
+    if (token->next != nullptr) {
+      token->next->prev = token->prev;
+    } else {
+      head->prev = token->prev;
+    }
+  }
+  token->next = spare;
+  token->prev = spare != nullptr ? spare->prev : token;
+  if (spare != nullptr) spare->prev = token;
+  spare = token;
+  return head;
+}
+
+void SetTokenValue(Linklist head, ScriptToken* token, char* value, int space) {
+  if (value[0] != '\0') {
+    TokenNull(token) = 0;
+  } else {
+    std::strcpy(value, "$null");
+    TokenNull(token) = 1;
+  }
+  std::size_t length = std::strlen(value);
+  bool stored = true;
+  if (token->text == nullptr || TextCapacity(token) < length + 1) {
+    auto* grown = static_cast<char*>(std::malloc(length + 4));
+    if (grown != nullptr) {
+      std::free(token->text);
+      token->text = grown;
+    } else {
+      stored = false;  // the old text stays
+    }
+  }
+  if (stored) std::memcpy(token->text, value, length + 1);
+  TokenSpace(token) = token == head ? 0 : space;
+  TokenState(token) = TS_FINAL;
+}
+
+namespace {
+
+// Adds the piece of text to the collection buffer (one blank between pieces); false past the limit.
+bool CollectPiece(char* collect, const char* piece, std::size_t length) {
+  if (length == 0) return true;
+  std::size_t used = std::strlen(collect);
+  if (used + length > static_cast<std::size_t>(kIdentArgMax)) return false;
+  if (used > 0) collect[used++] = ' ';
+  std::memcpy(collect + used, piece, length);
+  collect[used + length] = '\0';
+  return true;
+}
+
+// The collected argument without blanks at either end, as a new word; null when empty or out of memory.
+bool AddArgument(Linklist& args, char* collect) {
+  char* start = collect;
+  while (IsBlank(*start)) ++start;
+  std::size_t length = std::strlen(start);
+  while (length > 0 && IsBlank(start[length - 1])) --length;
+  start[length] = '\0';
+  if (length == 0) return false;
+  Linklist grown = ListAdd(args, static_cast<const char*>(start), LIST_APPEND, 0);
+  if (grown == nullptr) return false;
+  args = grown;
+  if (StartsAlphanumeric(start)) {
+    TokenState(args->prev) = TS_FINAL;
+    TokenSpace(args->prev) = 1;
+  }
+  collect[0] = '\0';
+  return true;
+}
+
+IdentResult FailParse(ScriptToken* token, Linklist args, int kind) {
+  ListFree(args);
+  return static_cast<IdentResult>(ReportIdentifierError(token->text, kind));
+}
+
+}  // namespace
+
+IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* scratch, char* collect,
+                                int expected) {
+  collect[0] = '\0';
+  TokenProperty(token) = 0;
+  char* open = std::strchr(token->text, '(');
+  if (open == nullptr) return FailParse(token, nullptr, IE_INVALID_FORMAT);
+  Linklist args = nullptr;
+  int count = 0;
+  int depth = 1;
+  ScriptToken* word = token;
+  const char* cursor = open + 1;
+  while (true) {
+    const char* pieceStart = cursor;
+    const char* close = nullptr;
+    for (; *cursor != '\0'; ++cursor) {
+      char c = *cursor;
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth == 0) {
+          close = cursor;
+          break;
+        }
+      } else if (c == ',' && depth == 1) {
+        if (!CollectPiece(collect, pieceStart, static_cast<std::size_t>(cursor - pieceStart))) {
+          return FailParse(token, args, IE_EVALUATION);
+        }
+        if (!AddArgument(args, collect)) return FailParse(token, args, IE_INVALID_FORMAT);
+        ++count;
+        pieceStart = cursor + 1;
+      }
+    }
+    if (close != nullptr) {
+      if (!CollectPiece(collect, pieceStart, static_cast<std::size_t>(close - pieceStart))) {
+        return FailParse(token, args, IE_EVALUATION);
+      }
+      if (!AddArgument(args, collect)) return FailParse(token, args, IE_INVALID_FORMAT);
+      ++count;
+      if (expected != kIdentArgsOneOrMore && count != expected) {
+        return FailParse(token, args, count < expected ? IE_TOO_FEW : IE_TOO_MANY);
+      }
+      // The property after ")." stays on the identifier's text; anything else after ")" is dropped.
+      std::string property;
+      if (close[1] == '.') property = close;
+      open[1] = '\0';
+      if (!property.empty()) {
+        TokenProperty(token) = 1;
+        std::strcpy(scratch, token->text);
+        std::strncat(scratch, property.c_str(), kEvaluateBufferSize - 1 - std::strlen(scratch));
+        Linklist renamed = ListAdd(static_cast<Linklist>(nullptr), static_cast<const char*>(scratch), LIST_APPEND, 0);
+        if (renamed != nullptr) {
+          std::free(token->text);
+          token->text = renamed->text;
+          renamed->text = nullptr;
+          ListFree(renamed);
+        }
+      }
+      if (word != token) list = ListRemove(list, word);
+      break;
+    }
+    if (!CollectPiece(collect, pieceStart, static_cast<std::size_t>(cursor - pieceStart))) {
+      return FailParse(token, args, IE_EVALUATION);
+    }
+    if (word != token) list = ListRemove(list, word);
+    word = token->next;
+    if (word == nullptr) return FailParse(token, args, IE_INVALID_FORMAT);
+    cursor = word->text;
+  }
+  TokenLastArg(args->prev) = 1;
+  list = ListSplice(list, token->next, args);
+  TokenArgCount(token) = count;
+  return IR_PENDING;
+}
+
+int ExpandParameters(const char* reference, char* output, char** params, int slotCount, char channel) {
+  output[0] = '\0';
+  int first = std::atoi(reference);
+  const char* after = reference;
+  while (IsDigit(*after)) ++after;
+  bool range = *after == '-';
+  int last = first;
+  if (range) {
+    ++after;
+    if (IsDigit(*after)) {
+      last = std::atoi(after);
+      while (IsDigit(*after)) ++after;
+    } else {
+      last = kOpenRangeLast;
+    }
+  }
+  std::size_t used = 0;
+  auto append = [&](const char* text) {
+    std::size_t length = std::strlen(text);
+    std::size_t room = kIdentValueMax - used;
+    if (length > room) length = room;
+    std::memcpy(output + used, text, length);
+    used += length;
+    output[used] = '\0';
+  };
+  if (params != nullptr && first >= 0) {
+    if (!range) {
+      if (first < slotCount && params[first] != nullptr && params[first][0] != '\0') {
+        const char* word = params[first];
+        if (channel != 0 && word[0] != '#' && word[0] != '&' && word[0] != '+') {
+          char prefix[2] = {channel, '\0'};
+          append(prefix);
+        }
+        append(word);
+      }
+    } else {
+      // The first entry is taken before the range is tested, so 3-1 gives word 3.
+      for (int i = first; i < slotCount && (i == first || i <= last); ++i) {
+        if (params[i] == nullptr) continue;
+        if (used > 0 && params[i][0] != '\0') append(" ");
+        append(params[i]);
+      }
+    }
+  }
+  if (used == 0) return 0;
+  append(after);
+  return 1;
+}
+
+Linklist SplitCommands(const char* line, char* work, int& status) {
+  const char* text = line;
+  while (IsBlank(*text)) ++text;
+  if (IsCommentText(text)) {
+    status = 2;
+    return nullptr;
+  }
+  std::size_t length = std::strlen(line);
+  if (length >= static_cast<std::size_t>(kEvaluateBufferSize)) length = kEvaluateBufferSize - 1;
+  std::memcpy(work, line, length);
+  work[length] = '\0';
+  status = 1;
+  if (length == 0) return nullptr;
+  Linklist list = nullptr;
+  char* piece = work;
+  auto add = [&](const char* text) {
+    Linklist grown = ListAdd(list, text, LIST_APPEND, 0);
+    if (grown == nullptr) return false;
+    list = grown;
+    return true;
+  };
+  bool failed = false;
+  for (char* cursor = work; *cursor != '\0' && !failed; ++cursor) {
+    if (cursor[0] != ' ') continue;
+    if (cursor[1] == '|' && cursor[2] == ' ') {
+      *cursor = '\0';
+      failed = !add(piece);
+      piece = cursor + 3;
+      cursor += 2;
+    } else if (cursor[1] == '{' && cursor[2] == ' ') {
+      const char* next = cursor + 3;
+      while (IsBlank(*next)) ++next;
+      if (StartsWithNoCase(next, "if") && next[2] == ' ') {
+        cursor[2] = '\0';  // the piece ends right after the "{"
+        failed = !add(piece);
+        piece = cursor + 3;
+        cursor += 2;
+      }
+    }
+  }
+  if (failed || !add(piece)) {
+    ListFree(list);
+    ReportCommandError(nullptr, nullptr, "Taiji", CE_NO_MEMORY);
+    status = 0;
+    return nullptr;
+  }
+  return list;
+}
+
+namespace {
+
+// The braces that stand as words: followed by a blank or ending the line, and at the line's start or
+// after a blank (or ":" for "{"); a "{" ending the line right after another "{" counts too.
+int CountBraces(const char* line, char brace) {
+  int count = 0;
+  for (const char* found = std::strchr(line, brace); found != nullptr; found = std::strchr(found + 1, brace)) {
+    bool endsLine = found[1] == '\0';
+    if (!endsLine && found[1] != ' ') continue;
+    char left = found == line ? ' ' : found[-1];
+    bool leftOk = left == ' ' || (brace == '{' && (left == ':' || (endsLine && left == '{')));
+    if (leftOk) ++count;
+  }
+  return count;
+}
+
+bool IsBlankOrComment(const char* line) {
+  while (IsBlank(*line)) ++line;
+  return *line == '\0' || IsCommentText(line);
+}
+
+}  // namespace
+
+int CountBraceDepth(const char* line, int depth) {
+  if (IsBlankOrComment(line)) return depth;
+  if (std::strchr(line, '{') == nullptr && std::strchr(line, '}') == nullptr) return depth;
+  return depth + CountBraces(line, '{') - CountBraces(line, '}');
+}
+
+int CheckScriptBraces(const ScriptFile* file) {
+  if (file == nullptr) return 0;
+  int depth = 0;
+  int number = 0;
+  const ListNode* last = nullptr;
+  for (const ListNode* line = file->lines; line != nullptr; line = line->next) {
+    ++number;
+    depth = CountBraceDepth(line->text, depth);
+    if (depth < 0) return number;
+    last = line;
+  }
+  if (depth <= 0) return 0;
+  depth = 0;
+  int line = number;
+  for (const ListNode* node = last; node != nullptr; node = node == file->lines ? nullptr : node->prev, --line) {
+    depth = CountBraceDepth(node->text, depth);
+    if (depth > 0) return line;
+  }
+  return 0;
+}
+
+int CountParenDepth(const char* line, int depth) {
+  if (IsBlankOrComment(line)) return depth;
+  for (; *line != '\0'; ++line) {
+    if (*line == '(') ++depth;
+    if (*line == ')') --depth;
+  }
+  return depth;
+}
+
+int TakeQuotedArg(char** words, int index, char* output, std::size_t size, int equalsFlag) {
+  output[0] = '\0';
+  if (index < 0 || words[index] == nullptr) return -1;
+  const char* word = words[index];
+  const char* quote = std::strchr(word, '"');
+  if (quote == nullptr) {
+    if (!equalsFlag) {
+      std::strncat(output, word, size - 1);
+      return index;
+    }
+    const char* equals = std::strchr(word, '=');
+    if (equals == nullptr || equals[1] == '\0') return -1;
+    std::strncat(output, equals + 1, size - 1);
+    return index;
+  }
+  std::size_t used = 0;
+  const char* piece = quote + 1;
+  for (int i = index; i <= kQuotedArgLastIndex && words[i] != nullptr; ++i) {
+    if (i > index) {
+      piece = words[i];
+      if (piece[0] != ' ') {
+        if (used + 1 >= size) return -1;
+        output[used++] = ' ';
+        output[used] = '\0';
+      }
+    }
+    std::size_t length = std::strlen(piece);
+    if (used + length >= size) return -1;
+    std::memcpy(output + used, piece, length + 1);
+    used += length;
+    if (char* close = std::strchr(output, '"')) {
+      *close = '\0';
+      return i;
+    }
+  }
+  return -1;
+}
+
+ScriptToken* SkipQuotedTokens(ScriptToken* token) {
+  const char* quote = std::strchr(token->text, '"');
+  if (quote == nullptr) return token->next;
+  if (std::strchr(quote + 1, '"') != nullptr) return token->next;
+  for (ScriptToken* word = token->next; word != nullptr; word = word->next) {
+    if (std::strchr(word->text, '"') != nullptr) return word->next;
+  }
+  return nullptr;
+}
+
+int TakeQuotedToken(Linklist& head, ScriptToken* token, char* output, int equalsFlag) {
+  output[0] = '\0';
+  if (token == nullptr) return 0;
+  char* quote = std::strchr(token->text, '"');
+  if (quote == nullptr) {
+    if (!equalsFlag) {
+      std::strncat(output, token->text, kIdentValueMax);
+    } else if (char* equals = std::strchr(token->text, '=')) {
+      *equals = '\0';
+      std::strncat(output, equals + 1, kIdentValueMax);
+    }
+    return 1;
+  }
+  std::string joined(quote + 1);
+  ScriptToken* closing = nullptr;
+  if (joined.find('"') != std::string::npos) {
+    closing = token;
+  } else {
+    for (ScriptToken* word = token->next; word != nullptr; word = word->next) {
+      if (TokenState(word) != TS_FINAL) return 2;
+      if (word->text[0] != ' ') joined += ' ';
+      joined += word->text;
+      if (joined.find('"') != std::string::npos) {
+        closing = word;
+        break;
+      }
+    }
+  }
+  if (closing == nullptr) return 0;
+  joined.resize(joined.find('"'));
+  std::strncat(output, joined.c_str(), kIdentValueMax);
+  *quote = '\0';
+  if (closing != token) {
+    ScriptToken* word = token->next;
+    while (true) {
+      ScriptToken* next = word->next;
+      bool done = word == closing;
+      head = ListRemove(head, word);
+      if (done) break;
+      word = next;
+    }
+  }
+  return 1;
+}
+
+int AppendChannelName(HWND window, char* output) {
+  const WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr || record->type != WT_CHANNEL) return 0;
+  std::strncat(output, record->name.c_str(), kIdentValueMax - std::strlen(output));
+  return 1;
+}
+
+std::string FormatTrimmedNumber(double value) {
+  char text[400];
+  constexpr double kExactWhole = 1e15;
+  if (value == std::trunc(value) && std::fabs(value) < kExactWhole) {
+    auto whole = static_cast<long long>(value);
+    if (whole == 0 && std::signbit(value)) return "-0";
+    auto [end, error] = std::to_chars(text, text + sizeof text, whole);
+    return std::string(text, end);
+  }
+  int length = std::snprintf(text, sizeof text, "%0.5f", value);
+  if (length <= 0 || length >= static_cast<int>(sizeof text)) return "";
+  TrimTrailingZeros(text, static_cast<std::size_t>(length));
+  return text;
+}
+
+double ReadNumber(const char* text) {
+  constexpr int kDirectDigits = 15;
+  const char* cursor = text;
+  bool negative = *cursor == '-';
+  if (*cursor == '-' || *cursor == '+') ++cursor;
+  long long whole = 0;
+  int digits = 0;
+  for (; IsDigit(*cursor) && digits <= kDirectDigits; ++cursor, ++digits) whole = whole * 10 + (*cursor - '0');
+  if (digits == 0 || digits > kDirectDigits || *cursor != '\0') return std::atof(text);
+  if (whole == 0 && negative) return -0.0;
+  return static_cast<double>(negative ? -whole : whole);
+}
+
+bool MayHoldSeparators(const char* line) {
+  if (std::strchr(line, '|') == nullptr && std::strchr(line, '{') == nullptr) return false;
+  for (const char* blank = std::strchr(line, ' '); blank != nullptr; blank = std::strchr(blank + 1, ' ')) {
+    if ((blank[1] == '|' || blank[1] == '{') && blank[2] == ' ') return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The first selected line of a list box, or its current selection when it is a single-choice box.
+std::string SelectedListText(HWND list, bool multiple) {
+  int index = -1;
+  if (multiple) {
+    int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count && index < 0; ++i) {
+      if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) index = i;
+    }
+  } else {
+    index = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
+  }
+  if (index < 0) return {};
+  auto length = static_cast<int>(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0));
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+}  // namespace
+
+int GetWindowNick(HWND window, char* output, char*) {
+  const WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) return 0;
+  std::string nick;
+  if (record->type == WT_CHANNEL && record->listWnd != nullptr) {
+    nick = SelectedListText(record->listWnd, true);
+    nick.erase(0, nick.find_first_not_of("%+@"));
+  } else if (record->type == WT_QUERY && record->subType == WST_QUERY) {
+    nick = record->name;
+  } else if (record->type == WT_QUERY && (record->subType == WST_CHAT || record->subType == WST_FSERV)) {
+    std::size_t blank = record->name.rfind(' ');
+    nick = blank == std::string::npos ? record->name : record->name.substr(blank + 1);
+  } else if (record->type == WT_NOTIFY_LIST && record->listWnd != nullptr) {
+    nick = SelectedListText(record->listWnd, false);
+    nick.resize(nick.find(' ') == std::string::npos ? nick.size() : nick.find(' '));
+  }
+  // The message window's newest sender waits for the sender ring of the input line's completion.
+  if (nick.empty()) return 0;
+  AppendIdentValue(output, nick);
+  return 1;
+}
+
+int RunCommandOrBlock(HWND window, ListNode* definition, const char* text, const char* parameters, int kind) {
+  std::string copy;
+  if (parameters != nullptr && parameters[0] != '\0') copy = parameters;
+  const char* params = copy.empty() ? nullptr : copy.c_str();
+  if (text[0] != '{') return RunCommandLine(window, text, params, kind);
+  const char* rest = text + 1;
+  while (IsBlank(*rest)) ++rest;
+  if (*rest == '\0') {
+    ListNode* lines = definition != nullptr ? definition->next : nullptr;
+    if (lines == nullptr) return 0;
+    return ExecuteScript(window, lines, params, kind, 0, nullptr, nullptr, nullptr, nullptr, 1);
+  }
+  Linklist node = ListAdd(static_cast<Linklist>(nullptr), rest, LIST_APPEND, 0);
+  if (node == nullptr) return 0;
+  node->next = definition != nullptr ? definition->next : nullptr;
+  CommandResult result = ExecuteScript(window, node, params, kind, 0, nullptr, nullptr, nullptr, nullptr, 1);
+  node->next = nullptr;
+  ListFree(node);
+  return result;
+}

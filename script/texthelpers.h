@@ -1,0 +1,69 @@
+// Script text helpers: numbers, commands and words, identifier argument lists, parameter references,
+// brace balance, quoted arguments and the windows' channel and nick.
+#pragma once
+
+#include "core/linelist.h"
+#include "platform/types.h"
+#include "script/evaluate.h"
+#include "script/script.h"
+
+#include <cstddef>
+#include <string>
+
+struct ScriptFile;
+
+constexpr int kIdentArgMax = 600;        // longest text of one identifier argument
+constexpr int kIdentArgsOneOrMore = 99;  // expected count meaning one or more arguments
+constexpr int kJoinArgsLastIndex = 511;  // last word index that JoinArgsFrom appends
+constexpr int kQuotedArgLastIndex = 50;  // highest word index at which a quoted argument may close
+constexpr int kOpenRangeLast = 999;      // last word of an open range such as $2-
+
+int IsInteger(const char* text);
+int IsDecimalNumber(const char* text);
+// Cuts a "%0.5f" text of length length after its last significant digit (and its point when none is left).
+void TrimTrailingZeros(char* text, std::size_t length);
+int StartsAlphanumeric(const char* text);
+// Runs of non-blank characters, plus one when the text begins with a blank.
+int CountWords(const char* text);
+// Appends words[first...] with single blanks (and one before the first with spaceFirst).
+void JoinArgsFrom(int first, char* output, char** words, int spaceFirst);
+// Splits text at blanks (cutting it in place) into ScriptTokens; null when an allocation failed.
+Linklist SplitWords(char* text);
+// First visit of a handler with arguments: IR_PENDING when split, IR_ERROR with a message.
+IdentResult ParseIdentifierArgs(HWND window, Linklist& list, ScriptToken* token, char* scratch, char* collect,
+                                int expected);
+// Makes token final with value (empty becomes "$null" with the null mark, in value itself).
+void SetTokenValue(Linklist head, ScriptToken* token, char* value, int space);
+// $1, $1-, $1-3 (reference is the text after "$"); 1 when the output is non-empty.
+int ExpandParameters(const char* reference, char* output, char** params, int slotCount, char channel);
+// Splits a line at " | " (and before a nested "{ if "); status 0 failure, 1 done, 2 comment.
+Linklist SplitCommands(const char* line, char* work, int& status);
+int CountBraceDepth(const char* line, int depth);
+int CheckScriptBraces(const ScriptFile* file);
+int CountParenDepth(const char* line, int depth);
+int TakeQuotedArg(char** words, int index, char* output, std::size_t size, int equalsFlag);
+ScriptToken* SkipQuotedTokens(ScriptToken* token);
+int TakeQuotedToken(Linklist& head, ScriptToken* token, char* output, int equalsFlag);
+int AppendChannelName(HWND window, char* output);
+int GetWindowNick(HWND window, char* output, char* scratch);
+int RunCommandOrBlock(HWND window, ListNode* definition, const char* text, const char* parameters, int kind);
+
+// A comment command: ";" or "rem" followed by a blank or the end (text after its leading blanks).
+bool IsCommentText(const char* text);
+// ASCII-only case folding as the system compares names.
+inline char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+bool EqualsNoCase(const char* a, const char* b);
+bool StartsWithNoCase(const char* text, const char* start);
+
+// "%0.5f" of value with its trailing zeros (and a bare point) removed; whole numbers are written
+// directly, with the same text.
+std::string FormatTrimmedNumber(double value);
+// The value of a number text as the standard conversion reads it; plain integers are read directly.
+double ReadNumber(const char* text);
+
+// Word lists of a run reuse the nodes of earlier commands: SplitWords drawing its nodes from spare,
+// and the unlinking of a word into spare.
+Linklist SplitWordsReusing(char* text, Linklist& spare);
+Linklist UnlinkToken(Linklist head, ScriptToken* token, Linklist& spare);
+// Whether SplitCommands could split the line: it holds " | " or " { ".
+bool MayHoldSeparators(const char* line);

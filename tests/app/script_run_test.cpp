@@ -1,0 +1,112 @@
+// Typed lines through the interpreter in the running program: the command character, literal and
+// evaluated commands, and Ctrl+Break ending an endless /goto loop.
+#include "support/app_fixture.h"
+
+#include "commands/commands.h"
+#include "core/colours.h"
+#include "core/linelist.h"
+#include "core/window.h"
+#include "platform/testing.h"
+#include "script/script.h"
+#include "script/texthelpers.h"
+#include "script/variables.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScriptRunTest : public WystAppTest {
+ protected:
+  // The rows printed in the status window by running the lines.
+  std::vector<std::string> Run(const std::vector<std::string>& lines, int kind = LK_TYPED) {
+    std::size_t before = WindowRows(gStatusWnd).size();
+    for (const std::string& line : lines) RunCommandLine(gStatusWnd, line.c_str(), nullptr, kind);
+    std::vector<std::string> rows = WindowRows(gStatusWnd);
+    std::vector<std::string> printed;
+    for (std::size_t i = before; i < rows.size(); ++i) {
+      if (!rows[i].empty() && rows[i].find_first_not_of('-') != std::string::npos) printed.push_back(rows[i]);
+    }
+    return printed;
+  }
+};
+
+TEST_F(ScriptRunTest, TypedCommandsRunLiterallyOrEvaluated) {
+  EXPECT_EQ(Run({"/echo $bits", "//echo is $bits", "/", "//", "  /echo  spaced"}),
+            (std::vector<std::string>{"$bits", "is 32", "spaced"}));
+}
+
+TEST_F(ScriptRunTest, TheCommandCharacterStartsACommand) {
+  char saved = gCommandChar;
+  gCommandChar = '!';
+  EXPECT_EQ(Run({"!echo bang $bits", "/echo slash"}), (std::vector<std::string>{"bang $bits", "slash"}));
+  gCommandChar = saved;
+}
+
+TEST_F(ScriptRunTest, CtrlBreakStopsAnEndlessGotoLoop) {
+  ScriptFile variables;
+  variables.type = SFT_VARIABLES;
+  variables.next = gRemoteFiles;
+  gRemoteFiles = &variables;
+  BuildVariableIndex();
+  // Ctrl held, then Pause: the Break key. The loop is bounded so that a missed break cannot hang.
+  SimulateKey(gStatusWnd, VK_LCONTROL, true);
+  SimulateKey(gStatusWnd, VK_PAUSE, true);
+  std::vector<std::string> printed = Run({":top | inc %n | if (%n < 100000) goto top"}, LK_SCRIPT);
+  SimulateKey(gStatusWnd, VK_PAUSE, false);
+  SimulateKey(gStatusWnd, VK_LCONTROL, false);
+  EXPECT_EQ(printed, (std::vector<std::string>{"* Break: command halted!"}));
+  char value[kEvaluateBufferSize];
+  EXPECT_NE(GetVariable("%n", value), nullptr);
+  EXPECT_STREQ(value, "1");
+  const WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  ASSERT_NE(status, nullptr);
+  const ListNode* last = status->rows->prev;
+  while (last != status->rows && last->text != nullptr && last->text[0] != '*') last = last->prev;
+  EXPECT_EQ(last->value, gColourCtcp);
+  gRemoteFiles = variables.next;
+  ClearVariableIndex();
+  ListFree(variables.lines);
+}
+
+TEST_F(ScriptRunTest, AllocationFailuresNameWhatFailed) {
+  gListFailAfter = 0;  // the line list of the typed line
+  std::vector<std::string> printed = Run({"/echo lost"});
+  gListFailAfter = -1;
+  EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
+                                               "* Error allocating 'Peacock' memory"}));
+  gListFailAfter = 2;  // the line list (node and text) is made; the words of the command are not
+  printed = Run({"//echo lost"});
+  gListFailAfter = -1;
+  EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
+                                               "* Error allocating 'Penguin' memory"}));
+}
+
+TEST_F(ScriptRunTest, DefinitionsRunAsALineOrAsABlock) {
+  Linklist lines = nullptr;
+  for (const char* line : {"item:{ echo one", "echo two $1", "}", "next:echo never"}) {
+    lines = ListAdd(lines, line, LIST_APPEND, 0);
+  }
+  lines->prev->value = 1;  // the next definition ends the block
+  std::size_t before = WindowRows(gStatusWnd).size();
+  RunCommandOrBlock(gStatusWnd, lines, "{ echo one", "p", LK_SCRIPT);
+  RunCommandOrBlock(gStatusWnd, lines, "echo plain $1", "q", LK_SCRIPT);
+  std::vector<std::string> rows = WindowRows(gStatusWnd);
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + static_cast<long>(before), rows.end()),
+            (std::vector<std::string>{"one", "two p", "plain q"}));
+  ListFree(lines);
+}
+
+TEST_F(ScriptRunTest, AWindowStandsForItsNick) {
+  HWND query = CreateWindowOfType("bob", WT_QUERY, WST_QUERY);
+  ASSERT_NE(query, nullptr);
+  char nick[kEvaluateBufferSize] = "";
+  char scratch[kEvaluateBufferSize];
+  EXPECT_EQ(GetWindowNick(query, nick, scratch), 1);
+  EXPECT_STREQ(nick, "bob");
+  nick[0] = '\0';
+  EXPECT_EQ(GetWindowNick(gStatusWnd, nick, scratch), 0);
+  EXPECT_STREQ(nick, "");
+}
+
+}  // namespace
