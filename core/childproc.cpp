@@ -281,7 +281,7 @@ void OnInputKey(HWND window, WPARAM key) {
       if (IsMdiChild(window) && gSwitchbarOn && (record->type == WT_URL_LIST || record->type == WT_NOTIFY_LIST)) {
         PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       } else if (IsMdiChild(window) && gSwitchbarOn && HasSwitchbarButton(window)) {
-        MinimizeToSwitchbar(window, 0);
+        MinimizeToSwitchbar(window, 1);  // the user's own minimise: the other iconic children hide too
       } else {
         ShowWindow(window, SW_MINIMIZE);
       }

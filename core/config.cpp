@@ -10,12 +10,14 @@
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/linelist.h"
+#include "core/log.h"
 #include "core/options.h"
 #include "core/pending.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/textutil.h"
 #include "core/util.h"
+#include "core/window.h"
 #include "core/winsettings.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
@@ -91,6 +93,8 @@ void ReadIdentity() {
   if (!gCommandLineNick) CopyField(gNick, ReadSetting("Wyst", "nick", "", 100));
   if (!gCommandLineAltNick) CopyField(gAltNick, ReadSetting("Wyst", "anick", "", 100));
   std::string host = ReadSetting("Wyst", "host", "", SERVER_ENTRY_SIZE);
+  // A plain password of an older file is written back sealed.
+  if (std::string sealed = SealServerEntry(host); sealed != host) WriteSetting("Wyst", "host", sealed.c_str(), SettingsPath());
   if (!host.empty()) {
     char entry[SERVER_ENTRY_SIZE];
     std::snprintf(entry, sizeof entry, "%s", host.c_str());
@@ -289,6 +293,7 @@ void LoadSettings() {
 }
 
 void LoadScriptsAtStart() {
+  ClearEventText();
   LoadRemoteFiles();
   if (gMenubarPopup == nullptr && AppendScriptMenus(nullptr, "menubar", SMK_ANY_SECTION)) RebuildMenubarPopup(0, 1);
   RunScriptInitEvents(1);
@@ -437,7 +442,15 @@ void OfferLogsFolder() {
     return;
   gLogDir = folder + "/";
   WriteRelative("dirs", "logdir", gLogDir);
+  // The status window's log moves with the others and goes on at its new place.
+  WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  std::string statusLog = status != nullptr && !status->logPath.empty() ? FileNameOf(status->logPath) : "";
+  if (!statusLog.empty()) CloseLogFile(status);
   MoveFilesInto("*.log", gLogDir);
+  if (!statusLog.empty()) {
+    status->logPath = gLogDir + statusLog;
+    if (!OpenLogFile(status)) status->logPath.clear();
+  }
 }
 
 void OfferSoundsFolder() {

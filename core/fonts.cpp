@@ -129,9 +129,13 @@ int CreateWindowFont(WindowInfo* record, const char* face, int size) {
 void ApplyWindowFont(WindowInfo* record) {
   if (record->inputWnd != nullptr) SendMessage(record->inputWnd, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), 1);
   if (record->listWnd != nullptr) {
+    // A scrolled list hides its scroll bar while its rows change height, and shows it again after.
+    bool scrolled = SendMessage(record->listWnd, LB_GETTOPINDEX, 0, 0) > 0;
+    if (scrolled) ShowScrollBar(record->listWnd, SB_VERT, FALSE);
     SendMessage(record->listWnd, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), 1);
     ComputeListWidth(record);
-    SendMessage(record->listWnd, LB_SETITEMHEIGHT, 0, record->lineHeight - 1);
+    if (scrolled) ShowScrollBar(record->listWnd, SB_VERT, TRUE);
+    SendMessage(record->listWnd, LB_SETITEMHEIGHT, 0, record->lineHeight);
   }
   LayoutWindowControls(record->hwnd, 0);
   UpdateWindow(record->hwnd);

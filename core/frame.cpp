@@ -61,12 +61,16 @@ void OnServerSocket(WPARAM, LPARAM lParam) {
 
 const AppMessageRow kAppMessages[] = {
     {WMU_LOCALHOST_RESOLVED,
-     [](WPARAM, LPARAM l) {
+     [](WPARAM w, LPARAM l) {
+       if (!IsCurrentLookupAnswer(w, gLocalLookup)) return;
        OnLocalHostResolved(l);
        if (gLocalIp != 0 && gConnecting) ResolveServer();
      }},
     {WMU_DNS_RESOLVED, [](WPARAM w, LPARAM l) { OnDnsLookupDone(l, w); }},
-    {WMU_SERVER_RESOLVED, [](WPARAM, LPARAM l) { OnServerResolved(l); }},
+    {WMU_SERVER_RESOLVED,
+     [](WPARAM w, LPARAM l) {
+       if (IsCurrentLookupAnswer(w, gServerLookup)) OnServerResolved(l);
+     }},
     {WMU_SERVER_CONNECT, [](WPARAM, LPARAM l) { OnServerConnect(l); }},
     {WMU_SERVER_SOCKET, OnServerSocket},
     {WMU_DCCGET_CONNECT,

@@ -189,7 +189,12 @@ int WriteLogLine(WindowInfo* record, const char* line) {
   int fd = record->logFile;
   if (fd < 0) {
     fd = OpenForAppend(record->logPath);
-    if (fd < 0) return 0;
+    // A log that can no longer be opened stops, told like a failed write, rather than losing every
+    // later line in silence.
+    if (fd < 0) {
+      StopAfterFailure(record);
+      return 0;
+    }
   }
   if (!AppendWhole(fd, std::string(line) + kEol)) {
     record->logFile = fd;

@@ -17,8 +17,8 @@ std::string GetLogKey(const char* windowName, int wantValue);
 int OpenLogFile(WindowInfo* record);
 // Writes the session close, closes the file and clears the log path.
 void CloseLogFile(WindowInfo* record);
-// Appends one line whole or not at all. A write that fails (a full disk) reports once in the status
-// window and stops logging that window. Returns 1 when the line was written.
+// Appends one line whole or not at all. A line that cannot be written (a full disk, a closed log that
+// can no longer be opened) is reported once and stops logging that window. Returns 1 when written.
 int WriteLogLine(WindowInfo* record, const char* line);
 // Prints the message of a log that failed during the last print, once that print is over.
 void ReportPendingLogFailure();

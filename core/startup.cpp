@@ -14,6 +14,7 @@
 #include "core/config.h"
 #include "core/core.h"
 #include "core/frame.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/pending.h"
@@ -29,6 +30,7 @@
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
+#include "platform/protect.h"
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "resources/accelerators.h"
@@ -169,11 +171,13 @@ void InitApplication(const char* commandLine) {
   gExiting = 0;
   gQuietClose = 0;
   ReadTimeZone();
+  ClearMathError();
   std::srand(static_cast<unsigned>(GetTimeNow()));
   gNewShell = 1;
   gStartChannels.clear();
   gNick[0] = gAltNick[0] = gServerName[0] = '\0';
   gCommandLineNick = gCommandLineAltNick = 0;
+  gFileBuf[0] = gFileBuf2[0] = '\0';
   gFingerHost[0] = '\0';
   GetProgramDirectory();
   gSettingsFile = gProgramDir + "wyst.ini";
@@ -183,6 +187,8 @@ void InitApplication(const char* commandLine) {
   ResolveSettingsFileName();
   ClearAliasIndex();
   ClearVariableIndex();
+  ClearIal();
+  gLastInputTime = static_cast<std::time_t>(GetTimeNow());
   gOnlineTimeMark = static_cast<long long>(GetTimeNow());
 }
 
@@ -313,7 +319,7 @@ void FinishStartup() {
 
 void RunAutoConnect() {
   if (gConnectOnStart || gStartConnect) {
-    if (gFullName[0] != '\0' && gEmail[0] != '\0' && gNick[0] != '\0' && gServerHost[0] != '\0' && gServerPort != 0) {
+    if (gFullName[0] != '\0' && gEmail[0] != '\0' && gNick[0] != '\0' && HasServerToConnect()) {
       PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
     } else {
       MessageBeep(0);
@@ -370,21 +376,26 @@ void ShutdownCleanup() {
   if (gPlayQueue != nullptr) EndPlayRequest(5, scratch);
   while (gWindowList != nullptr) FreeWindowRecord(gWindowList);
   FreeBackgrounds();
+  std::free(gLastInputLine);
+  gLastInputLine = nullptr;
 
   FreeAliasFiles();
   FreePopupFiles();
   FreeRemoteFiles();
   DropTimers(1);
+  FreeMessageWindowNicks();
   for (ListNode** list : {&gServerGroup, &gAutoOpList, &gIgnoreList, &gTimedIgnores, &gProtectList, &gUrlList,
                           &gExtensionRules, &gDelayedOps, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
                           &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gFlashPending,
-                          &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue}) {
+                          &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue,
+                          &gDropRules, &gShiftDropRules}) {
     ListFree(*list);
     *list = nullptr;
   }
   FreeSessionLists();
   ClearAliasIndex();
   ClearVariableIndex();
+  ClearIal();
   CloseAllScriptSockets();
   FreeBitmapCache(1);
   FreeSessions(gDccSends, FreeDccSendSession);
@@ -397,6 +408,7 @@ void ShutdownCleanup() {
   FreeLinksList();
   for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
   CloseIdentSockets(0);
+  CloseChannelsListFile();
   ListFree(gSoundQueue);
   gSoundQueue = nullptr;
   SendSoundCommand("close wystwav");
@@ -442,6 +454,20 @@ static void ReportSettingsNotSaved(const char* failure) {
   PrintSeparated(gStatusWnd, std::string("*** The settings could not be saved: ") + failure, gColourInfo2);
 }
 
+// A key that cannot seal passwords is told once; before the status window exists it waits for it.
+static std::string sKeyProblem;
+
+static void ShowKeyProblem() {
+  if (sKeyProblem.empty() || gStatusWnd == nullptr || !IsWindow(gStatusWnd)) return;
+  PrintSeparated(gStatusWnd, "*** Passwords cannot be sealed: " + sKeyProblem, gColourInfo2);
+  sKeyProblem.clear();
+}
+
+static void ReportKeyProblem(const char* problem) {
+  sKeyProblem = problem;
+  ShowKeyProblem();
+}
+
 // Other users who can write the Wyst folder can replace the files in it: the user is told once a run.
 static void WarnAboutOpenProgramFolder() {
   if (gStatusWnd == nullptr || !WritableByOthers(gProgramDir.c_str())) return;
@@ -464,6 +490,7 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   while (queue > 0 && !SetMessageQueue(queue)) --queue;
   if (queue == 0) return FALSE;
   InitApplication(commandLine != nullptr ? commandLine : "");
+  SetProtectionFailureReporter(ReportKeyProblem);
   LoadSettings();
   gTraySupported = UpdateTrayIcon(TRAY_PROBE);
   gFrameInTray = 0;
@@ -474,6 +501,7 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   }
   SetProfileFailureReporter(ReportSettingsNotSaved);
   WarnAboutOpenProgramFolder();
+  ShowKeyProblem();
   if (gMainSubMenus[0] != nullptr) EnableMenuItem(gMainSubMenus[0], 0, MF_BYPOSITION | MF_GRAYED);
   if (StartWinsock()) {
     if (gMainSubMenus[0] != nullptr) EnableMenuItem(gMainSubMenus[0], 0, MF_BYPOSITION | MF_ENABLED);

@@ -282,7 +282,7 @@ HWND CreateSingleWindow(WindowInfo* record) {
       MakeFillingList(record, kListBase | LBS_USETABSTOPS | LBS_EXTENDEDSEL);
       break;
     case WT_NOTIFY_LIST:
-      MakeFillingList(record, kListBase);
+      MakeFillingList(record, kListBase | LBS_SORT);
       break;
     case WT_FINGER:
       MakeScrollBar(record, -1, 0, true);
@@ -514,7 +514,7 @@ HWND CreateTextWindow(WindowInfo* record, int inside) {
     if (!gRequest.styleGiven) gRequest.style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
     bool noButton = !gSwitchbarOn || GetSwitchbarLabel(record) == nullptr;
     if (!(gNewWindowShow & (kShowMinimised | kShowMaximised)) || (noButton && !recreating)) gNewWindowShow |= kShowAsIcon;
-    MDICREATESTRUCT create{gRequest.className.c_str(), record->name.c_str(), gInstance, gRequest.x, gRequest.y,
+    MDICREATESTRUCT create{gRequest.className.c_str(), gRequest.title.c_str(), gInstance, gRequest.x, gRequest.y,
                            gRequest.width, gRequest.height, gRequest.style, 0};
     window = reinterpret_cast<HWND>(SendMessage(gMdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   } else {
@@ -524,7 +524,7 @@ HWND CreateTextWindow(WindowInfo* record, int inside) {
       maximiseDesktop = true;
     }
     if (!gRequest.styleGiven) gRequest.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
-    window = CreateWindowEx(0, gRequest.className.c_str(), record->name.c_str(), gRequest.style, gRequest.x,
+    window = CreateWindowEx(0, gRequest.className.c_str(), gRequest.title.c_str(), gRequest.style, gRequest.x,
                             gRequest.y, gRequest.width, gRequest.height, nullptr, nullptr, gInstance, nullptr);
   }
   if (window == nullptr) return nullptr;

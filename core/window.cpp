@@ -189,8 +189,9 @@ void GetNormalRect(HWND window, RECT* out) {
   *out = {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+// Only a window with a scroll bar has a range: a list window keeps its scroll state as it is.
 void UpdateScrollRange(WindowInfo* record, int mode) {
-  if (record == nullptr) return;
+  if (record == nullptr || record->scrollWnd == nullptr) return;
   int maximum;
   if (record->type == WT_LINKS) {
     int visible = record->lineHeight > 0 ? record->textArea.bottom / record->lineHeight : 0;
@@ -203,7 +204,6 @@ void UpdateScrollRange(WindowInfo* record, int mode) {
   if (mode == 0 && record->scrollPos > maximum) record->scrollPos = maximum;
   else if (mode == 1) record->scrollPos = maximum;
   if (record->scrollPos < 0) record->scrollPos = 0;
-  if (record->scrollWnd == nullptr) return;
   SetScrollRange(record->scrollWnd, SB_CTL, 0, maximum, FALSE);
   SetScrollPos(record->scrollWnd, SB_CTL, record->scrollPos, TRUE);
 }

@@ -1,6 +1,7 @@
 // Per-window settings: stored positions and the on-top, beeping, flashing and timestamp switches.
 #include "core/winsettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -140,6 +141,9 @@ WindowPosition ParseWindowPosition(const char* entry) {
 void FitWindowPosition(WindowPosition* position, const RECT& area) {
   if (position->left < -10 || position->left >= area.right - 10) position->left = 0;
   if (position->top < -10 || position->top >= area.bottom - 10) position->top = 0;
+  // A size from a damaged or hostile file must not make a window of gigabytes.
+  position->width = std::clamp(position->width, 0, static_cast<int>(std::max<long>(0, area.right - area.left)));
+  position->height = std::clamp(position->height, 0, static_cast<int>(std::max<long>(0, area.bottom - area.top)));
 }
 
 int ReadWindowPosition(const char* key, WindowPosition* position) {

@@ -20,7 +20,8 @@ struct WindowPosition {
 
 // Up to seven integers of an entry, each after the one separator that follows the previous number.
 WindowPosition ParseWindowPosition(const char* entry);
-// Fits a read position to its area: an edge below -10 or at or beyond the far edge minus 10 becomes 0.
+// Fits a read position to its area: an edge below -10 or at or beyond the far edge minus 10 becomes 0,
+// and the width and height are bounded to the area's.
 void FitWindowPosition(WindowPosition* position, const RECT& area);
 
 void SaveWindowPosition(HWND window, const char* key, int inside);

@@ -289,7 +289,7 @@ void ConnectToServer(int first) {
     PrintToWindow(gStatusWnd, "*** Still trying to initialize Winsock...", gColourInfo);
     return;
   }
-  if (!gFullName[0] || !gEmail[0] || !gNick[0] || !gServerHost[0] || gServerPort == 0) {
+  if (!gFullName[0] || !gEmail[0] || !gNick[0] || !HasServerToConnect()) {
     NeedSetup(0);
     return;
   }
@@ -318,6 +318,7 @@ void ConnectToServer(int first) {
   ResetReplyBursts();
   ResetServerFeatures();
   ClearIal();
+  gLastInvite.clear();
   ListFree(gJoinWindowModes);
   gJoinWindowModes = nullptr;
   gChannelsListState = 0;
@@ -402,6 +403,15 @@ void ResolveLocalHost() {
       ScheduleReconnect(1);
     }
   }
+}
+
+// The server text of the command line ("-s") stands for the server until the attempt takes it.
+int HasServerToConnect() { return (gServerHost[0] && gServerPort != 0) || (gStartConnect && gServerName[0]); }
+
+// A look-up answer counts only for the attempt that asked for it: one that arrives after the attempt
+// was cancelled or replaced is dropped, and opens no socket.
+int IsCurrentLookupAnswer(WPARAM handle, HANDLE current) {
+  return gConnecting && current != nullptr && handle == reinterpret_cast<WPARAM>(current);
 }
 
 void OnLocalHostResolved(LPARAM notice) {
@@ -677,8 +687,10 @@ void ScheduleReconnect(int flag) {
   if (flag) Disconnect();
 }
 
+// Every attempt ends at the time-out, retries or not: a server that accepts and never answers would
+// otherwise keep an attempt without retries waiting for ever.
 void TickConnectAttempt() {
-  if (!gConnecting || !gRetryOn || gConnectSeconds == 0) return;
+  if (!gConnecting || gConnectSeconds == 0) return;
   if (++gConnectSeconds <= gRetryDelay) return;
   StatusInfo("*** Connection attempt timed out...");
   ScheduleReconnect(0);

@@ -147,8 +147,6 @@ const char* ServerTarget();
 // A servers-file entry as a combo row, and back; "" for a text without "SERVER:".
 std::string ServerComboRow(const char* entry);
 std::string ServerEntryOfRow(const std::string& row);
-// The entry with its password sealed, as the servers file keeps it.
-std::string SealServerEntry(const std::string& entry);
 // The masked form of a line for debug.log.
 std::string MaskSecrets(const char* line);
 

@@ -115,6 +115,11 @@ void ResolveLocalHost();
 void OnLocalHostResolved(LPARAM notice);
 void ResolveServer();
 void OnServerResolved(LPARAM notice);
+// A server host and port are known, or the command line named a server ("-s") for the first attempt.
+int HasServerToConnect();
+// The frame hands a look-up answer (its handle in wParam) on only when this holds for the look-up's
+// current handle (gLocalLookup, gServerLookup).
+int IsCurrentLookupAnswer(WPARAM handle, HANDLE current);
 void OnServerConnect(LPARAM notice);
 void MarkConnected();
 // The connect failure text, in a shared buffer.
@@ -222,6 +227,8 @@ void SplitServerEntry(const char* text, ServerEntry& entry);
 
 // Makes an entry the current server; the text is changed in place.
 void ParseServerEntry(char* entry);
+// The entry with its password sealed, as the servers file and the settings keep it.
+std::string SealServerEntry(const std::string& entry);
 // Puts the servers-file entry of that description into buffer and draws its port again.
 void RefreshServerPort(char* buffer, std::size_t size);
 int LoadServerGroup(const char* name);
@@ -598,3 +605,6 @@ int HasUserhostActions();
 void FreeUserhostActions();
 // Drops the actions of a window that closes.
 void DropUserhostActionsOf(const WindowInfo* window);
+
+// The internal address list, emptied at start-up and shut-down.
+void ClearIal();

@@ -83,6 +83,11 @@ void StartChannelsList() {
   PrepareChannelListFilters();
 }
 
+void CloseChannelsListFile() {
+  if (sListFile) std::fclose(sListFile);
+  sListFile = nullptr;
+}
+
 void EndChannelsList() {
   if (gChannelsListState != kListingReceiving) StartChannelsList();
   if (sListFile) std::fclose(sListFile);

@@ -208,7 +208,7 @@ void MigrateServerListFrom(const char* settings) {
     std::snprintf(key, sizeof key, "%s%d", prefix, i);
     std::snprintf(newKey, sizeof newKey, "n%d", i);
     if (GetPrivateProfileString("Servers", key, "", value, sizeof value, settings) == 0) break;
-    WritePrivateProfileString("servers", newKey, value, servers.c_str());
+    WritePrivateProfileString("servers", newKey, SealServerEntry(value).c_str(), servers.c_str());
   }
   WritePrivateProfileString("Servers", nullptr, nullptr, settings);
   FlushPrivateProfile(servers.c_str());

@@ -270,7 +270,10 @@ class EventTranslator : public QObject {
       case QEvent::Resize:
       case QEvent::Move:
         if (!gApplyingState)
-          if (WindowRecord* record = RecordOfWidget(widget)) NotifyGeometry(record, false);
+          if (WindowRecord* record = RecordOfWidget(widget)) {
+            if (record->outer == widget) SettleOuterRect(record);
+            NotifyGeometry(record, false);
+          }
         return false;
       case QEvent::WindowStateChange:
         if (!gApplyingState) {

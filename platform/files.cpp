@@ -124,22 +124,22 @@ void MakeWritable(const char* path) {
   chmod(path, (info.st_mode & 07777) | S_IWUSR);
 }
 
-// A file planted as a symbolic link in a folder that others can write must not redirect our writes:
-// the final name is never followed, and only a regular file is written.
+// A file planted in a folder that others can write must not redirect or catch our writes: the final
+// name is never followed as a link, and a file of another user is not written.
 int OpenPrivateDescriptor(const char* path, bool append) {
   if (path == nullptr) return -1;
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
   int fd = open(path, flags, 0600);
   if (fd < 0) return -1;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || info.st_uid != geteuid()) {
     close(fd);
     errno = EINVAL;
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // A file that others could read (made by an older version, or by hand) becomes the user's alone.
-  if ((info.st_mode & 077) != 0 && info.st_uid == geteuid()) fchmod(fd, info.st_mode & 07700);
+  if (S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) fchmod(fd, info.st_mode & 07700);
   return fd;
 }
 

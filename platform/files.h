@@ -47,7 +47,7 @@ BOOL DeleteFileAt(const char* path);
 void MakeWritable(const char* path);
 
 // Opens for writing ("w") or appending ("a"); a file made by it has mode 0600, one that others could
-// read becomes 0600. A final symbolic link is never followed and only a regular file is opened. Null
+// read becomes 0600. A final symbolic link is never followed and another user's file is refused. Null
 // (or -1 for the descriptor form) on failure.
 FILE* OpenPrivateFile(const char* path, const char* mode);
 int OpenPrivateDescriptor(const char* path, bool append);

@@ -35,6 +35,7 @@ constexpr FaceRow kFaceTable[] = {
 const char* const kFixedFamilies[] = {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Monospace"};
 const char* const kSansFamilies[] = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "Sans Serif"};
 const char* const kSerifFamilies[] = {"DejaVu Serif", "Liberation Serif", "Noto Serif", "Serif"};
+const char kColourEmojiFamily[] = "Noto Color Emoji";
 
 std::string lower(const char* text) {
   std::string out = text != nullptr ? text : "";
@@ -153,6 +154,10 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
     return reinterpret_cast<HFONT>(GdiRegister(object));
   }
   QFont font(QString::fromUtf8(MapFontFace(object->logFont.lfFaceName, logFont->lfPitchAndFamily)));
+  // A character the face lacks comes from another installed font: emoji first from a colour emoji
+  // font (the system's own fallback would take a plain outline from a text face), the rest (Chinese,
+  // Japanese, Korean ...) from the system's fallback, which font merging consults.
+  if (installed(QString::fromLatin1(kColourEmojiFamily))) font.setFamilies({font.family(), QString::fromLatin1(kColourEmojiFamily)});
   // Whole-pixel advances without kerning or ligatures: a text measures the same in pieces as drawn whole.
   font.setHintingPreference(QFont::PreferFullHinting);
   font.setKerning(false);

@@ -25,6 +25,12 @@ QRect ScreenRect() {
 }
 
 bool IsTopLevel(const WindowRecord* record) { return (record->style & WS_CHILD) == 0; }
+
+QSize LargestScreenSize() {
+  QSize largest = ScreenRect().size();
+  for (QScreen* screen : QGuiApplication::screens()) largest = largest.expandedTo(screen->geometry().size());
+  return largest;
+}
 }  // namespace
 
 // ---- Top-level z-order ----
@@ -93,8 +99,11 @@ RECT WindowRectInParent(const WindowRecord* window) {
 
 void SetOuterGeometry(WindowRecord* window, const RECT& rect) {
   if (window->outer == nullptr) return;
-  int width = std::max<int>(0, rect.right - rect.left);
-  int height = std::max<int>(0, rect.bottom - rect.top);
+  if (window->settleRounds > 0) window->settleOuter = rect;
+  // No window is larger than every screen: its backing image would take gigabytes.
+  QSize largest = LargestScreenSize();
+  int width = std::clamp<long>(static_cast<long>(rect.right) - rect.left, 0, largest.width());
+  int height = std::clamp<long>(static_cast<long>(rect.bottom) - rect.top, 0, largest.height());
   bool saved = gApplyingState;
   gApplyingState = true;
   if (IsTopLevel(window)) {
@@ -102,8 +111,10 @@ void SetOuterGeometry(WindowRecord* window, const RECT& rect) {
     QRect inner = window->outer->geometry();
     int extraW = frame.width() - inner.width();
     int extraH = frame.height() - inner.height();
-    window->outer->move(rect.left, rect.top);
+    // Sized first, then placed by its frame's corner: a resize may let the window system nudge a
+    // window that reaches past the screen's left or top edge, and the move puts it back exactly.
     window->outer->resize(std::max(0, width - extraW), std::max(0, height - extraH));
+    window->outer->move(rect.left, rect.top);
     LayoutFrame(window);
   } else {
     window->outer->setGeometry(rect.left, rect.top, width, height);
@@ -166,10 +177,18 @@ static void ShowKeepingOuterRect(WindowRecord* window) {
   RECT wanted = WindowRectInParent(window);
   outer->show();
   if (!firstShow) return;
+  window->settleOuter = wanted;
+  window->settleRounds = 3;
+  SettleOuterRect(window);
+}
+
+void SettleOuterRect(WindowRecord* window) {
+  if (window->settleRounds <= 0 || window->outer == nullptr || !window->outer->isVisible()) return;
+  --window->settleRounds;
   RECT now = WindowRectInParent(window);
-  if (now.left != wanted.left || now.top != wanted.top || now.right != wanted.right || now.bottom != wanted.bottom) {
+  const RECT& wanted = window->settleOuter;
+  if (now.left != wanted.left || now.top != wanted.top || now.right != wanted.right || now.bottom != wanted.bottom)
     SetOuterGeometry(window, wanted);
-  }
 }
 
 void ApplyShowState(WindowRecord* window) {

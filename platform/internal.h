@@ -58,6 +58,10 @@ struct WindowRecord {
   POINT lastClientSize{-1, -1};         // last size reported by WM_SIZE
   UINT lastSizeKind = SIZE_RESTORED;    // and its SIZE_ kind
   POINT lastPosition{-32768, -32768};   // last position reported by WM_MOVE
+  // A top-level window's outer rectangle as placed at its first showing, put back when the window
+  // system nudges it there (it may move a window that reaches past the screen's edge) for a few rounds.
+  RECT settleOuter{};
+  int settleRounds = 0;
 
   // The toolkit side. outer is the widget that is moved and shown (a top-level window, an MDI
   // sub-window or the control itself); client is the client area (the same widget for plain children).
@@ -161,6 +165,9 @@ void LayoutFrame(WindowRecord* window);
 // Geometry and show state
 RECT WindowRectInParent(const WindowRecord* window);      // screen for top-level windows
 void NotifyGeometry(WindowRecord* window, bool send);     // WM_SIZE / WM_MOVE when they changed
+void SettleOuterRect(WindowRecord* window);               // puts a just shown top-level window back
+class QIcon IconOfHandle(HICON icon);                     // a built-in icon by its resource number
+void ApplyClassIcon(WindowRecord* window);                // the window's frame shows its class icon
 void ApplyShowState(WindowRecord* window);                // pushes visible and show to the widgets
 void SetOuterGeometry(WindowRecord* window, const RECT& rect);
 

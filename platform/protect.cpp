@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -50,19 +51,36 @@ static bool MakeKey(const std::string& folder, const std::string& path) {
   return linked || (ok && errno == EEXIST);
 }
 
+static ProtectionFailureReporter gFailureReporter = nullptr;
+static bool gFailureTold = false;
+
+// A key that cannot be used is said once, not at every password.
+static bool KeyFailed(const std::string& path, const char* why) {
+  if (gFailureTold) return false;
+  gFailureTold = true;
+  std::string problem = "the key " + path + " " + why + ": passwords are kept as they stand";
+  std::fprintf(stderr, "wyst: %s\n", problem.c_str());
+  if (gFailureReporter != nullptr) gFailureReporter(problem.c_str());
+  return false;
+}
+
 static bool LoadKey() {
   std::string folder = KeyFolder();
   if (!gKeyFolder.empty() && gKeyFolder == folder) return true;
   gKeyFolder.clear();
-  if (sodium_init() < 0) return false;
   std::string path = folder + "/key";
+  if (sodium_init() < 0) return KeyFailed(path, "cannot be used (no crypto library)");
   if (!ReadKey(path)) {
-    if (access(path.c_str(), F_OK) == 0) return false;  // there but unusable: never replaced
-    if (!MakeDirectories(folder.c_str()) || !MakeKey(folder, path) || !ReadKey(path)) return false;
+    // There but unusable: never replaced, since it may still open the seals of another copy.
+    if (access(path.c_str(), F_OK) == 0) return KeyFailed(path, "cannot be read or is damaged");
+    if (!MakeDirectories(folder.c_str()) || !MakeKey(folder, path) || !ReadKey(path))
+      return KeyFailed(path, "cannot be made");
   }
   gKeyFolder = folder;
   return true;
 }
+
+void SetProtectionFailureReporter(ProtectionFailureReporter reporter) { gFailureReporter = reporter; }
 
 bool IsProtected(std::string_view stored) { return stored.starts_with(kSealedPrefix); }
 

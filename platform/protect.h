@@ -17,3 +17,8 @@ int Protect(std::string_view plain, std::string& sealed);
 // stands. 0, with plain empty, when a sealed text does not open under this user's key.
 int Unprotect(std::string_view stored, std::string& plain);
 bool IsProtected(std::string_view stored);
+
+// Told once a run, the first time a key cannot be had or used (a damaged key file, a folder that cannot
+// be made), with a text naming the key file; passwords are then kept as they stand.
+using ProtectionFailureReporter = void (*)(const char* problem);
+void SetProtectionFailureReporter(ProtectionFailureReporter reporter);

@@ -266,6 +266,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   }
   MapWidget(record->outer, record);
   MapWidget(record->client, record);
+  if (!child || record->mdiChild) ApplyClassIcon(record);
   if (record->exStyle & WS_EX_ACCEPTFILES) record->client->setAcceptDrops(true);
   if (!child) SetTopLevelFlags(record);
   record->outer->hide();

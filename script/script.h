@@ -52,3 +52,6 @@ void TickTimedVariables(int all);
 // Lines of a script file that are being replaced: freed at once when no run is active, else when the
 // last active run ends.
 void RetireScriptLines(ListNode* lines);
+
+// The calculator's floating-point state, cleared at start-up (its faults are flags, never a signal).
+void ClearMathError();

@@ -16,4 +16,3 @@ Linklist IdentReadini(Linklist list, ScriptToken*, Linklist*, char* value, char*
   value[0] = '\0';
   return list;
 }
-

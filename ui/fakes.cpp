@@ -31,8 +31,9 @@ int MeasureToolbarButtons() { return 0; }
 void LayoutSwitchbar() { NoteFakeCall("LayoutSwitchbar"); }
 void PaintSwitchbar(WindowInfo*) { NoteFakeCall("PaintSwitchbar"); }
 const char* GetSwitchbarLabel(WindowInfo*) { return nullptr; }
-int HasSwitchbarButton(HWND) { return 0; }
-void MinimizeToSwitchbar(HWND, int) { NoteFakeCall("MinimizeToSwitchbar"); }
+HWND gFakeSwitchbarButtonWnd = nullptr;  // test hook: the one window that has a switchbar button
+int HasSwitchbarButton(HWND window) { return window != nullptr && window == gFakeSwitchbarButtonWnd; }
+void MinimizeToSwitchbar(HWND, int hideOthers) { NoteFakeCall("MinimizeToSwitchbar", hideOthers ? "1" : "0"); }
 void SetToolbarConnectImage(int connected) { NoteFakeCall("SetToolbarConnectImage", connected ? "1" : "0"); }
 void EnableToolbarOnlineButtons(int) {}
 void EnableToolbarListButton(int) {}
@@ -80,3 +81,6 @@ void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 void FindMailProgram() {}
 void MigrateUserCentral() {}
+// stand-in until the real one lands
+void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }
+// stand-in until the real one lands

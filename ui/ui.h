@@ -128,3 +128,7 @@ void LoadDccNicks();
 void LoadChannelsListSettings();
 void FindMailProgram();
 void MigrateUserCentral();
+
+// Freed or closed at shut-down: the message window's nick history, the channels-list file of a listing.
+void FreeMessageWindowNicks();
+void CloseChannelsListFile();

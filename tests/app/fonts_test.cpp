@@ -3,6 +3,7 @@
 
 #include "core/fonts.h"
 #include "core/settings.h"
+#include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/window.h"
 
@@ -86,6 +87,21 @@ TEST_F(WindowFonts, SettingAFontWritesTheKeyOfItsKind) {
   ASSERT_EQ(SetWindowFont(messages, "DejaVu Sans Mono", 11), 1);
   EXPECT_EQ(Read("fmessage"), "DejaVu Sans Mono,11");
   EXPECT_EQ(SetWindowFont(nullptr, "DejaVu Sans Mono", 11), 0);
+}
+
+// A new font makes the list's rows as high as its lines, and a scrolled list keeps its place.
+TEST_F(WindowFonts, AListTakesTheLineHeightAsItsItemHeight) {
+  HWND channel = CreateWindowOfType("#rows", WT_CHANNEL, 0);
+  WindowInfo* r = FindWindowByHandle(channel);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(r->listWnd, nullptr);
+  for (int i = 0; i < 200; ++i) SendMessage(r->listWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("n" + std::to_string(i)).c_str()));
+  SendMessage(r->listWnd, LB_SETTOPINDEX, 50, 0);
+  for (int size : {20, 11}) {
+    ASSERT_EQ(SetWindowFont(channel, "DejaVu Sans Mono", size), 1);
+    EXPECT_EQ(SendMessage(r->listWnd, LB_GETITEMHEIGHT, 0, 0), r->lineHeight) << "size " << size;
+    EXPECT_EQ(SendMessage(r->listWnd, LB_GETTOPINDEX, 0, 0), 50) << "size " << size;
+  }
 }
 
 }  // namespace

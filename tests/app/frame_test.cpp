@@ -1,6 +1,8 @@
 // The program in-process: first start, frame dispatch, closing saves, the next start restores, signals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 
 #include <chrono>
@@ -22,6 +24,7 @@
 #include "platform/profile.h"
 #include "platform/testing.h"
 #include "dcc/dcc.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
 #include "support/tempdir.h"
@@ -133,6 +136,68 @@ TEST_F(FrameTest, ClosingSavesAndTheNextStartRestores) {
   EXPECT_EQ(rect.right - rect.left, 640);
   EXPECT_EQ(rect.bottom - rect.top, 480);
   Close();
+}
+
+// Saved frame rectangles come back exactly, and one larger than the screen is bounded to it rather
+// than making a window (and its backing image) of gigabytes.
+TEST_F(FrameTest, SavedFrameRectanglesComeBackExactlyOrBoundedToTheScreen) {
+  RECT screen = {};
+  GetWindowRect(GetDesktopWindow(), &screen);
+  struct Case {
+    const char* saved;
+    int left, top, width, height;
+  } cases[] = {
+      {"-9,700,-9,500,0", -9, -9, 700, 500},
+      {"0,99999,0,99999,0", 0, 0, screen.right - screen.left, screen.bottom - screen.top},
+  };
+  for (const Case& c : cases) {
+    for (int start = 1; start <= 2; ++start) {
+      if (start == 1) ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", std::string("[windows]\nmain=") + c.saved + "\n"));
+      Start();
+      RECT rect = {};
+      GetWindowRect(gMainWnd, &rect);
+      EXPECT_EQ(rect.left, c.left) << c.saved << " start " << start;
+      EXPECT_EQ(rect.top, c.top) << c.saved << " start " << start;
+      EXPECT_EQ(rect.right - rect.left, c.width) << c.saved << " start " << start;
+      EXPECT_EQ(rect.bottom - rect.top, c.height) << c.saved << " start " << start;
+      Close();
+    }
+  }
+}
+
+// The status window logging from its creation: its log moves into the new folder with the others and
+// logging goes on there.
+TEST_F(FrameTest, TheStatusLogGoesOnInTheNewLogsFolder) {
+  ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", "[logging]\nstatus=on\n"));
+  Start();
+  WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->logPath, gProgramDir + "logs/status.log");
+  PrintToWindow(gStatusWnd, "after the move", 1);
+  Close();
+  EXPECT_FALSE(FileExists((home_.path + "/status.log").c_str())) << "a log was begun again at the old place";
+  std::string log = ReadWholeFile(home_.path + "/logs/status.log");
+  EXPECT_NE(log.find("after the move"), std::string::npos) << log;
+}
+
+// Every step of start-up and shut-down that belongs to a part not built yet is a named call of its
+// stand-in, in its place, so that none is forgotten when the part lands.
+TEST_F(FrameTest, StartAndCloseCallTheStandInsOfUnbuiltParts) {
+  auto inOrder = [](const std::vector<std::string>& wanted) {
+    std::vector<std::string> seen;
+    for (const std::string& call : gFakeCalls)
+      if (std::find(wanted.begin(), wanted.end(), call) != wanted.end()) seen.push_back(call);
+    return seen;
+  };
+  gFakeCalls.clear();
+  ASSERT_TRUE(StartWyst(TestInstance(), "", SW_SHOWNORMAL));
+  Drain();
+  const std::vector<std::string> start = {"ClearEventText"};
+  EXPECT_EQ(inOrder(start), start);
+  gFakeCalls.clear();
+  Close();
+  const std::vector<std::string> close = {"FreeMessageWindowNicks"};
+  EXPECT_EQ(inOrder(close), close);
 }
 
 TEST_F(FrameTest, FirstStartMakesTheLogsAndSoundsFolders) {
@@ -411,17 +476,24 @@ TEST_F(FrameTest, ASecondBeepRequestWhileBeepingIsIgnored) {
   Close();
 }
 
+// What the close writes, in its order: the settings file is emptied after the start, so its sections
+// stand in the order the savers first wrote them.
 TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   Start();
-  gFakeCalls.clear();
+  FlushPrivateProfiles();
+  ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", ""));
   Close();
-  std::vector<std::string> saves;
-  for (const std::string& call : gFakeCalls)
-    if (call.rfind("Save", 0) == 0 || call.rfind("TickTimed", 0) == 0) saves.push_back(call);
-  const std::vector<std::string> expected = {
-      "SaveIdentitySettings", "SaveDdeSettings", "SaveUrlList", "SavePopupFileList", "SaveRemoteFileList",
-  };
-  EXPECT_EQ(saves, expected);
+  std::vector<std::string> sections;
+  std::string settings = Settings();
+  for (std::size_t at = 0; (at = settings.find('[', at)) != std::string::npos; ++at) {
+    if (at != 0 && settings[at - 1] != '\n') continue;
+    sections.push_back(settings.substr(at, settings.find(']', at) - at + 1));
+  }
+  // The alias file list saves the options again (the alias editor's file is one of them), so the
+  // options section, deleted and written anew, ends up last.
+  const std::vector<std::string> expected = {"[windows]", "[text]", "[files]",   "[dirs]",
+                                             "[colours]", "[afiles]", "[options]"};
+  EXPECT_EQ(sections, expected) << settings;
 }
 
 TEST_F(FrameTest, ChannelEntriesKeepTheirStateOnlyUnderTheirOwnName) {

@@ -1,5 +1,7 @@
 // Files dropped from the file manager onto text windows: the [dragdrop] rules, the target, the full path.
+// The commands of the rules are test aliases that print the line they were called with.
 #include "support/app_fixture.h"
+#include "support/app_session.h"
 
 #include "core/core.h"
 #include "core/input.h"
@@ -16,8 +18,6 @@
 
 namespace {
 
-using Call = std::pair<std::string, std::string>;  // command, parameters
-
 class Drops : public WystAppTest {
  protected:
   void SetUp() override {
@@ -27,21 +27,17 @@ class Drops : public WystAppTest {
     channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
     ASSERT_NE(query, nullptr);
     ASSERT_NE(channel, nullptr);
+    ASSERT_NE(LoadTestAliases(HomePath("aliases.wys"),
+                              "sound echo -s ran /sound $1-\ndcc echo -s ran /dcc $1-\nplay echo -s ran /play $1-\n"),
+              nullptr);
     DrainMessages();
-    gFakeCalls.clear();
   }
   void Drop(HWND window, int x, int y, const std::vector<std::string>& paths) {
     SimulateFileDrop(window, x, y, paths);
     DrainMessages();
   }
-  std::vector<Call> Calls() {
-    std::vector<Call> calls;
-    for (const std::string& note : gFakeCalls) {
-      if (note.rfind("RunCommandLine:", 0) == 0) calls.push_back({note.substr(15), ""});
-      else if (note.rfind("RunCommandLine.parameters:", 0) == 0 && !calls.empty()) calls.back().second = note.substr(26);
-    }
-    return calls;
-  }
+  // The command lines the drops ran, with the target and the path in place.
+  std::vector<std::string> Calls() { return RowsStarting(gStatusWnd, "ran "); }
 
   HWND query = nullptr;
   HWND channel = nullptr;
@@ -49,9 +45,8 @@ class Drops : public WystAppTest {
 
 TEST_F(Drops, DefaultRulesRunWithTheFullPath) {
   Drop(query, 20, 20, {"/home/u/Music/Ding.WAV", "/home/u/Notes.txt", "/home/u/README"});
-  EXPECT_EQ(Calls(), (std::vector<Call>{{"/sound $1 $2-", "bob /home/u/Music/Ding.WAV"},
-                                        {"/dcc send $1 $2-", "bob /home/u/Notes.txt"},
-                                        {"/dcc send $1 $2-", "bob /home/u/README"}}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"/sound bob /home/u/Music/Ding.WAV", "/dcc send bob /home/u/Notes.txt",
+                                                "/dcc send bob /home/u/README"}));
 }
 
 TEST_F(Drops, WithShiftTheWaveIsOfferedToo) {
@@ -59,14 +54,13 @@ TEST_F(Drops, WithShiftTheWaveIsOfferedToo) {
   Drop(query, 20, 20, {"/home/u/Ding.wav"});
   SimulateKey(FindWindowByHandle(query)->inputWnd, VK_SHIFT, false);
   DrainMessages();
-  EXPECT_EQ(Calls(), (std::vector<Call>{{"/dcc send $1 $2-", "bob /home/u/Ding.wav"}}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"/dcc send bob /home/u/Ding.wav"}));
 }
 
 TEST_F(Drops, ABlankIsQuotedAndADoubleQuoteIsRefused) {
   const int beeps = BeepsSoFar();
   Drop(query, 20, 20, {"/tmp/My Files/a b.txt", "/tmp/say \"hi\" | x.txt", "/tmp/c.txt"});
-  EXPECT_EQ(Calls(), (std::vector<Call>{{"/dcc send $1 $2-", "bob \"/tmp/My Files/a b.txt\""},
-                                        {"/dcc send $1 $2-", "bob /tmp/c.txt"}}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"/dcc send bob \"/tmp/My Files/a b.txt\"", "/dcc send bob /tmp/c.txt"}));
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
 }
 
@@ -82,7 +76,7 @@ TEST_F(Drops, TheChannelsTextAreaTargetsTheChannelItsNickListOneNick) {
   ClientToScreen(record->listWnd, &at);
   ScreenToClient(channel, &at);
   Drop(channel, at.x, at.y, {"/tmp/b.txt"});
-  EXPECT_EQ(Calls(), (std::vector<Call>{{"/dcc send $1 $2-", "#wyst /tmp/a.txt"}, {"/dcc send $1 $2-", "carol /tmp/b.txt"}}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"/dcc send #wyst /tmp/a.txt", "/dcc send carol /tmp/b.txt"}));
   EXPECT_EQ(SendMessage(record->listWnd, LB_GETSELCOUNT, 0, 0), 1);
   EXPECT_EQ(SendMessage(record->listWnd, LB_GETSEL, 1, 0), 1);
 }
@@ -102,7 +96,8 @@ class DropRules : public Drops {
 
 TEST_F(DropRules, RulesAreTriedInOrderAndSavedBack) {
   Drop(query, 20, 20, {"/tmp/notes.txt", "/tmp/Makefile"});
-  EXPECT_EQ(Calls(), (std::vector<Call>{{"/play $1 $2-", "bob /tmp/notes.txt"}, {"/echo dropped $2-", "bob /tmp/Makefile"}}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"/play bob /tmp/notes.txt"}));
+  EXPECT_EQ(RowsStarting(query, "dropped "), (std::vector<std::string>{"/tmp/Makefile"}));
   SaveDragDropLists();
   ASSERT_TRUE(CloseProgram());
   std::string saved = ReadHomeFile("wyst.ini");

@@ -1,6 +1,7 @@
 // The keyboard hook in the running program: window keys with Alt, Esc on release, the list keys, Shift+Tab,
 // Ctrl+N, the two-line input line's Up key, and function keys without an alias.
 #include "support/app_fixture.h"
+#include "support/app_session.h"
 
 #include "core/core.h"
 #include "core/input.h"
@@ -21,11 +22,19 @@ namespace {
 
 class HookKeys : public WystAppTest {
  protected:
+  // A test that sends connects to the scripted server first.
   void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
     DrainMessages();
   }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
   void Chord(HWND at, std::initializer_list<UINT> held, UINT key, const char* text = nullptr) {
     for (UINT k : held) SimulateKey(at, k, true);
     SimulateKeyStroke(at, key, text);
@@ -33,6 +42,8 @@ class HookKeys : public WystAppTest {
     RunLoopFor(50);
   }
   bool Noted(const std::string& call) { return std::find(gFakeCalls.begin(), gFakeCalls.end(), call) != gFakeCalls.end(); }
+
+  ScriptedServer server;
 };
 
 TEST_F(HookKeys, AltOneMinimisesTheActiveStatusWindowAndBringsItBack) {
@@ -82,10 +93,13 @@ TEST_F(HookKeys, EnterOnANickRunsTheNickListCommand) {
   SendMessage(record->listWnd, LB_SETSEL, TRUE, 0);
   SendMessage(record->listWnd, LB_SETCARETINDEX, 0, 0);
   SetFocus(record->listWnd);
-  gFakeCalls.clear();
+  ASSERT_EQ(FindWindowByName("alice"), nullptr);
   Chord(record->listWnd, {}, VK_RETURN, "\r");
-  EXPECT_TRUE(Noted("RunCommandLine:/query $1"));
-  EXPECT_TRUE(Noted("RunCommandLine.parameters:alice"));
+  // "/query $1" ran with the nick without its mark.
+  WindowInfo* query = FindWindowByName("alice");
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->type, WT_QUERY);
+  EXPECT_EQ(FindWindowByName("@alice"), nullptr);
 }
 
 TEST_F(HookKeys, CtrlNGoesToTheNextChannel) {
@@ -128,23 +142,22 @@ TEST_F(HookKeys, UpInATwoLineInputMovesTheCaretCtrlUpBrowses) {
 }
 
 TEST_F(HookKeys, ATwoLineInputSendsOnlyFromItsEndAndAltEnterBreaksThere) {
+  ASSERT_TRUE(ConnectProgram());
   gMultiLineEditbox = 1;
   HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
   HWND input = FindWindowByHandle(channel)->inputWnd;
   SetFocus(input);
   SimulateTyping(input, "one");
   RunLoopFor(50);
-  gFakeCalls.clear();
   Chord(input, {VK_LMENU}, VK_RETURN, "\r");  // at the end: a line break, nothing sent
   char text[64] = {};
   GetWindowText(input, text, sizeof text);
   EXPECT_STREQ(text, "one\r\n");
-  EXPECT_FALSE(Noted("RunCommandLine:one"));
+  EXPECT_TRUE(ReceivedLinesStarting(server, "PRIVMSG #wyst :").empty());
   SimulateTyping(input, "two");
   RunLoopFor(50);
   Chord(input, {}, VK_RETURN, "\r");  // at the end, leaving the caret on an empty line: sends both lines
-  EXPECT_TRUE(Noted("RunCommandLine:one"));
-  EXPECT_TRUE(Noted("RunCommandLine:two"));
+  EXPECT_EQ(ReceivedLinesStarting(server, "PRIVMSG #wyst :"), (std::vector<std::string>{"one", "two"}));
   GetWindowText(input, text, sizeof text);
   EXPECT_STREQ(text, "");
 }

@@ -1,6 +1,8 @@
 // Typing into a channel window's input line through the keyboard hook: sent lines, control-code keys,
-// the history, Tab completion, the ring of message senders, pastes, AltGr and composed characters.
+// the history, Tab completion, the ring of message senders, pastes, AltGr and composed characters. The
+// program is connected to a scripted server, where the sent lines arrive.
 #include "support/app_fixture.h"
+#include "support/app_session.h"
 
 #include "core/core.h"
 #include "core/input.h"
@@ -20,8 +22,11 @@ namespace {
 class InputLine : public WystAppTest {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+    ASSERT_TRUE(ConnectProgram());
     channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
     ASSERT_NE(channel, nullptr);
     record = FindWindowByHandle(channel);
@@ -33,6 +38,11 @@ class InputLine : public WystAppTest {
     ListFree(gMsgNicks);
     gMsgNicks = nullptr;
   }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
 
   std::string Text() {
     char text[2048] = {};
@@ -63,12 +73,8 @@ class InputLine : public WystAppTest {
     DrainMessages();
   }
   void Enter() { Stroke(VK_RETURN, "\r"); }
-  std::vector<std::string> Sent() {
-    std::vector<std::string> lines;
-    for (const std::string& call : gFakeCalls)
-      if (call.rfind("RunCommandLine:", 0) == 0) lines.push_back(call.substr(15));
-    return lines;
-  }
+  // The channel's text as the server received it.
+  std::vector<std::string> Sent() { return ReceivedLinesStarting(server, "PRIVMSG #wyst :"); }
   std::vector<std::string> History() {
     std::vector<std::string> lines;
     for (ListNode* n = record->history; n != nullptr; n = n->next) lines.emplace_back(n->text);
@@ -78,6 +84,7 @@ class InputLine : public WystAppTest {
     for (const char* nick : nicks) SendMessage(record->listWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(nick));
   }
 
+  ScriptedServer server;
   HWND channel = nullptr;
   WindowInfo* record = nullptr;
   HWND input = nullptr;
@@ -214,6 +221,7 @@ TEST_F(InputLine, TabOnAnOverlongWordChangesNothing) {
 }
 
 TEST_F(InputLine, EmptyLineTabCyclesTheLastFiveSenders) {
+  ASSERT_NE(LoadTestAliases(HomePath("aliases.wys"), "msg echo -s ran /msg $1-\n"), nullptr);
   for (const char* nick : {"ann", "ben", "cat", "dan", "eve", "fay"}) RememberMsgNick(nick);
   RememberMsgNick("BEN");  // known: moves to the newest place
   ASSERT_EQ(ListCount(gMsgNicks), kMsgNicksMax);
@@ -221,8 +229,9 @@ TEST_F(InputLine, EmptyLineTabCyclesTheLastFiveSenders) {
     Stroke(VK_TAB);
     EXPECT_EQ(Text(), expected);
   }
-  Enter();  // sends the ring's line and forgets the place in the ring
-  EXPECT_EQ(Sent().back(), "/msg BEN ");
+  Enter();  // runs the ring's line and forgets the place in the ring
+  EXPECT_EQ(RowsStarting(gStatusWnd, "ran "), (std::vector<std::string>{"/msg BEN"}));
+  EXPECT_EQ(History().back(), "/msg BEN ");
   Stroke(VK_TAB);
   EXPECT_EQ(Text(), "/msg BEN ");
 }

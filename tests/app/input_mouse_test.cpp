@@ -1,5 +1,7 @@
-// Double-clicks in text windows and their lists run the [clicks] commands with the right nick.
+// Double-clicks in text windows and their lists run the [clicks] commands with the right nick; the
+// program is connected to a scripted server, which receives what the commands send.
 #include "support/app_fixture.h"
+#include "support/app_session.h"
 
 #include "core/core.h"
 #include "core/input.h"
@@ -20,13 +22,20 @@ namespace {
 class DoubleClicks : public WystAppTest {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+    ASSERT_TRUE(ConnectProgram());
     DrainMessages();
     ListFree(gMsgNicks);
     gMsgNicks = nullptr;
-    gFakeCalls.clear();
   }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
   void DoubleClick(HWND window) {
     SimulateMouse(window, WM_LBUTTONDOWN, 30, 20);
     SimulateMouse(window, WM_LBUTTONUP, 30, 20);
@@ -34,16 +43,25 @@ class DoubleClicks : public WystAppTest {
     SimulateMouse(window, WM_LBUTTONUP, 30, 20);
     DrainMessages();
   }
-  bool Noted(const std::string& call) { return std::find(gFakeCalls.begin(), gFakeCalls.end(), call) != gFakeCalls.end(); }
+  // The lines of one command word that the server received.
+  std::vector<std::string> Sent(const std::string& command) {
+    std::vector<std::string> lines = ReceivedLinesStarting(server, command);
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+      if (line.empty() || line[0] == ' ') found.push_back(command + line);
+    return found;
+  }
+
+  ScriptedServer server;
 };
 
+// The default commands: "/lusers" in the status window, "/whois $1" with the query's nick.
 TEST_F(DoubleClicks, StatusAndQueryWindowsRunTheirCommands) {
   DoubleClick(gStatusWnd);
-  EXPECT_TRUE(Noted("RunCommandLine:/lusers"));
+  EXPECT_EQ(Sent("LUSERS"), (std::vector<std::string>{"LUSERS"}));
   HWND query = CreateWindowOfType("bob", WT_QUERY, 0);
   DoubleClick(query);
-  EXPECT_TRUE(Noted("RunCommandLine:/whois $1"));
-  EXPECT_TRUE(Noted("RunCommandLine.parameters:bob"));
+  EXPECT_EQ(Sent("WHOIS"), (std::vector<std::string>{"WHOIS bob"}));
 }
 
 TEST_F(DoubleClicks, TheMessageWindowTakesTheNewestSender) {
@@ -52,11 +70,11 @@ TEST_F(DoubleClicks, TheMessageWindowTakesTheNewestSender) {
   const int beeps = BeepsSoFar();
   DoubleClick(messages);
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
-  EXPECT_FALSE(Noted("RunCommandLine:/whois $1"));
+  EXPECT_TRUE(Sent("WHOIS").empty());
   RememberMsgNick("ann");
   RememberMsgNick("zed");
   DoubleClick(messages);
-  EXPECT_TRUE(Noted("RunCommandLine.parameters:zed"));
+  EXPECT_EQ(Sent("WHOIS"), (std::vector<std::string>{"WHOIS zed"}));
 }
 
 TEST_F(DoubleClicks, AChannelsListLineJoinsItsChannel) {
@@ -66,7 +84,7 @@ TEST_F(DoubleClicks, AChannelsListLineJoinsItsChannel) {
   SendMessage(record->listWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("#wyst\t12\tthe topic"));
   SendMessage(record->listWnd, LB_SETCURSEL, 0, 0);
   SendMessage(list, WM_COMMAND, MAKEWPARAM(IDC_LISTBOX, LBN_DBLCLK), reinterpret_cast<LPARAM>(record->listWnd));
-  EXPECT_TRUE(Noted("RunCommandLine:/join #wyst"));
+  EXPECT_EQ(Sent("JOIN"), (std::vector<std::string>{"JOIN #wyst"}));
 }
 
 TEST_F(DoubleClicks, PictureWindowPressesAreKeptAsClickPointsAndSelectNothing) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +125,64 @@ TEST(PlatformFont, LogicalFontReadsBackAsGiven) {
   SelectObject(dc, old);
   DeleteObject(font);
   ReleaseDC(nullptr, dc);
+}
+
+// What one piece of UTF-8 text looks like drawn opaque and clipped (as text windows draw their rows) in
+// the window font: its pixels, and whether any of them is coloured.
+struct Drawn {
+  std::vector<COLORREF> pixels;
+  bool inked = false;
+  bool coloured = false;
+};
+
+Drawn DrawInWindowFont(const char* utf8) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 32);
+  HBITMAP oldBitmap = SelectObject(dc, bitmap);
+  HFONT font = Make(-16, FW_NORMAL, "FixedSys");
+  HFONT oldFont = SelectObject(dc, font);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  RECT box = {0, 0, 64, 32};
+  ExtTextOut(dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &box, utf8, static_cast<UINT>(std::strlen(utf8)), nullptr);
+  Drawn drawn;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      drawn.pixels.push_back(c);
+      if (c != RGB(255, 255, 255)) drawn.inked = true;
+      if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c)) drawn.coloured = true;
+    }
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return drawn;
+}
+
+// Characters that the window's font lacks come from an installed font that has them (Japanese, Chinese,
+// emoji), not as the empty box every missing glyph draws as.
+TEST(PlatformFont, CharactersTheFontLacksFallBackToAnInstalledFont) {
+  Drawn missing = DrawInWindowFont("\xEE\x80\x80");  // a private-use character no font here has
+  struct Case {
+    const char* what;
+    const char* utf8;
+    bool coloured;
+  } cases[] = {
+      {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC", false},  // 日本
+      {"Chinese", "\xE4\xB8\xAD\xE6\x96\x87", false},  // 中文
+      {"emoji", "\xF0\x9F\x98\x80", true},                // grinning face, in colour
+  };
+  for (const Case& c : cases) {
+    Drawn drawn = DrawInWindowFont(c.utf8);
+    EXPECT_TRUE(drawn.inked) << c.what << " drew nothing";
+    EXPECT_NE(drawn.pixels, missing.pixels) << c.what << " drew as the missing-glyph box";
+    if (c.coloured) EXPECT_TRUE(drawn.coloured) << c.what << " drew without its colours";
+  }
 }
 
 }  // namespace

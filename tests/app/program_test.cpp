@@ -15,6 +15,7 @@
 #include "irc/irc.h"
 #include "support/app_fixture.h"
 #include "support/scripted_server.h"
+#include "support/tempdir.h"
 
 class ProgramTest : public WystAppTest {};
 
@@ -66,7 +67,9 @@ struct SignalledProgramTest : WystAppTest, ::testing::WithParamInterface<int> {
 };
 
 TEST_P(SignalledProgramTest, SendsQuitSavesAndEndsWithZero) {
-  ASSERT_TRUE(RunLoopUntil([] { return gRegistered != 0; }, 5000, "the registration"));
+  // gRegistered stays set after a session until the next attempt: wait for this run's connection.
+  ASSERT_TRUE(RunLoopUntil([this] { return ScriptedConnections(server) == 1 && gConnected && gRegistered != 0; }, 5000,
+                           "the registration"));
   ASSERT_EQ(ScriptedConnections(server), 1);
   gBeepCount = 7;
   raise(GetParam());
@@ -102,4 +105,56 @@ TEST(CloseSignals, ASecondSignalEndsTheProgramAtOnce) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// "-s" with an identity but no saved server: the command line's server counts as the host, so the
+// program connects instead of beeping for the setup dialog.
+struct CommandLineServerOnly : WystAppTest {
+  ScriptedServer server;
+  void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
+    WystAppTest::SetUp();
+  }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override {
+    WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\n");
+  }
+  std::string CommandLine() override { return "-s127.0.0.1:" + std::to_string(server.port); }
+};
+
+TEST_F(CommandLineServerOnly, Connects) {
+  ASSERT_TRUE(RunLoopUntil([] { return gRegistered != 0; }, 5000, "the registration"));
+  EXPECT_EQ(ScriptedConnections(server), 1);
+}
+
+// Started as a user starts it, in a session that gives no runtime folder (su, ssh, a container): the
+// toolkit says nothing about XDG_RUNTIME_DIR, and a SIGTERM closes it with status 0.
+TEST(ProgramProcess, StartsQuietlyWithoutARuntimeFolder) {
+  TempDir home = MakeTempDir("wyst-process");
+  std::string errors = home.path + "/stderr.txt";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("WYST_HOME", home.path.c_str(), 1);
+    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);  // the font library's own leak at exit is no concern here
+    freopen(errors.c_str(), "w", stderr);
+    execl(WYST_PROGRAM, WYST_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 1500 && !std::filesystem::exists(home.path + "/logs"); ++i) usleep(10000);  // started
+  usleep(200000);
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string said = ReadWholeFile(errors);
+  EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+  RemoveTempDir(home);
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace {
@@ -154,14 +156,21 @@ TEST_F(TextWindowProcedure, AChatMadeWithQuietFiveOpensNormallyAndIsNotQuiet) {
   EXPECT_EQ(FindWindowByHandle(quiet)->quiet, 1);
 }
 
+// The frame bits of a custom window, compared whole: a caption is the border and dialog-frame bits
+// together, so "no dialog frame" shows as a frame without the dialog-frame bit (+b) or with exactly
+// the caption's bits (+t), and the dialog frame added without +t, +f, +s and +b as that bit alone.
 TEST_F(TextWindowProcedure, CustomWindowFrames) {
+  constexpr DWORD kFrameBits = WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   struct Case {
     int flags;
-    DWORD present, absent;
+    DWORD frame;
   };
   const Case cases[] = {
-      {CWF_CAPTION, WS_CAPTION, 0},
-      {CWF_MINBOX, WS_DLGFRAME | WS_MINIMIZEBOX, WS_THICKFRAME},
+      {CWF_CAPTION, WS_CAPTION},
+      {CWF_BORDER, WS_BORDER},
+      {CWF_THICKFRAME, WS_THICKFRAME},
+      {CWF_MINBOX, WS_DLGFRAME | WS_MINIMIZEBOX},
+      {CWF_CAPTION | CWF_MAXBOX, WS_CAPTION | WS_MAXIMIZEBOX},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -172,9 +181,54 @@ TEST_F(TextWindowProcedure, CustomWindowFrames) {
     HWND w = Make(("@frame" + std::to_string(n++)).c_str(), WT_CUSTOM);
     ASSERT_NE(w, nullptr);
     DWORD style = static_cast<DWORD>(GetWindowLong(w, GWL_STYLE));
-    EXPECT_EQ(style & c.present, c.present) << c.flags;
-    EXPECT_EQ(style & c.absent, 0u) << c.flags;
+    EXPECT_EQ(style & kFrameBits, c.frame) << std::hex << "flags " << c.flags;
   }
+}
+
+}  // namespace
+
+extern HWND gFakeSwitchbarButtonWnd;
+
+namespace {
+
+// Esc minimises as the user's own minimise does: into the switchbar with the other iconic children
+// hidden too, the URL and notify lists closed instead.
+TEST_F(TextWindowProcedure, EscMinimisesAsTheUsersOwnMinimise) {
+  HWND query = Make("bob", WT_QUERY);
+  ASSERT_TRUE(IsMdiChild(query));
+  ShowWindow(query, SW_SHOWNORMAL);  // a query may open minimised
+  ASSERT_FALSE(IsIconic(query));
+  int savedEsc = gEscMinimises, savedBar = gSwitchbarOn;
+  gEscMinimises = 1;
+  gSwitchbarOn = 1;
+  gFakeSwitchbarButtonWnd = query;
+  gFakeCalls.clear();
+  SendMessage(query, WMU_INPUT_KEY, VK_ESCAPE, 0);
+  gFakeSwitchbarButtonWnd = nullptr;
+  gEscMinimises = savedEsc;
+  gSwitchbarOn = savedBar;
+  EXPECT_NE(std::find(gFakeCalls.begin(), gFakeCalls.end(), "MinimizeToSwitchbar:1"), gFakeCalls.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The scroll range belongs to windows with a scroll bar: a list window's scroll state stays as it is.
+TEST_F(TextWindowProcedure, OnlyAWindowWithAScrollBarHasItsScrollRangeSet) {
+  HWND list = Make("Channels List", WT_CHANNEL_LIST);
+  WindowInfo* r = FindWindowByHandle(list);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->scrollWnd, nullptr);
+  r->rowCount = 40;
+  r->scrollMax = 7;
+  r->scrollPos = 3;
+  for (int mode : {0, 1, 2}) {
+    UpdateScrollRange(r, mode);
+    EXPECT_EQ(r->scrollMax, 7) << "mode " << mode;
+    EXPECT_EQ(r->scrollPos, 3) << "mode " << mode;
+  }
+  r->rowCount = 0;
 }
 
 }  // namespace

@@ -23,10 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,21 +65,22 @@ TEST_F(TextWindows, EveryTypeOpensWithItsControlsAndCloses) {
     BYTE subType;
     bool input, list, scroll;
     HWND* single;
+    const char* caption;  // the request's title, not the record's name
   };
   const Kind kinds[] = {
-      {"Status Window", WT_STATUS, WST_NONE, true, false, true, &gStatusWnd},
-      {"#wyst", WT_CHANNEL, WST_NONE, true, true, true, nullptr},
-      {"bob", WT_QUERY, WST_QUERY, true, false, true, nullptr},
-      {"Message Window", WT_QUERY, WST_MESSAGES, true, false, true, &gMessageWnd},
-      {"Chat carol", WT_QUERY, WST_CHAT, true, false, true, nullptr},
-      {"Serving dave", WT_QUERY, WST_FSERV, true, false, true, nullptr},
-      {"Send x.txt", WT_DCC, WST_SEND, false, false, false, nullptr},
-      {"Get y.txt", WT_DCC, WST_GET, false, false, false, nullptr},
-      {"Channels List", WT_CHANNEL_LIST, WST_NONE, false, true, false, &gChannelsListWnd},
-      {"Finger Window", WT_FINGER, WST_NONE, false, false, true, &gFingerWnd},
-      {"URL List", WT_URL_LIST, WST_NONE, false, true, false, &gUrlListWnd},
-      {"Notify List", WT_NOTIFY_LIST, WST_NONE, false, true, false, &gNotifyWnd},
-      {"Links List", WT_LINKS, WST_NONE, false, true, true, &gLinksWnd},
+      {"Status Window", WT_STATUS, WST_NONE, true, false, true, &gStatusWnd, "Status"},
+      {"#wyst", WT_CHANNEL, WST_NONE, true, true, true, nullptr, "#wyst"},
+      {"bob", WT_QUERY, WST_QUERY, true, false, true, nullptr, "bob"},
+      {"Message Window", WT_QUERY, WST_MESSAGES, true, false, true, &gMessageWnd, "Messages"},
+      {"Chat carol", WT_QUERY, WST_CHAT, true, false, true, nullptr, "Chat carol"},
+      {"Serving dave", WT_QUERY, WST_FSERV, true, false, true, nullptr, "Serving dave"},
+      {"Send x.txt", WT_DCC, WST_SEND, false, false, false, nullptr, "Send x.txt"},
+      {"Get y.txt", WT_DCC, WST_GET, false, false, false, nullptr, "Get y.txt"},
+      {"Channels List", WT_CHANNEL_LIST, WST_NONE, false, true, false, &gChannelsListWnd, "Channels List"},
+      {"Finger Window", WT_FINGER, WST_NONE, false, false, true, &gFingerWnd, "Finger"},
+      {"URL List", WT_URL_LIST, WST_NONE, false, true, false, &gUrlListWnd, "URL List"},
+      {"Notify List", WT_NOTIFY_LIST, WST_NONE, false, true, false, &gNotifyWnd, "Notify List"},
+      {"Links List", WT_LINKS, WST_NONE, false, true, true, &gLinksWnd, "Links List"},
   };
   for (const Kind& k : kinds) {
     HWND w = Make(k.title, k.type);
@@ -90,6 +93,13 @@ TEST_F(TextWindows, EveryTypeOpensWithItsControlsAndCloses) {
     EXPECT_EQ(r->listWnd != nullptr, k.list) << k.title;
     EXPECT_EQ(r->scrollWnd != nullptr, k.scroll) << k.title;
     EXPECT_GT(r->lineHeight, 0) << k.title;
+    char caption[64] = {};
+    GetWindowText(w, caption, sizeof caption);
+    EXPECT_STREQ(caption, k.caption) << k.title;
+    if (k.type == WT_NOTIFY_LIST) {
+      EXPECT_NE(GetWindowLong(r->listWnd, GWL_STYLE) & LBS_SORT, 0) << "the notify list is sorted";
+      EXPECT_EQ(GetWindowLong(r->listWnd, GWL_STYLE) & LBS_USETABSTOPS, 0);
+    }
     if (k.single) {
       EXPECT_EQ(*k.single, w) << k.title;
     }
@@ -205,12 +215,14 @@ TEST_F(TextWindows, ClosingAJoinedChannelSendsOnePartAndNoneWhenAlreadyClosing) 
 TEST_F(TextWindows, ClosingStoresThePositionUnderTheTypesKey) {
   HWND urls = Make("URL List", WT_URL_LIST);
   ASSERT_NE(urls, nullptr);
+  ASSERT_TRUE(IsMdiChild(urls));
+  MoveWindow(urls, 12, 34, 300, 200, TRUE);
   SendMessage(urls, WM_CLOSE, 0, 0);
   FlushPrivateProfiles();
   char value[100] = {};
   GetPrivateProfileString("windows", "wwwwlist", "", value, sizeof value, gSettingsFile.c_str());
-  bool asked = std::find(gFakeCalls.begin(), gFakeCalls.end(), "SaveWindowPosition:wwwwlist") != gFakeCalls.end();
-  EXPECT_TRUE(value[0] != '\0' || asked);
+  // left, width, top, height, state (always 0 but for status and channel windows), inside, on top
+  EXPECT_STREQ(value, "12,300,34,200,0,1,0");
 }
 
 TEST_F(TextWindows, PrintedLinesWrapAndGetOneLineIdPerLine) {
@@ -538,22 +550,57 @@ TEST_F(TextWindows, LoggingWritesSessionsAndWholeLines) {
   gLogStripCodes = 0;
 }
 
+// The file size limit stands in for a full disk: with SIGXFSZ ignored a write past it fails with EFBIG.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+  }
+  rlimit saved{};
+  void (*previous)(int) = SIG_DFL;
+};
+
 TEST_F(TextWindows, AFullDiskStopsLoggingAndKeepsTheWindow) {
   HWND query = Make("bob", WT_QUERY);
+  gCloseLogsAfterWrite = 1;  // the log is opened again for every line
   ToggleLogging(query, 0, 0, "on");
   WindowInfo* r = FindWindowByHandle(query);
   ASSERT_FALSE(r->logPath.empty());
-  gCloseLogsAfterWrite = 1;
-  if (r->logFile >= 0) {
-    CloseLogFile(r);
+  ASSERT_EQ(r->logFile, -1);
+  const std::string path = r->logPath;
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  {
+    FileSizeLimit full(static_cast<rlim_t>(before.st_size));
+    PrintToWindow(query, "this line cannot be written", 1);
   }
-  r->logPath = "/dev/full";
-  r->logFile = -1;
-  PrintToWindow(query, "this line cannot be written", 1);
   gCloseLogsAfterWrite = 0;
   ASSERT_NE(FindWindowByHandle(query), nullptr);
   EXPECT_TRUE(r->logPath.empty());
-  EXPECT_NE(RowText(r, 0).find("logging halted"), std::string::npos);
+  EXPECT_EQ(RowText(r, 0), "* Unable to write to log file 'bob.log', logging halted");
+  EXPECT_EQ(ReadFile(path).find("cannot be written"), std::string::npos);
+  PrintToWindow(query, "later lines are printed only", 1);
+  EXPECT_EQ(RowText(r, 0), "later lines are printed only");
+}
+
+TEST_F(TextWindows, ALogThatCanNoLongerBeOpenedStopsWithItsMessage) {
+  HWND query = Make("dave", WT_QUERY);
+  gCloseLogsAfterWrite = 1;
+  ToggleLogging(query, 0, 0, "on");
+  WindowInfo* r = FindWindowByHandle(query);
+  ASSERT_FALSE(r->logPath.empty());
+  r->logPath = gLogDir + "gone/dave.log";  // its folder was removed while the window logged
+  PrintToWindow(query, "this line has no file", 1);
+  gCloseLogsAfterWrite = 0;
+  EXPECT_TRUE(r->logPath.empty());
+  EXPECT_EQ(RowText(r, 0), "* Unable to write to log file 'dave.log', logging halted");
 }
 
 TEST_F(TextWindows, AFullDiskUnderAnOpenLogStopsLoggingAndClosesTheFile) {

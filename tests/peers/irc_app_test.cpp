@@ -2,10 +2,12 @@
 // registering, the prompt for a nick, and the QUIT when the program closes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
 
+#include "core/appmsg.h"
 #include "core/core.h"
 #include "core/menucmd.h"
 #include "core/window.h"
@@ -123,12 +125,22 @@ struct IrcAppSilent : IrcApp {
   }
 };
 
-TEST_F(IrcAppSilent, AttemptTimesOut) {
-  gRetryOn = 1;
-  gRetryCount = 0;
-  gRetryDelay = 2;
-  Connect();
-  ASSERT_TRUE(Shown("*** Connection attempt timed out...", 8000));
+TEST_F(IrcAppSilent, AttemptTimesOutWithRetriesOnOrOff) {
+  auto timeOuts = [] {
+    int count = 0;
+    for (const std::string& row : WindowRows(gStatusWnd)) count += row.find("*** Connection attempt timed out...") != std::string::npos;
+    return count;
+  };
+  int expected = 0;
+  for (int retry : {1, 0}) {
+    gRetryOn = retry;
+    gRetryCount = 0;
+    gRetryDelay = 2;
+    Connect();
+    ++expected;
+    ASSERT_TRUE(RunLoopUntil([&] { return timeOuts() == expected; }, 8000, "the time-out")) << "retries " << retry;
+    ASSERT_TRUE(RunLoopUntil([] { return !gConnecting && !gRetryScheduled; }, 8000, "the end of the attempt"));
+  }
 }
 
 struct IrcAppNgircd : WystAppTest {
@@ -179,6 +191,37 @@ TEST_F(IrcApp, CloseWhileTheReadIsPutAsideStillEndsTheSession) {
   ASSERT_TRUE(Shown("*** Disconnected"));
   EXPECT_EQ(gServerSocket, INVALID_SOCKET);
   EXPECT_EQ(gConnected, 0);
+}
+
+// A look-up answer that comes after its attempt ended (cancelled or replaced) opens no socket; a new
+// attempt forgets the channel of the last invitation.
+TEST_F(IrcApp, LateLookupAnswersAreDroppedAndAnAttemptForgetsTheLastInvitation) {
+  gLastInvite = "#invited";
+  Connect();
+  ASSERT_TRUE(Received("USER "));
+  EXPECT_TRUE(gLastInvite.empty());
+  PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);  // a second press disconnects
+  ASSERT_TRUE(RunLoopUntil([] { return gServerSocket == INVALID_SOCKET && !gConnecting; }, 5000, "the disconnect"));
+  for (UINT message : {WMU_SERVER_RESOLVED, WMU_LOCALHOST_RESOLVED}) PostMessage(gMainWnd, message, 0x1234, 0);
+  RunLoopFor(200);
+  EXPECT_EQ(gServerSocket, INVALID_SOCKET) << "a late answer opened a socket";
+  EXPECT_EQ(ScriptedConnections(server), 1);
+}
+
+// Japanese, Chinese and emoji from the server reach the status window as they were sent; with
+// WYST_SCREENSHOT naming a folder, a picture of the window is saved there to look at.
+TEST_F(IrcApp, TextInOtherScriptsReachesTheStatusWindow) {
+  ScriptedAutoRegister(server, "irc.test");
+  Connect();
+  ASSERT_TRUE(Shown("- Hello from the scripted server"));
+  const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB"
+                           "\xE3\x81\xA1\xE3\x81\xAF \xF0\x9F\x98\x80 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x8E\x89";
+  ScriptedSend(server, ":irc.test NOTICE wyst :" + text + "\r\n");
+  ASSERT_TRUE(Shown(text));
+  if (const char* folder = std::getenv("WYST_SCREENSHOT")) {
+    RunLoopFor(200);
+    EXPECT_TRUE(GrabWindowPng(gStatusWnd, std::string(folder) + "/status-other-scripts.png"));
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "irc/irc.h"
 #include "platform/controls.h"
 #include "support/app_fixture.h"
+#include "support/app_session.h"
 #include "support/scripted_server.h"
 #include "ui/ui.h"
 
@@ -89,6 +90,12 @@ struct IrcLists : WystAppTest {
   }
   bool Shown(const std::string& text) {
     return RunLoopUntil([&] { return HasRow(text); }, 5000, "the status window to show " + text);
+  }
+  // /server and /quit become aliases that print the line they were called with instead of leaving the
+  // scripted server.
+  void CatchServerCommands() {
+    ASSERT_NE(LoadTestAliases(HomePath("aliases.wys"), "server echo -s ran /server $1-\nquit echo -s ran /quit $1-\n"),
+              nullptr);
   }
 };
 
@@ -243,9 +250,9 @@ TEST_F(IrcLists, LinksInAnyOrderMakeAnIndentedColouredTree) {
   EXPECT_EQ(gCollectedLinks, nullptr);
   // Double-clicking a line connects to its server.
   SendMessage(GetDlgItem(gLinksWnd, IDC_LISTBOX), LB_SETCURSEL, 1, 0);
-  gFakeCalls.clear();
+  CatchServerCommands();
   EXPECT_EQ(OnListDoubleClick(gLinksWnd), 1);
-  EXPECT_EQ(CountCalls("RunCommandLine:/server hub.net"), 1);
+  EXPECT_EQ(RowsStarting(gStatusWnd, "ran "), (std::vector<std::string>{"/server hub.net"}));
 }
 
 TEST_F(IrcLists, DeepChainsAreBoundedAndNothingIsLost) {
@@ -274,15 +281,15 @@ TEST_F(IrcLists, LinksLinesNeverRunAsCommands) {
       {"*.hidden.net (1) Hidden", nullptr},
       {"lonely.net", nullptr},
   };
+  CatchServerCommands();
   for (const Case& c : cases) {
-    gFakeCalls.clear();
+    std::size_t before = RowsStarting(gStatusWnd, "ran ").size();
     std::string line = c.line;
     ConnectToLinkedServer(line.data());
-    std::vector<std::string> runs;
-    for (const std::string& call : gFakeCalls)
-      if (call.rfind("RunCommandLine", 0) == 0) runs.push_back(call);
+    std::vector<std::string> runs = RowsStarting(gStatusWnd, "ran ");
+    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(before));
     if (c.command)
-      EXPECT_EQ(runs, std::vector<std::string>{std::string("RunCommandLine:") + c.command}) << c.line;
+      EXPECT_EQ(runs, std::vector<std::string>{c.command}) << c.line;
     else
       EXPECT_TRUE(runs.empty()) << c.line;
   }

@@ -10,7 +10,9 @@
 #include "core/core.h"
 #include "irc/irc.h"
 #include "platform/socket.h"
+#include "core/settings.h"
 #include "support/ngircd.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -74,8 +76,23 @@ TEST_F(IrcNgircd, RegistersAndStaysThroughAQuietStretch) {
   ASSERT_TRUE(Serve([] { return gRegistered == 1 && gMotdPending == 0; }, 10000));
   EXPECT_STREQ(gServerName, "irc.wyst.test");
   EXPECT_STREQ(gNick, "wysty");
-  // A quiet minute: several PINGs of the server go by, and an unanswered one would end the session.
-  Serve([] { return false; }, 60000);
+  // A quiet stretch with the server's shortest time-outs (it takes no less than some seconds): two of
+  // its PINGs go by, each answered (an unanswered one would end the session), as the debug log shows.
+  TempDir dir = MakeTempDir("irc-quiet");
+  std::string savedDir = gProgramDir;
+  gProgramDir = dir.path + "/";
+  gDebugOn = 1;
+  auto count = [&](const std::string& what) {
+    std::string log = ReadWholeFile(dir.path + "/debug.log");
+    int n = 0;
+    for (std::size_t at = 0; (at = log.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+  };
+  bool answered = Serve([&] { return count("PING :") >= 2 && count("PONG ") >= 2; }, 30000);
+  gDebugOn = 0;
+  gProgramDir = savedDir;
+  EXPECT_TRUE(answered) << ReadWholeFile(dir.path + "/debug.log");
+  RemoveTempDir(dir);
   EXPECT_EQ(gConnected, 1);
   EXPECT_NE(gServerSocket, INVALID_SOCKET);
 

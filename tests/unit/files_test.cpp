@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -135,8 +136,11 @@ TEST_F(Files, PrivateFilesFollowNoPlantedLinks) {
   }
   EXPECT_LT(OpenPrivateDescriptor(Path("debug.log").c_str(), true), 0);
   EXPECT_EQ(ReadWholeFile(Path("victim")), "owner's\n");
-  ASSERT_EQ(mkfifo(Path("fifo.log").c_str(), 0600), 0);
-  EXPECT_LT(OpenPrivateDescriptor(Path("fifo.log").c_str(), true), 0) << "only a regular file is opened";
+  if (geteuid() == 0) {
+    ASSERT_TRUE(WriteWholeFile(Path("theirs.log"), ""));
+    ASSERT_EQ(chown(Path("theirs.log").c_str(), 4242, 4242), 0);
+    EXPECT_LT(OpenPrivateDescriptor(Path("theirs.log").c_str(), true), 0) << "another user's planted file";
+  }
 
   ASSERT_TRUE(WriteWholeFile(Path("old.log"), "x\n"));
   ASSERT_EQ(chmod(Path("old.log").c_str(), 0644), 0);

@@ -188,13 +188,18 @@ TEST_F(ServersFile, SealedPasswordsOpenPlainOnesStand) {
 TEST_F(ServersFile, OldListMovesFromTheSettings) {
   WriteServers("n0=Old SERVER:old.net:1\nn1=Older SERVER:older.net:2\n");
   std::string settings = dir.path + "/wyst.ini";
-  ASSERT_TRUE(WriteWholeFile(settings, "[wyst]\nnick=me\n[Servers]\nsv0=New SERVER:new.net:6667\nsv1=Next SERVER:next.net:6667\n"));
+  ASSERT_TRUE(WriteWholeFile(settings, "[wyst]\nnick=me\n[Servers]\nsv0=New SERVER:new.net:6667\nsv1=Next SERVER:next.net:6667:hunter2\n"));
   MigrateServerListFrom(settings.c_str());
   FlushPrivateProfiles();
+  EXPECT_EQ(ReadWholeFile(gServersFile).find("hunter2"), std::string::npos) << "a password moved in the clear";
   ListNode* list = LoadLines(gServersFile.c_str(), "[servers]", 0);
   ASSERT_EQ(ListCount(list), 2);
   EXPECT_STREQ(list->text, "New SERVER:new.net:6667");
-  EXPECT_STREQ(list->next->text, "Next SERVER:next.net:6667");
+  EXPECT_EQ(std::string(list->next->text).rfind("Next SERVER:next.net:6667:wyst-sealed1-", 0), 0u) << list->next->text;
+  char entry[SERVER_ENTRY_SIZE];
+  std::snprintf(entry, sizeof entry, "%s", list->next->text);
+  ParseServerEntry(entry);
+  EXPECT_STREQ(gServerPassword, "hunter2");
   ListFree(list);
   char value[64];
   EXPECT_EQ(GetPrivateProfileString("Servers", "sv0", "", value, sizeof value, settings.c_str()), 0u);

@@ -98,14 +98,23 @@ TEST(Options, ReadingRulesClamp) {
 }
 
 TEST(Options, WrittenListsReadBackUnchanged) {
-  Load("1,0,1,0,1,0,250,1,1,1,0,3,1,1,2,1,0,2,1,1,1024,1,0,2,1,1,0",
-       "3,70,1,1,2,30,40,1,2,2,1,0,1,1,2,2,0,0,1,1,0,2,0,1,7,2,1", nullptr, nullptr,
-       "0,1,0,0,1,5,500,1,1,1,0,1,3000,1,1,10,30,1,1,0,2,0,0,0,0,4000", nullptr);
-  std::string before[kOptionListCount];
-  for (int n = 0; n < kOptionListCount; ++n) before[n] = Written(n);
+  const char* n0 = "1,0,1,0,1,0,250,1,1,1,0,3,1,1,2,1,0,2,1,1,1024,1,0,2,1,1,0";
+  const char* n1 = "3,70,1,1,2,30,40,1,2,2,1,0,1,1,2,2,0,0,1,1,0,2,0,1,7,2,1";
+  const char* n4 = "0,1,0,0,1,5,500,1,1,1,0,1,3000,1,1,10,30,1,1,0,2,0,0,0,0,4000";
+  Load(n0, n1, nullptr, nullptr, n4, nullptr);
+  // The lists given come back as they were read; the missing ones as their defaults.
+  const std::string expected[kOptionListCount] = {
+      n0,
+      n1,
+      "0,1,0,1,1,1,1,1,0,60,120,0,0,1,1,0,1,1,0,120,20,10,0,1,1,0,0",
+      "500,0,0,0,0,0,1,1,1,1,0,1,0,0,0,0,3,1,0,1,0,0,0,0,1,1,0,0,0",
+      n4,
+      "1,1,1,1,1,1,1,1,1,1,6667,0,0,0,1,0,1,0,300,10,4,0,1,24,0,0,1",
+  };
+  for (int n = 0; n < kOptionListCount; ++n) EXPECT_EQ(Written(n), expected[n]) << "n" << n;
   const char* lists[kOptionListCount];
-  for (int n = 0; n < kOptionListCount; ++n) lists[n] = before[n].c_str();
+  for (int n = 0; n < kOptionListCount; ++n) lists[n] = expected[n].c_str();
   ApplyOptionLists(lists);
-  for (int n = 0; n < kOptionListCount; ++n) EXPECT_EQ(Written(n), before[n]) << "n" << n;
+  for (int n = 0; n < kOptionListCount; ++n) EXPECT_EQ(Written(n), expected[n]) << "n" << n << " applied again";
   EXPECT_EQ(gCreateFoldersMode, 1);  // never written, so the default comes back
 }

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 class Protection : public ::testing::Test {
  protected:
@@ -90,7 +91,15 @@ TEST_F(Protection, UnusableKeyIsNeverReplaced) {
   std::string folder = dir_.path + "/data/wyst";
   ASSERT_TRUE(MakeDirectories(folder.c_str()));
   ASSERT_TRUE(WriteWholeFile(folder + "/key", "short"));
+  static std::vector<std::string> told;
+  SetProtectionFailureReporter([](const char* problem) { told.push_back(problem); });
   std::string sealed;
   EXPECT_EQ(Protect("secret", sealed), 0);
+  EXPECT_EQ(Protect("other", sealed), 0);
+  std::string plain;
+  EXPECT_EQ(Unprotect(std::string(kSealedPrefix) + "AAAA", plain), 0);
+  SetProtectionFailureReporter(nullptr);
   EXPECT_EQ(ReadWholeFile(folder + "/key"), "short");
+  ASSERT_EQ(told.size(), 1u) << "an unusable key is told once, and never in silence";
+  EXPECT_NE(told[0].find(folder + "/key"), std::string::npos) << told[0];
 }

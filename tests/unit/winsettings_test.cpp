@@ -42,3 +42,25 @@ TEST(WindowPosition, FitsEdgesIntoTheArea) {
     EXPECT_EQ(p.top, c.fittedTop) << c.left << "," << c.top;
   }
 }
+
+TEST(WindowPosition, SizesAreBoundedToTheArea) {
+  const RECT area = {0, 0, 400, 300};
+  struct Case {
+    int width, height, fittedWidth, fittedHeight;
+  } cases[] = {
+      {99999, 99999, 400, 300},
+      {640, 200, 400, 200},
+      {120, 80, 120, 80},
+      {-5, -7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WindowPosition p;
+    p.left = 10;
+    p.top = 10;
+    p.width = c.width;
+    p.height = c.height;
+    FitWindowPosition(&p, area);
+    EXPECT_EQ(p.width, c.fittedWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(p.height, c.fittedHeight) << c.width << "x" << c.height;
+  }
+}
