@@ -45,19 +45,36 @@ enum ScriptMenuKind : int {
   SMK_UCLICK = 6,
 };
 
-// Remote file types.
+// Remote file types (RemoteFileType).
 enum ScriptFileType : int {
   SFT_USERS = 0,
   SFT_VARIABLES = 1,
   SFT_SCRIPT = 2,
+  RFT_USERS = SFT_USERS,
+  RFT_VARIABLES = SFT_VARIABLES,
+  RFT_SCRIPT = SFT_SCRIPT,
 };
 
-// Compiled line classes of remote scripts that the interpreter reads.
+// Compiled line classes of remote scripts (the line node's value).
 enum ScriptLineClass : int {
-  SLC_BODY = 0,  // inside braces, comment or empty
+  SLC_NONE = 0,  // inside braces, comment or empty, or a group start inside an open group
+  SLC_BODY = SLC_NONE,
+  SLC_RAW = 1,
+  SLC_ON = 2,
+  SLC_CTCP = 3,
+  SLC_OTHER = 4,
+  SLC_GROUP_END = 5,
   SLC_GROUP_ON = 6,
   SLC_GROUP_OFF = 7,
   SLC_ALIAS = 9,
+  SLC_MENU = 10,
+};
+
+// START state of a remote script.
+enum ScriptStartState : int {
+  SSS_DONE = 0,
+  SSS_PENDING = 1,
+  SSS_RUNNING = 2,
 };
 
 // One loaded alias, popup, users, variables or remote script file.
@@ -65,8 +82,12 @@ struct ScriptFile {
   std::string path;        // at most 255 characters
   std::string header;      // "[aliases]" for alias files
   int type = 0;            // remote files: ScriptFileType
+  int viewMenuId = 0;      // the script editor's View-menu item
+  int startState = 0;      // remote scripts: ScriptStartState
   int modified = 0;        // 1 makes the file be saved
   int currentInEditor = 0; // the file the script editor shows on its page
+  int caret = 0;           // the editor's caret, kept between openings
+  int firstVisibleLine = 0;
   ListNode* lines = nullptr;
   ScriptFile* next = nullptr;
 };
@@ -84,12 +105,33 @@ struct ScriptTimer {
   ScriptTimer* next = nullptr;
 };
 
-// One script socket.
+// One script socket, in gScriptSockets in creation order (commands/sockets.cpp).
+enum ScriptSocketState : int {
+  SOCK_LISTENING = 1,
+  SOCK_ACTIVE = 2,
+  SOCK_CONNECTING = 3,
+};
+enum ScriptSocketReadState : int {
+  READ_NONE = 0,
+  READ_DONE = 1,
+  READ_MORE = 2,
+  READ_LOOKUP = 4,  // its host lookup is pending
+};
 struct ScriptSocket {
-  std::string name;
-  std::string address;  // the host while it is being resolved, then the dotted address
+  std::string name;          // at most 90 characters; empty for a connection accepted and not yet named
+  std::string address;       // dotted IP of the peer (the local one when listening); the host while resolved
   int port = 0;
-  int state = 0;        // 4 while waiting for its host lookup
+  std::string mark;          // at most 512 characters
+  std::string receiveQueue;  // at most 4096 bytes not yet read
+  int bytesRead = 0;         // bytes taken by the last /sockread ($sockbr)
+  std::string sendQueue;     // at most 8192 bytes waiting to be sent
+  int state = 0;             // ScriptSocketState
+  int readState = READ_NONE;
+  unsigned long sent = 0;
+  unsigned long received = 0;
+  long long lastSend = 0;     // seconds since 1970
+  long long lastReceive = 0;
+  int connectFailed = 0;     // a failed /sockopen waiting for its SOCKOPEN report
   int socket = -1;
   ScriptSocket* next = nullptr;
 };
@@ -102,8 +144,9 @@ struct PlayRequest {
 };
 
 extern int gAway;                     // the away mark
-extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends
+extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends (commands/binvars.cpp)
 extern HWND gEventWindow;             // the window a script event belongs to
+extern std::string gEventText;        // the input line (INPUT), the line a DCC chat received (CHAT, SERV)
 extern int gFilteredCount;            // lines copied by the last /filter
 extern PlayRequest* gPlayQueue;       // null when none
 extern ScriptTimer* gScriptTimers;    // null when none
@@ -126,13 +169,15 @@ extern ScriptFile* gCurrentScript;
 // Events and scripts.
 int FireEvent(const char* name, int pass);  // 0 when a script halted the default action
 int FireSocketEvent(const char* name, ScriptSocket* record, int error);
-void RunScriptInitEvents(int mode);
+void RunScriptInitEvents(int afterLoad);
 void RunPerformOnConnect();
 int RunFunctionKey(const char* aliasName);
 ScriptFile* FindRemoteFile(const char* path, int type);
 ScriptFile* FindRemoteFileByType(int type);
-int AddUserEntry(const char* nick, const char* levels, int echo, HWND window, const char* mask, int flag);
-void RemoveUserEntry(const char* mask, const char* levels, HWND window, int flag);
+// Adds an entry (replace 1) or merges levels into it; RemoveUserEntry removes entries or levels. The
+// messages appear with echo in a text window.
+int AddUserEntry(const char* name, const char* levels, int replace, HWND window, const char* mask, int echo);
+void RemoveUserEntry(const char* mask, const char* levels, HWND window, int echo);
 int TakeJoinWindowMode(const char* channel);  // 1 minimised, 2 maximised, 0 none
 int HandleSoundRequest(HWND window, const char* nick, const char* text);
 
@@ -188,6 +233,7 @@ void OnSockConnect(WPARAM socket, LPARAM notice);
 void OnSockRead(WPARAM socket, LPARAM notice);
 void OnSockWrite(WPARAM socket, LPARAM notice);
 int IsScriptSocket(const ScriptSocket* record);
+ScriptSocket* NewScriptSocket();  // appended; null when out of memory
 void FreeScriptSocket(ScriptSocket* record);
 void CloseAllScriptSockets();
 extern ScriptSocket* gScriptSockets;  // every script socket, null when none

@@ -1,10 +1,10 @@
 // Stand-ins for commands, events and popups until their own code is built: each does nothing harmful
 // and notes its call for the tests.
 #include "commands/commands.h"
+#include "core/options.h"
 #include "core/util.h"
+#include "script/script.h"
 
-ListNode* gBinaryVariables = nullptr;
-HWND gEventWindow = nullptr;
 int gFilteredCount = 0;
 PlayRequest* gPlayQueue = nullptr;
 ScriptTimer* gScriptTimers = nullptr;
@@ -19,45 +19,26 @@ HMENU gPopupMenu = nullptr;
 HMENU gMenubarPopup = nullptr;
 int gPopupKind = PK_NONE;
 ScriptFile* gPopupFiles = nullptr;
-ScriptFile* gRemoteFiles = nullptr;
-ScriptFile* gCurrentScript = nullptr;
 
-int FireEvent(const char* name, int) {
-  NoteFakeCall("FireEvent", name);
-  return 1;
+// Fires CONNECT as the perform runner does first; the perform lines themselves are not run yet.
+void RunPerformOnConnect() {
+  NoteFakeCall("RunPerformOnConnect");
+  if (gEventsOn) {
+    gHalted = 0;
+    FireEvent("CONNECT", EP_ON);
+  }
 }
-int FireSocketEvent(const char* name, ScriptSocket*, int) {
-  NoteFakeCall("FireSocketEvent", name);
-  return 1;
-}
-void RunScriptInitEvents(int) { NoteFakeCall("RunScriptInitEvents"); }
-void RunPerformOnConnect() { NoteFakeCall("RunPerformOnConnect"); }
 int RunFunctionKey(const char* name) {
   NoteFakeCall("RunFunctionKey", name);
   return 0;
 }
-ScriptFile* FindRemoteFile(const char*, int) { return nullptr; }
-ScriptFile* FindRemoteFileByType(int type) {
-  for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) {
-    if (file->type == type) return file;
-  }
-  return nullptr;
-}
-int AddUserEntry(const char*, const char*, int, HWND, const char* mask, int) {
-  NoteFakeCall("AddUserEntry", mask);
-  return 0;
-}
-void RemoveUserEntry(const char* mask, const char*, HWND, int) { NoteFakeCall("RemoveUserEntry", mask); }
 int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
 void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
 void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
 void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
 void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
-void LoadRemoteFiles() { NoteFakeCall("LoadRemoteFiles"); }
-void SaveRemoteFileList(int) { NoteFakeCall("SaveRemoteFileList"); }
 void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
-void FreeRemoteFiles() { NoteFakeCall("FreeRemoteFiles"); }
 void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
 const char* GetEventSound(int, char*) { return nullptr; }
 
@@ -98,19 +79,6 @@ int InitDde() {
 void ShutdownDde() { NoteFakeCall("ShutdownDde"); }
 void ProcessDdeQueue() { NoteFakeCall("ProcessDdeQueue"); }
 void CloseDdeConversation() { NoteFakeCall("CloseDdeConversation"); }
-
-void OnSockAccept(WPARAM, LPARAM) { NoteFakeCall("OnSockAccept"); }
-void OnSockConnect(WPARAM, LPARAM) { NoteFakeCall("OnSockConnect"); }
-void OnSockRead(WPARAM, LPARAM) { NoteFakeCall("OnSockRead"); }
-void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
-int IsScriptSocket(const ScriptSocket*) { return 0; }
-void FreeScriptSocket(ScriptSocket*) {}
-void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
-ScriptSocket* gScriptSockets = nullptr;
-int ConnectScriptSocket(ScriptSocket* record) {
-  NoteFakeCall("ConnectScriptSocket", record->address.c_str());
-  return 0;
-}
 
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;

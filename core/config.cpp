@@ -296,7 +296,7 @@ void LoadScriptsAtStart() {
   ClearEventText();
   LoadRemoteFiles();
   if (gMenubarPopup == nullptr && AppendScriptMenus(nullptr, "menubar", SMK_ANY_SECTION)) RebuildMenubarPopup(0, 1);
-  RunScriptInitEvents(1);
+  RunScriptInitEvents(0);  // start-up: START lines only, never asking
 }
 
 void LoadClickCommands() {

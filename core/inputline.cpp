@@ -96,9 +96,11 @@ bool RunSubmittedPiece(HWND window, WindowInfo* record, const std::string& piece
   bool halted = false;
   if (gEventsOn) {
     gEventWindow = window;
+    gEventText = gSubmittedLine;
     gHalted = 0;
     halted = FireEvent("INPUT", EP_ON) == 0;
     gEventWindow = nullptr;
+    gEventText.clear();
   }
   if (!halted && IsWindow(window) && IsWindowRecord(record))
     RunCommandLine(window, gSubmittedLine, nullptr, GetKeyState(VK_CONTROL) < 0 ? LK_TEXT : LK_TYPED);

@@ -89,7 +89,8 @@ void NextCalcToken() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Parser: each level returns 1 with its value, 0 on a fault; the current token is the one after it.
+// Parser: each level returns 1 with its value, 0 on a syntax fault or a division by zero; the current
+// token is the one after it.
 
 static int ParseSum(double* result);
 
@@ -119,12 +120,12 @@ static int ParsePrimary(double* result) {
   if (gCalcTokenKind == CT_NUMBER) {
     *result = ReadCalcNumber(gCalcToken);
     NextCalcToken();
-    return !TestMathError();
+    return 1;
   }
   if (gCalcTokenKind == CT_WORD && gCalcToken[0] == '%') {
     *result = ReadCalcVariable(gCalcToken);
     NextCalcToken();
-    return !TestMathError();
+    return 1;
   }
   *result = 0;  // anything else counts as 0 and stays for the caller
   return 1;
@@ -146,7 +147,6 @@ static int ParsePower(double* result) {
     if (!ParseUnary(&exponent)) return 0;
     volatile double value = std::pow(*result, exponent);
     *result = value;
-    if (TestMathError()) return 0;
   }
   return 1;
 }
@@ -167,7 +167,6 @@ static int ParseProduct(double* result) {
       value = op == '/' ? *result / right : std::fmod(*result, right);
     }
     *result = value;
-    if (TestMathError()) return 0;
   }
 }
 
@@ -181,7 +180,6 @@ static int ParseSum(double* result) {
     if (!ParseProduct(&right)) return 0;
     volatile double value = op == '+' ? *result + right : *result - right;
     *result = value;
-    if (TestMathError()) return 0;
   }
 }
 
@@ -190,15 +188,9 @@ int EvaluateExpression(const char* text, double* result) {
   if (text == nullptr || *text == '\0') return 0;
   StartCalcTokens(text);
   NextCalcToken();
-  return ParseSum(result);
-}
-
-std::string FormatCalcNumber(double value) {
-  char text[kCalcTokenSize];
-  int length = std::snprintf(text, sizeof text, "%0.5f", value);
-  if (length < 0 || length >= static_cast<int>(sizeof text)) return std::string();
-  TrimTrailingZeros(text, static_cast<size_t>(length));
-  return text;
+  // The floating-point flags stay set once raised, so one test after the parse finds a fault of any
+  // operation, number or variable on the way (reading the flags costs more than an operation).
+  return ParseSum(result) && !TestMathError();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -216,20 +208,19 @@ static IdentResult SplitCalcArgument(IdentCall& call) {
   }
   ScriptToken* argument = call.token->next;
   std::snprintf(call.scratch2, kEvaluateBufferSize, "%s", argument->text);
-  *call.list = ListRemove(*call.list, argument);
+  *call.list = UnlinkToken(*call.list, argument, SpareTokens());
   TokenArgCount(call.token) = 0;
 
   Linklist words = nullptr;
   int count = 0;
   StartCalcTokens(call.scratch2);
   for (NextCalcToken(); gCalcToken[0] != '\0'; NextCalcToken()) {
-    Linklist grown = ListAdd(words, static_cast<const char*>(gCalcToken), LIST_APPEND, 0);
-    if (grown == nullptr) {
-      ListFree(words);
+    ScriptToken* word = NewToken(gCalcToken, std::strlen(gCalcToken));
+    if (word == nullptr) {
+      RecycleTokens(words);
       return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_MEMORY));
     }
-    words = grown;
-    ScriptToken* word = words->prev;
+    words = ListSplice(words, nullptr, word);
     if (StartsAlphanumeric(word->text)) {  // numbers are final at once, as SplitWords makes them
       TokenState(word) = TS_FINAL;
       TokenSpace(word) = 1;
@@ -271,7 +262,7 @@ IdentResult IdentCalc(IdentCall& call) {
     } else {
       tooLong = true;
     }
-    *call.list = ListRemove(*call.list, argument);
+    *call.list = UnlinkToken(*call.list, argument, SpareTokens());
   }
   TokenArgCount(call.token) = 0;
   if (tooLong) return IR_VALUE;
@@ -283,6 +274,6 @@ IdentResult IdentCalc(IdentCall& call) {
     ClearMathError();
     return IR_VALUE;
   }
-  if (valid) SetIdentValue(call.value, FormatCalcNumber(result));
+  if (valid) SetIdentValue(call.value, FormatTrimmedNumber(result));
   return IR_VALUE;
 }

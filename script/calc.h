@@ -2,8 +2,6 @@
 // floating-point error flag that the math identifiers share.
 #pragma once
 
-#include <string>
-
 constexpr int kCalcTokenSize = 700;   // gCalcToken, NUL included
 constexpr int kCalcTextLimit = 650;   // a joined expression of this many characters or more is dropped
 
@@ -32,6 +30,3 @@ int EvaluateExpression(const char* text, double* result);
 // gMathError). Inexact results and underflows are no errors.
 void ClearMathError();
 int TestMathError();
-
-// The "%0.5f" text of value with its trailing zeros and point removed (3 gives "3", 1/3 "0.33333").
-std::string FormatCalcNumber(double value);

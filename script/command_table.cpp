@@ -1,5 +1,10 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
+#include "commands/binvars.h"
+#include "commands/fileaccess.h"
+#include "commands/filecmds.h"
 #include "commands/handlers.h"
+#include "commands/sockets.h"
+#include "commands/users.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
 #include "script/texthelpers.h"
@@ -16,25 +21,36 @@ const CommandRow kCommandRows[] = {
     {"abook", CmdAbook, 0, 0},
     {"ame", CmdAmsg, 0, 0},
     {"amsg", CmdAmsg, 0, 0},
+    {"auser", CmdAuser, 0, 0},
     // b
     {"ban", CmdBan, 0, 0},
+    {"bread", CmdBread, 0, 0},
+    {"bset", CmdBset, 0, 0},
+    {"bwrite", CmdBwrite, 0, 0},
     // c
     {"channel", CmdChannel, 0, 0},
+    {"copy", CmdCopy, 0, 0},
     {"ctcp", CmdCtcp, 0, 0},
     {"ctcpreply", CmdCtcpreply, 0, 0},
     // d
     {"dec", CmdInc, 0, 0},
     {"describe", CmdDescribe, 0, 0},
     {"disconnect", CmdDisconnect, 0, 0},
+    {"dlevel", CmdDlevel, 0, 0},
     {"dns", CmdDns, 0, 0},
     // e
     {"echo", CmdEcho, 0, 0},
     {"exit", CmdExit, 0, 0},
+    // f
+    {"flushini", CmdFlushini, 0, 0},
+    {"flush", CmdFlush, 0, 0},
     // g
     {"goto", CmdGoto, 0, 0},
+    {"guser", CmdGuser, 0, 0},
     // h
     {"halt", CmdHalt, 0, 0},
     {"haltdef", CmdHaltdef, 0, 0},
+    {"help", CmdHelp, 0, 0},
     // i
     {"inc", CmdInc, 1, 0},
     // j
@@ -44,6 +60,7 @@ const CommandRow kCommandRows[] = {
     {"list", CmdList, 0, 0},
     // m
     {"me", CmdMe, 0, 0},
+    {"mkdir", CmdMkdir, 0, 0},
     {"msg", CmdMsg, 0, 0},
     // n
     {"nick", CmdNick, 0, 0},
@@ -61,15 +78,36 @@ const CommandRow kCommandRows[] = {
     {"quit", CmdQuit, 0, 0},
     // r
     {"raw", CmdRaw, 0, 0},
+    {"remini", CmdWriteini, 1, 0},
+    {"remove", CmdRemove, 0, 0},
+    {"rename", CmdRename, 0, 0},
     {"return", CmdReturn, 0, 0},
+    {"rmdir", CmdMkdir, 1, 0},
+    {"run", CmdRun, 0, 0},
+    {"rlevel", CmdRlevel, 0, 0},
+    {"ruser", CmdRuser, 0, 0},
     // s
+    {"saveini", CmdSaveini, 0, 0},
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
+    {"sockaccept", CmdSockaccept, 0, 0},
+    {"sockclose", CmdSockclose, 0, 0},
+    {"socklisten", CmdSocklisten, 0, 0},
+    {"sockmark", CmdSockmark, 0, 0},
+    {"sockopen", CmdSockopen, 0, 0},
+    {"sockread", CmdSockread, 0, 0},
+    {"sockrename", CmdSockrename, 0, 0},
+    {"sockwrite", CmdSockwrite, 0, 0},
     // u
     {"unset", CmdUnset, 0, 0},
     {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
+    {"ulist", CmdUlist, 0, 0},
     {"uwho", CmdAbook, 0, 0},
+    // w
+    {"winhelp", CmdHelp, 1, 0},
+    {"write", CmdWrite, 0, 0},
+    {"writeini", CmdWriteini, 0, 0},
 };
 const int kCommandRowCount = static_cast<int>(std::size(kCommandRows));
 

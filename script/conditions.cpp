@@ -230,13 +230,11 @@ Linklist CollectCondition(Linklist& words, char*, char* condition, Linklist& spa
       condition[used] = '\0';
     }
     ScriptToken* word = list;
-    list = UnlinkToken(list, word, spare);
     if (kept && moved != nullptr) {
-      spare = word->next;  // take it back from the front of spare
-      if (spare != nullptr) spare->prev = word->prev;
-      word->next = nullptr;
-      word->prev = word;
+      list = DetachToken(list, word);
       *moved = ListSplice(*moved, nullptr, word);
+    } else {
+      list = UnlinkToken(list, word, spare);
     }
   }
   return list;

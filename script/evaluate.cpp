@@ -49,7 +49,7 @@ ScriptToken* RemoveWord(Walk& walk, ScriptToken* word) {
   if (walk.groupFirst == word) walk.groupFirst = next;
   if (walk.end == word) walk.end = next;
   if (walk.open == word) walk.open = nullptr;
-  walk.head = ListRemove(walk.head, word);
+  walk.head = UnlinkToken(walk.head, word, SpareTokens());
   return next;
 }
 
@@ -597,7 +597,7 @@ IdentResult FinishIdent(IdentCall& call) {
   for (int i = 0; i < count && token->next != nullptr; ++i) {
     ScriptToken* arg = token->next;
     bool last = TokenLastArg(arg) != 0;
-    *call.list = ListRemove(*call.list, arg);
+    *call.list = UnlinkToken(*call.list, arg, SpareTokens());
     if (last) break;
   }
   TokenArgCount(token) = 0;

@@ -60,7 +60,7 @@ int EvaluateText(HWND window, char* text, int fromEvent) {
   context.moreCommands = &moreCommands;
   int status = 1;
   for (int restarts = 0;; ++restarts) {
-    while (words != nullptr && std::strcmp(words->text, "{") == 0) words = ListRemove(words, words);
+    while (words != nullptr && std::strcmp(words->text, "{") == 0) words = UnlinkToken(words, words, SpareTokens());
     if (words == nullptr) {
       std::free(buffers);
       return 1;
@@ -75,7 +75,7 @@ int EvaluateText(HWND window, char* text, int fromEvent) {
   }
   JoinInto(text, words);
   std::free(context.lastAnswer);
-  ListFree(words);
+  RecycleTokens(words);
   ListFree(moreCommands);
   std::free(buffers);
   return status;

@@ -254,7 +254,7 @@ IdentResult IdentFileDialog(IdentCall& call) {
   start = call.token->next;
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s*.*", gProgramDir.c_str());
   if (start == nullptr || TokenNull(start)) {
-    if (start != nullptr) *call.list = ListRemove(*call.list, start);
+    if (start != nullptr) *call.list = UnlinkToken(*call.list, start, SpareTokens());
     return IR_VALUE;
   }
   char* path = call.scratch2;
@@ -262,7 +262,7 @@ IdentResult IdentFileDialog(IdentCall& call) {
   if (pathTaken == 2) return IR_PENDING;
   if (pathTaken == 0) return IR_ERROR;
   if (path[0] != '\0') std::snprintf(gFileBuf, sizeof gFileBuf, "%s", WithSlashes(path).c_str());
-  *call.list = ListRemove(*call.list, start);
+  *call.list = UnlinkToken(*call.list, start, SpareTokens());
 
   if (!RunFileDialog(gActiveChild, kind.mode, caption.c_str(), kCentredOnParent)) return IR_VALUE;
   SetIdentValue(call.value, gFileBuf);

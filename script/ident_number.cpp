@@ -23,7 +23,7 @@ static double ReadReal(const IdentArg& arg) { return std::strtod(arg.text.c_str(
 static int StartsWithDigit(const std::string& text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
 
 static int ComputeAbs(IdentWork& work) {
-  work.value = FormatCalcNumber(std::fabs(ReadReal(work.args[0])));
+  work.value = FormatTrimmedNumber(std::fabs(ReadReal(work.args[0])));
   return 1;
 }
 
@@ -69,7 +69,7 @@ static int ComputeMath(IdentWork& work) {
     ClearMathError();
     return 1;
   }
-  std::string text = FormatCalcNumber(result);
+  std::string text = FormatTrimmedNumber(result);
   if (IsDecimalNumber(text.c_str())) work.value = std::move(text);
   return 1;
 }

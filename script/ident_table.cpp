@@ -1,4 +1,6 @@
 // The one table of identifier names: which handler answers a $name, tested by first character.
+#include "commands/binvars.h"
+#include "commands/sockets.h"
 #include "script/evaluate.h"
 #include "script/ident_handlers.h"
 #include "script/ident_answers.h"
@@ -26,6 +28,7 @@ const IdentRow kIdentRows[] = {
     {"away", IdentAnswer, IA_AWAY, IRF_WHOLE},
     // b
     {"bits", IdentAnswer, IA_BITS, IRF_WHOLE},
+    {"bvar(", IdentBvar, 0, 0},
     // c
     {"calc(", IdentCalc, 0, 0},
     {"cb", IdentCb, 0, 0},
@@ -160,6 +163,7 @@ const IdentRow kIdentRows[] = {
     {"snick(", IdentSnick, 0, 0},
     {"snicks", IdentSnicks, 0, 0},
     {"snotify", IdentSnotify, 0, 0},
+    {"sock(", IdentSock, 0, 0},
     {"sqrt(", IdentMath, 8, 0},
     {"sreq", IdentAnswer, IA_SREQ, IRF_WHOLE},
     {"str(", IdentStr, 0, 0},

@@ -218,7 +218,7 @@ struct Interpreter {
   ~Interpreter() { Recycle(words); }
 
   void Recycle(Linklist& list) {
-    run.spareTokens = ListSplice(run.spareTokens, nullptr, list);
+    RecycleTokens(list);
     list = nullptr;
   }
 
@@ -252,12 +252,12 @@ Outcome Interpreter::AfterFalseBlock(const char* name) {
 }
 
 Outcome Interpreter::RunCondition(const char* name) {
-  words = UnlinkToken(words, words, run.spareTokens);
+  words = UnlinkToken(words, words, SpareTokens());
   if (words == nullptr) return Fail("* /%s: insufficient parameters", name);
   run.work2[0] = '\0';
   // The words of the condition text are the collected words themselves, made new words again.
   Linklist condition = nullptr;
-  Linklist rest = CollectCondition(words, run.work1, run.work2, run.spareTokens, &condition);
+  Linklist rest = CollectCondition(words, run.work1, run.work2, SpareTokens(), &condition);
   words = nullptr;
   if (run.work2[0] == '\0') {
     Recycle(rest);
@@ -297,7 +297,7 @@ Outcome Interpreter::RunCondition(const char* name) {
   }
   bool outcome = test == 1;
   if (outcome && condition != nullptr) SetIfMatch(condition->text);
-  while (condition != nullptr && condition->aux1 == 1) condition = UnlinkToken(condition, condition, run.spareTokens);
+  while (condition != nullptr && condition->aux1 == 1) condition = UnlinkToken(condition, condition, SpareTokens());
   if (hasRest) condition = ListSplice(condition, nullptr, rest);
   words = condition;
   if (words == nullptr) return Fail("* /%s: insufficient parameters", name);
@@ -330,7 +330,7 @@ Outcome Interpreter::RunCondition(const char* name) {
 
 Outcome Interpreter::RunBranchWords() {
   while (true) {
-    while (words != nullptr && std::strcmp(words->text, "{") == 0) words = UnlinkToken(words, words, run.spareTokens);
+    while (words != nullptr && std::strcmp(words->text, "{") == 0) words = UnlinkToken(words, words, SpareTokens());
     if (words == nullptr) return Outcome{FLOW_NEXT};
     const char* word = BranchWord(run, words);
     if (word == nullptr) return Outcome{FLOW_NEXT};
@@ -401,6 +401,18 @@ void CopyToWork3(ScriptRun& run, const char* text) {
 bool Advance(ScriptRun& run) {
   EnsureWindow(run);
   gCurrentScript = run.savedScript;
+  // The commands that a $read line brought run next, before the rest of the line.
+  if (run.moreCommands != nullptr) {
+    Linklist more = run.moreCommands;
+    run.moreCommands = nullptr;
+    if (run.command == nullptr) {
+      ListFree(run.split);
+      run.split = more;
+      run.command = more;
+      return true;
+    }
+    run.split = ListSplice(run.split, run.command->next, more);
+  }
   if (run.command != nullptr) {
     run.command = run.command->next;
     if (run.command != nullptr) return true;
@@ -473,7 +485,7 @@ Outcome RunOneCommand(ScriptRun& run) {
   }
   if (run.gotoPending) return Outcome{FLOW_NEXT};
   if (!run.paramsBuilt) BuildParameters(run);
-  interpreter.words = SplitWordsReusing(run.work3, run.spareTokens);
+  interpreter.words = SplitWordsReusing(run.work3, SpareTokens());
   if (interpreter.words == nullptr) {
     ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
     return End(CR_ERROR);
@@ -591,7 +603,6 @@ CommandResult ExecuteScript(HWND window, ListNode* lines, const char* parameters
   FreeSplit(run);
   FreeLabels(run);
   ListFree(run.moreCommands);
-  ListFree(run.spareTokens);
   std::free(run.result);
   std::free(run.lastAnswer);
   if (result == CR_ERROR && gScriptError[0] != '\0') PrintScriptError(run.window, failingLine);

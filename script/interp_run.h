@@ -49,7 +49,6 @@ struct ScriptRun {
   char* result = nullptr;      // $result, heap
   char* lastAnswer = nullptr;  // $!, heap
   Linklist moreCommands = nullptr;
-  Linklist spareTokens = nullptr;  // words of earlier commands, reused by the next ones
 };
 
 // The depth of the innermost running ExecuteScript (0 outside any run).

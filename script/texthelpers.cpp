@@ -120,8 +120,11 @@ namespace {
 // Storage size of a token's text, whoever allocated it.
 std::size_t TextCapacity(const ScriptToken* token) { return token->text != nullptr ? malloc_usable_size(token->text) : 0; }
 
+Linklist gSpareTokens = nullptr;
+int gSpareTokenCount = 0;
+
 // A node for a word: from spare when there is one (its storage reused), else new; null when out of memory.
-ScriptToken* NewToken(const char* word, std::size_t length, Linklist& spare) {
+ScriptToken* TakeToken(const char* word, std::size_t length, Linklist& spare) {
   if (length > static_cast<std::size_t>(LIST_TEXT_MAX)) length = LIST_TEXT_MAX;
   ScriptToken* token = spare;
   if (token == nullptr) {
@@ -131,6 +134,7 @@ ScriptToken* NewToken(const char* word, std::size_t length, Linklist& spare) {
   } else {
     spare = token->next;
     if (spare != nullptr) spare->prev = token->prev;
+    if (&spare == &gSpareTokens) --gSpareTokenCount;
     token->aux1 = token->aux2 = token->aux3 = token->aux4 = token->aux5 = token->aux6 = 0;
     token->value = 0;
     token->link1 = token->link2 = token->link3 = token->link4 = token->link5 = nullptr;
@@ -175,7 +179,7 @@ Linklist SplitWordsReusing(char* text, Linklist& spare) {
     while (*cursor != '\0' && !IsBlank(*cursor)) ++cursor;
     bool last = *cursor == '\0';
     *cursor = '\0';
-    ScriptToken* token = NewToken(start, static_cast<std::size_t>(cursor - start), spare);
+    ScriptToken* token = TakeToken(start, static_cast<std::size_t>(cursor - start), spare);
     if (token == nullptr) {
       ListFree(list);
       return nullptr;
@@ -190,12 +194,23 @@ Linklist SplitWordsReusing(char* text, Linklist& spare) {
   return list;
 }
 
-Linklist SplitWords(char* text) {
-  Linklist spare = nullptr;
-  return SplitWordsReusing(text, spare);
+Linklist& SpareTokens() { return gSpareTokens; }
+
+Linklist SplitWords(char* text) { return SplitWordsReusing(text, gSpareTokens); }
+
+ScriptToken* NewToken(const char* text, std::size_t length) { return TakeToken(text, length, gSpareTokens); }
+
+void FreeSpareTokens() {
+  ListFree(gSpareTokens);
+  gSpareTokens = nullptr;
+  gSpareTokenCount = 0;
 }
 
-Linklist UnlinkToken(Linklist head, ScriptToken* token, Linklist& spare) {
+void RecycleTokens(Linklist list) {
+  while (list != nullptr) list = UnlinkToken(list, list, gSpareTokens);
+}
+
+Linklist DetachToken(Linklist head, ScriptToken* token) {
   if (head == nullptr || token == nullptr) return head;
   if (token == head) {
     head = token->next;
@@ -207,6 +222,21 @@ Linklist UnlinkToken(Linklist head, ScriptToken* token, Linklist& spare) {
     } else {
       head->prev = token->prev;
     }
+  }
+  token->next = nullptr;
+  token->prev = token;
+  return head;
+}
+
+Linklist UnlinkToken(Linklist head, ScriptToken* token, Linklist& spare) {
+  if (head == nullptr || token == nullptr) return head;
+  head = DetachToken(head, token);
+  if (&spare == &gSpareTokens) {
+    if (gSpareTokenCount >= kSpareTokensMax) {
+      ListFree(token);
+      return head;
+    }
+    ++gSpareTokenCount;
   }
   token->next = spare;
   token->prev = spare != nullptr ? spare->prev : token;
@@ -259,9 +289,9 @@ bool AddArgument(Linklist& args, char* collect) {
   while (length > 0 && IsBlank(start[length - 1])) --length;
   start[length] = '\0';
   if (length == 0) return false;
-  Linklist grown = ListAdd(args, static_cast<const char*>(start), LIST_APPEND, 0);
-  if (grown == nullptr) return false;
-  args = grown;
+  ScriptToken* token = NewToken(start, length);
+  if (token == nullptr) return false;
+  args = ListSplice(args, nullptr, token);
   if (StartsAlphanumeric(start)) {
     TokenState(args->prev) = TS_FINAL;
     TokenSpace(args->prev) = 1;
@@ -271,7 +301,7 @@ bool AddArgument(Linklist& args, char* collect) {
 }
 
 IdentResult FailParse(ScriptToken* token, Linklist args, int kind) {
-  ListFree(args);
+  RecycleTokens(args);
   return static_cast<IdentResult>(ReportIdentifierError(token->text, kind));
 }
 
@@ -334,13 +364,13 @@ IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* 
           ListFree(renamed);
         }
       }
-      if (word != token) list = ListRemove(list, word);
+      if (word != token) list = UnlinkToken(list, word, gSpareTokens);
       break;
     }
     if (!CollectPiece(collect, pieceStart, static_cast<std::size_t>(cursor - pieceStart))) {
       return FailParse(token, args, IE_EVALUATION);
     }
-    if (word != token) list = ListRemove(list, word);
+    if (word != token) list = UnlinkToken(list, word, gSpareTokens);
     word = token->next;
     if (word == nullptr) return FailParse(token, args, IE_INVALID_FORMAT);
     cursor = word->text;

@@ -61,9 +61,20 @@ std::string FormatTrimmedNumber(double value);
 // The value of a number text as the standard conversion reads it; plain integers are read directly.
 double ReadNumber(const char* text);
 
-// Word lists of a run reuse the nodes of earlier commands: SplitWords drawing its nodes from spare,
-// and the unlinking of a word into spare.
+// Words reuse the nodes of earlier words: SplitWords draws its nodes from spare (SplitWords from the
+// shared spare list), UnlinkToken takes a word out of its list into spare, RecycleTokens gives a whole
+// list back. The shared list keeps at most kSpareTokensMax nodes; more are freed.
+constexpr int kSpareTokensMax = 256;
+Linklist& SpareTokens();
 Linklist SplitWordsReusing(char* text, Linklist& spare);
 Linklist UnlinkToken(Linklist head, ScriptToken* token, Linklist& spare);
+// Takes a word out of its list, leaving it a list of its own; the list's new head.
+Linklist DetachToken(Linklist head, ScriptToken* token);
+void RecycleTokens(Linklist list);
+// Frees the shared spare list.
+void FreeSpareTokens();
+// A new word of text (its state and marks 0), from the shared spare list when it has one; null when out
+// of memory.
+ScriptToken* NewToken(const char* text, std::size_t length);
 // Whether SplitCommands could split the line: it holds " | " or " { ".
 bool MayHoldSeparators(const char* line);

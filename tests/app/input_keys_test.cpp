@@ -121,7 +121,12 @@ TEST_F(HookKeys, UpInATwoLineInputMovesTheCaretCtrlUpBrowses) {
   AddInputHistory(channel, "older line");
   SetFocus(record->inputWnd);
   SimulateTyping(record->inputWnd, "abcd");
-  RunLoopFor(50);
+  HWND input = record->inputWnd;
+  ASSERT_TRUE(RunLoopUntil([input] {
+    char typed[16] = {};
+    GetWindowText(input, typed, sizeof typed);
+    return std::string(typed) == "abcd";
+  }, 5000, "the typed text"));
   SendMessage(record->inputWnd, EM_SETSEL, 2, 2);
   Chord(record->inputWnd, {}, VK_RETURN, "\r");  // in the middle: only breaks the line
   char text[64] = {};

@@ -4,6 +4,8 @@
 #include "support/app_fixture.h"
 #include "support/app_session.h"
 
+#include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/core.h"
 #include "core/input.h"
 #include "core/util.h"
@@ -39,6 +41,7 @@ class InputLine : public WystAppTest {
     gMsgNicks = nullptr;
   }
   void TearDown() override {
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     WystAppTest::TearDown();
     StopScriptedServer(server);
   }
@@ -91,12 +94,14 @@ class InputLine : public WystAppTest {
 };
 
 TEST_F(InputLine, TypedTextIsOfferedToInputAndRunAndKept) {
+  WriteHomeFile("input.wys", "on 1:INPUT:*:/echo -s input event $1-\n");
+  ASSERT_NE(LoadRemoteFile(HomePath("input.wys").c_str(), RFT_SCRIPT), nullptr);
   Type("hello there");
   EXPECT_EQ(Text(), "hello there");
   Enter();
   EXPECT_EQ(Text(), "");
   EXPECT_EQ(Sent(), (std::vector<std::string>{"hello there"}));
-  EXPECT_NE(std::find(gFakeCalls.begin(), gFakeCalls.end(), "FireEvent:INPUT"), gFakeCalls.end());
+  EXPECT_NE(WindowText(gStatusWnd).find("input event hello there"), std::string::npos);
   EXPECT_EQ(History(), (std::vector<std::string>{"hello there"}));
   Enter();  // nothing to send
   EXPECT_EQ(Sent().size(), 1u);

@@ -7,6 +7,7 @@
 #include "core/linelist.h"
 #include "core/window.h"
 #include "platform/testing.h"
+#include "script/errors.h"
 #include "script/script.h"
 #include "script/texthelpers.h"
 #include "script/variables.h"
@@ -75,11 +76,24 @@ TEST_F(ScriptRunTest, AllocationFailuresNameWhatFailed) {
   gListFailAfter = -1;
   EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
                                                "* Error allocating 'Peacock' memory"}));
+  FreeSpareTokens();   // so that the words need new nodes
   gListFailAfter = 2;  // the line list (node and text) is made; the words of the command are not
   printed = Run({"//echo lost"});
   gListFailAfter = -1;
   EXPECT_EQ(printed, (std::vector<std::string>{"* Error allocating 'Linklist' memory",
                                                "* Error allocating 'Penguin' memory"}));
+}
+
+TEST_F(ScriptRunTest, ErrorTextsAreCutAndNeverTakenAsFormats) {
+  std::vector<std::string> printed = Run({"goto a%s%n%x"}, LK_SCRIPT);
+  EXPECT_EQ(printed, (std::vector<std::string>{"* /goto: 'a%s%n%x' not found"}));
+  // A long message wraps over several rows; together they hold the message cut to the buffer.
+  printed = Run({"goto " + std::string(600, 'L')}, LK_SCRIPT);
+  std::string text;
+  for (const std::string& row : printed) text += row;
+  EXPECT_EQ(text.rfind("* /goto: 'LLL", 0), 0u);
+  EXPECT_LE(text.size(), static_cast<std::size_t>(SCRIPT_ERROR_SIZE - 1) + 2 * printed.size());
+  EXPECT_GE(text.size(), static_cast<std::size_t>(SCRIPT_ERROR_SIZE - 1) - 2 * printed.size());
 }
 
 TEST_F(ScriptRunTest, DefinitionsRunAsALineOrAsABlock) {

@@ -14,6 +14,7 @@
 #include "core/util.h"
 #include "irc/irc.h"
 #include "commands/commands.h"
+#include "commands/remote.h"
 #include "platform/gdi.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
@@ -159,9 +160,18 @@ TEST_F(TextWindows, ClosingTheChannelsListIsRefusedDuringAListing) {
 }
 
 TEST_F(TextWindows, CloseEventFiresOnceWithItsWindowAndOnlyWithRemoteEvents) {
-  auto closeEvents = [] { return std::count(gFakeCalls.begin(), gFakeCalls.end(), "FireEvent:CLOSE"); };
+  // A remote script adds each nick whose CLOSE event it sees to the users list.
+  std::string path = fixture.home.path + "/close.wys";
+  FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("on 1:CLOSE:?:/auser 5 $nick\n", file);
+  std::fclose(file);
+  ScriptFile* script = LoadRemoteFile(path.c_str(), RFT_SCRIPT);
+  ScriptFile* users = LoadRemoteFile((fixture.home.path + "/users.txt").c_str(), RFT_USERS);
+  ASSERT_NE(script, nullptr);
+  ASSERT_NE(users, nullptr);
+  auto closeEvents = [users] { return ListCount(users->lines); };
   HWND quiet = Make("alice", WT_QUERY);
-  gFakeCalls.clear();
   gEventsOn = 0;
   SendMessage(quiet, WM_CLOSE, 0, 0);
   EXPECT_EQ(closeEvents(), 0);
@@ -176,6 +186,8 @@ TEST_F(TextWindows, CloseEventFiresOnceWithItsWindowAndOnlyWithRemoteEvents) {
   EXPECT_EQ(closeEvents(), 1);
   EXPECT_EQ(gEventWindow, nullptr);
   EXPECT_EQ(FindWindowByHandle(other), nullptr);
+  UnloadRemoteFile(script);
+  UnloadRemoteFile(users);
 }
 
 TEST_F(TextWindows, ClosingAJoinedChannelSendsOnePartAndNoneWhenAlreadyClosing) {
@@ -548,6 +560,38 @@ TEST_F(TextWindows, LoggingWritesSessionsAndWholeLines) {
   EXPECT_NE(log.find("Session Close: "), std::string::npos);
   EXPECT_EQ(log.substr(log.size() - 4), "\r\n\r\n");
   gLogStripCodes = 0;
+}
+
+TEST_F(TextWindows, LinesGatheredForTheLogAreWrittenInOrderByTheFlushOrTheClose) {
+  HWND channel = Make("#gathered", WT_CHANNEL);
+  HWND status = Make("Status Window", WT_STATUS);
+  ToggleLogging(channel, 0, 0, "on");
+  ToggleLogging(status, 0, 0, "on");
+  const std::string channelLog = FindWindowByHandle(channel)->logPath, statusLog = FindWindowByHandle(status)->logPath;
+  BeginLogBatch();
+  PrintToWindow(status, "status one", 1);
+  PrintToWindow(channel, "channel one", 1);
+  PrintToWindow(status, "status two", 1);
+  PrintToWindow(channel, "channel two", 1);
+  // Closing a window during the batch writes its lines before the session's close.
+  SendMessage(channel, WM_CLOSE, 0, 0);
+  std::string log = ReadFile(channelLog);
+  ASSERT_NE(log.find("\r\nchannel one\r\nchannel two\r\nSession Close"), std::string::npos) << log;
+  FlushLogBatches();
+  EXPECT_NE(ReadFile(statusLog).find("\r\nstatus one\r\nstatus two\r\n"), std::string::npos);
+  // A batch that cannot be written stops logging and says so once.
+  HWND query = Make("dave", WT_QUERY);
+  WindowInfo* r = FindWindowByHandle(query);
+  r->logPath = "/dev/full";
+  r->logFile = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(r->logFile, 0);
+  BeginLogBatch();
+  PrintToWindow(query, "gathered but never written", 1);
+  EXPECT_FALSE(r->logPath.empty());
+  FlushLogBatches();
+  EXPECT_TRUE(r->logPath.empty());
+  EXPECT_EQ(r->logFile, -1);
+  EXPECT_EQ(RowText(r, 0), "* Unable to write to log file 'full', logging halted");
 }
 
 // The file size limit stands in for a full disk: with SIGXFSZ ignored a write past it fails with EFBIG.

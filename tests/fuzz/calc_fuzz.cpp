@@ -1,6 +1,7 @@
 // Fuzz target: the calculator's parser on any expression $calc can hand it, and $calc itself.
 #include "script/calc.h"
 #include "script/script.h"
+#include "script/texthelpers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expression.resize(std::strlen(expression.c_str()));
   double result = 0;
   ClearMathError();
-  if (EvaluateExpression(expression.c_str(), &result) && !TestMathError()) FormatCalcNumber(result);
+  if (EvaluateExpression(expression.c_str(), &result) && !TestMathError()) FormatTrimmedNumber(result);
   ClearMathError();
 
   std::string line = "$calc(" + expression + ")";

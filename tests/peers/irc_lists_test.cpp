@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/colours.h"
 #include "core/linelist.h"
 #include "core/core.h"
@@ -70,6 +71,7 @@ struct IrcLists : WystAppTest {
   }
   void TearDown() override {
     gNotifyOn = 0;
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     WystAppTest::TearDown();
     StopScriptedServer(server);
   }
@@ -134,6 +136,8 @@ TEST_F(IrcLists, ListUpdatesAreEchoed) {
 }
 
 TEST_F(IrcLists, NotifyReportsArrivalsAndDepartures) {
+  WriteHomeFile("notify.wys", "on 1:NOTIFY:/echo -s notify event $nick\non 1:UNOTIFY:/echo -s unotify event $nick\n");
+  ASSERT_NE(LoadRemoteFile(HomePath("notify.wys").c_str(), RFT_SCRIPT), nullptr);
   gNotifyOn = 1;
   AddNotifyEntry("carol", nullptr, nullptr);
   AddNotifyEntry("+bob", "friend", nullptr);
@@ -148,7 +152,10 @@ TEST_F(IrcLists, NotifyReportsArrivalsAndDepartures) {
   EXPECT_TRUE(HasRow("*** alice is on IRC"));
   EXPECT_EQ(Occurrences("ISON "), 1);
   ASSERT_TRUE(Received("WHOIS bob\n"));
-  EXPECT_EQ(CountCalls("FireEvent:NOTIFY"), 1);
+  // One NOTIFY event reports each nick that came on.
+  EXPECT_EQ(CountRows("notify event"), 2);
+  EXPECT_TRUE(HasRow("notify event bob"));
+  EXPECT_TRUE(HasRow("notify event alice"));
   std::vector<std::string> rows = WindowRows(gStatusWnd);
   auto first = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("alice is on") != std::string::npos; });
   ASSERT_NE(first, rows.begin());
@@ -169,14 +176,15 @@ TEST_F(IrcLists, NotifyReportsArrivalsAndDepartures) {
   EXPECT_EQ(WindowRows(gStatusWnd).size(), before);
   EXPECT_EQ(UpdateNotifyPresence("carol", 1), 1);
   EXPECT_TRUE(HasRow("*** carol is on IRC"));
-  EXPECT_EQ(CountCalls("FireEvent:NOTIFY"), 2);
+  EXPECT_EQ(CountRows("notify event"), 3);
+  EXPECT_TRUE(HasRow("notify event carol"));
   EXPECT_EQ(ListLines(gNotifyWnd).size(), 3u);
 
   PollNotifyList(0);
   ASSERT_TRUE(RunLoopUntil([&] { return Occurrences("ISON ") == 3; }, 5000, "the third poll"));
   Feed(":irc.test 303 wyst :bob carol");
   ASSERT_TRUE(Shown("*** alice has left IRC"));
-  EXPECT_EQ(CountCalls("FireEvent:UNOTIFY"), 1);
+  EXPECT_EQ(CountRows("unotify event alice"), 1);
   EXPECT_EQ(ListLines(gNotifyWnd).size(), 2u);
   // The user's own ISON, with no poll pending, is shown.
   Feed(":irc.test 303 wyst :bob");

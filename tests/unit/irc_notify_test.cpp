@@ -55,12 +55,15 @@ TEST_F(NotifyRecords, PresenceNeedsTheListOnAndTheFirstAnswer) {
   gNotifyFirstCheck = 1;
   EXPECT_EQ(UpdateNotifyPresence("alice", 1), 0);
   gNotifyFirstCheck = 0;
+  // A change is reported through the NOTIFY and UNOTIFY events, which mark the entry reported (5).
   EXPECT_EQ(UpdateNotifyPresence("alice", 1), 1);
-  EXPECT_EQ(FindNotifyEntry("alice")->state, 2);
+  EXPECT_EQ(FindNotifyEntry("alice")->onIrc, 1);
+  EXPECT_EQ(FindNotifyEntry("alice")->state, 5);
   EXPECT_EQ(UpdateNotifyPresence("alice", 1), 1);
   EXPECT_EQ(FindNotifyEntry("alice")->state, 0);  // already known: no change to report
   EXPECT_EQ(UpdateNotifyPresence("alice", 0), 1);
-  EXPECT_EQ(FindNotifyEntry("alice")->state, 3);
+  EXPECT_EQ(FindNotifyEntry("alice")->onIrc, 0);
+  EXPECT_EQ(FindNotifyEntry("alice")->state, 5);
   EXPECT_EQ(UpdateNotifyPresence(std::string(71, 'x').c_str(), 1), 0);
   gNotifyOn = 0;
 }

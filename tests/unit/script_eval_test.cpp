@@ -144,6 +144,11 @@ TEST_F(ScriptEval, ReadersNeedTheirWords) {
   EXPECT_EQ(Evaluate("x $dde a b c y"), "x y");
 }
 
+TEST_F(ScriptEval, AWordThatNeverBecomesFinalEndsAtThePassLimit) {
+  // The $+ waits for the identifier before it, which waits for the $+ as its argument.
+  EXPECT_EQ(Evaluate("$x($+) y"), "fail: ");
+}
+
 TEST(ScriptEvalText, JoinedTextStopsBefore700) {
   // A word joins while the text so far and the word stay below 700 characters (its blank not counted);
   // the first word that does not ends the text.
