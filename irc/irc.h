@@ -308,7 +308,18 @@ int FindIalAddress(const char* nick, char* buffer, std::size_t size);
 void ClearIal();
 
 // Channel events.
-extern ListNode* gModeChanges;   // nick and ban changes of the MODE line being handled
+extern ListNode* gModeChanges;   // nick and ban changes of the MODE line being handled: text the nick
+                                 // or mask, value a ModeChangeKind
+enum ModeChangeKind : int {
+  MCK_OP = 0,
+  MCK_DEOP = 1,
+  MCK_BAN = 2,
+  MCK_UNBAN = 3,
+  MCK_VOICE = 4,
+  MCK_DEVOICE = 5,
+  MCK_HELP = 6,
+  MCK_DEHELP = 7,
+};
 extern int gNickListUpdated;     // set by /updatenl while a KICK, PART or QUIT event runs
 // Channel mode classes and nick prefixes of the server (the 005 reply), defaults before it comes.
 extern std::string gChanModesList;    // modes with a list of masks: always a parameter ("beI")

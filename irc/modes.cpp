@@ -25,18 +25,6 @@ std::string gChanModesOnSet = "l";
 std::string gPrefixModes = "ohv";
 std::string gPrefixChars = "@%+";
 
-// Kinds of the nick and ban changes of a MODE line, as the MODE event expands them.
-enum ModeChangeKind : int {
-  MCK_OP = 0,
-  MCK_DEOP = 1,
-  MCK_BAN = 2,
-  MCK_UNBAN = 3,
-  MCK_VOICE = 4,
-  MCK_DEVOICE = 5,
-  MCK_HELP = 6,
-  MCK_DEHELP = 7,
-};
-
 constexpr std::size_t kModeTextCut = 98;
 // Simple modes shown in the caption, in this order.
 static constexpr const char kShownModes[] = "spmtinaqrRc";
