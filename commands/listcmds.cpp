@@ -442,7 +442,7 @@ CommandResult CmdDebug(const CommandCall& call) {
   return CR_CONTINUE;
 }
 
-CommandResult CmdUpdatenl(const CommandCall& call) {
+CommandResult CmdUpdatenl(const CommandCall&) {
   gNickListUpdated = 1;
   for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
     if (record->type != WT_CHANNEL || record->hwnd == nullptr) continue;
@@ -451,16 +451,17 @@ CommandResult CmdUpdatenl(const CommandCall& call) {
       int mark;
     };
     std::vector<Marked> marked;
+    // The PART, KICK and QUIT handlers mark a leaving nick's entry (aux5: 1 leaving, 2 purge too).
     for (ListNode* entry = record->nickList; entry != nullptr; entry = entry->next) {
-      if (entry->value != 1 && entry->value != 2) continue;
+      if (entry->aux5 != 1 && entry->aux5 != 2) continue;
       const char* nick = entry->text;
       while (*nick == '@' || *nick == '+' || *nick == '%') ++nick;
-      marked.push_back({nick, entry->value});
-      entry->value = 0;
+      marked.push_back({nick, entry->aux5});
+      entry->aux5 = 0;
     }
     for (const Marked& member : marked) {
       UpdateNickList(member.nick.c_str(), record, 0, 0);
-      if (gIalOn) RemoveIalNick(member.nick.c_str(), call.work1, member.mark == 2);
+      if (gIalOn) RemoveIalNick(member.nick.c_str(), member.mark == 2);
     }
   }
   return CR_CONTINUE;

@@ -10,6 +10,7 @@ struct ListNode;
 
 enum DccChatState : int {
   DCHAT_IDLE = 0,
+  DCHAT_OFFERED = 1,  // own offer sent: listening, or waiting for the answer to a passive offer
   DCHAT_CONNECTED = 3,
   DCHAT_CONNECTING = 4,
   DCHAT_REQUEST_QUEUED = 5,

@@ -57,4 +57,3 @@ void MigrateUserCentral() {}
 // stand-in until the real one lands
 void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }
 // stand-in until the real one lands
-void CloseChannelsListFile() { NoteFakeCall("CloseChannelsListFile"); }

@@ -192,11 +192,11 @@ TEST_F(FrameTest, StartAndCloseCallTheStandInsOfUnbuiltParts) {
   gFakeCalls.clear();
   ASSERT_TRUE(StartWyst(TestInstance(), "", SW_SHOWNORMAL));
   Drain();
-  const std::vector<std::string> start = {"ClearIal", "ClearEventText"};
+  const std::vector<std::string> start = {"ClearEventText"};
   EXPECT_EQ(inOrder(start), start);
   gFakeCalls.clear();
   Close();
-  const std::vector<std::string> close = {"FreeMessageWindowNicks", "ClearIal", "CloseChannelsListFile"};
+  const std::vector<std::string> close = {"FreeMessageWindowNicks"};
   EXPECT_EQ(inOrder(close), close);
 }
 
