@@ -231,7 +231,6 @@ void ClearPictureWindow(WindowInfo* record, int repaint);
 void PaintPictureWindow(WindowInfo* record);
 void GrowPictureBitmap(WindowInfo* record);
 void FreeBitmapCache(int withPalettes);
-void DrawCodedText(HDC dc, const RECT* rect, const char* text);
 
 // Empties the text of the current script event (the event context), as the scripts' start begins.
 void ClearEventText();

@@ -102,6 +102,5 @@ void ClearPictureWindow(WindowInfo*, int) {}
 void PaintPictureWindow(WindowInfo*) { NoteFakeCall("PaintPictureWindow"); }
 void GrowPictureBitmap(WindowInfo*) {}
 void FreeBitmapCache(int) { NoteFakeCall("FreeBitmapCache"); }
-void DrawCodedText(HDC, const RECT*, const char*) {}
 // stand-in until the real one lands
 void ClearEventText() { NoteFakeCall("ClearEventText"); }

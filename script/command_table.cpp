@@ -1,5 +1,7 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
 #include "commands/handlers.h"
+#include "commands/output.h"
+#include "commands/customwin.h"
 #include "commands/users.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
@@ -18,10 +20,13 @@ const CommandRow kCommandRows[] = {
     {"ame", CmdAmsg, 0, 0},
     {"amsg", CmdAmsg, 0, 0},
     {"auser", CmdAuser, 0, 0},
+    {"aline", CmdAline, LCK_ADD, 0},
     // b
     {"ban", CmdBan, 0, 0},
     // c
     {"channel", CmdChannel, 0, 0},
+    {"clipboard", CmdClipboard, 0, 0},
+    {"cline", CmdAline, LCK_COLOUR, 0},
     {"ctcp", CmdCtcp, 0, 0},
     {"ctcpreply", CmdCtcpreply, 0, 0},
     // d
@@ -29,12 +34,15 @@ const CommandRow kCommandRows[] = {
     {"describe", CmdDescribe, 0, 0},
     {"disconnect", CmdDisconnect, 0, 0},
     {"dlevel", CmdDlevel, 0, 0},
+    {"dline", CmdAline, LCK_DELETE, 0},
     {"dns", CmdDns, 0, 0},
     // e
     {"echo", CmdEcho, 0, 0},
+    {"editbox", CmdEditbox, 0, 0},
     {"exit", CmdExit, 0, 0},
     // f
     {"flush", CmdFlush, 0, 0},
+    {"flash", CmdFlash, 0, 0},
     // g
     {"goto", CmdGoto, 0, 0},
     {"guser", CmdGuser, 0, 0},
@@ -43,10 +51,12 @@ const CommandRow kCommandRows[] = {
     {"haltdef", CmdHaltdef, 0, 0},
     // i
     {"inc", CmdInc, 1, 0},
+    {"iline", CmdAline, LCK_INSERT, 0},
     // j
     {"join", CmdJoin, 0, 0},
     // l
     {"leave", CmdPart, 0, 0},
+    {"linesep", CmdLinesep, 0, 0},
     {"list", CmdList, 0, 0},
     // m
     {"me", CmdMe, 0, 0},
@@ -69,16 +79,20 @@ const CommandRow kCommandRows[] = {
     {"raw", CmdRaw, 0, 0},
     {"return", CmdReturn, 0, 0},
     {"rlevel", CmdRlevel, 0, 0},
+    {"rline", CmdAline, LCK_REPLACE, 0},
     {"ruser", CmdRuser, 0, 0},
     // s
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
+    {"sline", CmdAline, LCK_SELECT, 0},
     // u
     {"unset", CmdUnset, 0, 0},
     {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
     {"ulist", CmdUlist, 0, 0},
     {"uwho", CmdAbook, 0, 0},
+    // w
+    {"window", CmdWindow, 0, 0},
 };
 const int kCommandRowCount = static_cast<int>(std::size(kCommandRows));
 

@@ -10,8 +10,6 @@ CommandResult CmdHaltdef(const CommandCall& call);
 CommandResult CmdGoto(const CommandCall& call);
 
 // stand-in until the real one lands
-CommandResult CmdEcho(const CommandCall& call);
-// stand-in until the real one lands
 CommandResult CmdSet(const CommandCall& call);
 // stand-in until the real one lands: mode 1 /inc, 0 /dec
 CommandResult CmdInc(const CommandCall& call);

@@ -1,5 +1,5 @@
-// Stand-ins of the output and variable commands that scripts need before those commands land: /echo,
-// /set, /inc, /dec, /unset and /return, each in its plain form.
+// Stand-ins of the variable commands that scripts need before those commands land: /set, /inc, /dec,
+// /unset and /return, each in its plain form.
 #include "script/interp_commands.h"
 
 #include "core/colours.h"
@@ -90,31 +90,6 @@ bool Arithmetic(char** words, int first, std::string& value) {
 }
 
 }  // namespace
-
-CommandResult CmdEcho(const CommandCall& call) {
-  int index = 1;
-  if (call.words[index] == nullptr) return CR_CONTINUE;
-  int colour = gColourInfo;
-  if (IsInteger(call.words[index])) {
-    colour = std::atoi(call.words[index]) % kColourCount;
-    if (colour < 0) colour = 0;
-    if (call.words[++index] == nullptr) return static_cast<CommandResult>(ReportCommandError(nullptr, "echo", nullptr, CE_INSUFFICIENT_PARAMS));
-  }
-  HWND window = call.window;
-  if (std::strcmp(call.words[index], "-s") == 0) {
-    window = gStatusWnd;
-    if (call.words[++index] == nullptr) return static_cast<CommandResult>(ReportCommandError(nullptr, "echo", nullptr, CE_INSUFFICIENT_PARAMS));
-  }
-  const WindowInfo* record = window != nullptr ? FindWindowByHandle(window) : nullptr;
-  if (record == nullptr || (record->type != WT_STATUS && record->type != WT_CHANNEL && record->type != WT_QUERY)) {
-    window = gStatusWnd;
-  }
-  call.work1[0] = '\0';
-  JoinArgsFrom(index, call.work1, call.words, 0);
-  gPrintWrap = 0;
-  PrintToWindow(window, call.work1, colour);
-  return CR_CONTINUE;
-}
 
 CommandResult CmdSet(const CommandCall& call) {
   Switches switches = ReadSwitches(call, true);
