@@ -7,7 +7,6 @@
 
 ListNode* gBinaryVariables = nullptr;
 int gFilteredCount = 0;
-PlayRequest* gPlayQueue = nullptr;
 ScriptTimer* gScriptTimers = nullptr;
 ListNode* gSoundQueue = nullptr;
 ListNode* gPerformList = nullptr;
@@ -67,8 +66,6 @@ void BuildCustomWindowPopup(WindowInfo*) {}
 
 void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).c_str()); }
 void DropTimers(int) { NoteFakeCall("DropTimers"); }
-void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
-void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
 int PlaySoundFile(const char* file, char*, int) {
   NoteFakeCall("PlaySoundFile", file);
   return 0;

@@ -1,6 +1,7 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
 #include "commands/handlers.h"
 #include "commands/output.h"
+#include "commands/play.h"
 #include "commands/customwin.h"
 #include "commands/users.h"
 #include "script/interp.h"
@@ -70,6 +71,7 @@ const CommandRow kCommandRows[] = {
     // p
     {"part", CmdPart, 0, 0},
     {"partall", CmdPartall, 0, 0},
+    {"play", CmdPlay, 0, 0},
     {"pop", CmdPop, 0, 0},
     // q
     {"query", CmdMsg, 0, 0},
