@@ -6,7 +6,6 @@
 #include "script/script.h"
 
 ListNode* gBinaryVariables = nullptr;
-int gFilteredCount = 0;
 ScriptTimer* gScriptTimers = nullptr;
 ListNode* gSoundQueue = nullptr;
 ListNode* gPerformList = nullptr;

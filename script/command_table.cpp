@@ -2,6 +2,7 @@
 #include "commands/handlers.h"
 #include "commands/output.h"
 #include "commands/play.h"
+#include "commands/buffercmds.h"
 #include "commands/customwin.h"
 #include "commands/users.h"
 #include "script/interp.h"
@@ -43,6 +44,7 @@ const CommandRow kCommandRows[] = {
     {"exit", CmdExit, 0, 0},
     // f
     {"flush", CmdFlush, 0, 0},
+    {"filter", CmdFilter, 0, 0},
     {"flash", CmdFlash, 0, 0},
     // g
     {"goto", CmdGoto, 0, 0},
@@ -59,6 +61,8 @@ const CommandRow kCommandRows[] = {
     {"leave", CmdPart, 0, 0},
     {"linesep", CmdLinesep, 0, 0},
     {"list", CmdList, 0, 0},
+    {"loadbuf", CmdLoadbuf, 0, 0},
+    {"log", CmdLog, 0, 0},
     // m
     {"me", CmdMe, 0, 0},
     {"msg", CmdMsg, 0, 0},
@@ -84,6 +88,7 @@ const CommandRow kCommandRows[] = {
     {"rline", CmdAline, LCK_REPLACE, 0},
     {"ruser", CmdRuser, 0, 0},
     // s
+    {"savebuf", CmdSavebuf, 0, 0},
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
