@@ -2,6 +2,7 @@
 #include "commands/handlers.h"
 #include "commands/output.h"
 #include "commands/play.h"
+#include "commands/wincmds.h"
 #include "commands/buffercmds.h"
 #include "commands/customwin.h"
 #include "commands/users.h"
@@ -25,8 +26,13 @@ const CommandRow kCommandRows[] = {
     {"aline", CmdAline, LCK_ADD, 0},
     // b
     {"ban", CmdBan, 0, 0},
+    {"background", CmdBackground, 0, 0},
     // c
     {"channel", CmdChannel, 0, 0},
+    {"clear", CmdClear, 0, 0},
+    {"clearall", CmdClear, 0, CRF_NO_WINDOW},
+    {"close", CmdClose, 0, 0},
+    {"closemsg", CmdClosemsg, 0, 0},
     {"clipboard", CmdClipboard, 0, 0},
     {"cline", CmdAline, LCK_COLOUR, 0},
     {"ctcp", CmdCtcp, 0, 0},
@@ -38,12 +44,14 @@ const CommandRow kCommandRows[] = {
     {"dlevel", CmdDlevel, 0, 0},
     {"dline", CmdAline, LCK_DELETE, 0},
     {"dns", CmdDns, 0, 0},
+    {"dqwindow", CmdDqwindow, 0, 0},
     // e
     {"echo", CmdEcho, 0, 0},
     {"editbox", CmdEditbox, 0, 0},
     {"exit", CmdExit, 0, 0},
     // f
     {"flush", CmdFlush, 0, 0},
+    {"font", CmdFont, 0, 0},
     {"filter", CmdFilter, 0, 0},
     {"flash", CmdFlash, 0, 0},
     // g
@@ -86,6 +94,7 @@ const CommandRow kCommandRows[] = {
     {"return", CmdReturn, 0, 0},
     {"rlevel", CmdRlevel, 0, 0},
     {"rline", CmdAline, LCK_REPLACE, 0},
+    {"renwin", CmdRenwin, 0, 0},
     {"ruser", CmdRuser, 0, 0},
     // s
     {"savebuf", CmdSavebuf, 0, 0},
@@ -93,7 +102,13 @@ const CommandRow kCommandRows[] = {
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
     {"sline", CmdAline, LCK_SELECT, 0},
+    {"showwyst", CmdShowwyst, 0, 0},
+    {"strip", CmdStrip, 0, 0},
+    // t
+    {"timestamp", CmdTimestamp, 0, 0},
+    {"titlebar", CmdTitlebar, 0, 0},
     // u
+    {"url", CmdUrl, 0, 0},
     {"unset", CmdUnset, 0, 0},
     {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
     {"ulist", CmdUlist, 0, 0},
