@@ -148,18 +148,17 @@ CommandResult CmdEditbox(const CommandCall& call) {
   int i = 1;
   if (!HasWord(call, i)) return Fail(call, CE_INSUFFICIENT_PARAMS);
   HWND window = nullptr;
-  bool append = false, submit = false;
+  bool append = false, submit = false, chosen = false;
   const char* word = WordAt(call, i);
   if (word[0] == '-') {
-    if (std::strchr(word, 'a')) window = gActiveChild != nullptr ? gActiveChild : nullptr;
+    if (std::strchr(word, 'a')) window = gActiveChild;
     else if (std::strchr(word, 's')) window = gStatusWnd;
-    bool chosen = std::strchr(word, 'a') || std::strchr(word, 's');
+    chosen = std::strchr(word, 'a') || std::strchr(word, 's');
     append = std::strchr(word, 'p') != nullptr;
     submit = std::strchr(word, 'n') != nullptr;
     ++i;
-    if (chosen && window == nullptr) return Fail(call, CE_INVALID_WINDOW);
   }
-  if (window == nullptr) {
+  if (!chosen) {
     word = WordAt(call, i);
     if (word[0] == '=') {
       if (word[1] == '\0') return Fail(call, CE_INVALID_PARAMS);

@@ -2,6 +2,7 @@
 // core; their status lines are printed framed in the "Info text" colour when the command shows them.
 #include "commands/wincmds.h"
 
+#include "commands/commands.h"
 #include "commands/echo.h"
 #include "commands/output.h"
 #include "core/background.h"
@@ -364,22 +365,27 @@ CommandResult CmdBackground(const CommandCall& call) {
   const bool remove = Has(switches, 'x');
   BarPicture* bar = nullptr;
   WindowInfo* record = nullptr;
+  bool chosen = true;
   if (Has(switches, 'a')) {
     record = FindWindowByHandle(call.window);
-  } else if (Has(switches, 's') || Has(switches, 'g') || Has(switches, 'd')) {
-    HWND window = Has(switches, 's') ? gStatusWnd : Has(switches, 'g') ? gFingerWnd : gMessageWnd;
-    if (Has(switches, 'd') && (Has(switches, 's') || Has(switches, 'g'))) window = Has(switches, 's') ? gStatusWnd : gFingerWnd;
-    record = window != nullptr ? FindWindowByHandle(window) : nullptr;
-    if (record == nullptr) return Fail(call, CE_INVALID_PARAMS);
+  } else if (Has(switches, 's')) {
+    record = gStatusWnd != nullptr ? FindWindowByHandle(gStatusWnd) : nullptr;
+  } else if (Has(switches, 'g')) {
+    record = gFingerWnd != nullptr ? FindWindowByHandle(gFingerWnd) : nullptr;
   } else if (Has(switches, 'm')) {
     record = gMdiClientInfo;
+  } else if (Has(switches, 'd')) {
+    record = gMessageWnd != nullptr ? FindWindowByHandle(gMessageWnd) : nullptr;
   } else if (Has(switches, 'l')) {
     bar = &gToolbarPicture;
   } else if (Has(switches, 'u')) {
     bar = &gToolButtonsPicture;
   } else if (Has(switches, 'h')) {
     bar = &gSwitchbarPicture;
+  } else {
+    chosen = false;
   }
+  if (chosen && bar == nullptr && record == nullptr) return Fail(call, CE_INVALID_PARAMS);
   std::string path;
   if (bar != nullptr) {
     if (remove) {
@@ -422,7 +428,7 @@ CommandResult CmdBackground(const CommandCall& call) {
   if (!FileExists(path.c_str())) return Fail(call, CE_NO_SUCH_FILE, path.c_str());
   if (!SetBackgroundPicture(record->hwnd, path.c_str())) return ReportText("* /background: unable to load '" + path + "'");
   if (record == gMdiClientInfo) {
-    InvalidateRect(record->hwnd, nullptr, TRUE);
+    PaintPictureWindow(record);
     UpdateWindow(record->hwnd);
     UpdateWindow(gMainWnd);
   } else {

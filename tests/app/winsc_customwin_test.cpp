@@ -266,6 +266,10 @@ TEST_F(CustomWindowTest, EditboxFillsAndSubmits) {
   EXPECT_STREQ(text, "hello ");
   EXPECT_EQ(Run("editbox =nobody text"), "* /editbox: no such nick");
   EXPECT_EQ(Run("editbox = text"), "* /editbox: invalid parameters");
+  // n presses Enter in the input line once the command is done: the line runs as typed.
+  ASSERT_EQ(Run("editbox -n @in /echo @in submitted"), "");
+  ASSERT_TRUE(RunLoopUntil([this] { return !Lines("@in").empty() && Lines("@in").back() == "submitted"; }, 3000,
+                           "the submitted line"));
   ASSERT_EQ(Run("window @noinput"), "");
   EXPECT_EQ(Run("editbox @noinput text"), "* /editbox: invalid window");
 }
