@@ -274,6 +274,23 @@ TEST_F(CustomWindowTest, EditboxFillsAndSubmits) {
   EXPECT_EQ(Run("editbox @noinput text"), "* /editbox: invalid window");
 }
 
+TEST_F(CustomWindowTest, FlashOnlyWhileInactive) {
+  HWND active = gAppActive;
+  gAppActive = nullptr;
+  ASSERT_EQ(Run("flash -w new mail"), "");
+  ASSERT_NE(gFlashPending, nullptr);
+  EXPECT_STREQ(gFlashPending->text, "Wyst new mail");
+  EXPECT_EQ(gFlashPending->value, 2);
+  ASSERT_EQ(Run("flash -b other"), "");
+  ASSERT_NE(gFlashPending, nullptr);
+  EXPECT_STREQ(gFlashPending->text, "Wyst other");
+  EXPECT_EQ(gFlashPending->value, 1);
+  gAppActive = gMainWnd;
+  ASSERT_EQ(Run("flash again"), "");
+  EXPECT_EQ(gFlashPending, nullptr);
+  gAppActive = active;
+}
+
 TEST_F(CustomWindowTest, PictureOfSideListWindow) {
   ASSERT_EQ(Run("window -l14 @colours 10 10 460 260"), "");
   WindowInfo* record = FindWindowByName("@colours");
