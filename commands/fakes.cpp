@@ -5,8 +5,6 @@
 #include "core/util.h"
 #include "script/script.h"
 
-int gFilteredCount = 0;
-PlayRequest* gPlayQueue = nullptr;
 ListNode* gSoundQueue = nullptr;
 ListNode* gDdeQueue = nullptr;
 ListNode* gCollectedMenuLines = nullptr;
@@ -64,8 +62,6 @@ void BuildNotifyPopup() {}
 void BuildLinksPopup() {}
 void BuildCustomWindowPopup(WindowInfo*) {}
 
-void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
-void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
 int PlaySoundFile(const char* file, char*, int) {
   NoteFakeCall("PlaySoundFile", file);
   return 0;
@@ -86,6 +82,5 @@ void ClearPictureWindow(WindowInfo*, int) {}
 void PaintPictureWindow(WindowInfo*) { NoteFakeCall("PaintPictureWindow"); }
 void GrowPictureBitmap(WindowInfo*) {}
 void FreeBitmapCache(int) { NoteFakeCall("FreeBitmapCache"); }
-void DrawCodedText(HDC, const RECT*, const char*) {}
 // stand-in until the real one lands
 void ClearEventText() { NoteFakeCall("ClearEventText"); }
