@@ -24,6 +24,9 @@ enum PopupKind : int {
   PK_SERVER = 10,
   PK_MENUBAR = 11,
   PK_TRAY = 12,
+  PK_BACKGROUND = 13,
+  PK_TOOLBAR = 14,
+  PK_SWITCHBAR = 15,
 };
 
 // Passes of FireEvent.
@@ -179,8 +182,11 @@ int ActivateWindowMenuItem(int id);
 int OpenHelpMenuItem(WPARAM wParam);
 void UpdateHelpMenu();
 void UpdateWindowMenu();
-void RebuildMenubarPopup(int redraw, int create);
+void RebuildMenubarPopup(int fill, int redraw);
 void ClosePopupMenus();
+// Appends the scripts' menu sections named for the popup to menu (kind SMK_POPUP), tells whether one
+// exists (SMK_ANY_SECTION), or collects a mouse event's lines into gCollectedMenuLines; 1 when a section
+// matched.
 int AppendScriptMenus(HMENU menu, const char* name, int kind);
 void SetConnectMenuText(const char* text);
 void ShowBackgroundPopup(LPARAM point);

@@ -12,14 +12,9 @@ ScriptTimer* gScriptTimers = nullptr;
 ListNode* gSoundQueue = nullptr;
 ListNode* gPerformList = nullptr;
 ListNode* gDdeQueue = nullptr;
-ListNode* gCollectedMenuLines = nullptr;
 ListNode* gEventSounds = nullptr;
 ListNode* gFileHandles = nullptr;
 int gDdeIdleCount = 0;
-HMENU gPopupMenu = nullptr;
-HMENU gMenubarPopup = nullptr;
-int gPopupKind = PK_NONE;
-ScriptFile* gPopupFiles = nullptr;
 
 // Fires CONNECT as the perform runner does first; the perform lines themselves are not run yet.
 void RunPerformOnConnect() {
@@ -29,41 +24,14 @@ void RunPerformOnConnect() {
     FireEvent("CONNECT", EP_ON);
   }
 }
-int RunFunctionKey(const char* name) {
-  NoteFakeCall("RunFunctionKey", name);
-  return 0;
-}
 int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
 void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
 void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
-void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
-void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
-void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
 void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
 const char* GetEventSound(int, char*) { return nullptr; }
 
-int HandlePopupCommand(HWND, int) { return 0; }
-int ActivateWindowMenuItem(int) { return 0; }
-int OpenHelpMenuItem(WPARAM) { return 0; }
-void UpdateHelpMenu() { NoteFakeCall("UpdateHelpMenu"); }
-void UpdateWindowMenu() { NoteFakeCall("UpdateWindowMenu"); }
-void RebuildMenubarPopup(int, int) { NoteFakeCall("RebuildMenubarPopup"); }
-void ClosePopupMenus() { NoteFakeCall("ClosePopupMenus"); }
-int AppendScriptMenus(HMENU, const char*, int) { return 0; }
-void SetConnectMenuText(const char* text) { NoteFakeCall("SetConnectMenuText", text); }
-void ShowBackgroundPopup(LPARAM) { NoteFakeCall("ShowBackgroundPopup"); }
-int ShowPopupMenu(HWND, int, LPARAM) { return 0; }
-void BuildStatusPopup() {}
-void BuildChannelPopup() {}
-void BuildQueryPopup() {}
-void BuildNicklistPopup() {}
-void BuildChannelsListPopup() {}
-void BuildFingerPopup() {}
 void BuildUrlListPopup() {}
-void BuildNotifyPopup() {}
-void BuildLinksPopup() {}
-void BuildCustomWindowPopup(WindowInfo*) {}
 
 void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).c_str()); }
 void DropTimers(int) { NoteFakeCall("DropTimers"); }

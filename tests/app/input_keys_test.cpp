@@ -179,8 +179,9 @@ TEST_F(HookKeys, AFunctionKeyWithoutAnAliasGoesOn) {
   SetFocus(input);
   gFakeCalls.clear();
   Chord(input, {VK_SHIFT}, VK_F5);
-  EXPECT_TRUE(Noted("HasAlias:sF5 "));
-  EXPECT_FALSE(Noted("RunFunctionKey:sF5 "));
+  int beeps = BeepsSoFar();
+  Chord(input, {VK_SHIFT}, VK_F5);
+  EXPECT_EQ(BeepsSoFar(), beeps);  // no alias: the key goes on, and nothing beeps
 }
 
 const DialogItemTemplate kDialogItems[] = {{"edit", 101, "", WS_TABSTOP | WS_BORDER, 10, 10, 100, 12, 0}};
