@@ -190,6 +190,9 @@ void ClosePopupMenus();
 int AppendScriptMenus(HMENU menu, const char* name, int kind);
 void SetConnectMenuText(const char* text);
 void ShowBackgroundPopup(LPARAM point);
+void ShowServerPopup();                   // the toolbar's setup button
+void ShowToolbarPopup(LPARAM point);      // empty toolbar space
+void ShowSwitchbarPopup(LPARAM point);    // empty switchbar space
 int ShowPopupMenu(HWND window, int kind, LPARAM point);
 void BuildStatusPopup();
 void BuildChannelPopup();

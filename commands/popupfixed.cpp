@@ -1,12 +1,15 @@
-// The fixed popups of the channels list, finger, notify list and links windows and of the empty
-// background, with what their items do.
+// The fixed popups of the channels list, finger, notify list and links windows, the server list, the
+// bars, the empty background and the tray, with what their items do.
 #include "commands/popups.h"
 
 #include "commands/standins.h"
 #include "core/background.h"
+#include "core/config.h"
 #include "core/core.h"
 #include "core/menucmd.h"
 #include "core/options.h"
+#include "core/settings.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
@@ -14,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "script/script.h"
+#include "ui/ui.h"
 
 #include <cstring>
 #include <string>
@@ -28,6 +32,10 @@ constexpr int kFingerHistoryShown = 5;
 constexpr int kLinksListId = 1061;
 constexpr int kLinksTextId = 1062;
 constexpr int kBackgroundStyles = 5;  // centre, fill, normal, stretch, tile
+constexpr int kServerPopupEntries = 15;
+constexpr const char* kServerMark = "SERVER:";
+constexpr int kBarDialogPlacement = 30;
+constexpr int kTrayFirstWindowId = 1227;
 
 HMENU NewPopup() {
   gPopupMenu = CreatePopupMenu();
@@ -60,6 +68,10 @@ std::string SelectedListChannel() {
 }
 
 void ChannelsListCommand(HWND window, int id) {
+  if (gChannelsListState == 0 && id == 1230) {
+    RunModalDialog(gMainWnd, IDD_LIST_CHANNELS, ListChannelsDlgProc);
+    return;
+  }
   if (gChannelsListState != 0 || (id != 1224 && id != 1225)) {
     MessageBeep(0);
     return;
@@ -138,7 +150,139 @@ void BackgroundCommand(int id) {
   }
 }
 
+// The server lines of the servers file's [servers] section, those that name a server only.
+Linklist ServerEntries() {
+  Linklist section = LoadLines(gServersFile.c_str(), "[servers]", kLinesNonEmpty);
+  Linklist servers = nullptr;
+  for (ListNode* line = section; line != nullptr; line = line->next) {
+    if (std::strstr(line->text, kServerMark) != nullptr) servers = ListAdd(servers, line->text, LIST_APPEND, 0);
+  }
+  ListFree(section);
+  return servers;
+}
+
+void ServerCommand(int id) {
+  Linklist section = LoadLines(gServersFile.c_str(), "[servers]", kLinesNonEmpty);
+  int wanted = id - kFirstPopupItemId;
+  ListNode* entry = nullptr;
+  int index = 0;
+  for (ListNode* line = section; line != nullptr && entry == nullptr; line = line->next) {
+    if (std::strstr(line->text, kServerMark) == nullptr) continue;
+    if (index++ == wanted) entry = line;
+  }
+  if (entry == nullptr) {
+    ListFree(section);
+    return;
+  }
+  ListFree(gServerGroup);
+  gServerGroup = ListAdd(static_cast<Linklist>(nullptr), entry->text, LIST_APPEND, 0);
+  if (gMoveServerTop) {
+    section = ListMoveToFront(section, entry);
+    SaveLines(gServersFile.c_str(), "[servers]", section);
+  }
+  ListFree(section);
+  char buffer[kSettingsTextSize] = "";
+  NextServerInGroup(buffer, sizeof buffer);
+  RunCommandLine(gStatusWnd, "/server", nullptr, LK_TYPED);
+}
+
+void SelectBarPicture(BarPicture* picture, HWND window, const char* title) {
+  const std::string start = !picture->path.empty() ? picture->path : gPicsDir + "*.bmp";
+  std::snprintf(gFileBuf, sizeof gFileBuf, "%s", start.c_str());
+  if (RunFileDialog(window, FDM_OPEN, title, kBarDialogPlacement) == 0) return;
+  gPicsDir = gFileBuf;
+  const std::string path = std::string(gFileBuf) + gFileBuf2;
+  if (!SetBarPicture(picture, path.c_str(), 1)) MessageBeep(0);
+}
+
+void BarCommand(int kind, int id) {
+  const bool buttons = kind == PK_TOOLBAR && (id == 1226 || id == 1227);
+  BarPicture* picture = kind == PK_SWITCHBAR ? &gSwitchbarPicture : buttons ? &gToolButtonsPicture : &gToolbarPicture;
+  HWND window = kind == PK_SWITCHBAR ? gSwitchbarWnd : gToolbarWnd;
+  if (id == 1224 || id == 1226) {
+    if (kind == PK_SWITCHBAR && id != 1224) return;
+    SelectBarPicture(picture, window, buttons ? "Wyst Select Buttons" : "Wyst Select Background");
+  } else if (id == 1225 || (id == 1227 && kind == PK_TOOLBAR)) {
+    ClearBarPicture(picture, 1);
+  }
+}
+
+void BringBack(HWND window) {
+  if (IsMdiChild(window)) {
+    ShowWindow(gMainWnd, SW_SHOW);
+    SetForegroundWindow(gMainWnd);
+    UpdateTrayIcon(TRAY_DELETE);
+  }
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOW);
+  BringWindowToTop(window);
+  SetForegroundWindow(window);
+  SetFocus(window);
+}
+
+// The tray menu's window list: the channel windows, then the query windows, in window-list order.
+HWND TrayListWindow(int index) {
+  for (int type : {WT_CHANNEL, WT_QUERY}) {
+    for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
+      if (record->type != type || record->hwnd == nullptr) continue;
+      if (index-- == 0) return record->hwnd;
+    }
+  }
+  return nullptr;
+}
+
+void TrayCommand(int id) {
+  if (gPopupMenu == nullptr || !IsMenu(gPopupMenu)) return;
+  if (id == 1224) {
+    PostMessage(gMainWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (id == 1226) {
+    if (gStatusWnd != nullptr) BringBack(gStatusWnd);
+  } else if (id >= kTrayFirstWindowId) {
+    HWND window = TrayListWindow(id - kTrayFirstWindowId);
+    WindowInfo* record = FindWindowByHandle(window);
+    char text[kSettingsTextSize] = "";
+    GetMenuString(gPopupMenu, static_cast<UINT>(id), text, sizeof text, MF_BYCOMMAND);
+    if (record != nullptr && CompareNoCase(record->name.c_str(), text) == 0) BringBack(window);
+  }
+}
+
+void ShowBarPopup(HWND bar, int kind, LPARAM point) {
+  ClosePopupMenus();
+  HMENU menu = NewPopup();
+  if (menu == nullptr || bar == nullptr) return;
+  AppendMenu(menu, MF_STRING, 1224, "&Select...");
+  AppendMenu(menu, MF_STRING, 1225, "&None");
+  if (kind == PK_TOOLBAR) {
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, MF_STRING, 1226, "&Buttons...");
+    AppendMenu(menu, MF_STRING, 1227, "N&one");
+  }
+  ShowPopupMenu(bar, kind, point);
+}
+
 }  // namespace
+
+void ShowServerPopup() {
+  Linklist servers = ServerEntries();
+  Linklist definitions = nullptr;
+  int count = 0;
+  for (ListNode* line = servers; line != nullptr && count < kServerPopupEntries; line = line->next, ++count) {
+    std::string description(line->text, static_cast<size_t>(std::strstr(line->text, kServerMark) - line->text));
+    for (char& c : description) {
+      if (c == ':') c = ',';
+    }
+    definitions = ListAdd(definitions, (description + ":!").c_str(), LIST_APPEND, 0);
+  }
+  ListFree(servers);
+  ClosePopupMenus();
+  ClearMenuItemIds();
+  gPopupMenu = BuildPopupFromLines(definitions);
+  ListFree(definitions);
+  if (!ShowPopupMenu(gMainWnd, PK_SERVER, 0)) MessageBeep(0);
+}
+
+void ShowToolbarPopup(LPARAM point) { ShowBarPopup(gToolbarWnd, PK_TOOLBAR, point); }
+void ShowSwitchbarPopup(LPARAM point) { ShowBarPopup(gSwitchbarWnd, PK_SWITCHBAR, point); }
 
 void BuildChannelsListPopup() {
   HMENU menu = NewPopup();
@@ -149,6 +293,8 @@ void BuildChannelsListPopup() {
   }
   AppendMenu(menu, MF_STRING, 1224, "&Join channel");
   AppendMenu(menu, MF_STRING, 1225, "&List users");
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, MF_STRING, 1230, "&Options...");
 }
 
 void BuildFingerPopup() {
@@ -214,6 +360,10 @@ void HandleFixedPopupCommand(HWND window, int kind, int id) {
     case PK_NOTIFY: NotifyCommand(id); break;
     case PK_LINKS: LinksCommand(id); break;
     case PK_BACKGROUND: BackgroundCommand(id); break;
+    case PK_SERVER: ServerCommand(id); break;
+    case PK_TOOLBAR:
+    case PK_SWITCHBAR: BarCommand(kind, id); break;
+    case PK_TRAY: TrayCommand(id); break;
     default: MessageBeep(0); break;
   }
 }

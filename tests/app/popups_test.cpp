@@ -8,6 +8,9 @@
 #include "commands/remote.h"
 #include "core/core.h"
 #include "core/input.h"
+#include "core/options.h"
+#include "irc/irc.h"
+#include "script/script.h"
 #include "core/pending.h"
 #include "core/settings.h"
 #include "core/window.h"
@@ -51,6 +54,9 @@ class Popups : public WystAppTest {
                   "n5=/echo voice one\nn6=/echo voice two\nn7=}\nn8=Last:/echo last\nn9=:no item\nn10=Empty title: \n"
                   "[lpopup]\nn0=Whois:/echo whois $1-\n[qpopup]\nn0=Ask:/echo ask $1\n"
                   "[bpopup]\nn0=Tools\nn1=Time:/echo menubar $1\n");
+    std::string servers = "[servers]\n";
+    for (int n = 0; n < 17; ++n) servers += "n" + std::to_string(n) + "=Net " + std::to_string(n) + "SERVER:127.0.0.1:1\n";
+    WriteHomeFile("servers.ini", servers);
   }
   void SetUp() override {
     WystAppTest::SetUp();
@@ -295,6 +301,40 @@ TEST_F(Popups, TheHelpMenuListsHelpAndTextFiles) {
   }
   EXPECT_TRUE(listed);
   EXPECT_EQ(OpenHelpMenuItem(381), 0);
+}
+
+TEST_F(Popups, TheServerPopupOffersFifteenServersAndMovesTheChosenOneUp) {
+  gMoveServerTop = 1;
+  gChoose = "Net 3";
+  ShowServerPopup();
+  RunLoopFor(50);
+  EXPECT_EQ(gShown.size(), 15u);
+  ASSERT_NE(gServerGroup, nullptr);
+  EXPECT_EQ(std::string(gServerGroup->text).rfind("Net 3SERVER:127.0.0.1:1", 0), 0u) << gServerGroup->text;
+  EXPECT_EQ(gServerGroup->next, nullptr);
+  EXPECT_EQ(ReadHomeFile("servers.ini").find("n0=Net 3SERVER:127.0.0.1:1"), ReadHomeFile("servers.ini").find("n0="));
+  RunCommandLine(gStatusWnd, "/disconnect", nullptr, LK_TYPED);
+}
+
+TEST_F(Popups, TheNotifyPopupIsTheQueryPopupAndItsOwnItems) {
+  BuildNotifyPopup();
+  gShown.clear();
+  FindItem(gPopupMenu, "");
+  EXPECT_EQ(gShown, (std::vector<std::string>{"Ask", "-", "&Remove", "-", "&Update", "&Options"}));
+  gPopupKind = PK_NOTIFY;
+  EXPECT_EQ(HandlePopupCommand(gStatusWnd, 1221), 1);  // no row: nothing, silently
+  EXPECT_EQ(gPopupKind, PK_NONE);
+}
+
+TEST_F(Popups, TheBackgroundPopupChecksTheCurrentStyle) {
+  ASSERT_NE(gMdiClientInfo, nullptr);
+  gMdiClientInfo->bgStyle = 3;
+  gChoose = "";
+  ShowBackgroundPopup(MAKELPARAM(20, 20));
+  EXPECT_EQ(gPopupKind, PK_BACKGROUND);
+  EXPECT_EQ(gShown, (std::vector<std::string>{"&Select...", "&None", "-", "&Center", "&Fill", "N&ormal", "St&retch", "&Tile"}));
+  EXPECT_NE(GetMenuState(gPopupMenu, 1229, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(GetMenuState(gPopupMenu, 1228, MF_BYCOMMAND) & MF_CHECKED, 0u);
 }
 
 }  // namespace
