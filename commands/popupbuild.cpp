@@ -16,7 +16,6 @@
 
 HMENU gPopupMenu = nullptr;
 HMENU gMenubarPopup = nullptr;
-HMENU gMenubarPlaceholder = nullptr;
 ListNode* gCollectedMenuLines = nullptr;
 
 namespace {
@@ -107,7 +106,7 @@ void AppendLineItem(HMENU menu, ListNode* line) {
 
 HMENU BuildPopupMenu(int depth) {
   const bool inSection = gPopupBuild.remoteMode == RM_SECTION;
-  HMENU menu = inSection && depth == 0 && gPopupBuild.target != nullptr ? gPopupBuild.target : CreatePopupMenu();
+  HMENU menu = depth == 0 && gPopupBuild.target != nullptr ? gPopupBuild.target : CreatePopupMenu();
   if (menu == nullptr) return nullptr;
   while (gPopupBuild.line != nullptr) {
     ListNode* line = gPopupBuild.line;
@@ -225,7 +224,8 @@ HMENU AppendScriptSections(HMENU menu, const char* name, int mode, bool* found) 
         *found = gCollectedMenuLines != nullptr;
         return nullptr;
       }
-      if (!appended && menu != nullptr && !EndsWithSeparator(menu)) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+      if (!appended && menu != nullptr && GetMenuItemCount(menu) > 0 && !EndsWithSeparator(menu))
+        AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
       appended = true;
       gPopupBuild.line = first;
       gPopupBuild.braceDepth = 0;
@@ -262,7 +262,7 @@ UINT MenubarPosition(bool& replace) {
   int count = GetMenuItemCount(gMainMenu);
   if (static_cast<int>(position) > count) position = static_cast<UINT>(count);
   HMENU there = GetSubMenu(gMainMenu, static_cast<int>(position));
-  replace = there != nullptr && (there == gMenubarPopup || there == gMenubarPlaceholder);
+  replace = there != nullptr && there == gMenubarPopup;
   return position;
 }
 
@@ -388,49 +388,33 @@ void BuildCustomWindowPopup(WindowInfo* record) {
   if (first != nullptr) gPopupMenu = BuildPopupFromLines(first);
 }
 
+// The script menu keeps one handle while it stands in the bar: the bar's open title fills the very popup
+// it is about to show, so the menu is emptied and filled in place instead of being replaced.
 void RebuildMenubarPopup(int fill, int redraw) {
-  bool replace = false;
-  UINT position = MenubarPosition(replace);
-  HMENU there = gMainMenu != nullptr ? GetSubMenu(gMainMenu, static_cast<int>(position)) : nullptr;
-  if (gMenubarPlaceholder != nullptr) {
-    if (there == gMenubarPlaceholder) {
-      DeleteMenu(gMainMenu, position, MF_BYPOSITION);  // destroys it
-      replace = false;
-    } else {
-      DestroyMenu(gMenubarPlaceholder);
-    }
-    gMenubarPlaceholder = nullptr;
-  }
-  if (gMenubarPopup != nullptr) {
-    if (replace) {
-      // The bar's item takes the placeholder; the platform destroys the popup it replaces.
-      gMenubarPlaceholder = CreatePopupMenu();
-      ModifyMenu(gMainMenu, position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(gMenubarPlaceholder), "empty");
-    } else {
+  bool inBar = false;
+  UINT position = MenubarPosition(inBar);
+  ClearMenuItemIds();
+  Linklist lines = GetPopupLines(PT_MENUBAR);
+  if (lines == nullptr && !AppendScriptMenus(nullptr, kMenubarName, SMK_ANY_SECTION)) {
+    if (inBar) {
+      DeleteMenu(gMainMenu, position, MF_BYPOSITION);  // destroys the popup
+      DrawMenuBar(gMainWnd);
+    } else if (gMenubarPopup != nullptr) {
       DestroyMenu(gMenubarPopup);
     }
     gMenubarPopup = nullptr;
-  }
-  ClearMenuItemIds();
-  Linklist lines = GetPopupLines(PT_MENUBAR);
-  HMENU menu = nullptr;
-  if (lines != nullptr || AppendScriptMenus(nullptr, kMenubarName, SMK_ANY_SECTION)) {
-    if (fill) {
-      StartBuild(lines);
-      if (lines != nullptr) menu = BuildPopupMenu(0);
-      bool found = false;
-      menu = AppendScriptSections(menu, kMenubarName, SMK_POPUP, &found);
-    } else {
-      menu = CreatePopupMenu();
-    }
-  }
-  if (menu == nullptr) {
-    if (replace) {
-      DeleteMenu(gMainMenu, position, MF_BYPOSITION);
-      gMenubarPlaceholder = nullptr;
-      DrawMenuBar(gMainWnd);
-    }
     return;
+  }
+  HMENU menu = gMenubarPopup != nullptr ? gMenubarPopup : CreatePopupMenu();
+  if (menu == nullptr) return;
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  if (fill) {
+    StartBuild(lines);
+    gPopupBuild.target = menu;
+    if (lines != nullptr) BuildPopupMenu(0);
+    gPopupBuild.target = nullptr;
+    bool found = false;
+    AppendScriptSections(menu, kMenubarName, SMK_POPUP, &found);
   }
   std::string title = "Commands";
   if (lines != nullptr && std::strchr(lines->text, ':') == nullptr && lines->next != nullptr &&
@@ -438,9 +422,8 @@ void RebuildMenubarPopup(int fill, int redraw) {
     title = lines->text;
   gMenubarPopup = menu;
   if (gMainMenu == nullptr) return;
-  if (replace) {
+  if (inBar) {
     ModifyMenu(gMainMenu, position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(menu), title.c_str());
-    gMenubarPlaceholder = nullptr;
   } else {
     InsertMenu(gMainMenu, position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(menu), title.c_str());
   }

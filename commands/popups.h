@@ -33,7 +33,6 @@ void ReloadEditedPopupFiles();
 void SavePopupFile(const char* newPath, int type);
 
 // Menu building.
-extern HMENU gMenubarPlaceholder;
 // Ends the title in place and returns the command; null when the line makes no item.
 char* SplitPopupItem(char* text);
 void ClearMenuItemIds();
