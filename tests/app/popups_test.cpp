@@ -202,6 +202,26 @@ TEST_F(Popups, MouseEventsOfACustomWindowAreCollectedAndSkippedByItsPopup) {
   EXPECT_EQ(lines, (std::vector<std::string>{"{", "/echo double", "}"}));
 }
 
+TEST_F(Popups, ACustomWindowRunsItsMouseBlocksAndItsPopupFileIsUnloadedAfterItsItem) {
+  LoadScript("custom.wys", "menu @w {\ndclick {\n/echo double one\n/echo double two\n}\nItem:/echo item\n}\n");
+  HWND window = CreateWindowOfType("@w", WT_CUSTOM, 0);
+  ASSERT_NE(window, nullptr);
+  WindowInfo* record = FindWindowByHandle(window);
+  EXPECT_EQ(FireMenuMouseEvent(record, MME_DCLICK, -1), 1);  // looked up under the window's name
+  EXPECT_TRUE(Shows(gStatusWnd, "double one")) << WindowText(gStatusWnd);  // /echo prints there for now
+  EXPECT_TRUE(Shows(gStatusWnd, "double two"));
+  EXPECT_FALSE(Choose(window, "Item"));  // no popup name: no popup
+  record->popupName = "@w";
+  ASSERT_TRUE(Choose(window, "Item"));
+  EXPECT_TRUE(Shows(gStatusWnd, "item"));
+  WriteHomeFile("cw.txt", "sclick:/echo single\nFile item:/echo from the file\n");
+  record->popupName = HomePath("cw.txt");
+  ASSERT_TRUE(Choose(window, "File item"));
+  EXPECT_EQ(gShown, (std::vector<std::string>{"File item"}));
+  EXPECT_TRUE(Shows(gStatusWnd, "from the file"));
+  EXPECT_EQ(FindPopupFile(PT_CUSTOM), nullptr);
+}
+
 TEST_F(Popups, SplittingDefinitionLines) {
   struct Case {
     const char* line;
