@@ -50,6 +50,7 @@ class Popups : public WystAppTest {
  protected:
   void Prepare() override {
     WriteHomeFile("popups.ini",
+                  "[mpopup]\nn0=-\nn1=%nothere:/echo dropped\nn2=Status item:/echo status item\nn3=-\nn4=-\nn5=Tail:/echo tail\n"
                   "[cpopup]\nn0=Say hello:/echo said hello in $chan\nn1=-\nn2=Modes\nn3=.Op:/echo op\nn4=.Voice {\n"
                   "n5=/echo voice one\nn6=/echo voice two\nn7=}\nn8=Last:/echo last\nn9=:no item\nn10=Empty title: \n"
                   "[lpopup]\nn0=Whois:/echo whois $1-\n[qpopup]\nn0=Ask:/echo ask $1\n"
@@ -96,7 +97,7 @@ TEST_F(Popups, EveryTypeLoadsItsSectionOfPopupsIniAndTheNamesGoBack) {
     ASSERT_NE(file, nullptr) << type;
     EXPECT_EQ(file->path, HomePath("popups.ini"));
   }
-  EXPECT_EQ(GetPopupLines(PT_STATUS), nullptr);
+  EXPECT_EQ(GetPopupLines(PT_CUSTOM), nullptr);
   ASSERT_NE(GetPopupLines(PT_QUERY), nullptr);
   EXPECT_STREQ(GetPopupLines(PT_QUERY)->text, "Ask:/echo ask $1");
   WriteHomeFile("Other.TXT", "[cpopup]\nWhole:/echo whole\n");
@@ -181,8 +182,8 @@ TEST_F(Popups, ScriptMenuSectionsJoinThePopupsTheyName) {
   EXPECT_EQ(gShown, (std::vector<std::string>{"Ask", "-", "Everywhere"}));
   ASSERT_TRUE(Choose(query, "Ask"));
   EXPECT_TRUE(Shows(query, "ask bob")) << WindowText(query);
-  ASSERT_TRUE(Choose(gStatusWnd, "From script"));
-  EXPECT_EQ(gShown, (std::vector<std::string>{"From script", "Everywhere"}));
+  ASSERT_TRUE(Choose(gStatusWnd, "From script"));  // a leading or repeated separator and an empty title add nothing
+  EXPECT_EQ(gShown, (std::vector<std::string>{"Status item", "-", "Tail", "-", "From script", "Everywhere"}));
 }
 
 TEST_F(Popups, MouseEventsOfACustomWindowAreCollectedAndSkippedByItsPopup) {
@@ -264,13 +265,16 @@ TEST_F(Popups, TheMenubarMenuTakesItsTitleAndRunsInTheActiveWindow) {
 }
 
 TEST_F(Popups, FunctionKeysRunTheirAliasesWithTheWindowsNick) {
-  LoadScript("keys.wys", "alias F5 /echo key $1\nalias -l F2 /echo local\n");
+  LoadScript("keys.wys", "alias F5 /echo key $1\nalias F2 /helper\nalias -l helper /echo local helper\n");
   HWND query = CreateWindowOfType("dave", WT_QUERY, 0);
   gActiveChild = query;
   EXPECT_EQ(HasAlias("F5 "), 1);
   EXPECT_EQ(RunFunctionKey("F5 "), 1);
   EXPECT_TRUE(Shows(query, "key dave")) << WindowText(query);
   EXPECT_EQ(RunFunctionKey("sF5 "), 0);
+  EXPECT_EQ(RunFunctionKey("F2 "), 1);  // runs as its script, which sees its local aliases
+  EXPECT_TRUE(Shows(query, "local helper")) << WindowText(query);
+  EXPECT_EQ(gCurrentScript, nullptr);
   LoadScript("empty.wys", "alias F7\n");
   int beeps = BeepsSoFar();
   EXPECT_EQ(RunFunctionKey("F7 "), 1);
