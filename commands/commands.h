@@ -189,6 +189,8 @@ void ClosePopupMenus();
 // matched.
 int AppendScriptMenus(HMENU menu, const char* name, int kind);
 void SetConnectMenuText(const char* text);
+// The finger item of the menu bar for a query that starts (1) or ends (0).
+void SetFingerMenuItem(int fingering);
 void ShowBackgroundPopup(LPARAM point);
 void ShowServerPopup();                   // the toolbar's setup button
 void ShowToolbarPopup(LPARAM point);      // empty toolbar space

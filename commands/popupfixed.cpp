@@ -72,17 +72,27 @@ void ChannelsListCommand(HWND window, int id) {
     RunModalDialog(gMainWnd, IDD_LIST_CHANNELS, ListChannelsDlgProc);
     return;
   }
-  if (gChannelsListState != 0 || (id != 1224 && id != 1225)) {
-    MessageBeep(0);
-    return;
-  }
-  std::string channel = SelectedListChannel();
+  std::string channel = gChannelsListState == 0 ? SelectedListChannel() : "";
   if (channel.empty()) {
     MessageBeep(0);
     return;
   }
-  std::string line = (id == 1224 ? "/join " : "/names ") + channel;
-  RunCommandLine(window, line.c_str(), nullptr, LK_TYPED);
+  if (id == 1224 || id == 1225) {
+    std::string line = (id == 1224 ? "/join " : "/names ") + channel;
+    RunCommandLine(window, line.c_str(), nullptr, LK_TYPED);
+  } else if (id == 1227) {
+    HWND list = ListOf(gChannelsListWnd);
+    std::string row = ListRow(list, static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)));
+    const int before = ListCount(gUrlList);
+    const int savedCatch = gCatchUrls;
+    gCatchUrls = 1;
+    CatchUrls(row.c_str(), 0);
+    gCatchUrls = savedCatch;
+    if (ListCount(gUrlList) == before) MessageBeep(0);
+  } else {
+    // Opening a row's address, the channels folder and the list file wait for their own modules.
+    MessageBeep(0);
+  }
 }
 
 void FingerCommand(int id) {
@@ -293,6 +303,15 @@ void BuildChannelsListPopup() {
   }
   AppendMenu(menu, MF_STRING, 1224, "&Join channel");
   AppendMenu(menu, MF_STRING, 1225, "&List users");
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  if (HMENU urls = CreatePopupMenu()) {
+    AppendMenu(urls, MF_STRING, 1226, "&View");
+    AppendMenu(urls, MF_STRING, 1227, "&Extract");
+    AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(urls), "&URL Address");
+  }
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, MF_STRING, 1228, "&Add to folder");
+  AppendMenu(menu, MF_STRING, 1229, "Save to &file");
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenu(menu, MF_STRING, 1230, "&Options...");
 }

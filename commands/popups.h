@@ -48,5 +48,4 @@ int RunPopupItem(HWND window, int type, int id);
 void HandleFixedPopupCommand(HWND window, int kind, int id);
 
 // Menu bar.
-void SetFingerMenuItem(int fingering);
 int OpenHelpOrTextFile(const char* name, const char* keyword);

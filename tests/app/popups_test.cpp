@@ -350,6 +350,25 @@ TEST_F(Popups, TheNotifyPopupIsTheQueryPopupAndItsOwnItems) {
   EXPECT_EQ(gPopupKind, PK_NONE);
 }
 
+TEST_F(Popups, TheChannelsListPopupWaitsForTheListing) {
+  HWND window = CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(gChannelsListWnd, window);
+  HWND list = FindWindowByHandle(window)->listWnd;
+  ASSERT_NE(list, nullptr);
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #wyst\t5\ta topic"));
+  SendMessage(list, LB_SETCURSEL, 0, 0);
+  ASSERT_TRUE(Choose(window, "", true));
+  EXPECT_EQ(gShown, (std::vector<std::string>{"&Join channel", "&List users", "-", "&URL Address", "  &View", "  &Extract", "-",
+                                              "&Add to folder", "Save to &file", "-", "&Options..."}));
+  gChannelsListState = 1;
+  int beeps = BeepsSoFar();
+  ASSERT_TRUE(Choose(window, "Retrieving channels from IRC Server...", true));
+  EXPECT_EQ(gShown, (std::vector<std::string>{"Retrieving channels from IRC Server..."}));
+  EXPECT_EQ(BeepsSoFar(), beeps + 1);
+  gChannelsListState = 0;
+}
+
 TEST_F(Popups, TheBackgroundPopupChecksTheCurrentStyle) {
   ASSERT_NE(gMdiClientInfo, nullptr);
   gMdiClientInfo->bgStyle = 3;
