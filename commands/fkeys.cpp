@@ -11,11 +11,14 @@
 #include "script/script.h"
 #include "script/texthelpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr size_t kFunctionKeyTextMax = 700;  // the command and the gathered nicks together
 
 const char* SkipBlanks(const char* text) {
   while (*text == ' ' || *text == '\t') ++text;
@@ -37,7 +40,7 @@ const char* AliasCommand(const char* line) {
 }
 
 // The selected nicks of a focused nick list, each followed by a blank, kept within the command limit.
-bool FocusedListNicks(HWND list, std::string& out) {
+bool FocusedListNicks(HWND list, size_t room, std::string& out) {
   int rows = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
   if (rows <= 0) return false;
   int count = static_cast<int>(SendMessage(list, LB_GETSELCOUNT, 0, 0));
@@ -53,7 +56,7 @@ bool FocusedListNicks(HWND list, std::string& out) {
     nick.resize(std::strlen(nick.c_str()));
     nick.erase(0, nick.find_first_not_of("@+%"));
     if (nick.empty()) continue;
-    if (out.size() + nick.size() + 1 >= static_cast<size_t>(kEvaluateBufferSize - 20)) break;
+    if (out.size() + nick.size() + 1 >= room) break;
     out += nick;
     out += ' ';
   }
@@ -85,7 +88,7 @@ int RunFunctionKey(const char* keyText) {
     switch (record->type) {
       case WT_CHANNEL:
         listFocused = record->listWnd != nullptr && GetFocus() == record->listWnd;
-        if (listFocused) ok = FocusedListNicks(record->listWnd, parameters);
+        if (listFocused) ok = FocusedListNicks(record->listWnd, kFunctionKeyTextMax - std::min(std::strlen(command), kFunctionKeyTextMax), parameters);
         break;
       case WT_QUERY:
         if (record->subType == WST_MESSAGES) {

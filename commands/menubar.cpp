@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -164,7 +165,7 @@ int OpenHelpMenuItem(WPARAM wParam) {
 
 int OpenHelpOrTextFile(const char* name, const char* keyword) {
   std::string path = gProgramDir + name;
-  if (std::string(name).find(".txt") != std::string::npos || std::string(name).find(".TXT") != std::string::npos) {
+  if (std::strstr(name, ".txt") != nullptr) {
     if (OpenInEditor(path.c_str())) return 1;
     if (gStatusWnd != nullptr) PrintSeparated(gStatusWnd, "* Unable to open '" + path + "'", gColourInfo);
     return 0;

@@ -134,7 +134,8 @@ HMENU BuildPopupMenu(int depth) {
             continue;
           }
         }
-        if (depth > 0 && SkipBlanks(line->text)[depth - 1] != '.') break;
+        const char* own = SkipBlanks(line->text);
+        if (depth > 0 && (std::strlen(own) < static_cast<size_t>(depth) || own[depth - 1] != '.')) break;
         AppendLineItem(menu, line);
       }
     }
@@ -276,6 +277,7 @@ char* SplitPopupItem(char* text) {
   while (end > text && (end[-1] == ' ' || end[-1] == '\t')) --end;
   if (end == text) return nullptr;
   if (found == '{') {
+    // The title may end right at the '{', so the block text is returned from a copy (valid until the next call).
     static thread_local std::string block;
     block = mark;
     *end = '\0';

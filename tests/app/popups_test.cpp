@@ -281,6 +281,21 @@ TEST_F(Popups, FunctionKeysRunTheirAliasesWithTheWindowsNick) {
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
 }
 
+TEST_F(Popups, AFunctionKeyInAFocusedNickListTakesTheSelectedNicks) {
+  LoadScript("keys.wys", "alias F6 /echo nicks $1- end\n");
+  HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
+  WindowInfo* record = FindWindowByHandle(channel);
+  for (const char* nick : {"@a", "+b", "c"}) SendMessage(record->listWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(nick));
+  SendMessage(record->listWnd, LB_SETSEL, TRUE, 0);
+  SendMessage(record->listWnd, LB_SETSEL, TRUE, 1);
+  gActiveChild = channel;
+  SetFocus(record->listWnd);
+  ASSERT_EQ(GetFocus(), record->listWnd);
+  EXPECT_EQ(RunFunctionKey("F6 "), 1);
+  EXPECT_TRUE(Shows(channel, "nicks a b end")) << WindowText(channel);
+  EXPECT_EQ(GetFocus(), record->inputWnd);
+}
+
 TEST_F(Popups, TheWindowMenuListsTheWindowsAndActivatesOne) {
   HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
   ActivateWindow(channel);
