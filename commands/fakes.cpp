@@ -5,36 +5,22 @@
 #include "core/util.h"
 #include "script/script.h"
 
-ListNode* gBinaryVariables = nullptr;
 int gFilteredCount = 0;
 PlayRequest* gPlayQueue = nullptr;
-ScriptTimer* gScriptTimers = nullptr;
 ListNode* gSoundQueue = nullptr;
-ListNode* gPerformList = nullptr;
 ListNode* gDdeQueue = nullptr;
 ListNode* gEventSounds = nullptr;
 ListNode* gFileHandles = nullptr;
 int gDdeIdleCount = 0;
 
-// Fires CONNECT as the perform runner does first; the perform lines themselves are not run yet.
-void RunPerformOnConnect() {
-  NoteFakeCall("RunPerformOnConnect");
-  if (gEventsOn) {
-    gHalted = 0;
-    FireEvent("CONNECT", EP_ON);
-  }
-}
 int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
 void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
-void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
 void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
 const char* GetEventSound(int, char*) { return nullptr; }
 
 void BuildUrlListPopup() {}
 
-void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).c_str()); }
-void DropTimers(int) { NoteFakeCall("DropTimers"); }
 void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
 void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
 int PlaySoundFile(const char* file, char*, int) {
@@ -48,19 +34,6 @@ int InitDde() {
 void ShutdownDde() { NoteFakeCall("ShutdownDde"); }
 void ProcessDdeQueue() { NoteFakeCall("ProcessDdeQueue"); }
 void CloseDdeConversation() { NoteFakeCall("CloseDdeConversation"); }
-
-void OnSockAccept(WPARAM, LPARAM) { NoteFakeCall("OnSockAccept"); }
-void OnSockConnect(WPARAM, LPARAM) { NoteFakeCall("OnSockConnect"); }
-void OnSockRead(WPARAM, LPARAM) { NoteFakeCall("OnSockRead"); }
-void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
-int IsScriptSocket(const ScriptSocket*) { return 0; }
-void FreeScriptSocket(ScriptSocket*) {}
-void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
-ScriptSocket* gScriptSockets = nullptr;
-int ConnectScriptSocket(ScriptSocket* record) {
-  NoteFakeCall("ConnectScriptSocket", record->address.c_str());
-  return 0;
-}
 
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;

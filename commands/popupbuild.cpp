@@ -380,7 +380,7 @@ void BuildCustomWindowPopup(WindowInfo* record) {
     return;
   }
   std::string path = record->popupName;
-  ScriptFile* file = LoadPopupFile(path.data(), PT_CUSTOM);
+  ScriptFile* file = LoadPopupFile(path.c_str(), PT_CUSTOM);
   if (file == nullptr) return;
   ClearMenuItemIds();
   int result = 0;

@@ -57,7 +57,7 @@ ScriptFile* GetEditedPopupFile() {
   return gPopupFiles;
 }
 
-ScriptFile* LoadPopupFile(char* path, int type) {
+ScriptFile* LoadPopupFile(const char* path, int type) {
   if (path == nullptr || path[0] == '\0') return nullptr;
   UnloadPopupFile(type);
   auto* record = new (std::nothrow) ScriptFile;
@@ -117,7 +117,7 @@ void LoadPopupFiles() {
     GetPrivateProfileString("pfiles", PfilesKey(type).c_str(), "", value, sizeof value, gSettingsFile.c_str());
     std::string path = value[0] != '\0' ? value : kDefaultPopupFile;
     MakeAbsolutePath(path);
-    LoadPopupFile(path.data(), type);
+    LoadPopupFile(path.c_str(), type);
   }
   for (ScriptFile* file = gPopupFiles; file != nullptr; file = file->next) {
     if (file->type != gPopupEditedType) continue;
@@ -126,14 +126,15 @@ void LoadPopupFiles() {
   }
 }
 
-void SavePopupFile(const char* newPath, int type) {
+int SavePopupFile(const char* newPath, int type) {
   ScriptFile* file = FindPopupFile(type);
-  if (file == nullptr) return;
+  if (file == nullptr) return 0;
   WaitCursor wait;
   if (newPath != nullptr) file->path = newPath;
-  SaveLines(file->path.c_str(), file->header.c_str(), file->lines);
+  const int written = SaveLines(file->path.c_str(), file->header.c_str(), file->lines);
   file->modified = 0;
   SavePopupFileList(0);
+  return written;
 }
 
 void SavePopupFileList(int saveModified) {

@@ -267,7 +267,10 @@ void ShowBarPopup(HWND bar, int kind, LPARAM point) {
     AppendMenu(menu, MF_STRING, 1226, "&Buttons...");
     AppendMenu(menu, MF_STRING, 1227, "N&one");
   }
-  ShowPopupMenu(bar, kind, point);
+  // The bars give screen points; the popup is placed from the bar's client point.
+  POINT at = {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+  ScreenToClient(bar, &at);
+  ShowPopupMenu(bar, kind, MAKELPARAM(at.x, at.y));
 }
 
 }  // namespace

@@ -7,15 +7,6 @@
 #include "core/options.h"
 #include "platform/types.h"
 
-// Kinds of popup files, with their section headers and [pfiles] keys.
-enum PopupType : int {
-  PT_STATUS = 0,
-  PT_CHANNEL = 1,
-  PT_QUERY = 2,
-  PT_NICKLIST = 3,
-  PT_MENUBAR = 4,
-  PT_CUSTOM = 5,
-};
 constexpr int kPopupFileKinds = 5;        // the types named in [pfiles]
 constexpr int kPopupLineMax = 650;        // a definition line is cut here when read
 constexpr int kFirstPopupItemId = 1224;   // built items take ids from here upward
@@ -27,10 +18,8 @@ inline int& gPopupEditedType = gPopupEditorType;  // the type the script editor 
 ScriptFile* FindPopupFile(int type);
 Linklist GetPopupLines(int type);
 ScriptFile* GetEditedPopupFile();
-ScriptFile* LoadPopupFile(char* path, int type);
 void UnloadPopupFile(int type);
 void ReloadEditedPopupFiles();
-void SavePopupFile(const char* newPath, int type);
 
 // Menu building.
 // Ends the title in place and returns the command; null when the line makes no item.

@@ -539,3 +539,8 @@ void DropUserhostActionsOf(const WindowInfo* window);
 
 // The internal address list, emptied at start-up and shut-down.
 void ClearIal();
+// Drops a nick from the internal address list unless it is still on a joined channel (purge: its
+// channel entries too); scratch holds a work buffer.
+void RemoveIalNick(const char* nick, char* scratch, int purge);
+// Set by /updatenl during a PART, KICK or QUIT event: the nick was already taken off the nick list.
+extern int gNickListUpdated;

@@ -25,6 +25,10 @@ std::string gOwnAddress;
 std::string gLastInvite;
 // stand-in until the real one lands
 void ClearIal() { NoteFakeCall("ClearIal"); }
+// stand-in until the real one lands
+void RemoveIalNick(const char* nick, char*, int) { NoteFakeCall("RemoveIalNick", nick); }
+// stand-in until the real one lands
+int gNickListUpdated = 0;
 
 // stand-in until the real one lands
 void CancelTimedUnban(const char* channel, const char* mask) {

@@ -177,8 +177,6 @@ TEST_F(HookKeys, AltZClosesTheWindowOfTheFocus) {
 TEST_F(HookKeys, AFunctionKeyWithoutAnAliasGoesOn) {
   HWND input = FindWindowByHandle(gStatusWnd)->inputWnd;
   SetFocus(input);
-  gFakeCalls.clear();
-  Chord(input, {VK_SHIFT}, VK_F5);
   int beeps = BeepsSoFar();
   Chord(input, {VK_SHIFT}, VK_F5);
   EXPECT_EQ(BeepsSoFar(), beeps);  // no alias: the key goes on, and nothing beeps

@@ -102,7 +102,7 @@ TEST_F(Popups, EveryTypeLoadsItsSectionOfPopupsIniAndTheNamesGoBack) {
   EXPECT_STREQ(GetPopupLines(PT_QUERY)->text, "Ask:/echo ask $1");
   WriteHomeFile("Other.TXT", "[cpopup]\nWhole:/echo whole\n");
   std::string path = HomePath("Other.TXT");
-  ASSERT_NE(LoadPopupFile(path.data(), PT_CHANNEL), nullptr);
+  ASSERT_NE(LoadPopupFile(path.c_str(), PT_CHANNEL), nullptr);
   ScriptFile* channel = FindPopupFile(PT_CHANNEL);
   EXPECT_EQ(channel->path, HomePath("Other.TXT"));  // kept in its case, so the file is found
   ASSERT_NE(channel->lines, nullptr);
@@ -111,15 +111,14 @@ TEST_F(Popups, EveryTypeLoadsItsSectionOfPopupsIniAndTheNamesGoBack) {
   for (ScriptFile* file = gPopupFiles; file != nullptr; file = file->next) channels += file->type == PT_CHANNEL;
   EXPECT_EQ(channels, 1);
   std::string custom = HomePath("custom.txt");
-  LoadPopupFile(custom.data(), PT_CUSTOM);
+  LoadPopupFile(custom.c_str(), PT_CUSTOM);
   SavePopupFileList(0);
   char value[700] = "";
   GetPrivateProfileString("pfiles", "n1", "", value, sizeof value, gSettingsFile.c_str());
   EXPECT_STREQ(value, "Other.TXT");
   GetPrivateProfileString("pfiles", "n5", "none", value, sizeof value, gSettingsFile.c_str());
   EXPECT_STREQ(value, "none");
-  char empty[] = "";
-  EXPECT_EQ(LoadPopupFile(empty, PT_CHANNEL), nullptr);
+  EXPECT_EQ(LoadPopupFile("", PT_CHANNEL), nullptr);
   EXPECT_NE(FindPopupFile(PT_CHANNEL), nullptr);
 }
 
