@@ -171,7 +171,8 @@ TEST_F(HookKeys, AltZClosesTheWindowOfTheFocus) {
   HWND query = CreateWindowOfType("bob", WT_QUERY, 0);
   SetFocus(FindWindowByHandle(query)->inputWnd);
   Chord(GetFocus(), {VK_LMENU}, 'Z');
-  EXPECT_FALSE(IsWindow(query));
+  // The close is posted; under load it may come after the chord's own wait.
+  EXPECT_TRUE(RunLoopUntil([&] { return !IsWindow(query); }, 2000, "the query to close"));
 }
 
 TEST_F(HookKeys, AFunctionKeyWithoutAnAliasGoesOn) {
