@@ -25,6 +25,9 @@ enum PopupKind : int {
   PK_SERVER = 10,
   PK_MENUBAR = 11,
   PK_TRAY = 12,
+  PK_BACKGROUND = 13,
+  PK_TOOLBAR = 14,
+  PK_SWITCHBAR = 15,
 };
 
 // Passes of FireEvent.
@@ -244,10 +247,15 @@ int ActivateWindowMenuItem(int id);
 int OpenHelpMenuItem(WPARAM wParam);
 void UpdateHelpMenu();
 void UpdateWindowMenu();
-void RebuildMenubarPopup(int redraw, int create);
+void RebuildMenubarPopup(int fill, int redraw);
 void ClosePopupMenus();
+// Appends the scripts' menu sections named for the popup to menu (kind SMK_POPUP), tells whether one
+// exists (SMK_ANY_SECTION), or collects a mouse event's lines into gCollectedMenuLines; 1 when a section
+// matched.
 int AppendScriptMenus(HMENU menu, const char* name, int kind);
 void SetConnectMenuText(const char* text);
+// The finger item of the menu bar for a query that starts (1) or ends (0).
+void SetFingerMenuItem(int fingering);
 void ShowBackgroundPopup(LPARAM point);
 // The fixed popups of the bars: right-clicks on the toolbar's empty space, its setup button, and the
 // switchbar's empty space (screen points).
