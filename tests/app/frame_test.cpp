@@ -152,7 +152,9 @@ TEST_F(FrameTest, SavedFrameRectanglesComeBackExactlyOrBoundedToTheScreen) {
   };
   for (const Case& c : cases) {
     for (int start = 1; start <= 2; ++start) {
-      if (start == 1) ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", std::string("[windows]\nmain=") + c.saved + "\n"));
+      if (start == 1) {
+        ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", std::string("[windows]\nmain=") + c.saved + "\n"));
+      }
       Start();
       RECT rect = {};
       GetWindowRect(gMainWnd, &rect);

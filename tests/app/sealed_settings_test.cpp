@@ -11,8 +11,6 @@
 
 namespace {
 
-bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
-
 struct OlderHostEntry : WystAppTest {
   void Prepare() override {
     WriteHomeFile("wyst.ini", "[wyst]\nnick=joe\nhost=Home SERVER:irc.home.net:6667:hunter2\n");

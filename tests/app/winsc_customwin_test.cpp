@@ -305,7 +305,9 @@ TEST_F(CustomWindowTest, PictureOfSideListWindow) {
   EXPECT_EQ(ListItems(record->listWnd).size(), 4u);
   RunLoopFor(200);
   const char* folder = std::getenv("WYST_SCREENSHOT");
-  if (folder != nullptr) EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/customwin.png"));
+  if (folder != nullptr) {
+    EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/customwin.png"));
+  }
 }
 
 }  // namespace
