@@ -89,8 +89,148 @@ const DialogTemplate kColourIndexDialog = {
 #undef SWATCH_ROWS
 #undef SWATCH
 
+
+// ---- Setup dialog and server entry dialog ----
+// Page controls are stored below the visible area with 0x01 where the mnemonic "&" goes; the tab strip
+// moves each page into the frame when it is first shown.
+#define CHECK(id, text, x, y, w) {"button", (id), (text), BS_AUTOCHECKBOX | WS_TABSTOP, (x), (y), (w), 10, 0}
+#define RADIO(id, text, x, y, w, first) \
+  {"button", (id), (text), BS_AUTORADIOBUTTON | ((first) ? WS_GROUP | WS_TABSTOP : 0u), (x), (y), (w), 10, 0}
+#define LABEL(id, text, x, y, w) {"static", (id), (text), SS_LEFT, (x), (y), (w), 9, 0}
+#define EDIT(id, x, y, w, style) {"edit", (id), "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | (style), (x), (y), (w), 12, 0}
+#define GROUP(id, text, x, y, w, h) {"button", (id), (text), BS_GROUPBOX, (x), (y), (w), (h), 0}
+#define PUSH(id, text, x, y, w) {"button", (id), (text), BS_PUSHBUTTON | WS_TABSTOP, (x), (y), (w), 14, 0}
+
+static constexpr DialogItemTemplate kSetupItems[] = {
+    {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, 400, 10, 40, 40, 0},
+    LABEL(105, "IRC Servers", 9, 6, 56),
+    LABEL(106, "Local Info", 65, 6, 50),
+    LABEL(107, "Options", 115, 6, 44),
+    LABEL(108, "Identd", 159, 6, 40),
+    LABEL(109, "Firewall", 199, 6, 44),
+    GROUP(118, "", 5, 12, 290, 172),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 143, 190, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 195, 190, 48),
+    PUSH(701, "Help", 247, 190, 48),
+    // IRC Servers
+    {"combobox", 119, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 10, 300, 200, 120, 0},
+    PUSH(120, "\x01" "Add", 216, 300, 40),
+    PUSH(121, "\x01" "Edit", 216, 316, 40),
+    PUSH(122, "\x01" "Delete", 216, 332, 40),
+    PUSH(124, "\x01" "Sort", 216, 348, 40),
+    {"button", 123, "Connect", BS_PUSHBUTTON | WS_TABSTOP, 10, 318, 70, 16, 0},
+    LABEL(129, "\x01" "Full Name:", 10, 346, 60),
+    EDIT(125, 75, 344, 135, 0),
+    LABEL(130, "E-\x01" "Mail Address:", 10, 362, 60),
+    EDIT(126, 75, 360, 135, 0),
+    LABEL(131, "\x01" "Nickname:", 10, 378, 60),
+    EDIT(127, 75, 376, 135, 0),
+    LABEL(132, "Al\x01" "t Nickname", 10, 394, 60),
+    EDIT(128, 75, 392, 135, 0),
+    CHECK(133, "\x01" "Invisible mode", 75, 410, 100),
+    // Local Info
+    {"static", 135, "Wyst will try to fill in these values by itself, so leave them empty for now.", SS_LEFT, 10, 500, 250, 18, 0},
+    LABEL(136, "\x01" "Local Host:", 10, 524, 50),
+    EDIT(138, 62, 522, 190, 0),
+    LABEL(137, "\x01" "IP Address:", 10, 540, 50),
+    EDIT(139, 62, 538, 100, 0),
+    GROUP(142, "On connect, always get:", 10, 558, 120, 40),
+    CHECK(140, "Local \x01" "Host", 18, 570, 100),
+    CHECK(141, "IP \x01" "Address", 18, 582, 100),
+    GROUP(143, "Lookup method:", 140, 558, 112, 40),
+    RADIO(144, "\x01" "Normal", 148, 570, 90, 1),
+    RADIO(145, "\x01" "Server", 148, 582, 90, 0),
+    // Options
+    GROUP(147, "Connection:", 10, 700, 250, 62),
+    CHECK(148, "\x01" "Connect on startup", 18, 712, 200),
+    CHECK(149, "R\x01" "econnect on disconnection", 18, 724, 200),
+    CHECK(150, "\x01" "Pop up setup dialog on startup", 18, 736, 200),
+    CHECK(151, "\x01" "Move server to top of list on connect", 18, 748, 200),
+    GROUP(152, "On connection failure:", 10, 766, 250, 52),
+    CHECK(153, "\x01" "Retry:", 18, 779, 40),
+    EDIT(154, 60, 778, 30, 0),
+    LABEL(155, "time(s)", 94, 780, 30),
+    LABEL(156, "\x01" "Delay:", 130, 780, 30),
+    EDIT(157, 162, 778, 30, 0),
+    LABEL(158, "seconds", 196, 780, 40),
+    CHECK(160, "Try \x01" "next server in group", 18, 800, 150),
+    LABEL(159, "De\x01" "fault Port:", 10, 826, 50),
+    EDIT(161, 62, 824, 40, 0),
+    // Identd
+    CHECK(163, "\x01" "Enable Ident server", 10, 900, 150),
+    GROUP(164, "Ident server", 10, 914, 200, 84),
+    LABEL(165, "\x01" "User ID:", 18, 928, 60),
+    EDIT(166, 80, 926, 80, 0),
+    LABEL(167, "\x01" "System:", 18, 944, 60),
+    EDIT(168, 80, 942, 80, 0),
+    LABEL(169, "\x01" "Listen on port:", 18, 960, 60),
+    EDIT(170, 80, 958, 40, 0),
+    CHECK(171, "S\x01" "how Identd requests", 18, 974, 150),
+    CHECK(172, "Enable \x01" "only when connecting", 18, 986, 150),
+    // Firewall
+    CHECK(174, "Use SOCKS \x01" "firewall", 10, 1100, 150),
+    GROUP(175, "Server", 10, 1114, 170, 78),
+    LABEL(176, "\x01" "Hostname:", 18, 1128, 45),
+    EDIT(177, 65, 1126, 108, 0),
+    LABEL(178, "\x01" "User ID:", 18, 1144, 45),
+    EDIT(179, 65, 1142, 108, 0),
+    LABEL(180, "Pass\x01" "word:", 18, 1160, 45),
+    EDIT(181, 65, 1158, 108, ES_PASSWORD),
+    LABEL(182, "\x01" "Port:", 18, 1176, 45),
+    EDIT(183, 65, 1174, 40, 0),
+    GROUP(184, "Protocol:", 188, 1114, 70, 40),
+    RADIO(185, "Socks\x01" "4", 196, 1126, 55, 1),
+    RADIO(186, "Socks\x01" "5", 196, 1138, 55, 0),
+    CHECK(187, "Initiate \x01" "DCCs through firewall", 10, 1198, 150),
+};
+
+const DialogTemplate kSetupDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    300,
+    210,
+    "Wyst Setup",
+    nullptr,
+    0,
+    kSetupItems,
+    static_cast<int>(sizeof kSetupItems / sizeof kSetupItems[0])};
+
+static constexpr DialogItemTemplate kServerEntryItems[] = {
+    LABEL(-1, "&Description:", 7, 9, 50),
+    EDIT(130, 60, 7, 150, 0),
+    LABEL(-1, "IRC &Server:", 7, 25, 50),
+    EDIT(131, 60, 23, 150, 0),
+    LABEL(-1, "&Port(s):", 7, 41, 50),
+    EDIT(132, 60, 39, 150, 0),
+    LABEL(-1, "&Group:", 7, 57, 50),
+    EDIT(133, 60, 55, 60, 0),
+    LABEL(-1, "Pass&word:", 7, 73, 50),
+    EDIT(134, 60, 71, 100, ES_PASSWORD),
+    LABEL(-1, "Passwords are ONLY needed by special types of users.", 7, 89, 210),
+    {"button", IDOK, "Add", BS_DEFPUSHBUTTON | WS_TABSTOP, 62, 104, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 114, 104, 48),
+    PUSH(701, "Help", 166, 104, 48),
+};
+
+const DialogTemplate kServerEntryDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    220,
+    124,
+    "Wyst Add Server",
+    nullptr,
+    0,
+    kServerEntryItems,
+    static_cast<int>(sizeof kServerEntryItems / sizeof kServerEntryItems[0])};
+
 void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_SETUP_DIALOG), &kSetupDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_SERVER_ENTRY_DIALOG), &kServerEntryDialog);
 }

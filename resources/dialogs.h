@@ -21,5 +21,11 @@ constexpr int IDC_DIALOG_HELP = 701;
 extern const DialogTemplate kColoursDialog;
 extern const DialogTemplate kColourIndexDialog;
 
+// Setup dialog (its pages below the visible area) and the server entry dialog.
+constexpr int IDD_SETUP_DIALOG = 30;
+constexpr int IDD_SERVER_ENTRY_DIALOG = 87;
+extern const DialogTemplate kSetupDialog;
+extern const DialogTemplate kServerEntryDialog;
+
 // Registers the templates with the platform, once per process.
 void RegisterDialogs();
