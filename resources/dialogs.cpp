@@ -227,10 +227,113 @@ const DialogTemplate kServerEntryDialog = {
     kServerEntryItems,
     static_cast<int>(sizeof kServerEntryItems / sizeof kServerEntryItems[0])};
 
+// ---- Small prompts ----
+static constexpr DialogItemTemplate kOnlineTimerItems[] = {
+    CHECK(220, "&Online timer:", 7, 7, 70),
+    LABEL(-1, "Current Timer:", 7, 22, 60),
+    {"static", 225, "00:00:00", SS_LEFT | SS_NOPREFIX, 70, 22, 60, 9, 0},
+    LABEL(-1, "Last Reset On:", 7, 34, 60),
+    {"static", 224, "", SS_LEFT | SS_NOPREFIX, 70, 34, 120, 9, 0},
+    RADIO(221, "Reset to &zero on connect", 7, 50, 110, 1),
+    RADIO(222, "&Keep time until", 7, 62, 110, 0),
+    PUSH(223, "&Reset", 140, 50, 48),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 80, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 92, 80, 48),
+};
+const DialogTemplate kOnlineTimerDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 200, 100,
+                                           "Online Timer", nullptr, 0, kOnlineTimerItems,
+                                           static_cast<int>(sizeof kOnlineTimerItems / sizeof kOnlineTimerItems[0])};
+
+static constexpr DialogItemTemplate kInputItems[] = {
+    {"edit", 180, "", ES_MULTILINE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_DISABLED, 7, 20, 200, 12, 0},
+    {"static", 181, "", SS_LEFT | SS_NOPREFIX | WS_DISABLED, 7, 7, 200, 9, 0},
+    {"edit", 182, "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_DISABLED, 7, 20, 200, 12, 0},
+    {"static", 183, "", SS_CENTER | SS_NOPREFIX | WS_DISABLED, 7, 7, 200, 9, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 56, 40, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 110, 40, 48),
+};
+const DialogTemplate kInputDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 214, 60, "Input Request",
+                                     nullptr, 0, kInputItems, static_cast<int>(sizeof kInputItems / sizeof kInputItems[0])};
+
+static constexpr DialogItemTemplate kConfirmItems[] = {
+    {"static", 196, "Clear this text buffer?", SS_LEFT, 34, 12, 120, 9, 0},
+    {"button", IDOK, "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 30, 32, 48, 14, 0},
+    PUSH(IDCANCEL, "&No", 84, 32, 48),
+};
+const DialogTemplate kConfirmDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 160, 52, "Confirm",
+                                       nullptr, 0, kConfirmItems, static_cast<int>(sizeof kConfirmItems / sizeof kConfirmItems[0])};
+
+static constexpr DialogItemTemplate kDesktopWindowsItems[] = {
+    GROUP(-1, "Open as Desktop windows:", 7, 4, 176, 88),
+    CHECK(130, "&Status", 14, 16, 80),
+    CHECK(131, "&Query", 14, 28, 80),
+    CHECK(132, "Ch&at", 14, 40, 80),
+    CHECK(133, "&Channels", 14, 52, 80),
+    CHECK(134, "Send/&Get", 14, 64, 80),
+    CHECK(135, "File Ser&ver", 14, 76, 80),
+    CHECK(136, "&Finger", 98, 16, 80),
+    CHECK(137, "&Links List", 98, 28, 80),
+    CHECK(138, "C&hannels List", 98, 40, 80),
+    CHECK(139, "&URL List", 98, 52, 80),
+    CHECK(140, "&Notify List", 98, 64, 80),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 31, 98, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 83, 98, 48),
+    PUSH(701, "Help", 135, 98, 48),
+};
+const DialogTemplate kDesktopWindowsDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 190, 118,
+                                              "Window Options", nullptr, 0, kDesktopWindowsItems,
+                                              static_cast<int>(sizeof kDesktopWindowsItems / sizeof kDesktopWindowsItems[0])};
+
+static constexpr DialogItemTemplate kGotoLineItems[] = {
+    LABEL(-1, "Go to &line:", 7, 9, 50),
+    EDIT(180, 60, 7, 50, 0),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 26, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 62, 26, 48),
+};
+const DialogTemplate kGotoLineDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 118, 46, "Go To",
+                                        nullptr, 0, kGotoLineItems, static_cast<int>(sizeof kGotoLineItems / sizeof kGotoLineItems[0])};
+
+static constexpr DialogItemTemplate kUserLevelItems[] = {
+    LABEL(-1, "Default user &level:", 7, 9, 70),
+    EDIT(180, 80, 7, 30, 0),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 26, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 62, 26, 48),
+};
+const DialogTemplate kUserLevelDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 118, 46, "User Level",
+                                         nullptr, 0, kUserLevelItems, static_cast<int>(sizeof kUserLevelItems / sizeof kUserLevelItems[0])};
+
+static constexpr DialogItemTemplate kInitWarningItems[] = {
+    {"static", -1, "The loaded scripts hold initialization commands. Run them now?", SS_LEFT, 7, 7, 190, 18, 0},
+    {"button", IDOK, "Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 50, 30, 48, 14, 0},
+    PUSH(IDCANCEL, "No!", 104, 30, 48),
+};
+const DialogTemplate kInitWarningDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 204, 50, "Wyst",
+                                           nullptr, 0, kInitWarningItems,
+                                           static_cast<int>(sizeof kInitWarningItems / sizeof kInitWarningItems[0])};
+
+static constexpr DialogItemTemplate kConnectHelpItems[] = {
+    {"static", 130, "", SS_LEFT | SS_NOPREFIX, 7, 7, 190, 9, 0},
+    {"static", -1, "Wyst can help you with this problem.", SS_LEFT, 7, 20, 190, 9, 0},
+    CHECK(132, "&don't help me with this problem again", 7, 34, 190),
+    {"button", IDOK, "&Help!", BS_DEFPUSHBUTTON | WS_TABSTOP, 50, 50, 48, 14, 0},
+    PUSH(IDCANCEL, "OK", 104, 50, 48),
+};
+const DialogTemplate kConnectHelpDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 204, 70,
+                                           "Connection problem", nullptr, 0, kConnectHelpItems,
+                                           static_cast<int>(sizeof kConnectHelpItems / sizeof kConnectHelpItems[0])};
+
 void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_SETUP_DIALOG), &kSetupDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_SERVER_ENTRY_DIALOG), &kServerEntryDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_ONLINE_TIMER_DIALOG), &kOnlineTimerDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_INPUT_DIALOG), &kInputDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_CONFIRM_DIALOG), &kConfirmDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_DESKTOP_WINDOWS_DIALOG), &kDesktopWindowsDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_GOTO_LINE_DIALOG), &kGotoLineDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_USER_LEVEL_DIALOG), &kUserLevelDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_INIT_WARNING_DIALOG), &kInitWarningDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_CONNECT_HELP_DIALOG), &kConnectHelpDialog);
 }

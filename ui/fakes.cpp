@@ -59,15 +59,12 @@ int RunFileDialog(HWND, int, const char* title, int) {
 }
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
-void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }
 INT_PTR OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR OnlineTimerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR DesktopWindowsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }
 void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
