@@ -45,5 +45,9 @@ extern const DialogTemplate kUserLevelDialog;
 extern const DialogTemplate kInitWarningDialog;
 extern const DialogTemplate kConnectHelpDialog;
 
+// Options dialog (its twelve pages below the visible area).
+constexpr int IDD_OPTIONS_DIALOG = 31;
+extern const DialogTemplate kOptionsDialog;
+
 // Registers the templates with the platform, once per process.
 void RegisterDialogs();

@@ -59,7 +59,6 @@ int RunFileDialog(HWND, int, const char* title, int) {
 }
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
-INT_PTR OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
