@@ -403,3 +403,25 @@ void MoveDialogItem(HWND dialog, int id, int dx, int dw) {
   SetWindowPos(control, nullptr, rect.left + dx, rect.top, rect.right - rect.left + dw, rect.bottom - rect.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
+
+int StepActiveDialogTab(int back, int repeat) {
+  HWND dialog = GetActiveWindow();
+  HWND selector = dialog != nullptr ? GetDlgItem(dialog, IDC_TAB_SELECTOR) : nullptr;
+  if (selector == nullptr) return 0;
+  if (repeat) return 1;
+  const int current = static_cast<int>(SendMessage(selector, LB_GETCURSEL, 0, 0));
+  int next = 0;
+  if (!back) {
+    next = current + 1;
+    if (SendMessage(selector, LB_GETTEXTLEN, static_cast<WPARAM>(next), 0) == LB_ERR) next = 0;
+  } else if (current > 0) {
+    next = current - 1;
+  } else {
+    // The last existing entry, found by probing downward.
+    for (next = 20; next > 0; --next) {
+      if (SendMessage(selector, LB_GETTEXTLEN, static_cast<WPARAM>(next), 0) != LB_ERR) break;
+    }
+  }
+  SetDialogTab(selector, next);
+  return 1;
+}

@@ -49,4 +49,8 @@ void PaintDialogTabs(HWND dialog, int page);
 void HandleDialogTabClick(HWND dialog, POINT point, int* page, int* focusDrawn);
 void HandleDialogTabNotify(HWND dialog, int notification, int* page, int* focusDrawn);
 void DrawTabFocus(HWND dialog, HWND tab, int flag);
+// Ctrl+Tab and Ctrl+Shift+Tab in the active dialog that has a page selector: the next page, wrapping
+// to the first, or the previous one, wrapping to the last. A held key does not step again. 1 when the
+// active window is such a dialog.
+int StepActiveDialogTab(int back, int repeat);
 void MoveDialogItem(HWND dialog, int id, int dx, int dw);

@@ -170,4 +170,26 @@ TEST_F(OptionsDialog, CancelDropsTheWorkingListsAndEmptyDropRulesGetTheDefaultsO
   EXPECT_EQ(Texts(gShiftDropRules), (std::vector<std::string>{"*.*:/dcc send $1 $2-"}));
 }
 
+TEST_F(OptionsDialog, CtrlTabStepsThePagesAndWrapsBothWays) {
+  gOptionsPage = OP_EXTRAS;
+  Run([&](HWND dialog) {
+    SetActiveWindow(dialog);
+    if (GetActiveWindow() != dialog) {
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      GTEST_SKIP() << "the dialog could not be made active";
+    }
+    SimulateKey(dialog, VK_CONTROL, true);
+    SimulateKeyStroke(dialog, VK_TAB);
+    EXPECT_EQ(gOptionsPage, OP_IRC_SWITCHES);
+    SimulateKey(dialog, VK_SHIFT, true);
+    SimulateKeyStroke(dialog, VK_TAB);
+    EXPECT_EQ(gOptionsPage, OP_EXTRAS);
+    SimulateKeyStroke(dialog, VK_TAB);
+    EXPECT_EQ(gOptionsPage, OP_SERVERS);
+    SimulateKey(dialog, VK_SHIFT, false);
+    SimulateKey(dialog, VK_CONTROL, false);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+}
+
 }  // namespace
