@@ -68,7 +68,6 @@ INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }
 void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
 void CatchUrls(const char*, int) {}
-void ShowLocalHostInSetup() { NoteFakeCall("ShowLocalHostInSetup"); }
 void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 void FindMailProgram() {}

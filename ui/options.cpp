@@ -3,6 +3,7 @@
 #include "ui/options.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -363,6 +364,13 @@ void OnOptionsOk(HWND dialog) {
   // Logging.
   gCloseLogsAfterWrite = Checked(dialog, 256) ? 0 : 1;
   gLogDir = ItemText(dialog, 257, 255);
+  if (gCloseLogsAfterWrite) {
+    for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
+      if (record->logFile < 0) continue;
+      close(record->logFile);
+      record->logFile = -1;
+    }
+  }
   // Servers.
   gFingerFile = ItemText(dialog, 269, 255);
   if (gFingerFile.empty()) gFingerFile = gProgramDir + "finger.txt";
@@ -372,7 +380,11 @@ void OnOptionsOk(HWND dialog) {
   // Extras and the bars.
   ApplyExtras(dialog);
   ApplyBars();
-  if (gStripMask != gOptions.stripMask) InvalidateRect(gMainWnd, nullptr, TRUE);
+  if (gStripMask != gOptions.stripMask) {
+    for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
+      if (record->hwnd != nullptr) InvalidateRect(record->hwnd, nullptr, TRUE);
+    }
+  }
   SaveDirectories();
   SaveTextAndFiles();
   SaveOptions();

@@ -597,6 +597,14 @@ void BuildSetupTabs(HWND dialog, int flag) {
   if (flag) HideDialogTabPages(dialog);
 }
 
+void ShowLocalHostInSetup() {
+  if (gSetupDlg == nullptr) return;
+  SetDlgItemText(gSetupDlg, IDC_SETUP_LOCAL_HOST, gLocalHost);
+  SetDlgItemText(gSetupDlg, IDC_SETUP_LOCAL_IP, gLocalIpText);
+  Enable(gSetupDlg, IDC_SETUP_LOCAL_HOST, 1);
+  Enable(gSetupDlg, IDC_SETUP_LOCAL_IP, 1);
+}
+
 void FocusSetupField(HWND dialog) {
   HWND target = GetDlgItem(dialog, IDC_TAB_SELECTOR);
   if (gSetupPage == 0) {
