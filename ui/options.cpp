@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -203,6 +204,16 @@ void ChooseFolder(HWND dialog, int id, const char* title) {
   NormaliseDirectory(folder);
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s", folder.c_str());
   if (RunFileDialog(dialog, FDM_DIRECTORY, title, 30) > 0) SetDlgItemText(dialog, id, gFileBuf);
+}
+
+// The file dialog from `start`; the chosen path in lower case becomes the button's text.
+void ChooseFile(HWND dialog, int id, const char* title, const std::string& start) {
+  std::snprintf(gFileBuf, sizeof gFileBuf, "%s", start.c_str());
+  gFileBuf2[0] = '\0';
+  if (RunFileDialog(dialog, FDM_OPEN, title, 30) <= 0) return;
+  std::string path = std::string(gFileBuf) + gFileBuf2;
+  for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  SetDlgItemText(dialog, id, path.c_str());
 }
 
 void InitOptions(HWND dialog) {
@@ -500,6 +511,18 @@ void OnOptionsCommand(HWND dialog, int id, int code) {
       return;
     }
     case 250: DeleteSelectedLogFiles(dialog); return;
+    case 230:
+      if (GetWindowTextLength(GetDlgItem(dialog, 230)) > 0) {
+        SetDlgItemText(dialog, 230, "");
+      } else {
+        ChooseFile(dialog, 230, "Wyst Web Browser", gProgramDir + "*.exe");
+      }
+      return;
+    case 269: {
+      const std::string start = ItemText(dialog, 269, 255);
+      ChooseFile(dialog, 269, "Wyst Finger file", start.empty() ? gProgramDir : start);
+      return;
+    }
     case 270: {
       std::string file = ItemText(dialog, 269, 255);
       if (file.empty()) file = gProgramDir + "finger.txt";

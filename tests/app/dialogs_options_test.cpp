@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "commands/commands.h"
 #include "core/config.h"
 #include "core/core.h"
 #include "core/input.h"
@@ -188,6 +189,28 @@ TEST_F(OptionsDialog, CtrlTabStepsThePagesAndWrapsBothWays) {
     EXPECT_EQ(gOptionsPage, OP_SERVERS);
     SimulateKey(dialog, VK_SHIFT, false);
     SimulateKey(dialog, VK_CONTROL, false);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+}
+
+TEST_F(OptionsDialog, HighlightWordsAreStoredLowerCaseAndAnEmptyPerformListLeavesItsBoxClear) {
+  ListFree(gPerformList);
+  gPerformList = nullptr;
+  gPerformOn = 1;
+  Run([&](HWND dialog) {
+    SetDialogTab(dialog, OP_PERFORM);
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, 152));
+    SetDlgItemText(dialog, 148, "Nick,Word");
+    CheckDlgButton(dialog, 146, BST_CHECKED);
+    CheckDlgButton(dialog, 152, BST_CHECKED);
+    SetDlgItemText(dialog, 153, "/join #a\r\n\r\n  /msg   x  hi \r\n");
+    Press(dialog, IDOK);
+  });
+  EXPECT_EQ(gHighlightOn, 1);
+  EXPECT_EQ(Texts(gPerformList), (std::vector<std::string>{"/join #a", "/msg x hi"}));
+  Run([&](HWND dialog) {
+    EXPECT_EQ(Text(dialog, 148), "nick,word");
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, 152));
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   });
 }
