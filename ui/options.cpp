@@ -314,11 +314,32 @@ void ApplyExtras(HWND dialog) {
   SetMainTitle();
 }
 
+// Windows minimised or hidden inside the workspace go into the switchbar, or come back when it is off.
+void RevisitMinimisedWindows() {
+  WindowInfo* next = nullptr;
+  for (WindowInfo* record = gWindowList; record != nullptr; record = next) {
+    next = record->next;  // closing a window frees its record
+    HWND window = record->hwnd;
+    if (window == nullptr || GetParent(window) != gMdiClient) continue;
+    if (!IsIconic(window) && IsWindowVisible(window)) continue;
+    if (!gSwitchbarOn) {
+      ShowWindow(window, SW_SHOWNA);
+    } else if (GetSwitchbarLabel(record) != nullptr) {
+      MinimizeToSwitchbar(window, 0);
+    } else if (window == gUrlListWnd || window == gNotifyWnd) {
+      SendMessage(window, WM_CLOSE, 0, 0);
+    } else {
+      ShowWindow(window, SW_SHOWNA);
+    }
+  }
+}
+
 void ApplyBars() {
   if (gToolbarOn != gOptions.toolbarOn || gSwitchbarOn != gOptions.switchbarOn ||
       gSwitchbarSize != gOptions.switchbarSize || gSwitchbarDccs != gOptions.switchbarDccs) {
     LayoutFrame();
   }
+  if (gSwitchbarOn != gOptions.switchbarOn || gSwitchbarDccs != gOptions.switchbarDccs) RevisitMinimisedWindows();
   if (gSwitchbarOn && gSwitchbarWnd != nullptr) {
     LayoutSwitchbar();
     PaintSwitchbar(nullptr);

@@ -215,4 +215,19 @@ TEST_F(OptionsDialog, HighlightWordsAreStoredLowerCaseAndAnEmptyPerformListLeave
   });
 }
 
+TEST_F(OptionsDialog, TurningTheSwitchbarOffShowsAgainAWindowHiddenInIt) {
+  HWND channel = CreateWindowOfType("#c", WT_CHANNEL, 0);
+  ASSERT_NE(channel, nullptr);
+  ShowWindow(channel, SW_HIDE);
+  gSwitchbarOn = 1;
+  Run([&](HWND dialog) {
+    CheckDlgButton(dialog, 281, BST_UNCHECKED);
+    Press(dialog, 281);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 282)));
+    Press(dialog, IDOK);
+  });
+  EXPECT_EQ(gSwitchbarOn, 0);
+  EXPECT_TRUE(IsWindowVisible(channel));
+}
+
 }  // namespace
