@@ -40,7 +40,7 @@ constexpr int kOptionsHelpContext = 3;
 constexpr int kListLineMax = 690;
 constexpr int kTextMax = 699;
 
-constexpr DialogTabSpec kOptionsTabs[] = {
+constexpr DialogTabRow kOptionsTabs[] = {
     {"IRC Switches", 119, 0, 3, 1, 45}, {"Perform", 146, 0, 0, 0, 46},   {"Control", 159, 0, 0, 0, 54},
     {"Clicks", 234, 0, 3, 0, 11},       {"Event Beeps", 167, 0, 0, 0, 47}, {"Flood", 190, 0, 3, 2, 64},
     {"Sounds", 205, 0, 3, 1, 41},       {"Catcher", 216, 0, 3, 0, 40},   {"Drag Drop", 184, 0, 3, 0, 59},

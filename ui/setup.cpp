@@ -45,7 +45,7 @@ constexpr int kServerHelpContext = 19;
 constexpr const char* kMarker = "SERVER:";
 constexpr UINT kSetupShownMessage = WM_USER + 0x230;  // posted at opening: runs once the dialog shows
 
-constexpr DialogTabSpec kSetupTabs[] = {
+constexpr DialogTabRow kSetupTabs[] = {
     {"IRC Servers", 119, 0, 0, 1, 19}, {"Local Info", 135, 0, 14, 0, 50}, {"Options", 147, 0, 5, 0, 4},
     {"Identd", 163, 0, 20, 0, 20},     {"Firewall", 174, 0, 0, 2, 53},
 };

@@ -230,22 +230,22 @@ bool SelectorHasFocus(HWND dialog) { return GetFocus() == GetDlgItem(dialog, IDC
 
 }  // namespace
 
-int FillDialogTabs(HWND dialog, const DialogTabSpec* specs, int count, int init, int page) {
+int FillDialogTabs(HWND dialog, const DialogTabRow* rows, int count, int init, int page) {
   std::memset(gDialogTabs, 0, sizeof gDialogTabs);
   for (int i = 0; i < count && i < kDialogTabsMax - 1; ++i) {
     DialogTab& tab = gDialogTabs[i];
-    std::strncpy(tab.label, specs[i].label, kTabLabelSize - 1);
+    std::strncpy(tab.label, rows[i].label, kTabLabelSize - 1);
     tab.tabWnd = GetDlgItem(dialog, IDC_TAB_FIRST + i);
-    tab.firstId = specs[i].firstId;
-    tab.xOffset = specs[i].xOffset;
-    tab.yOffset = specs[i].yOffset;
-    tab.shape = specs[i].shape;
-    tab.helpId = specs[i].helpId;
+    tab.firstId = rows[i].firstId;
+    tab.xOffset = rows[i].xOffset;
+    tab.yOffset = rows[i].yOffset;
+    tab.shape = rows[i].shape;
+    tab.helpId = rows[i].helpId;
   }
   if (!init) return page;
   HWND selector = GetDlgItem(dialog, IDC_TAB_SELECTOR);
   SendMessage(selector, LB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < count; ++i) SendMessage(selector, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(specs[i].label));
+  for (int i = 0; i < count; ++i) SendMessage(selector, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rows[i].label));
   if (SendMessage(selector, LB_SETCURSEL, static_cast<WPARAM>(page), 0) == LB_ERR) {
     page = 0;
     SendMessage(selector, LB_SETCURSEL, 0, 0);

@@ -27,7 +27,7 @@ extern DialogTab gDialogTabs[kDialogTabsMax];
 extern HWND gTabPageOwner;
 
 // One row of a dialog's tab table as it fills gDialogTabs.
-struct DialogTabSpec {
+struct DialogTabRow {
   const char* label;
   int firstId;
   int xOffset;
@@ -35,9 +35,9 @@ struct DialogTabSpec {
   int shape;
   int helpId;
 };
-// Fills gDialogTabs from the specs, tab statics from 105 in order; with init the labels also go into the
+// Fills gDialogTabs from the rows, tab statics from 105 in order; with init the labels also go into the
 // selector and `page` is selected there (0 when that fails). Returns the page selected.
-int FillDialogTabs(HWND dialog, const DialogTabSpec* specs, int count, int init, int page);
+int FillDialogTabs(HWND dialog, const DialogTabRow* rows, int count, int init, int page);
 
 // Hides the tab statics (the strip is painted) and every page at opening.
 void HideDialogTabPages(HWND dialog);
