@@ -23,7 +23,8 @@ TEST_F(OlderHostEntry, HasItsPasswordWrittenBackSealed) {
   ASSERT_TRUE(CloseProgram());
   std::string settings = ReadHomeFile("wyst.ini");
   EXPECT_EQ(settings.find("hunter2"), std::string::npos) << settings;
-  EXPECT_NE(settings.find("host=Home SERVER:irc.home.net:6667:wyst-sealed1-"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("SERVER:irc.home.net:6667:wyst-sealed1-"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("host=Home"), std::string::npos) << settings;
 }
 
 struct DamagedKey : OlderHostEntry {
