@@ -436,6 +436,10 @@ LRESULT CALLBACK ChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_VSCROLL:
       return OnVScroll(window, wParam, lParam);
     case WM_TIMER:
+      if (wParam == kListFramePaintTimer) {
+        ShowWaitingList(window);
+        return 0;
+      }
       if (wParam != kFramePaintTimer) break;
       PaintWaitingRows(window);
       return 0;

@@ -363,6 +363,48 @@ void PaintWaitingRows(HWND window) {
   ReleaseDC(window, dc);
 }
 
+namespace {
+
+void ShowListNow(WindowInfo* record) {
+  record->listShownAtMs = FrameClockMs();
+  if (record->listWnd == nullptr) return;
+  SendMessage(record->listWnd, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(record->listWnd, nullptr, TRUE);
+}
+
+void StopListTimer(WindowInfo* record) {
+  if (record->listTimerWnd != nullptr && record->listTimerWnd == record->hwnd)
+    KillTimer(record->hwnd, kListFramePaintTimer);
+  record->listTimerWnd = nullptr;
+}
+
+}  // namespace
+
+void ShowListAtFramePace(WindowInfo* record) {
+  const long long since = FrameClockMs() - record->listShownAtMs;
+  if (since >= kFrameMs) {
+    // Also when the timer is late: a queue that never empties (a flood) holds timers back.
+    StopListTimer(record);
+    ShowListNow(record);
+    return;
+  }
+  if (record->listTimerWnd != nullptr && record->listTimerWnd == record->hwnd) return;
+  if (SetTimer(record->hwnd, kListFramePaintTimer, static_cast<UINT>(kFrameMs - since), nullptr) != 0)
+    record->listTimerWnd = record->hwnd;
+  else
+    ShowListNow(record);
+}
+
+void ShowWaitingList(HWND window) {
+  WindowInfo* record = FindWindowByHandle(window);
+  if (record == nullptr) {
+    KillTimer(window, kListFramePaintTimer);
+    return;
+  }
+  StopListTimer(record);
+  ShowListNow(record);
+}
+
 void BeforeTextAreaPaint(WindowInfo* record) {
   if (record->unpaintedRows == 0) return;
   RECT area;

@@ -29,6 +29,13 @@ constexpr UINT_PTR kFramePaintTimer = 1;
 // text area was last painted a frame ago or more, else leaves them for the frame timer, which paints
 // once from the rows shown then. Rows that scroll out before that are never drawn.
 void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int count);
+// After a change of a window's side list made with its redraw off: shows the list now when it was last
+// shown a frame ago or more, else leaves its redraw off for the list frame timer, so a flood of changes
+// repaints the list (and its scroll bar) once a frame.
+constexpr UINT_PTR kListFramePaintTimer = 2;
+void ShowListAtFramePace(WindowInfo* record);
+// The list frame timer of a window came: shows the changes that waited for it.
+void ShowWaitingList(HWND window);
 // The frame timer of a text window came: paints the rows that waited for it.
 void PaintWaitingRows(HWND window);
 // Before a WM_PAINT of the text area: with rows waiting, all of it is painted (the picture beside the

@@ -28,6 +28,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 int gPrintWrap = kDefaultPrintWrap;
@@ -88,10 +89,13 @@ void TrimScrollback(WindowInfo* record) {
   }
 }
 
-// Character widths of one font, measured once per byte on first use.
+// Character widths of one font, measured once per byte or multi-byte character on first use (measuring a
+// character the font lacks goes through font fallback and shaping, which a flood must not do per line).
 struct WidthCache {
   std::array<int, 256> width;
+  std::unordered_map<std::string, int> wide;  // at most kWideWidthsMax characters
 };
+constexpr size_t kWideWidthsMax = 4096;
 std::map<std::string, WidthCache> gWidthCaches;
 
 struct PrintMeasure {
@@ -121,12 +125,19 @@ int MeasureCharacter(void* context, const char* text, int length, int bold) {
   WidthCache* cache = bold ? m->boldWidths : m->normalWidths;
   unsigned char first = static_cast<unsigned char>(text[0]);
   if (length == 1 && cache->width[first] >= 0) return cache->width[first];
+  std::string character;
+  if (length > 1) {
+    character.assign(text, static_cast<size_t>(length));
+    auto known = cache->wide.find(character);
+    if (known != cache->wide.end()) return known->second;
+  }
   if (want != m->selected) {
     SelectObject(m->dc, want);
     m->selected = want;
   }
   int width = GetTextWidth(m->dc, text, length);
   if (length == 1) cache->width[first] = width;
+  else if (length > 1 && cache->wide.size() < kWideWidthsMax) cache->wide.emplace(std::move(character), width);
   return width;
 }
 

@@ -120,6 +120,8 @@ struct WindowInfo {
   long long paintedAtMs = -1000;   // steady clock of the last paint of the text area
   int unpaintedRows = 0;           // rows added at the bottom since then
   HWND frameTimerWnd = nullptr;    // the window whose frame timer runs for them (re-creation changes hwnd)
+  long long listShownAtMs = -1000; // steady clock of the last showing of the side list's changes
+  HWND listTimerWnd = nullptr;     // the window whose side-list frame timer runs (null: the list is shown)
   std::string inputCommand;        // custom window's own command, put back after every submitted line
   WindowInfo* next = nullptr;
 };

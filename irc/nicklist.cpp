@@ -5,6 +5,7 @@
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/linelist.h"
+#include "core/paint.h"
 #include "core/window.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
@@ -85,8 +86,7 @@ static void FinishListBox(WindowInfo* window, ListView& view, int removed, int i
     ForgetHiddenListIndex(window, view.top, &view.caret);
   SendMessage(view.box, LB_SETTOPINDEX, view.top, 0);
   if (view.caret >= 0) SendMessage(view.box, LB_SETCARETINDEX, view.caret, 0);
-  SendMessage(view.box, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(view.box, nullptr, TRUE);
+  ShowListAtFramePace(window);
 }
 
 static void RemoveLine(WindowInfo* window, HWND box, int index) {

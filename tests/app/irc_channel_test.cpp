@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
 #include "commands/commands.h"
 #include "commands/remote.h"
 #include "core/options.h"
+#include "core/paint.h"
 #include "irc/irc.h"
 #include "irc_fixture.h"
 #include "platform/controls.h"
@@ -258,4 +261,24 @@ TEST_F(IrcHandlers, UpdateNickListInAPartEventTakesTheNickOffAtOnce) {
   EXPECT_THAT(StatusRows(), HasSubstr("after 2"));
   EXPECT_EQ(ListLines(window), (std::vector<std::string>{"@wyst", "carol"}));
   while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
+}
+
+// Nick-list changes: an idle list shows a change at once; a burst within a frame leaves the list's
+// redraw off until the frame timer, while every change is in the list at once.
+TEST_F(IrcHandlers, NickListChangesShowAtOnceWhenIdleAndOnceAFrameInABurst) {
+  JoinChannel("#test", "@wyst bob");
+  WindowInfo* window = Channel("#test");
+  ASSERT_NE(window, nullptr);
+  window->listShownAtMs = -1000;  // last shown long ago
+  Feed(":ann!a@h JOIN :#test");
+  EXPECT_EQ(window->listTimerWnd, nullptr);
+  for (int i = 0; i < 30; ++i) Feed(":n" + std::to_string(i) + "!u@h JOIN :#test");
+  EXPECT_EQ(window->listTimerWnd, window->hwnd);
+  EXPECT_EQ(ListLines(window).size(), 33u);
+  MSG message;
+  for (int waited = 0; waited <= kFrameMs + 30 && window->listTimerWnd != nullptr; waited += 2) {
+    usleep(2000);
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+  }
+  EXPECT_EQ(window->listTimerWnd, nullptr);
 }
