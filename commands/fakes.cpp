@@ -98,10 +98,6 @@ UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;
 void SendSoundCommand(const char* command) { NoteFakeCall("SendSoundCommand", command); }
 
-void ClearPictureWindow(WindowInfo*, int) {}
-void PaintPictureWindow(WindowInfo*) { NoteFakeCall("PaintPictureWindow"); }
-void GrowPictureBitmap(WindowInfo*) {}
-void FreeBitmapCache(int) { NoteFakeCall("FreeBitmapCache"); }
 void DrawCodedText(HDC, const RECT*, const char*) {}
 // stand-in until the real one lands
 void ClearEventText() { NoteFakeCall("ClearEventText"); }

@@ -1,4 +1,5 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
+#include "commands/drawcmds.h"
 #include "commands/handlers.h"
 #include "commands/users.h"
 #include "script/interp.h"
@@ -30,6 +31,14 @@ const CommandRow kCommandRows[] = {
     {"disconnect", CmdDisconnect, 0, 0},
     {"dlevel", CmdDlevel, 0, 0},
     {"dns", CmdDns, 0, 0},
+    {"drawcopy", CmdDrawcopy, 0, 0},
+    {"drawdot", CmdDrawline, DSH_DOT, 0},
+    {"drawfill", CmdDrawline, DSH_FILL, 0},
+    {"drawline", CmdDrawline, DSH_LINE, 0},
+    {"drawpic", CmdDrawpic, 0, 0},
+    {"drawrect", CmdDrawline, DSH_RECT, 0},
+    {"drawscroll", CmdDrawscroll, 0, 0},
+    {"drawtext", CmdDrawtext, 0, 0},
     // e
     {"echo", CmdEcho, 0, 0},
     {"exit", CmdExit, 0, 0},
