@@ -33,15 +33,12 @@ int RunFunctionKey(const char* name) {
   NoteFakeCall("RunFunctionKey", name);
   return 0;
 }
-int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
-void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
 void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
 void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
 void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
 void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
 void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
-const char* GetEventSound(int, char*) { return nullptr; }
 
 int HandlePopupCommand(HWND, int) { return 0; }
 int ActivateWindowMenuItem(int) { return 0; }
@@ -69,10 +66,6 @@ void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).
 void DropTimers(int) { NoteFakeCall("DropTimers"); }
 void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
 void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
-int PlaySoundFile(const char* file, char*, int) {
-  NoteFakeCall("PlaySoundFile", file);
-  return 0;
-}
 int InitDde() {
   NoteFakeCall("InitDde");
   return 1;
@@ -94,9 +87,6 @@ int ConnectScriptSocket(ScriptSocket* record) {
   return 0;
 }
 
-UINT gWaveDeviceId = 0;
-UINT gMidiDeviceId = 0;
-void SendSoundCommand(const char* command) { NoteFakeCall("SendSoundCommand", command); }
 
 void DrawCodedText(HDC, const RECT*, const char*) {}
 // stand-in until the real one lands

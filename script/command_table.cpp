@@ -1,6 +1,7 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
 #include "commands/drawcmds.h"
 #include "commands/handlers.h"
+#include "commands/sounds.h"
 #include "commands/users.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
@@ -21,6 +22,7 @@ const CommandRow kCommandRows[] = {
     {"auser", CmdAuser, 0, 0},
     // b
     {"ban", CmdBan, 0, 0},
+    {"beep", CmdBeep, 0, 0},
     // c
     {"channel", CmdChannel, 0, 0},
     {"ctcp", CmdCtcp, 0, 0},
@@ -40,6 +42,7 @@ const CommandRow kCommandRows[] = {
     {"drawscroll", CmdDrawscroll, 0, 0},
     {"drawtext", CmdDrawtext, 0, 0},
     // e
+    {"ebeeps", CmdEbeeps, 0, 0},
     {"echo", CmdEcho, 0, 0},
     {"exit", CmdExit, 0, 0},
     // f
@@ -83,11 +86,15 @@ const CommandRow kCommandRows[] = {
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
+    {"sound", CmdSound, 0, 0},
+    {"splay", CmdSplay, 0, 0},
     // u
     {"unset", CmdUnset, 0, 0},
     {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
     {"ulist", CmdUlist, 0, 0},
     {"uwho", CmdAbook, 0, 0},
+    // w
+    {"wavplay", CmdSplay, 0, 0},
 };
 const int kCommandRowCount = static_cast<int>(std::size(kCommandRows));
 
