@@ -38,7 +38,6 @@ void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
 void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
 void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
 void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
-void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
 
 int HandlePopupCommand(HWND, int) { return 0; }
 int ActivateWindowMenuItem(int) { return 0; }
@@ -66,13 +65,6 @@ void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).
 void DropTimers(int) { NoteFakeCall("DropTimers"); }
 void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
 void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
-int InitDde() {
-  NoteFakeCall("InitDde");
-  return 1;
-}
-void ShutdownDde() { NoteFakeCall("ShutdownDde"); }
-void ProcessDdeQueue() { NoteFakeCall("ProcessDdeQueue"); }
-void CloseDdeConversation() { NoteFakeCall("CloseDdeConversation"); }
 
 void OnSockAccept(WPARAM, LPARAM) { NoteFakeCall("OnSockAccept"); }
 void OnSockConnect(WPARAM, LPARAM) { NoteFakeCall("OnSockConnect"); }

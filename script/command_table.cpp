@@ -1,4 +1,5 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
+#include "commands/dde.h"
 #include "commands/drawcmds.h"
 #include "commands/handlers.h"
 #include "commands/sounds.h"
@@ -28,6 +29,8 @@ const CommandRow kCommandRows[] = {
     {"ctcp", CmdCtcp, 0, 0},
     {"ctcpreply", CmdCtcpreply, 0, 0},
     // d
+    {"dde", CmdDde, 0, 0},
+    {"ddeserver", CmdDdeserver, 0, 0},
     {"dec", CmdInc, 0, 0},
     {"describe", CmdDescribe, 0, 0},
     {"disconnect", CmdDisconnect, 0, 0},
@@ -87,6 +90,7 @@ const CommandRow kCommandRows[] = {
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
     {"sound", CmdSound, 0, 0},
+    {"speak", CmdSpeak, 0, 0},
     {"splay", CmdSplay, 0, 0},
     // u
     {"unset", CmdUnset, 0, 0},
