@@ -491,7 +491,7 @@ TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   }
   // The alias file list saves the options again (the alias editor's file is one of them), so the
   // options section, deleted and written anew, ends up last.
-  const std::vector<std::string> expected = {"[windows]", "[text]",   "[files]",  "[dirs]",
+  const std::vector<std::string> expected = {"[windows]", "[text]",   "[files]",  "[dirs]",   "[dde]",
                                              "[colours]", "[afiles]", "[rfiles]", "[options]"};
   EXPECT_EQ(sections, expected) << settings;
 }

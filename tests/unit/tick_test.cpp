@@ -74,9 +74,10 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDdeConversation", "CloseDccServerRequest", "FailDccSend:DCC Send timed out...", "TickTimers:0",
+      "CloseDccServerRequest", "FailDccSend:DCC Send timed out...", "TickTimers:0",
   };
   EXPECT_EQ(gFakeCalls, expected);
+  EXPECT_EQ(gDdeIdleCount, 0);  // the idle DDE conversation was closed first
   EXPECT_EQ(gTimedIgnores->value, 4);
   EXPECT_EQ(gIdentCountdown, 0);
   EXPECT_EQ(gNotifyPollCounter, 0);  // the notify poll restarted its count
