@@ -378,6 +378,14 @@ void EndDeferral() {
 
 }  // namespace
 
+std::string RequestDdeReply(const char* service, const char* topic, const char* item) {
+  std::string reply;
+  gDdeDeferral = 1;
+  RunDdeTransaction(service, topic, item, &reply, DCK_REQUEST_REPLY, 1000);
+  EndDeferral();
+  return reply;
+}
+
 CommandResult CmdDde(const CommandCall& call) {
   int index = 1;
   int kind = DCK_POKE;

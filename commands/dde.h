@@ -30,6 +30,8 @@ int RunDdeTransaction(const char* service, const char* topic, const char* item, 
                       int timeoutMs);
 int SendBrowserDde(const char* topic, const char* item, std::string* data, int kind, int timeoutMs);
 void FreeDdeClientStrings();
+// The $dde request: the item's reply (empty when none) within 1000 ms, server reads deferred meanwhile.
+std::string RequestDdeReply(const char* service, const char* topic, const char* item);
 
 CommandResult CmdDde(const CommandCall& call);        // /dde [-e|-r] service topic [item [data]]
 CommandResult CmdDdeserver(const CommandCall& call);  // /ddeserver [on [name] | off]

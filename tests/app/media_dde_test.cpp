@@ -17,6 +17,7 @@
 #include "commands/dde.h"
 #include "core/core.h"
 #include "core/window.h"
+#include "commands/echo.h"
 #include "platform/dde.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
@@ -178,6 +179,12 @@ TEST_F(Dde, TheServerAnswersItsTopics) {
   EXPECT_EQ(kind, 'D');
   users.Request("#none", &kind);
   EXPECT_EQ(kind, 'N');
+}
+
+TEST_F(Dde, TheIdentifiersAskServices) {
+  char text[kEvaluateBufferSize] = "$dde wyst version x $isdde(wyst) $isdde(nobody)";
+  ASSERT_EQ(EvaluateText(gStatusWnd, text, 0), 1);
+  EXPECT_EQ(std::string(text), "Wyst32 " + gVersion + " $true $false");
 }
 
 TEST_F(Dde, ACommandPokeRunsAsATypedLine) {
