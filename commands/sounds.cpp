@@ -283,6 +283,7 @@ std::string FileNameOf(const std::string& path) {
 }  // namespace
 
 CommandResult CmdSound(const CommandCall& call) {
+
   const char* first = WordAt(call, 1);
   if (first[0] == '\0' || EqualsNoCase(first, "on") || EqualsNoCase(first, "off")) {
     if (EqualsNoCase(first, "on")) gAcceptSounds = 1;
@@ -336,7 +337,7 @@ CommandResult CmdSound(const CommandCall& call) {
     if (session != nullptr) SendDccChatText(session, (ctcp + "\n").c_str());
   } else {
     if (!IsConnected(1)) return CR_ERROR;
-    SendServerLine("PRIVMSG " + target + " :" + ctcp, call.fromEvent);
+    SendServerLine("PRIVMSG " + target + " :" + ctcp + "\n", call.fromEvent);
   }
   if (call.show) {
     if (text.empty())
