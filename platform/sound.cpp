@@ -14,6 +14,8 @@
 
 #include "platform/window.h"
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::string> gWavePlayers = {"paplay", "aplay"};
@@ -90,6 +92,12 @@ QProcess* StartPlayer(const std::string& player, const std::string& path) {
   process->setArguments({QString::fromStdString(path)});
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
+  // The player must not hold the program's sockets and files open (a closed server connection would
+  // stay open until the sound ends).
+  process->setChildProcessModifier([] {
+    const long last = sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (last > 0 && last < 65536 ? last : 65536); ++fd) close(fd);
+  });
   process->start();
   if (!process->waitForStarted(2000)) {
     delete process;
