@@ -199,6 +199,23 @@ TEST_F(PictureWindows, DrawpicDrawsPartsStretchesAndUsesTheCache) {
   EXPECT_TRUE(StatusShows("* /drawpic: insufficient parameters"));
 }
 
+TEST_F(PictureWindows, AFullCacheEvictsTheLeastUsedFirstOfEquals) {
+  for (int i = 0; i < kBitmapCacheMax; ++i)
+    ASSERT_EQ(CacheBitmap(("/p" + std::to_string(i) + ".bmp").c_str(), CreateBitmap(1, 1, 1, 32, nullptr), nullptr), 1);
+  HPALETTE palette = nullptr;
+  for (int i = 0; i < 3; ++i) ASSERT_NE(FindCachedBitmap(("/p" + std::to_string(i) + ".bmp").c_str(), &palette, 0), nullptr);
+  EXPECT_EQ(CacheBitmap("/p0.bmp", nullptr, nullptr), 1);  // already there: nothing added
+  ASSERT_EQ(CacheBitmap("/new.bmp", CreateBitmap(1, 1, 1, 32, nullptr), nullptr), 1);
+  EXPECT_EQ(FindCachedBitmap("/p3.bmp", &palette, 0), nullptr);  // the first with one use went
+  EXPECT_NE(FindCachedBitmap("/p4.bmp", &palette, 0), nullptr);
+  EXPECT_NE(FindCachedBitmap("/new.bmp", &palette, 0), nullptr);
+  int count = 0;
+  for (BitmapCacheEntry* e = gBitmapCache; e != nullptr; e = e->next) ++count;
+  EXPECT_EQ(count, kBitmapCacheMax);
+  FreeBitmapCache(1);
+  EXPECT_EQ(gBitmapCache, nullptr);
+}
+
 TEST_F(PictureWindows, ShrinkingAndGrowingKeepsTheDrawnExtent) {
   Run("/drawrect -fr @pic 255 1 200 150 20 20");
   RECT outer;
