@@ -1,6 +1,7 @@
 // Commands, events and popups as the core, the IRC session and the interpreter reach them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/types.h"
@@ -95,36 +96,88 @@ struct ScriptFile {
 // One /timer record, in the order /timer keeps them.
 struct ScriptTimer {
   std::string name;         // up to 100 characters
-  int delay = 0;
+  int delay = 0;            // milliseconds for a millisecond timer (timerId not 0), else seconds
   int repetitionsLeft = 0;  // 0 endless, -1 finished
+  int ticks = 0;            // seconds since the last run; -1 while its command runs
   int alarmHour = -1;       // -1 when not set
   int alarmMinute = -1;
+  UINT timerId = 0;         // the main window's system timer of a millisecond timer, else 0
+  int echo = 0;             // reports "* Timer %s halted" when it finishes
   int offline = 0;          // runs while offline
-  std::string command;      // up to 700 characters
+  unsigned long long serial = 0;  // never reused: the walk finds records again by it, not by pointer
+  std::string command;      // up to 699 characters, already evaluated: it runs as it stands
   HWND window = nullptr;    // where its output goes
+  ScriptFile* script = nullptr;  // the remote script current when it was made
   ScriptTimer* next = nullptr;
 };
 
-// One script socket.
+// One script socket, in gScriptSockets in creation order (commands/sockets.cpp).
+enum ScriptSocketState : int {
+  SOCK_LISTENING = 1,
+  SOCK_ACTIVE = 2,
+  SOCK_CONNECTING = 3,
+};
+enum ScriptSocketReadState : int {
+  READ_NONE = 0,
+  READ_DONE = 1,
+  READ_MORE = 2,
+  READ_LOOKUP = 4,  // its host lookup is pending
+};
 struct ScriptSocket {
-  std::string name;
-  std::string address;  // the host while it is being resolved, then the dotted address
+  std::string name;          // at most 90 characters; empty for a connection accepted and not yet named
+  std::string address;       // dotted IP of the peer (the local one when listening); the host while resolved
   int port = 0;
-  int state = 0;        // 4 while waiting for its host lookup
+  std::string mark;          // at most 512 characters
+  std::string receiveQueue;  // at most 4096 bytes not yet read
+  int bytesRead = 0;         // bytes taken by the last /sockread ($sockbr)
+  std::string sendQueue;     // at most 8192 bytes waiting to be sent
+  int state = 0;             // ScriptSocketState
+  int readState = READ_NONE;
+  unsigned long sent = 0;
+  unsigned long received = 0;
+  long long lastSend = 0;     // seconds since 1970
+  long long lastReceive = 0;
+  int connectFailed = 0;     // a failed /sockopen waiting for its SOCKOPEN report
   int socket = -1;
-  int bytesRead = 0;    // by the last /sockread ($sockbr)
   ScriptSocket* next = nullptr;
 };
 
-// One /play request.
+// What a /play request plays of its file.
+enum PlayMode : int {
+  PLAY_WHOLE = 0,
+  PLAY_RANDOM = 1,
+  PLAY_LINE = 2,
+  PLAY_TOPIC = 3,
+};
+
+// How EndPlayRequest ends the head of the queue.
+enum PlayEndMode : int {
+  PEM_STOPPED = 0,
+  PEM_COMPLETE = 1,
+  PEM_SILENT = 2,
+  PEM_CLEAR = 5,  // every request
+};
+
+// One /play request; the head of gPlayQueue plays (or is paused behind a priority request).
 struct PlayRequest {
-  char target[101] = {};  // the nick or channel the file goes to; emptied to stop it
-  HWND window = nullptr;
+  char target[101] = {};  // the nick or channel the lines go to (at most 99), "status window" with -s
+  HWND window = nullptr;  // where the command ran
+  int commands = 0;       // lines run as commands
+  int paused = 0;
+  std::string path;       // at most 255 characters
+  std::string topic;      // "[name]" for PLAY_TOPIC
+  long size = 0;
+  long sent = 0;          // bytes of the lines sent, line ends not counted
+  int line = 0;           // PLAY_LINE and PLAY_RANDOM, counted down while reading
+  int mode = PLAY_WHOLE;
+  int delay = 1000;       // milliseconds between lines
+  int echo = 1;           // notices printed; "/msg" rather than "/.msg"
+  std::FILE* file = nullptr;
   PlayRequest* next = nullptr;
 };
 
 extern int gAway;                     // the away mark
-extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends
+extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends (commands/binvars.cpp)
 extern HWND gEventWindow;             // the window a script event belongs to
 extern std::string gEventText;        // the input line (INPUT), the line a DCC chat received (CHAT, SERV)
 extern int gFilteredCount;            // lines copied by the last /filter
@@ -161,7 +214,19 @@ void RemoveUserEntry(const char* mask, const char* levels, HWND window, int echo
 int TakeJoinWindowMode(const char* channel);  // 1 minimised, 2 maximised, 0 none
 int HandleSoundRequest(HWND window, const char* nick, const char* text);
 
+// Popup file kinds, by their section headers.
+enum PopupType : int {
+  PT_STATUS = 0,    // "[mpopup]"
+  PT_CHANNEL = 1,   // "[cpopup]"
+  PT_QUERY = 2,     // "[qpopup]"
+  PT_NICKLIST = 3,  // "[lpopup]"
+  PT_MENUBAR = 4,   // "[bpopup]"
+  PT_CUSTOM = 5,    // "[upopup]"
+};
+
 // Files and lists of the settings.
+ScriptFile* LoadPopupFile(const char* path, int type);  // null when it cannot be loaded
+int SavePopupFile(const char* path, int type);          // 1 written
 void LoadEventSounds();
 void LoadPerformList();
 void LoadPopupFiles();
@@ -184,6 +249,11 @@ void ClosePopupMenus();
 int AppendScriptMenus(HMENU menu, const char* name, int kind);
 void SetConnectMenuText(const char* text);
 void ShowBackgroundPopup(LPARAM point);
+// The fixed popups of the bars: right-clicks on the toolbar's empty space, its setup button, and the
+// switchbar's empty space (screen points).
+void ShowToolbarPopup(LPARAM point);
+void ShowServerPopup();
+void ShowSwitchbarPopup(LPARAM point);
 int ShowPopupMenu(HWND window, int kind, LPARAM point);
 void BuildStatusPopup();
 void BuildChannelPopup();
@@ -199,8 +269,12 @@ void BuildCustomWindowPopup(WindowInfo* record);
 // Timers, /play, DDE and sounds.
 void TickTimers(UINT id, char* scratch);
 void DropTimers(int all);
+// One step of the play timer for the head of the queue.
 void PlayNextLine(char* scratch);
+// Ends the head (every request with PEM_CLEAR) and starts the next one.
 void EndPlayRequest(int mode, char* scratch);
+// Starts or resumes the head: 0 started or nothing queued, 2 it cannot start.
+int StartPlayRequest(char* scratch);
 int PlaySoundFile(const char* file, char* scratch, int mode);
 int InitDde();
 void ShutdownDde();
@@ -213,6 +287,7 @@ void OnSockConnect(WPARAM socket, LPARAM notice);
 void OnSockRead(WPARAM socket, LPARAM notice);
 void OnSockWrite(WPARAM socket, LPARAM notice);
 int IsScriptSocket(const ScriptSocket* record);
+ScriptSocket* NewScriptSocket();  // appended; null when out of memory
 void FreeScriptSocket(ScriptSocket* record);
 void CloseAllScriptSockets();
 extern ScriptSocket* gScriptSockets;  // every script socket, null when none
@@ -233,7 +308,6 @@ void GrowPictureBitmap(WindowInfo* record);
 void FreeBitmapCache(int withPalettes);  // with the flag palettes go too, else only those no window holds
 int IsCachedPalette(HPALETTE palette);   // 1 when an entry of the bitmap cache holds it
 int IsWindowPalette(HPALETTE palette);   // 1 when a window record holds it
-void DrawCodedText(HDC dc, const RECT* rect, const char* text);
 
 // Empties the text of the current script event (the event context), as the scripts' start begins.
 void ClearEventText();

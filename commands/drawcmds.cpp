@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/codedtext.h"
 #include "commands/commands.h"
 #include "commands/echo.h"
 #include "commands/picwin.h"
@@ -219,27 +220,6 @@ namespace {
 // The background colour number the last /drawtext with b set, used by coded text without b.
 int gCodedTextBackground = 0;
 
-std::string StripCodes(const std::string& text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == 2 || c == 15 || c == 22 || c == 31) continue;
-    if (c == 3) {
-      auto digits = [&] {
-        for (int n = 0; n < 2 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9'; ++n) ++i;
-      };
-      digits();
-      if (i + 2 < text.size() && text[i + 1] == ',' && text[i + 2] >= '0' && text[i + 2] <= '9') {
-        ++i;
-        digits();
-      }
-      continue;
-    }
-    plain += c;
-  }
-  return plain;
-}
-
 }  // namespace
 
 CommandResult CmdDrawtext(const CommandCall& call) {
@@ -259,7 +239,7 @@ CommandResult CmdDrawtext(const CommandCall& call) {
     background = DrawColour(call.words[index++], rgb);
   }
   std::string face;
-  int height = 0;
+  int height = 0, sizeValue = 0;
   bool haveFont = false;
   if (call.words[index] != nullptr && !IsInteger(call.words[index])) {
     char name[kDrawFileMax + 1];
@@ -267,7 +247,8 @@ CommandResult CmdDrawtext(const CommandCall& call) {
     if (last < 0) return Fail(call, CE_INVALID_PARAMS);
     index = last + 1;
     if (call.words[index] == nullptr) return Fail(call, CE_INSUFFICIENT_PARAMS);
-    height = IntWord(call, index++);
+    sizeValue = IntWord(call, index++);
+    height = sizeValue;
     while (height > 100) height -= 100;
     face = name;
     haveFont = true;
@@ -295,22 +276,26 @@ CommandResult CmdDrawtext(const CommandCall& call) {
     font = CreateFont(size < 0 ? -h : h, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, record->fontFace.c_str());
   }
   HFONT oldFont = font ? SelectObject(s.memory, font) : nullptr;
+  const std::string codedFace = haveFont ? face : record->fontFace;
+  const int codedSize = haveFont ? sizeValue : record->fontSize;
   if (!(sw & DS_C)) {
-    const std::string measured = coded ? StripCodes(text) : text;
-    SIZE extent{};
-    GetTextExtentPoint32(s.memory, measured.c_str(), static_cast<int>(measured.size()), &extent);
     TEXTMETRIC metrics{};
     GetTextMetrics(s.memory, &metrics);
-    box.right = x + extent.cx;
+    if (coded) {
+      box.right = x + MeasureText(text.c_str(), codedFace.c_str(), codedSize, (sw & DS_O) ? 1 : 0, 0, 0);
+    } else {
+      SIZE extent{};
+      GetTextExtentPoint32(s.memory, text.c_str(), static_cast<int>(text.size()), &extent);
+      box.right = x + extent.cx;
+    }
     box.bottom = y + metrics.tmHeight;
   }
   GrowDrawnExtent(record, box.right, box.bottom);
   SetTextColor(s.memory, colour);
   SetBkColor(s.memory, coded ? DrawColour(std::to_string(backgroundNumber).c_str(), false) : background);
   SetBkMode(s.memory, (sw & DS_B) ? OPAQUE : TRANSPARENT);
-  (void)colourNumber;
   if (coded) {
-    DrawCodedText(s.memory, &box, text.c_str());
+    DrawCodedText(s.memory, text.c_str(), &box, colourNumber, backgroundNumber, codedSize, codedFace.c_str(), 0, 0);
   } else {
     ExtTextOut(s.memory, x, y, ETO_CLIPPED | ((sw & DS_B) ? ETO_OPAQUE : 0), &box, text.c_str(),
                static_cast<UINT>(text.size()), nullptr);

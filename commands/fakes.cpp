@@ -5,12 +5,7 @@
 #include "core/util.h"
 #include "script/script.h"
 
-ListNode* gBinaryVariables = nullptr;
-int gFilteredCount = 0;
-PlayRequest* gPlayQueue = nullptr;
-ScriptTimer* gScriptTimers = nullptr;
 ListNode* gSoundQueue = nullptr;
-ListNode* gPerformList = nullptr;
 ListNode* gDdeQueue = nullptr;
 ListNode* gCollectedMenuLines = nullptr;
 ListNode* gEventSounds = nullptr;
@@ -21,22 +16,21 @@ HMENU gMenubarPopup = nullptr;
 int gPopupKind = PK_NONE;
 ScriptFile* gPopupFiles = nullptr;
 
-// Fires CONNECT as the perform runner does first; the perform lines themselves are not run yet.
-void RunPerformOnConnect() {
-  NoteFakeCall("RunPerformOnConnect");
-  if (gEventsOn) {
-    gHalted = 0;
-    FireEvent("CONNECT", EP_ON);
-  }
-}
 int RunFunctionKey(const char* name) {
   NoteFakeCall("RunFunctionKey", name);
   return 0;
 }
 
-void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
 void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
 void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
+ScriptFile* LoadPopupFile(const char* path, int) {
+  NoteFakeCall("LoadPopupFile", path);
+  return nullptr;
+}
+int SavePopupFile(const char* path, int) {
+  NoteFakeCall("SavePopupFile", path);
+  return 1;
+}
 void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
 
 int HandlePopupCommand(HWND, int) { return 0; }
@@ -50,6 +44,9 @@ int AppendScriptMenus(HMENU, const char*, int) { return 0; }
 void SetConnectMenuText(const char* text) { NoteFakeCall("SetConnectMenuText", text); }
 void ShowBackgroundPopup(LPARAM) { NoteFakeCall("ShowBackgroundPopup"); }
 int ShowPopupMenu(HWND, int, LPARAM) { return 0; }
+void ShowToolbarPopup(LPARAM) { NoteFakeCall("ShowToolbarPopup"); }
+void ShowServerPopup() { NoteFakeCall("ShowServerPopup"); }
+void ShowSwitchbarPopup(LPARAM) { NoteFakeCall("ShowSwitchbarPopup"); }
 void BuildStatusPopup() {}
 void BuildChannelPopup() {}
 void BuildQueryPopup() {}
@@ -61,25 +58,5 @@ void BuildNotifyPopup() {}
 void BuildLinksPopup() {}
 void BuildCustomWindowPopup(WindowInfo*) {}
 
-void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).c_str()); }
-void DropTimers(int) { NoteFakeCall("DropTimers"); }
-void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
-void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
-
-void OnSockAccept(WPARAM, LPARAM) { NoteFakeCall("OnSockAccept"); }
-void OnSockConnect(WPARAM, LPARAM) { NoteFakeCall("OnSockConnect"); }
-void OnSockRead(WPARAM, LPARAM) { NoteFakeCall("OnSockRead"); }
-void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
-int IsScriptSocket(const ScriptSocket*) { return 0; }
-void FreeScriptSocket(ScriptSocket*) {}
-void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
-ScriptSocket* gScriptSockets = nullptr;
-int ConnectScriptSocket(ScriptSocket* record) {
-  NoteFakeCall("ConnectScriptSocket", record->address.c_str());
-  return 0;
-}
-
-
-void DrawCodedText(HDC, const RECT*, const char*) {}
 // stand-in until the real one lands
 void ClearEventText() { NoteFakeCall("ClearEventText"); }

@@ -145,7 +145,6 @@ void AddSoundExtensionRules() { NoteFakeCall("AddSoundExtensionRules"); }
 void LookupExtensionRule(const char*, char* output, int) {
   if (output != nullptr) output[0] = '\0';
 }
-int IsPortFree(int) { return 0; }
 void StartDccChat(const char*) { NoteFakeCall("StartDccChat"); }
 void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }
 void BeginFingerRequest() { NoteFakeCall("BeginFingerRequest"); }

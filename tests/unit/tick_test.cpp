@@ -65,6 +65,9 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   gDccServerRequestCount = 1;
   AddSend(DSEND_SENDING, 121);
   gScriptTimers = new ScriptTimer;
+  gScriptTimers->delay = 1;
+  gScriptTimers->repetitionsLeft = 1;
+  gScriptTimers->command = "haltdef";
   gConnected = 1;
   gServerSocket = 7;
   gTimedUnbans = ListAdd(nullptr, "#gone *!*@x", LIST_APPEND, 1);
@@ -74,10 +77,11 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDccServerRequest", "FailDccSend:DCC Send timed out...", "TickTimers:0",
+      "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
   };
   EXPECT_EQ(gFakeCalls, expected);
-  EXPECT_EQ(gDdeIdleCount, 0);  // the idle DDE conversation was closed first
+  EXPECT_EQ(gDdeIdleCount, 0);        // the idle DDE conversation was closed first
+  EXPECT_EQ(gScriptTimers, nullptr);  // the timer ran its one time and was swept
   EXPECT_EQ(gTimedIgnores->value, 4);
   EXPECT_EQ(gIdentCountdown, 0);
   EXPECT_EQ(gNotifyPollCounter, 0);  // the notify poll restarted its count
