@@ -229,6 +229,19 @@ TEST_F(PictureWindows, ShrinkingAndGrowingKeepsTheDrawnExtent) {
   Run("/clear @pic");
 }
 
+TEST_F(PictureWindows, WindowDashPMakesOneAndCodedTextIsDrawn) {
+  Run("/window -p @made 10 10 200 120");
+  WindowInfo* made = FindWindowByName("@made");
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->bgCache, nullptr);
+  Run("/drawtext -pb @made 4 1 10 10 \x02bold\x02 text");
+  EXPECT_GT(made->drawnRight, 10);
+  bool red = false;
+  for (int x = 10; x < made->drawnRight && !red; ++x)
+    for (int y = 10; y < made->drawnBottom && !red; ++y) red = Pixel(x, y, made) == (gColourPalette[4] & 0xFFFFFF);
+  EXPECT_TRUE(red);
+}
+
 TEST_F(PictureWindows, Screenshot) {
   Run("/drawrect -fr @pic 16711680 1 0 0 300 220");
   Run("/drawrect -er @pic 65535 1 20 20 120 80");
