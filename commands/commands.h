@@ -313,7 +313,9 @@ void SendSoundCommand(const char* command);
 void ClearPictureWindow(WindowInfo* record, int repaint);
 void PaintPictureWindow(WindowInfo* record);
 void GrowPictureBitmap(WindowInfo* record);
-void FreeBitmapCache(int withPalettes);
+void FreeBitmapCache(int withPalettes);  // with the flag palettes go too, else only those no window holds
+int IsCachedPalette(HPALETTE palette);   // 1 when an entry of the bitmap cache holds it
+int IsWindowPalette(HPALETTE palette);   // 1 when a window record holds it
 
 // Empties the text of the current script event (the event context), as the scripts' start begins.
 void ClearEventText();

@@ -65,8 +65,12 @@ static void UnlinkRecord(WindowInfo* record) {
 void FreeWindowRecord(WindowInfo* record) {
   if (record == nullptr) return;
   if (record->bgCache != nullptr) DeleteObject(record->bgCache);
-  // A custom window's palette belongs to the picture bitmap cache.
-  if (record->bgPalette != nullptr && record->type != WT_CUSTOM) DeleteObject(record->bgPalette);
+  if (record->bgPalette != nullptr) {
+    HPALETTE palette = record->bgPalette;
+    record->bgPalette = nullptr;
+    // A picture window's palette may be shared with the bitmap cache or another picture window.
+    if (record->type != WT_CUSTOM || (!IsCachedPalette(palette) && !IsWindowPalette(palette))) DeleteObject(palette);
+  }
   if (record->bgPicture != nullptr) DeleteObject(record->bgPicture);
   if (!record->logPath.empty()) CloseLogFile(record);
   ListFree(record->nickList);

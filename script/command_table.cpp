@@ -1,4 +1,8 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
+#include "commands/dde.h"
+#include "commands/drawcmds.h"
+#include "commands/handlers.h"
+#include "commands/sounds.h"
 #include "commands/binvars.h"
 #include "commands/fileaccess.h"
 #include "commands/filecmds.h"
@@ -33,6 +37,7 @@ const CommandRow kCommandRows[] = {
     {"aline", CmdAline, LCK_ADD, 0},
     // b
     {"ban", CmdBan, 0, 0},
+    {"beep", CmdBeep, 0, 0},
     {"bread", CmdBread, 0, 0},
     {"bset", CmdBset, 0, 0},
     {"bwrite", CmdBwrite, 0, 0},
@@ -50,6 +55,8 @@ const CommandRow kCommandRows[] = {
     {"ctcpreply", CmdCtcpreply, 0, 0},
     {"ctcps", CmdEvents, 1, 0},
     // d
+    {"dde", CmdDde, 0, 0},
+    {"ddeserver", CmdDdeserver, 0, 0},
     {"dec", CmdInc, 0, 0},
     {"debug", CmdDebug, 0, 0},
     {"describe", CmdDescribe, 0, 0},
@@ -58,8 +65,17 @@ const CommandRow kCommandRows[] = {
     {"dlevel", CmdDlevel, 0, 0},
     {"dline", CmdAline, LCK_DELETE, 0},
     {"dns", CmdDns, 0, 0},
+    {"drawcopy", CmdDrawcopy, 0, 0},
+    {"drawdot", CmdDrawline, DSH_DOT, 0},
+    {"drawfill", CmdDrawline, DSH_FILL, 0},
+    {"drawline", CmdDrawline, DSH_LINE, 0},
+    {"drawpic", CmdDrawpic, 0, 0},
+    {"drawrect", CmdDrawline, DSH_RECT, 0},
+    {"drawscroll", CmdDrawscroll, 0, 0},
+    {"drawtext", CmdDrawtext, 0, 0},
     {"dqwindow", CmdDqwindow, 0, 0},
     // e
+    {"ebeeps", CmdEbeeps, 0, 0},
     {"echo", CmdEcho, 0, 0},
     {"enable", CmdEnable, 1, 0},
     {"events", CmdEvents, 0, 0},
@@ -137,6 +153,9 @@ const CommandRow kCommandRows[] = {
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
+    {"sound", CmdSound, 0, 0},
+    {"speak", CmdSpeak, 0, 0},
+    {"splay", CmdSplay, 0, 0},
     {"sline", CmdAline, LCK_SELECT, 0},
     {"showwyst", CmdShowwyst, 0, 0},
     {"strip", CmdStrip, 0, 0},
@@ -163,6 +182,7 @@ const CommandRow kCommandRows[] = {
     {"updatenl", CmdUpdatenl, 0, 0},
     {"uwho", CmdAbook, 0, 0},
     // w
+    {"wavplay", CmdSplay, 0, 0},
     {"winhelp", CmdHelp, 1, 0},
     {"write", CmdWrite, 0, 0},
     {"writeini", CmdWriteini, 0, 0},

@@ -3,6 +3,7 @@
 #include "script/evaluate.h"
 
 #include "commands/commands.h"
+#include "commands/dde.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/print.h"
@@ -211,7 +212,8 @@ Step ReaderValue(Walk& walk, ScriptToken* word, const char* s) {
   }
   EvalContext& context = walk.context;
   if (dde) {
-    // No DDE conversations here: the request gets no reply.
+    const std::string reply = RequestDdeReply(first->text, first->next->text, first->next->next->text);
+    SetIdentValue(context.value, reply.c_str());
     for (int i = 0; i < needed; ++i) RemoveWord(walk, word->next);
     return Step{STEP_VALUE};
   }

@@ -7,6 +7,7 @@
 #include "script/texthelpers.h"
 
 #include "commands/commands.h"
+#include "commands/dde.h"
 #include "core/linelist.h"
 #include "core/settings.h"
 #include "dcc/dcc.h"
@@ -295,9 +296,8 @@ static int ComputePortfree(IdentWork& work) {
   return 1;
 }
 
-// No DDE server of another program can answer here.
 static int ComputeIsdde(IdentWork& work) {
-  work.value = "$false";
+  work.value = ProbeDdeService(work.args[0].text.c_str(), nullptr) ? "$true" : "$false";
   return 1;
 }
 

@@ -487,8 +487,8 @@ TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   }
   // The alias file list saves the options again (the alias editor's file is one of them), so the
   // options section, deleted and written anew, ends up last.
-  const std::vector<std::string> expected = {"[windows]", "[text]",   "[files]",  "[dirs]",   "[colours]",
-                                             "[afiles]",  "[pfiles]", "[rfiles]", "[options]"};
+  const std::vector<std::string> expected = {"[windows]", "[text]",   "[files]",  "[dirs]",   "[dde]",
+                                             "[colours]", "[afiles]", "[pfiles]", "[rfiles]", "[options]"};
   EXPECT_EQ(sections, expected) << settings;
 }
 

@@ -114,6 +114,7 @@ void WystAppTest::SetUp() {
   ASSERT_FALSE(home.path.empty());
   setenv("WYST_HOME", home.path.c_str(), 1);
   setenv("XDG_DATA_HOME", dataHome.path.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", dataHome.path.c_str(), 1);  // DDE service sockets stay private to the test
   Prepare();
   ASSERT_TRUE(RestartProgram()) << "the program did not start";
 }

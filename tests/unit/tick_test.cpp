@@ -77,9 +77,10 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDdeConversation", "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
+      "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
   };
   EXPECT_EQ(gFakeCalls, expected);
+  EXPECT_EQ(gDdeIdleCount, 0);        // the idle DDE conversation was closed first
   EXPECT_EQ(gScriptTimers, nullptr);  // the timer ran its one time and was swept
   EXPECT_EQ(gTimedIgnores->value, 4);
   EXPECT_EQ(gIdentCountdown, 0);
