@@ -189,6 +189,10 @@ void DrawDccGetPane(DccGetSession* session, int parts);
 // Start-up, commands and finger.
 void LoadExtensionRules();
 void AddSoundExtensionRules();
+void SaveExtensionRules();
+// Mode 0: the folder for the name; mode 1: the application, or "/" and the command, or "". The output
+// holds kExtensionOutputSize characters.
+constexpr int kExtensionOutputSize = 260;
 void LookupExtensionRule(const char* fileName, char* output, int mode);
 int IsPortFree(int port);
 void StartDccChat(const char* target);

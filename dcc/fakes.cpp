@@ -12,7 +12,6 @@ DccChatSession* gEventDccChat = nullptr;
 int gFingerActive = 0;
 char gFingerHost[100] = {};
 ListNode* gFingerHistory = nullptr;
-ListNode* gExtensionRules = nullptr;
 int gMinimiseNextDcc = 0;
 int gDccSendPumpTimer = 0;
 int gDccServerRequestCount = 0;
@@ -140,11 +139,6 @@ void BeepDccGetEnd() { NoteFakeCall("BeepDccGetEnd"); }
 void DrawDccSendPane(DccSendSession*, int) { NoteFakeCall("DrawDccSendPane"); }
 void DrawDccGetPane(DccGetSession*, int) { NoteFakeCall("DrawDccGetPane"); }
 
-void LoadExtensionRules() { NoteFakeCall("LoadExtensionRules"); }
-void AddSoundExtensionRules() { NoteFakeCall("AddSoundExtensionRules"); }
-void LookupExtensionRule(const char*, char* output, int) {
-  if (output != nullptr) output[0] = '\0';
-}
 int IsPortFree(int) { return 0; }
 void StartDccChat(const char*) { NoteFakeCall("StartDccChat"); }
 void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }

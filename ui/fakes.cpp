@@ -49,10 +49,6 @@ int MinimizeToTray() { return 0; }
 void RestoreFromTray() { NoteFakeCall("RestoreFromTray"); }
 void HandleTrayNotify(LPARAM) { NoteFakeCall("HandleTrayNotify"); }
 
-int RunModalDialog(HWND, int resource, DLGPROC) {
-  NoteFakeCall("RunModalDialog", std::to_string(resource).c_str());
-  return 0;
-}
 int RunFileDialog(HWND, int, const char* title, int) {
   NoteFakeCall("RunFileDialog", title);
   return 0;
