@@ -4,6 +4,7 @@
 
 #include "platform/choosefont.h"
 #include "platform/controls.h"
+#include "resources/dccdialogs.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
     {"static", IDC_CHOOSER_FACE_LABEL, "&Font:", SS_LEFT, 7, 7, 98, 9, 0},
@@ -93,4 +94,5 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
+  RegisterDccDialogs();
 }

@@ -19,7 +19,6 @@ HWND gAddressBookDlg = nullptr;
 HWND gOnlineTimerDlg = nullptr;
 ListNode* gUrlList = nullptr;
 ListNode* gBanListRows = nullptr;
-ListNode* gDccNicks = nullptr;
 ListNode* gChannelFiles = nullptr;
 int gFrameInTray = 0;
 char gFileBuf[kFileBufSize] = {};
@@ -73,7 +72,6 @@ void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
 void CatchUrls(const char*, int) {}
 int CheckIdentUserId(char*) { return 1; }
 void ShowLocalHostInSetup() { NoteFakeCall("ShowLocalHostInSetup"); }
-void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 void FindMailProgram() {}
 void MigrateUserCentral() {}

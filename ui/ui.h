@@ -3,8 +3,12 @@
 
 #include "platform/window.h"
 
+#include <cstdint>
+#include <string>
+
 struct ListNode;
 struct WindowInfo;
+struct DccGetSession;
 
 // Dialog resources that the menu commands and the interpreter open.
 enum DialogResource : int {
@@ -106,6 +110,23 @@ int RunFileDialog(HWND parent, int mode, const char* title, int placement);
 void SetDialogTab(HWND dialog, int page);
 void ShowChannelCentral();
 void ShowConnectProblemHelp(int code);
+// The peer services' prompts (resources/dccdialogs.h): the text handed to the nick, chat accept and
+// fileserver warning prompts; the path, resume size and offer of the get prompts.
+constexpr int kDccDialogTextSize = 101;
+extern char gDccDialogText[kDccDialogTextSize];
+extern std::string gDccGetPath;
+extern std::uint32_t gDccGetResumeSize;
+extern DccGetSession* gDccGetAsking;
+extern int gDccGetMinimise;
+constexpr int kTextBufSize = 256;
+extern char gTextBuf[kTextBufSize];  // the fileserver warning's home folder
+INT_PTR DccChatNickDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 1 with a nick
+INT_PTR ChatAcceptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 1 chat, 0, 2 ignore
+INT_PTR FileExistsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 1 write, 0 rename
+INT_PTR DccGetAcceptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam); // 1 accept, 0, 2 ignore
+INT_PTR FserveWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR DccWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR AutoGetWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
