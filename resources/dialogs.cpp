@@ -5,6 +5,7 @@
 #include "platform/choosefont.h"
 #include "platform/controls.h"
 #include "resources/dccdialogs.h"
+#include "resources/filedialogs.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
     {"static", IDC_CHOOSER_FACE_LABEL, "&Font:", SS_LEFT, 7, 7, 98, 9, 0},
@@ -95,4 +96,5 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
   RegisterDccDialogs();
+  RegisterFileDialogs();
 }

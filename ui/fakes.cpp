@@ -21,8 +21,6 @@ ListNode* gUrlList = nullptr;
 ListNode* gBanListRows = nullptr;
 ListNode* gChannelFiles = nullptr;
 int gFrameInTray = 0;
-char gFileBuf[kFileBufSize] = {};
-char gFileBuf2[kFileBufSize] = {};
 
 void CreateToolbar(HWND) { NoteFakeCall("CreateToolbar"); }
 void CreateSwitchbar(HWND) { NoteFakeCall("CreateSwitchbar"); }
@@ -48,10 +46,6 @@ int MinimizeToTray() { return 0; }
 void RestoreFromTray() { NoteFakeCall("RestoreFromTray"); }
 void HandleTrayNotify(LPARAM) { NoteFakeCall("HandleTrayNotify"); }
 
-int RunFileDialog(HWND, int, const char* title, int) {
-  NoteFakeCall("RunFileDialog", title);
-  return 0;
-}
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void SetDialogTab(HWND, int) {}
 void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }

@@ -29,12 +29,13 @@ enum DialogResource : int {
 
 // Modes of RunFileDialog.
 enum FileDialogMode : int {
-  FDM_LIST = 0,
-  FDM_LIST2 = 1,
-  FDM_OPEN = 2,
+  FDM_DIRECTORY = 0,
+  FDM_OPEN = 1,
+  FDM_DCC_SEND = 2,
   FDM_SAVE = 3,
-  FDM_DIRECTORY = 4,
-  FDM_ANY_NAME = 0x100,  // added to a mode: the chosen file need not exist
+  FDM_LIST = 4,
+  FDM_LIST2 = 5,
+  FDM_ANY_NAME = 10,  // added to a mode: the chosen file need not exist
 };
 
 // Operations of UpdateTrayIcon.
@@ -107,6 +108,14 @@ constexpr int kFileBufSize = 256;
 extern char gFileBuf[kFileBufSize];
 extern char gFileBuf2[kFileBufSize];
 int RunFileDialog(HWND parent, int mode, const char* title, int placement);
+extern int gFileDialogOpen;
+// The DCC Send mode's results: the chosen names each followed by a tab, and the nick.
+constexpr size_t kDccSendFilesMax = 689;
+constexpr size_t kDccSendNickMax = 100;
+extern std::string gDccSendFiles;
+extern std::string gDccSendNick;
+INT_PTR FileDialogHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+int CountDccSendSelection(HWND dialog, int collect);
 void SetDialogTab(HWND dialog, int page);
 void ShowChannelCentral();
 void ShowConnectProblemHelp(int code);
