@@ -27,7 +27,6 @@ void QueueDelayedOp(int delay, const char* channel, const char* nick) {
 }
 
 // stand-in until the real one lands
-void SendDccChatText(DccChatSession*, const char* text) { NoteFakeCall("SendDccChatText", text); }
 // stand-in until the real one lands
 void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("RequestDccServerGet", file); }
 

@@ -26,8 +26,6 @@ void QueueWhoisTarget(WindowInfo* window, const char* nick);
 // Ops the nick on the channel after the delay (varied at random; 0 at once).
 void QueueDelayedOp(int delay, const char* channel, const char* nick);
 
-// DCC chat lines.
-void SendDccChatText(DccChatSession* session, const char* text);
 // Starts a get of a file from the peer whose DCC server opened the session.
 void RequestDccServerGet(DccChatSession* session, const char* file);
 

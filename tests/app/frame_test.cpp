@@ -247,12 +247,12 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_DCCSEND_DATA, 2, "SendDccSendBlock:null"},
       {WMU_DCCSEND_DATA, 32, "FinishDccSend:null"},
       {WMU_DCCCHAT_CONNECT, 16, "OnDccChatConnect:null"},
-      {WMU_DCCCHAT_CONNECT, MAKELPARAM(16, 10061), "CloseDccChat:null"},
-      {WMU_DCCCHAT_DATA, 1, "OnDccChatRead:null"},
+      {WMU_DCCCHAT_CONNECT, MAKELPARAM(16, 10061), ""},
+      {WMU_DCCCHAT_DATA, 1, ""},
       {WMU_DCCCHAT_DATA, 2, "PumpFileserverOutput:null"},
-      {WMU_DCCCHAT_DATA, MAKELPARAM(1, 10054), "CloseDccChat:null"},
+      {WMU_DCCCHAT_DATA, MAKELPARAM(1, 10054), ""},
       {WMU_DCCCHAT_ACCEPT, 8, "OnDccChatAccept:null"},
-      {WMU_DCCCHAT_ACCEPT, 32, "CloseDccChat:null"},
+      {WMU_DCCCHAT_ACCEPT, 32, ""},
       {WMU_DCCCHAT_QUEUE, 0, "ProcessDccChatQueue"},
       {WMU_FINGER_RESOLVED, 0, "OnFingerResolved"},
       {WMU_FINGER_CONNECT, 16, "OnFingerConnect"},
@@ -276,7 +276,10 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
   for (const Case& c : cases) {
     gFakeCalls.clear();
     SendMessage(gMainWnd, c.message, 77, c.lParam);
-    EXPECT_EQ(gFakeCalls, std::vector<std::string>{c.call}) << c.message << " " << c.lParam;
+    // "": a real handler, which does nothing for the unknown socket.
+    std::vector<std::string> expected;
+    if (std::string(c.call) != "") expected.push_back(c.call);
+    EXPECT_EQ(gFakeCalls, expected) << c.message << " " << c.lParam;
   }
   // Other events of a script socket, and the numbers the frame leaves alone, do nothing.
   for (UINT message : {static_cast<UINT>(WMU_SOCK_DATA), 1044u, 1057u, 1088u}) {
