@@ -95,24 +95,49 @@ struct ScriptFile {
 // One /timer record, in the order /timer keeps them.
 struct ScriptTimer {
   std::string name;         // up to 100 characters
-  int delay = 0;
+  int delay = 0;            // milliseconds for a millisecond timer (timerId not 0), else seconds
   int repetitionsLeft = 0;  // 0 endless, -1 finished
+  int ticks = 0;            // seconds since the last run; -1 while its command runs
   int alarmHour = -1;       // -1 when not set
   int alarmMinute = -1;
+  UINT timerId = 0;         // the main window's system timer of a millisecond timer, else 0
+  int echo = 0;             // reports "* Timer %s halted" when it finishes
   int offline = 0;          // runs while offline
-  std::string command;      // up to 700 characters
+  unsigned long long serial = 0;  // never reused: the walk finds records again by it, not by pointer
+  std::string command;      // up to 699 characters, already evaluated: it runs as it stands
   HWND window = nullptr;    // where its output goes
+  ScriptFile* script = nullptr;  // the remote script current when it was made
   ScriptTimer* next = nullptr;
 };
 
-// One script socket.
+// One script socket, in gScriptSockets in creation order (commands/sockets.cpp).
+enum ScriptSocketState : int {
+  SOCK_LISTENING = 1,
+  SOCK_ACTIVE = 2,
+  SOCK_CONNECTING = 3,
+};
+enum ScriptSocketReadState : int {
+  READ_NONE = 0,
+  READ_DONE = 1,
+  READ_MORE = 2,
+  READ_LOOKUP = 4,  // its host lookup is pending
+};
 struct ScriptSocket {
-  std::string name;
-  std::string address;  // the host while it is being resolved, then the dotted address
+  std::string name;          // at most 90 characters; empty for a connection accepted and not yet named
+  std::string address;       // dotted IP of the peer (the local one when listening); the host while resolved
   int port = 0;
-  int state = 0;        // 4 while waiting for its host lookup
+  std::string mark;          // at most 512 characters
+  std::string receiveQueue;  // at most 4096 bytes not yet read
+  int bytesRead = 0;         // bytes taken by the last /sockread ($sockbr)
+  std::string sendQueue;     // at most 8192 bytes waiting to be sent
+  int state = 0;             // ScriptSocketState
+  int readState = READ_NONE;
+  unsigned long sent = 0;
+  unsigned long received = 0;
+  long long lastSend = 0;     // seconds since 1970
+  long long lastReceive = 0;
+  int connectFailed = 0;     // a failed /sockopen waiting for its SOCKOPEN report
   int socket = -1;
-  int bytesRead = 0;    // by the last /sockread ($sockbr)
   ScriptSocket* next = nullptr;
 };
 
@@ -124,7 +149,7 @@ struct PlayRequest {
 };
 
 extern int gAway;                     // the away mark
-extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends
+extern ListNode* gBinaryVariables;    // &name variables, freed when an outermost run ends (commands/binvars.cpp)
 extern HWND gEventWindow;             // the window a script event belongs to
 extern std::string gEventText;        // the input line (INPUT), the line a DCC chat received (CHAT, SERV)
 extern int gFilteredCount;            // lines copied by the last /filter
@@ -161,7 +186,19 @@ void RemoveUserEntry(const char* mask, const char* levels, HWND window, int echo
 int TakeJoinWindowMode(const char* channel);  // 1 minimised, 2 maximised, 0 none
 int HandleSoundRequest(HWND window, const char* nick, const char* text);
 
+// Popup file kinds, by their section headers.
+enum PopupType : int {
+  PT_STATUS = 0,    // "[mpopup]"
+  PT_CHANNEL = 1,   // "[cpopup]"
+  PT_QUERY = 2,     // "[qpopup]"
+  PT_NICKLIST = 3,  // "[lpopup]"
+  PT_MENUBAR = 4,   // "[bpopup]"
+  PT_CUSTOM = 5,    // "[upopup]"
+};
+
 // Files and lists of the settings.
+ScriptFile* LoadPopupFile(const char* path, int type);  // null when it cannot be loaded
+int SavePopupFile(const char* path, int type);          // 1 written
 void LoadEventSounds();
 void LoadPerformList();
 void LoadPopupFiles();
@@ -184,6 +221,11 @@ void ClosePopupMenus();
 int AppendScriptMenus(HMENU menu, const char* name, int kind);
 void SetConnectMenuText(const char* text);
 void ShowBackgroundPopup(LPARAM point);
+// The fixed popups of the bars: right-clicks on the toolbar's empty space, its setup button, and the
+// switchbar's empty space (screen points).
+void ShowToolbarPopup(LPARAM point);
+void ShowServerPopup();
+void ShowSwitchbarPopup(LPARAM point);
 int ShowPopupMenu(HWND window, int kind, LPARAM point);
 void BuildStatusPopup();
 void BuildChannelPopup();
@@ -213,6 +255,7 @@ void OnSockConnect(WPARAM socket, LPARAM notice);
 void OnSockRead(WPARAM socket, LPARAM notice);
 void OnSockWrite(WPARAM socket, LPARAM notice);
 int IsScriptSocket(const ScriptSocket* record);
+ScriptSocket* NewScriptSocket();  // appended; null when out of memory
 void FreeScriptSocket(ScriptSocket* record);
 void CloseAllScriptSockets();
 extern ScriptSocket* gScriptSockets;  // every script socket, null when none

@@ -469,7 +469,8 @@ int FireSocketEvent(const char* name, ScriptSocket* record, int error) {
   gSockErr = error;
   gHalted = 0;
   int result = FireEvent(name, EP_ON);
-  gEventSocket = savedSocket;
+  // The outer event's socket may have been closed by this one.
+  gEventSocket = IsScriptSocket(savedSocket) ? savedSocket : nullptr;
   gSockErr = savedError;
   return result;
 }

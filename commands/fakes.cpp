@@ -5,12 +5,9 @@
 #include "core/util.h"
 #include "script/script.h"
 
-ListNode* gBinaryVariables = nullptr;
 int gFilteredCount = 0;
 PlayRequest* gPlayQueue = nullptr;
-ScriptTimer* gScriptTimers = nullptr;
 ListNode* gSoundQueue = nullptr;
-ListNode* gPerformList = nullptr;
 ListNode* gDdeQueue = nullptr;
 ListNode* gCollectedMenuLines = nullptr;
 ListNode* gEventSounds = nullptr;
@@ -21,14 +18,6 @@ HMENU gMenubarPopup = nullptr;
 int gPopupKind = PK_NONE;
 ScriptFile* gPopupFiles = nullptr;
 
-// Fires CONNECT as the perform runner does first; the perform lines themselves are not run yet.
-void RunPerformOnConnect() {
-  NoteFakeCall("RunPerformOnConnect");
-  if (gEventsOn) {
-    gHalted = 0;
-    FireEvent("CONNECT", EP_ON);
-  }
-}
 int RunFunctionKey(const char* name) {
   NoteFakeCall("RunFunctionKey", name);
   return 0;
@@ -36,9 +25,16 @@ int RunFunctionKey(const char* name) {
 int HandleSoundRequest(HWND, const char*, const char*) { return 0; }
 
 void LoadEventSounds() { NoteFakeCall("LoadEventSounds"); }
-void LoadPerformList() { NoteFakeCall("LoadPerformList"); }
 void LoadPopupFiles() { NoteFakeCall("LoadPopupFiles"); }
 void SavePopupFileList(int) { NoteFakeCall("SavePopupFileList"); }
+ScriptFile* LoadPopupFile(const char* path, int) {
+  NoteFakeCall("LoadPopupFile", path);
+  return nullptr;
+}
+int SavePopupFile(const char* path, int) {
+  NoteFakeCall("SavePopupFile", path);
+  return 1;
+}
 void FreePopupFiles() { NoteFakeCall("FreePopupFiles"); }
 void SaveDdeSettings() { NoteFakeCall("SaveDdeSettings"); }
 const char* GetEventSound(int, char*) { return nullptr; }
@@ -54,6 +50,9 @@ int AppendScriptMenus(HMENU, const char*, int) { return 0; }
 void SetConnectMenuText(const char* text) { NoteFakeCall("SetConnectMenuText", text); }
 void ShowBackgroundPopup(LPARAM) { NoteFakeCall("ShowBackgroundPopup"); }
 int ShowPopupMenu(HWND, int, LPARAM) { return 0; }
+void ShowToolbarPopup(LPARAM) { NoteFakeCall("ShowToolbarPopup"); }
+void ShowServerPopup() { NoteFakeCall("ShowServerPopup"); }
+void ShowSwitchbarPopup(LPARAM) { NoteFakeCall("ShowSwitchbarPopup"); }
 void BuildStatusPopup() {}
 void BuildChannelPopup() {}
 void BuildQueryPopup() {}
@@ -65,8 +64,6 @@ void BuildNotifyPopup() {}
 void BuildLinksPopup() {}
 void BuildCustomWindowPopup(WindowInfo*) {}
 
-void TickTimers(UINT id, char*) { NoteFakeCall("TickTimers", std::to_string(id).c_str()); }
-void DropTimers(int) { NoteFakeCall("DropTimers"); }
 void PlayNextLine(char*) { NoteFakeCall("PlayNextLine"); }
 void EndPlayRequest(int, char*) { NoteFakeCall("EndPlayRequest"); }
 int PlaySoundFile(const char* file, char*, int) {
@@ -80,19 +77,6 @@ int InitDde() {
 void ShutdownDde() { NoteFakeCall("ShutdownDde"); }
 void ProcessDdeQueue() { NoteFakeCall("ProcessDdeQueue"); }
 void CloseDdeConversation() { NoteFakeCall("CloseDdeConversation"); }
-
-void OnSockAccept(WPARAM, LPARAM) { NoteFakeCall("OnSockAccept"); }
-void OnSockConnect(WPARAM, LPARAM) { NoteFakeCall("OnSockConnect"); }
-void OnSockRead(WPARAM, LPARAM) { NoteFakeCall("OnSockRead"); }
-void OnSockWrite(WPARAM, LPARAM) { NoteFakeCall("OnSockWrite"); }
-int IsScriptSocket(const ScriptSocket*) { return 0; }
-void FreeScriptSocket(ScriptSocket*) {}
-void CloseAllScriptSockets() { NoteFakeCall("CloseAllScriptSockets"); }
-ScriptSocket* gScriptSockets = nullptr;
-int ConnectScriptSocket(ScriptSocket* record) {
-  NoteFakeCall("ConnectScriptSocket", record->address.c_str());
-  return 0;
-}
 
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;

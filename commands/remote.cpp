@@ -1,6 +1,7 @@
 // Remote files: loading, replacing, unloading and saving the users list, variables and scripts, the
 // [rfiles] list and the LOAD and START initialization lines of newly loaded scripts.
 #include "commands/remote.h"
+#include "commands/scriptcmds.h"
 
 #include "core/colours.h"
 #include "core/core.h"
@@ -244,6 +245,7 @@ void ReloadEditedRemoteFiles() {
 
 void LoadRemoteFiles() {
   BusyCursor busy;
+  ConvertOldFileKeys();
   FreeRemoteFiles();
   char value[kSettingsTextSize];
   for (int type : {RFT_USERS, RFT_VARIABLES}) {

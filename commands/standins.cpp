@@ -11,23 +11,6 @@
 #include "irc/irc.h"
 
 // stand-in until the real one lands
-int FindIalAddress(const char*, char*, std::size_t) { return 0; }
-
-// stand-in until the real one lands
-int gRawUserhostCount = 0;
-// stand-in until the real one lands
-ListNode* gWhoFilters = nullptr;
-// stand-in until the real one lands
-void QueueWhoisTarget(WindowInfo*, const char* nick) { NoteFakeCall("QueueWhoisTarget", nick); }
-
-// stand-in until the real one lands
-void QueueDelayedOp(int delay, const char* channel, const char* nick) {
-  std::string call = std::to_string(delay) + " " + channel + " " + nick;
-  NoteFakeCall("QueueDelayedOp", call.c_str());
-}
-
-// stand-in until the real one lands
-// stand-in until the real one lands
 void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("RequestDccServerGet", file); }
 
 // stand-in until the real one lands

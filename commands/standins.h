@@ -13,19 +13,6 @@ struct ListNode;
 struct WindowInfo;
 struct DccChatSession;
 
-// Internal address list: the nick's nick!user@host into buffer; 0 when the nick is not there.
-int FindIalAddress(const char* nick, char* buffer, std::size_t size);
-
-// Replies about users.
-extern int gRawUserhostCount;  // typed USERHOST requests whose replies are still due
-extern ListNode* gWhoFilters;  // local masks of WHO replies, the head applies
-// Notes which window asked about a nick, for the whois-in-active-window option.
-void QueueWhoisTarget(WindowInfo* window, const char* nick);
-
-// Channel operations of the session.
-// Ops the nick on the channel after the delay (varied at random; 0 at once).
-void QueueDelayedOp(int delay, const char* channel, const char* nick);
-
 // Starts a get of a file from the peer whose DCC server opened the session.
 void RequestDccServerGet(DccChatSession* session, const char* file);
 

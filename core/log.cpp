@@ -34,6 +34,9 @@ namespace {
 constexpr size_t kLogNameMax = 90;
 constexpr size_t kSessionIdentMax = 100;
 constexpr const char* kEol = "\r\n";
+constexpr size_t kLogBatchMax = 64 * 1024;  // a window's gathered log lines are written at this size
+
+int gLogBatching = 0;
 
 struct FixedLogName {
   const char* window;
@@ -73,16 +76,17 @@ std::string CTimeText() {
 
 int OpenForAppend(const std::string& path) { return OpenPrivateDescriptor(path.c_str(), true); }
 
-// Appends bytes whole or not at all: a short write is taken back. 1 on success.
+// Appends bytes whole or not at all: a short write is taken back. 1 on success. The file's size is
+// asked for only after a short write (every write appends at the end), so a line costs one call.
 int AppendWhole(int fd, const std::string& bytes) {
-  struct stat before{};
-  bool known = fstat(fd, &before) == 0;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (done > 0 && known && ftruncate(fd, before.st_size) != 0) {
+      struct stat now{};
+      if (done > 0 && fstat(fd, &now) == 0 && now.st_size >= static_cast<off_t>(done) &&
+          ftruncate(fd, now.st_size - static_cast<off_t>(done)) != 0) {
         // The partial line stays; nothing more can be done about it.
       }
       return 0;
@@ -170,7 +174,42 @@ int OpenLogFile(WindowInfo* record) {
   return 1;
 }
 
+// Appends bytes (whole lines) whole or not at all, as WriteLogLine does; 1 when written.
+static int WriteLogBytes(WindowInfo* record, const std::string& bytes) {
+  int fd = record->logFile;
+  if (fd < 0) {
+    fd = OpenForAppend(record->logPath);
+    // A log that can no longer be opened stops, told like a failed write, rather than losing every
+    // later line in silence.
+    if (fd < 0) {
+      StopAfterFailure(record);
+      return 0;
+    }
+  }
+  if (!AppendWhole(fd, bytes)) {
+    record->logFile = fd;
+    StopAfterFailure(record);
+    return 0;
+  }
+  if (gCloseLogsAfterWrite) {
+    close(fd);
+    fd = -1;
+  }
+  record->logFile = fd;
+  return 1;
+}
+
+// Writes the lines gathered for a window; 1 when there were none or they were written.
+static int WritePendingLines(WindowInfo* record) {
+  if (record->logPending.empty()) return 1;
+  std::string bytes;
+  bytes.swap(record->logPending);
+  return record->logPath.empty() ? 1 : WriteLogBytes(record, bytes);
+}
+
 void CloseLogFile(WindowInfo* record) {
+  WritePendingLines(record);
+  if (record->logPath.empty()) return;  // the gathered lines could not be written: logging has stopped
   int fd = record->logFile >= 0 ? record->logFile : OpenForAppend(record->logPath);
   if (fd >= 0) {
     std::string stamp = CTimeText();
@@ -186,27 +225,20 @@ void CloseLogFile(WindowInfo* record) {
 
 int WriteLogLine(WindowInfo* record, const char* line) {
   if (line == nullptr || line[0] == '\0' || record->logPath.empty()) return 1;
-  int fd = record->logFile;
-  if (fd < 0) {
-    fd = OpenForAppend(record->logPath);
-    // A log that can no longer be opened stops, told like a failed write, rather than losing every
-    // later line in silence.
-    if (fd < 0) {
-      StopAfterFailure(record);
-      return 0;
-    }
+  if (gLogBatching) {
+    record->logPending += line;
+    record->logPending += kEol;
+    return record->logPending.size() < kLogBatchMax ? 1 : WritePendingLines(record);
   }
-  if (!AppendWhole(fd, std::string(line) + kEol)) {
-    record->logFile = fd;
-    StopAfterFailure(record);
-    return 0;
-  }
-  if (gCloseLogsAfterWrite) {
-    close(fd);
-    fd = -1;
-  }
-  record->logFile = fd;
-  return 1;
+  return WriteLogBytes(record, std::string(line) + kEol);
+}
+
+void BeginLogBatch() { gLogBatching = 1; }
+
+void FlushLogBatches() {
+  gLogBatching = 0;
+  for (WindowInfo* w = gWindowList; w != nullptr; w = w->next) WritePendingLines(w);
+  ReportPendingLogFailure();
 }
 
 void ReportPendingLogFailure() {

@@ -22,6 +22,11 @@ void CloseLogFile(WindowInfo* record);
 int WriteLogLine(WindowInfo* record, const char* line);
 // Prints the message of a log that failed during the last print, once that print is over.
 void ReportPendingLogFailure();
+// While the server reader takes a read notice, the log lines of every window gather in memory and are
+// written at its end, in one write per window: BeginLogBatch starts gathering, FlushLogBatches writes
+// what gathered (reporting a failure) and ends it. Closing a log writes its gathered lines first.
+void BeginLogBatch();
+void FlushLogBatches();
 void ToggleLogging(HWND window, int interactive, int remember, const char* file);
 // Saves the scrollback to a file chosen by the user; WriteBufferFile appends it to path (1 when written).
 void SaveBuffer(HWND window);

@@ -231,10 +231,13 @@ long long FrameClockMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+bool FrameTimerRuns(const WindowInfo* record) {
+  return record->frameTimerWnd != nullptr && record->frameTimerWnd == record->hwnd;
+}
+
 void StopFrameTimer(WindowInfo* record) {
-  if (!record->framePending) return;
-  KillTimer(record->hwnd, kFramePaintTimer);
-  record->framePending = 0;
+  if (FrameTimerRuns(record)) KillTimer(record->hwnd, kFramePaintTimer);
+  record->frameTimerWnd = nullptr;
 }
 
 // Brings the text area up to the rows: the waiting rows scroll in when that is cheaper than a full paint.
@@ -334,9 +337,9 @@ void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int cou
     PaintRowsNow(record, dc, right, bottom);
     return;
   }
-  if (record->framePending) return;
+  if (FrameTimerRuns(record)) return;
   if (SetTimer(record->hwnd, kFramePaintTimer, static_cast<UINT>(kFrameMs - since), nullptr) != 0)
-    record->framePending = 1;
+    record->frameTimerWnd = record->hwnd;
   else
     PaintRowsNow(record, dc, right, bottom);
 }

@@ -243,7 +243,6 @@ void BeepAndFlash(WindowInfo* record, int beep) {
   if (record->flashing) StartMessageFlash();
 }
 
-
 }  // namespace
 
 void AppendScrollbackRow(WindowInfo* record, const char* text, int width, int colour) {

@@ -392,6 +392,7 @@ void ShutdownCleanup() {
     ListFree(*list);
     *list = nullptr;
   }
+  FreeSessionLists();
   ClearAliasIndex();
   ClearVariableIndex();
   ClearIal();

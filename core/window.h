@@ -63,6 +63,7 @@ struct WindowInfo {
   std::string modes;             // channel mode text as shown
   std::string key;               // channel key
   std::string logPath;           // log file while logging, empty otherwise
+  std::string logPending;        // log lines of a batch not written yet (core/log.cpp)
   int logFile = -1;              // open log file descriptor, -1 when closed
   ListNode* nickList = nullptr;  // channel nick list
   ListNode* history = nullptr;   // input line history
@@ -114,11 +115,11 @@ struct WindowInfo {
   std::string popupName;           // custom window's popup menu
   int sortFlags = 0;               // 1 lines kept sorted, 2 side list kept sorted
   std::string dclickCommand;       // custom window's double-click command
-  // Painting at the screen's pace (core/print.cpp): rows printed at the bottom less than a frame after
+  // Painting at the screen's pace (core/paint.cpp): rows printed at the bottom less than a frame after
   // the last paint wait for the next frame.
   long long paintedAtMs = -1000;   // steady clock of the last paint of the text area
   int unpaintedRows = 0;           // rows added at the bottom since then
-  BYTE framePending = 0;           // the frame timer runs for them
+  HWND frameTimerWnd = nullptr;    // the window whose frame timer runs for them (re-creation changes hwnd)
   std::string inputCommand;        // custom window's own command, put back after every submitted line
   WindowInfo* next = nullptr;
 };

@@ -76,6 +76,7 @@ struct DccSendSession {
   std::uint32_t acknowledged = 0;
   std::uint32_t sent = 0;
   int percentage = 0;
+  int switchbarThreshold = 0;  // percent at which the switchbar button is repainted next; negative once ended
   std::uint32_t fileSize = 0;
   std::uint32_t resumePosition = 0;
   long long startTime = 0;
@@ -104,6 +105,7 @@ struct DccGetSession {
   std::uint32_t resumePosition = 0;
   std::uint32_t received = 0;
   int percentage = 0;
+  int switchbarThreshold = 0;  // percent at which the switchbar button is repainted next; negative once ended
   long long startTime = 0;
   long long lastUpdate = 0;
   long long lastActivity = 0;
@@ -208,7 +210,11 @@ void SaveExtensionRules();
 // holds kExtensionOutputSize characters.
 constexpr int kExtensionOutputSize = 260;
 void LookupExtensionRule(const char* fileName, char* output, int mode);
-int IsPortFree(int port);
+// Listening on a free port (dcc/listen.cpp): a listening TCP socket on a port of first..last that no live
+// session or script socket holds, or INVALID_SOCKET; with chosenPort the system picks one when the range
+// gives none, and the port comes back there (0 on failure).
+int ListenOnFreePort(std::uint16_t first, std::uint16_t last, std::uint16_t* chosenPort);
+int IsPortFree(int port);  // 1 when the one port could be listened on
 void StartDccChat(const char* target);
 // Connections and offers that the lookup queue and the firewall client continue.
 void ConnectDccChat(DccChatSession* session);

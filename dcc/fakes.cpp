@@ -136,7 +136,6 @@ void BeepDccGetEnd() { NoteFakeCall("BeepDccGetEnd"); }
 void DrawDccSendPane(DccSendSession*, int) { NoteFakeCall("DrawDccSendPane"); }
 void DrawDccGetPane(DccGetSession*, int) { NoteFakeCall("DrawDccGetPane"); }
 
-int IsPortFree(int) { return 0; }
 void StartDccChat(const char*) { NoteFakeCall("StartDccChat"); }
 void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }
 void BeginFingerRequest() { NoteFakeCall("BeginFingerRequest"); }

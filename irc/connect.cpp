@@ -315,6 +315,9 @@ void ConnectToServer(int first) {
   gAway = 0;
   gChannelCentralCountdown = 0;
   CopyField(gUserModes, "[+]");
+  ResetReplyBursts();
+  ResetServerFeatures();
+  ClearIal();
   gLastInvite.clear();
   ListFree(gJoinWindowModes);
   gJoinWindowModes = nullptr;
@@ -590,6 +593,11 @@ void MarkConnected() {
   gFloodAverage = 0;
   ClearServerLineBuffer();
   gServerKind = 0;
+  ListFree(gWhoisTargets);
+  gWhoisTargets = nullptr;
+  ListFree(gWhoMasks);
+  gWhoMasks = nullptr;
+  gRawUserhostCount = 0;
   if (gOnlineTimerOn) {
     if (gOnlineTimerResetOnConnect) {
       gOnlineHours = 0;

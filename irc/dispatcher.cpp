@@ -2,8 +2,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/commands.h"
 #include "core/colours.h"
+#include "core/linelist.h"
+#include "core/options.h"
 #include "core/print.h"
+#include "core/textutil.h"
+#include "core/util.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "irc/handlers.h"
@@ -31,21 +36,21 @@ struct CommandRow {
   ServerHandler handler;
 };
 
-// Named commands, by word. Rows whose handler is PrintUnknownLine show the line as it stands.
+// Named commands, by word.
 static constexpr CommandRow kCommands[] = {
-    {"INVITE", PrintUnknownLine},   // INVITE nick :#channel
-    {"JOIN", PrintUnknownLine},     // JOIN :#channel
-    {"KICK", PrintUnknownLine},     // KICK #channel nick :reason
-    {"KILL", PrintUnknownLine},     // KILL nick :reason
-    {"MODE", PrintUnknownLine},     // MODE target modes params...
-    {"NICK", PrintUnknownLine},     // NICK :newnick
-    {"NOTICE", PrintUnknownLine},   // NOTICE target :text
-    {"PART", PrintUnknownLine},     // PART #channel :reason
-    {"PONG", OnIrcPong},            // PONG server :text
-    {"PRIVMSG", PrintUnknownLine},  // PRIVMSG target :text
-    {"QUIT", PrintUnknownLine},     // QUIT :reason
-    {"TOPIC", PrintUnknownLine},    // TOPIC #channel :topic
-    {"WALLOPS", PrintUnknownLine},  // WALLOPS :text
+    {"INVITE", OnIrcInvite},    // :nick!user@host INVITE me :#channel
+    {"JOIN", OnIrcJoin},        // :nick!user@host JOIN :#channel
+    {"KICK", OnIrcKick},        // :nick!user@host KICK #channel victim :reason
+    {"KILL", OnIrcKill},        // :killer KILL victim :reason
+    {"MODE", OnIrcMode},        // :nick!user@host MODE target modes params...
+    {"NICK", OnIrcNick},        // :old!user@host NICK :new
+    {"NOTICE", OnIrcNotice},    // :nick!user@host NOTICE target :text
+    {"PART", OnIrcPart},        // :nick!user@host PART #channel :reason
+    {"PONG", OnIrcPong},        // :server PONG server :text
+    {"PRIVMSG", OnIrcPrivmsg},  // :nick!user@host PRIVMSG target :text
+    {"QUIT", OnIrcQuit},        // :nick!user@host QUIT :reason
+    {"TOPIC", OnIrcTopic},      // :nick!user@host TOPIC #channel :topic
+    {"WALLOPS", OnIrcWallops},  // :nick WALLOPS :text
 };
 
 static int FoldLetter(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
@@ -210,4 +215,68 @@ int IsSenderIgnored(const char* kind) {
 int IsChannelName(const char* name) {
   if (!name) return 0;
   return (*name == '#' || *name == '&' || *name == '+') ? *name : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// What the handlers share.
+
+int FirePreDisplay(const char* name) {
+  if (!gEventsOn) return 1;
+  gHalted = 0;
+  return FireEvent(name, EP_PRE_DISPLAY);
+}
+
+void FireAfter(const char* name) {
+  if (!gEventsOn) return;
+  gHalted = 0;
+  FireEvent(name, EP_ON);
+}
+
+WindowInfo* OpenChannelWindow(const char* name) {
+  WindowInfo* record = FindWindowByName(name);
+  return record && record->type == WT_CHANNEL && record->hwnd ? record : nullptr;
+}
+
+void CleanRemoteText(char* text) {
+  if (!text) return;
+  StripCtrlFSpans(text);
+  if (gIgnoreOn && IsSenderIgnored("codes"))
+    StripCodes(text, kStripAll);
+  else
+    StripCodes(text, gStripMask);
+}
+
+void PlayEventSound(int mode, int index) {
+  if (!gEventBeeps) return;
+  if (mode == 1) {
+    StartBeeps(gBeepCount);
+  } else if (mode == 2) {
+    char path[kEvaluateBufferSize];
+    char scratch[kEvaluateBufferSize];
+    const char* file = GetEventSound(index, path);
+    if (file) PlaySoundFile(file, scratch, 0);
+  }
+}
+
+void SetMessagePrintSettings(int beep) {
+  gPrintWrap = 0;
+  gPrintIndent = 2;
+  gPrintTimestamp = 1;
+  gPrintBeep = beep;
+  gPrintHighlight = 1;
+}
+
+int IsOwnNick(const char* nick) { return nick && CompareNoCase(nick, CurrentNick()) == 0; }
+
+int MayAnswerSender(int seconds) {
+  const char* address = gSenderAddress ? gSenderAddress : gServerTokens[0];
+  return CheckReplyThrottle(address ? address : "", seconds) == 0;
+}
+
+void FreeSessionLists() {
+  ClearIal();
+  for (ListNode** list : {&gWhoisTargets, &gWhoMasks, &gModeChanges}) {
+    ListFree(*list);
+    *list = nullptr;
+  }
 }

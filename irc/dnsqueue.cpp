@@ -212,11 +212,11 @@ static void ReportLookup(DnsRequest* request, bool success) {
 
 static void DeliverToScriptSockets(DnsRequest* request) {
   for (ScriptSocket* s = gScriptSockets; s;) {
-    if (s->state != 4 || CompareNoCase(s->address.c_str(), request->host) != 0) {
+    if (s->readState != READ_LOOKUP || CompareNoCase(s->address.c_str(), request->host) != 0) {
       s = s->next;
       continue;
     }
-    s->state = 0;
+    s->readState = READ_NONE;
     bool started = false;
     if (request->result[0]) {
       s->address = request->result;

@@ -276,8 +276,88 @@ constexpr int NICK_ON_CHANNEL = 1;
 constexpr int NICK_OP = 2;
 constexpr int NICK_VOICE = 4;
 constexpr int NICK_HALFOP = 8;
+constexpr std::size_t kNickMax = 100;  // a nick of this length or longer is never on a nick list
 struct WindowInfo;
+// One operation on a channel window's nick list and its list box: 0 remove, 1 change bits (arg > 0 adds,
+// arg < 0 removes), 2 query (arg 0 the bits, else arg when any of those bits is set), 3 store arg in the
+// entry's aux5. Returns the bits as each operation says; 0 for a nick of kNickMax or more, or a window
+// that is not a channel.
 int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg);
+// Set by callers that re-insert a nick: the next removal keeps the line's selection and colour for the
+// insertion that follows.
+extern int gNickListKeepSelection;
+// Drops *index (to -1) when it lies below the rows the window's list box shows from top.
+void ForgetHiddenListIndex(WindowInfo* window, int top, int* index);
+
+// Internal address list: entries nick!user@host in 27 buckets by the nick's first letter.
+constexpr int kIalBuckets = 27;
+extern ListNode* gIalBuckets[kIalBuckets];
+enum IalMode : int { IAL_FIND = 0, IAL_ADD = 1, IAL_DELETE = 2, IAL_RENAME = 3 };
+// key is the nick and "!"; data user@host (IAL_ADD) or the new nick (IAL_RENAME). The entry or null.
+ListNode* UpdateIal(const char* key, const char* data, int mode);
+// nick's entry with user@host (rename 0) or renamed to the nick in data (rename 1).
+void AddIalEntry(const char* nick, const char* data, int rename);
+// 1 when the nick is on the nick list of a joined channel.
+int IsNickOnAnyChannel(const char* nick);
+// Drops the entries of a channel's nicks that no other joined channel holds.
+void PurgeIalChannel(const char* channel);
+// Drops a nick's entry unless it is still on a joined channel; purge first purges the line's channel.
+void RemoveIalNick(const char* nick, int purge);
+// 1 with the nick's nick!user@host in buffer; 0 when the nick has no entry.
+int FindIalAddress(const char* nick, char* buffer, std::size_t size);
+void ClearIal();
+
+// Channel events.
+extern ListNode* gModeChanges;   // nick and ban changes of the MODE line being handled: text the nick
+                                 // or mask, value a ModeChangeKind
+enum ModeChangeKind : int {
+  MCK_OP = 0,
+  MCK_DEOP = 1,
+  MCK_BAN = 2,
+  MCK_UNBAN = 3,
+  MCK_VOICE = 4,
+  MCK_DEVOICE = 5,
+  MCK_HELP = 6,
+  MCK_DEHELP = 7,
+};
+extern int gNickListUpdated;     // set by /updatenl while a KICK, PART or QUIT event runs
+// Channel mode classes and nick prefixes of the server (the 005 reply), defaults before it comes.
+extern std::string gChanModesList;    // modes with a list of masks: always a parameter ("beI")
+extern std::string gChanModesAlways;  // a setting that always takes a parameter ("k")
+extern std::string gChanModesOnSet;   // a parameter only when set ("l")
+extern std::string gPrefixModes;      // nick status modes in rank order ("ohv")
+extern std::string gPrefixChars;      // their prefixes in NAMES ("@%+")
+void ResetServerFeatures();
+// A base delay of 0 or less ops at once; otherwise about that many seconds later (2 to 15).
+void QueueDelayedOp(int baseDelay, const char* channel, const char* nick);
+// Makes the delayed ops of a nick due; the tick sends them only while they still apply.
+void ExpireDelayedOps(const char* nick);
+void CancelTimedUnban(const char* channel, const char* mask);
+// Rebuilds a window's mode text "[+...]" from mode letters, with its limit and key.
+void FormatChannelModes(WindowInfo* window, const char* letters);
+// Caption: the name, the mode text, ": " and the topic without codes.
+void SetChannelTitle(WindowInfo* window);
+
+// Messages and notices: the whois replies go to the window that asked.
+extern ListNode* gWhoisTargets;  // "window\rnick", value the colour
+void QueueWhoisTarget(WindowInfo* window, const char* nick);
+void FindWhoisTarget(const char* nick, int drop);
+// Makes the Message Window the line's window (kind 0 message, 1 notice); 0 when it cannot be created.
+int OpenMessageWindow(int kind);
+
+// Numeric replies.
+// The seconds (or, when 0 or less, text read as a number) as "1hr 1min 1sec", or "01:01:01" with clock.
+const char* FormatDuration(const char* text, long seconds, int clock);
+// A server's time in seconds as local time without the year.
+const char* FormatServerTime(const char* text);
+void StopPlayTo(const char* nick);
+extern ListNode* gWhoMasks;      // masks of the user's WHO requests; the head filters the 352 lines
+inline ListNode*& gWhoFilters = gWhoMasks;
+extern int gRawUserhostCount;    // USERHOST requests typed with /raw, whose replies are shown
+void StartChannelsList();
+void EndChannelsList();
+// Frees what the session's handlers keep (at exit).
+void FreeSessionLists();
 
 
 extern int gOwnUserhostPending;  // the welcome gave no address: the USERHOST reply will tell it
@@ -537,5 +617,3 @@ void FreeUserhostActions();
 // Drops the actions of a window that closes.
 void DropUserhostActionsOf(const WindowInfo* window);
 
-// The internal address list, emptied at start-up and shut-down.
-void ClearIal();

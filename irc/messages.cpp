@@ -1,4 +1,4 @@
-// Server messages that need no channel or query: PING, PONG and ERROR.
+// Server messages that need no channel or query: PING, PONG, ERROR, WALLOPS and KILL.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +8,7 @@
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/window.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
@@ -54,5 +55,59 @@ void OnIrcError() {
   if (gEventsOn) {
     gHalted = 0;
     FireEvent("ERROR", EP_ON);
+  }
+}
+
+// :nick WALLOPS :text
+void OnIrcWallops() {
+  const char* sender = gServerTokens[0];
+  UpdateNotifyPresence(sender, 1);
+  char* text = gServerTokens[2];
+  if (!text) return;
+  StripCtrlFSpans(text);
+  if (gIgnoreOn && IsSenderIgnored("codes"))
+    StripCodes(text, kStripAll);
+  else
+    StripCodes(text, gStripMask);
+  if (!text[0]) return;
+  if (FirePreDisplay("WALLOPS")) {
+    gServerText[0] = '\0';
+    AppendServerText((std::string("!") + sender + "!").c_str());
+    gLineWindow = gStatusWnd;
+    gLineColour = GetColourByName("Wallops text");
+    gLineSeparatorBefore = 1;
+    gLineSeparatorAfter = 1;
+    gPrintTimestamp = 1;
+    gPrintWrap = 0;
+    PrintServerTokens(2);
+  }
+  FireAfter("WALLOPS");
+}
+
+// :killer KILL victim :reason
+void OnIrcKill() {
+  const char* killer = gServerTokens[0];
+  const char* victim = gServerTokens[2];
+  if (!victim || !victim[0]) return;
+  const char* reason = gServerTokenCount > 3 && gServerTokens[3] ? gServerTokens[3] : "";
+  UpdateNotifyPresence(victim, 0);
+  ExpireDelayedOps(victim);
+  bool own = IsOwnNick(victim);
+  std::string text;
+  if (own) {
+    text = std::string("*** You were killed by ") + killer + " (" + reason + ")";
+  } else {
+    for (WindowInfo* record = gWindowList; record; record = record->next)
+      if (record->type == WT_CHANNEL) UpdateNickList(victim, record, 0, 0);
+    text = std::string("*** ") + victim + " killed by " + killer + " (" + reason + ")";
+  }
+  gPrintTimestamp = 1;
+  gPrintWrap = 0;
+  PrintSeparated(gStatusWnd, text, gColourInfo);
+  if (gIalOn) RemoveIalNick(victim, 0);
+  // Only the user's own kill by an operator ends the reconnects; another user's kill changes nothing.
+  if (own && !std::strchr(killer, '.')) {
+    gConnectAttempt = 0;
+    gQuitSent = 1;
   }
 }

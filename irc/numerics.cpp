@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/commands.h"
 #include "core/appmsg.h"
@@ -12,15 +13,34 @@
 #include "core/options.h"
 #include "core/print.h"
 #include "core/util.h"
+#include "core/menucmd.h"
 #include "core/window.h"
+#include "ui/ui.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/socket.h"
 #include "platform/window.h"
 #include "script/script.h"
 
 int gOwnUserhostPending = 0;
+int gStatsBurst = 0;
+int gInfoBurst = 0;
+int gWhoBurst = 0;
+int gTopicShownInStatus = 0;
+int gLinksBurst = 0;
+std::string gNamesChannel;
+ListNode* gWhoMasks = nullptr;
+
+void ResetReplyBursts() {
+  gStatsBurst = 0;
+  gInfoBurst = 0;
+  gWhoBurst = 0;
+  gTopicShownInStatus = 0;
+  gNamesChannel.clear();
+  gLinksBurst = 0;
+}
 
 using NumericHandler = int (*)(int number);  // returns the token index to show from, -1 for nothing
 
@@ -58,8 +78,7 @@ static constexpr PlainReply kPlainReplies[] = {
     {369, 369, false, true, false, 0},
 };
 
-// Shows the reply from token `from` unless a raw event halts it.
-static void ShowReply(int number, int from) {
+void ShowNumericReply(int number, int from) {
   if (gRawOn) {
     int wrap = gPrintWrap, indent = gPrintIndent, beep = gPrintBeep, highlight = gPrintHighlight;
     int timestamp = gPrintTimestamp;
@@ -84,8 +103,7 @@ static void ShowReply(int number, int from) {
   PrintServerTokens(from);
 }
 
-// Fires the raw event alone; 0 when a script halted.
-static int RawEvent(int number) {
+int FireRawEvent(int number) {
   if (!gRawOn) return 1;
   char name[16];
   std::snprintf(name, sizeof name, "%d", number);
@@ -124,6 +142,7 @@ static int OnWelcome(int number) {
     record->joinState = 2;
     record->ialComplete = 0;
   }
+  if (gChannelsFolderDlg) EnableChannelsFolderOnline(1);
   ListFree(gOtherAddresses);
   gOtherAddresses = nullptr;
   if (gIdentOnlyConnecting) CloseIdentSockets(0);
@@ -137,7 +156,12 @@ static int OnWelcome(int number) {
   if (gLocalIpByServer) {
     std::string host = WelcomeHost(gServerTokenCount > 3 ? gServerTokens[3] : nullptr);
     if (!gAlwaysGetHost && gLocalHost[0]) {
-      if (!gAlwaysGetIp && gLocalIp) PrintLocalHost();
+      if (gAlwaysGetIp || !gLocalIp) {
+        QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCALHOST);
+      } else {
+        PrintLocalHost();
+        ShowLocalHostInSetup();
+      }
     } else if (!host.empty()) {
       ULONG address = inet_addr(host.c_str());
       if (address != INADDR_NONE) {
@@ -145,10 +169,13 @@ static int OnWelcome(int number) {
         CopyField(gLocalIpText, host.c_str());
         gLocalHost[0] = '\0';
         PrintLocalHost();
+        ShowLocalHostInSetup();
       } else {
         gLocalIp = 0;
         gLocalIpText[0] = '\0';
         CopyField(gLocalHost, host.c_str());
+        ShowLocalHostInSetup();
+        QueueDnsLookup(nullptr, nullptr, gLocalHost, 0, DNS_LOCALHOST);
       }
     } else {
       gOwnUserhostPending = 1;
@@ -191,7 +218,7 @@ static int OnServerVersion(int number) {
 // 375: the message of the day begins.
 static int OnMotdStart(int number) {
   if (gMotdPending) gMotdPending = 2;
-  if (!RawEvent(number)) return -1;
+  if (!FireRawEvent(number)) return -1;
   if (gSkipMotd) {
     PrintSeparator(gStatusWnd, gColourInfo);
     PrintToWindow(gStatusWnd, "Message of the Day", gColourNormal);
@@ -203,7 +230,7 @@ static int OnMotdStart(int number) {
 
 // 372, 377: a line of the message of the day.
 static int OnMotdLine(int number) {
-  if (!RawEvent(number)) return -1;
+  if (!FireRawEvent(number)) return -1;
   if (gMotdPending == 2 && gSkipMotd) return -1;
   gServerText[0] = '\0';
   PrintServerTokens(gTrailingIndex);
@@ -228,19 +255,22 @@ static int OnMotdEnd(int number) {
       gStartChannels.clear();
     }
     PostMessage(gMainWnd, WMU_MOTD_END, 0, 0);
+    // The joins go out after the walk: a send that fails closes the channel windows.
+    std::vector<std::string> joins;
     for (WindowInfo* record = gWindowList; record; record = record->next) {
       if (record->type != WT_CHANNEL || record->joinState == 0 || !record->hwnd) continue;
       record->joinState = 3;
       record->modes.clear();
       record->topic.clear();
+      SetChannelTitle(record);
       PrintToWindow(record->hwnd, "*** Attempting to rejoin...", gColourInfo);
-      std::snprintf(line, sizeof line, "JOIN %s %s\n", record->name.c_str(), record->key.c_str());
-      SendToServer(line, 0);
+      joins.push_back("JOIN " + record->name + " " + record->key + "\n");
     }
+    for (const std::string& join : joins) SendToServer(join.c_str(), 0);
     gMotdPending = 0;
   }
   gRegistering = 0;
-  if (!RawEvent(number)) return -1;
+  if (!FireRawEvent(number)) return -1;
   gLineSeparatorAfter = 1;
   gServerText[0] = '\0';
   PrintServerTokens(gTrailingIndex);
@@ -270,44 +300,87 @@ static int OnNickRefused(int number) {
   return 3;
 }
 
-// 302: pending USERHOST actions take their addresses; other replies are shown.
-static int OnUserhostNumeric(int number) {
+// 005: the server's features: its channel mode classes and nick prefixes.
+static int OnFeatures(int number) {
   (void)number;
-  if (!gOwnUserhostPending && OnUserhostReplyEntries(gServerTokenCount > 3 ? gServerTokens[3] : "")) return -1;
+  ReadServerFeatures();
   return 3;
 }
 
-// 303: the answer to a notify poll is consumed; the user's own ISON marks its nicks and is shown.
-static int OnIsonNumeric(int number) {
-  const char* nicks = gServerTokenCount > 3 ? gServerTokens[3] : "";
-  if (OnNotifyIsonReply(nicks)) return -1;
-  std::string list = nicks;
-  for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find(' ', at);
-    if (end == std::string::npos) end = list.size();
-    if (end > at) UpdateNotifyPresence(list.substr(at, end - at).c_str(), 1);
-    at = end + 1;
+// 211-216, 218, 241-244, 247, 249: STATS lines; the first of a burst opens a frame.
+static int OnStatsLine(int number) {
+  (void)number;
+  if (!gStatsBurst) {
+    gStatsBurst = 1;
+    gLineSeparatorBefore = 1;
   }
-  if (!RawEvent(number)) return -1;
+  gPrintWrap = 0;
+  return 3;
+}
+
+// 219: the end of STATS.
+static int OnStatsEnd(int number) {
+  (void)number;
+  gStatsBurst = 0;
+  gLineSeparatorAfter = 1;
+  return 4;
+}
+
+// 221: :server 221 me +iw
+static int OnUserModesReply(int number) {
+  (void)number;
+  if (gServerTokenCount > 3 && IsOwnNick(gServerTokens[2])) {
+    std::string modes = std::string("[") + gServerTokens[3] + "]";
+    CopyField(gUserModes, modes.c_str());
+    SetStatusCaption(1);
+  }
   gLineSeparatorBefore = 1;
   gLineSeparatorAfter = 1;
-  gServerText[0] = '\0';
-  AppendServerText(nicks[0] ? "ison:" : "ison: no such user");
-  PrintServerTokens(gTrailingIndex);
+  return 2;
+}
+
+// 371: INFO lines; the first of a burst opens a frame.
+static int OnInfoLine(int number) {
+  (void)number;
+  if (!gInfoBurst) {
+    gInfoBurst = 1;
+    gLineSeparatorBefore = 1;
+  }
+  return gTrailingIndex;
+}
+
+// 374: the end of INFO.
+static int OnInfoEnd(int number) {
+  (void)number;
+  gInfoBurst = 0;
+  gLineSeparatorAfter = 1;
+  return gTrailingIndex;
+}
+
+// 403, 404: no such channel, cannot send: /play requests to it stop.
+static int OnCannotSend(int number) {
+  (void)number;
+  if (gServerTokenCount > 3) StopPlayTo(gServerTokens[3]);
+  gLineSeparatorBefore = 1;
+  gLineSeparatorAfter = 1;
+  return 3;
+}
+
+// 436: a nick collision: only the raw event.
+static int OnNickCollision(int number) {
+  FireRawEvent(number);
   return -1;
 }
 
-static int sLinksBurst = 0;  // 1 while the replies of a LINKS answer are collected
-
 // 364: one server of a LINKS answer (tokens 3 server, 4 hub, 5 hops and description), collected.
 static int OnLinksNumeric(int number) {
-  if (!sLinksBurst) {
-    sLinksBurst = 1;
+  if (!gLinksBurst) {
+    gLinksBurst = 1;
     FreeLinksList();
-    if (!RawEvent(number)) return -1;
+    if (!FireRawEvent(number)) return -1;
     PrintSeparator(gStatusWnd, gColourInfo);
     PrintToWindow(gStatusWnd, "Retrieving links...", gColourNormal);
-  } else if (!RawEvent(number)) {
+  } else if (!FireRawEvent(number)) {
     return -1;
   }
   if (gServerTokenCount <= 4) return -1;
@@ -320,9 +393,9 @@ static int OnLinksNumeric(int number) {
 
 // 365: the end of the LINKS answer shows the tree.
 static int OnLinksEndNumeric(int number) {
-  if (!RawEvent(number)) return -1;
-  if (sLinksBurst) ShowLinksTree();
-  sLinksBurst = 0;
+  if (!FireRawEvent(number)) return -1;
+  if (gLinksBurst) ShowLinksTree();
+  gLinksBurst = 0;
   gLineSeparatorAfter = 1;
   gServerText[0] = '\0';
   PrintServerTokens(gTrailingIndex);
@@ -330,26 +403,63 @@ static int OnLinksEndNumeric(int number) {
 }
 
 struct NumericRow {
-  int number;
+  int first;
+  int last;
   NumericHandler handler;
 };
 
-// Replies with a handling of their own, by number.
+// Replies with a handling of their own, by number (see the plain replies below for the framed ones).
 static constexpr NumericRow kNumerics[] = {
-    {1, OnWelcome},        // :server 001 nick :Welcome ... nick!user@host
-    {4, OnServerVersion},  // :server 004 nick server version umodes cmodes
-    {302, OnUserhostNumeric},  // :server 302 nick :nick=+user@host ...
-    {303, OnIsonNumeric},      // :server 303 nick :nick nick ...
-    {364, OnLinksNumeric},     // :server 364 nick server hub :hops description
-    {365, OnLinksEndNumeric},  // :server 365 nick mask :End of LINKS list
-    {372, OnMotdLine},     // :server 372 nick :- text
-    {375, OnMotdStart},    // :server 375 nick :- server Message of the Day -
-    {376, OnMotdEnd},      // :server 376 nick :End of MOTD
-    {377, OnMotdLine},
-    {422, OnMotdEnd},      // :server 422 nick :MOTD File is missing
-    {432, OnNickRefused},  // :server 432 * nick :Erroneous nickname
-    {433, OnNickRefused},  // :server 433 * nick :Nickname is already in use
-    {437, OnNickRefused},  // :server 437 * nick :Nick/channel is temporarily unavailable
+    {1, 1, OnWelcome},                    // :server 001 nick :Welcome ... nick!user@host
+    {4, 4, OnServerVersion},              // :server 004 nick server version umodes cmodes
+    {5, 5, OnFeatures},                   // :server 005 nick CHANMODES=... PREFIX=(ov)@+ :are supported
+    {211, 216, OnStatsLine},              // :server 211 nick ... (STATS)
+    {218, 218, OnStatsLine},
+    {219, 219, OnStatsEnd},               // :server 219 nick l :End of STATS report
+    {221, 221, OnUserModesReply},         // :server 221 nick +i
+    {241, 244, OnStatsLine},
+    {247, 247, OnStatsLine},
+    {249, 249, OnStatsLine},
+    {263, 263, OnServerBusyReply},        // :server 263 nick LIST :Server load is temporarily too heavy
+    {301, 301, OnAwayReply},              // :server 301 nick them :away text
+    {302, 302, OnUserhostNumeric},        // :server 302 nick :them=+user@host
+    {303, 303, OnIsonReply},              // :server 303 nick :them
+    {305, 306, OnAwayMarkReply},          // :server 305 nick :You are no longer marked as being away
+    {307, 314, OnWhoisReply},             // :server 311 nick them user host * :name (and 307-314)
+    {315, 315, OnWhoEndReply},            // :server 315 nick mask :End of WHO list
+    {317, 319, OnWhoisReply},             // :server 317 nick them idle signon :seconds idle
+    {321, 321, OnListStartReply},         // :server 321 nick Channel :Users  Name
+    {322, 322, OnListEntryReply},         // :server 322 nick #channel users :topic
+    {323, 323, OnListEndReply},           // :server 323 nick :End of LIST
+    {324, 324, OnChannelModesReply},      // :server 324 nick #channel +ntk key
+    {328, 328, OnChannelUrlReply},        // :server 328 nick #channel :url
+    {329, 329, OnChannelCreatedReply},    // :server 329 nick #channel time
+    {332, 332, OnTopicReply},             // :server 332 nick #channel :topic
+    {333, 333, OnTopicSetterReply},       // :server 333 nick #channel setter time
+    {334, 334, OnListIdleReply},
+    {341, 341, OnInvitingReply},          // :server 341 nick them #channel
+    {352, 352, OnWhoReply},               // :server 352 nick #channel user host server them H :0 name
+    {353, 353, OnNamesReply},             // :server 353 nick = #channel :@op +voice plain
+    {364, 364, OnLinksNumeric},             // :server 364 nick server hub :hops description
+    {365, 365, OnLinksEndNumeric},          // :server 365 nick mask :End of LINKS list
+    {366, 366, OnNamesEndReply},          // :server 366 nick #channel :End of NAMES list
+    {367, 368, OnBanListReply},           // :server 367 nick #channel mask setter time
+    {371, 371, OnInfoLine},
+    {372, 372, OnMotdLine},               // :server 372 nick :- text
+    {374, 374, OnInfoEnd},
+    {375, 375, OnMotdStart},              // :server 375 nick :- server Message of the Day -
+    {376, 376, OnMotdEnd},                // :server 376 nick :End of MOTD
+    {377, 377, OnMotdLine},
+    {401, 401, OnNoSuchNickReply},        // :server 401 nick them :No such nick/channel
+    {403, 404, OnCannotSend},             // :server 404 nick #channel :Cannot send to channel
+    {405, 405, OnJoinFailedReply},        // :server 405 nick #channel :You have joined too many channels
+    {422, 422, OnMotdEnd},                // :server 422 nick :MOTD File is missing
+    {432, 433, OnNickRefused},            // :server 433 * nick :Nickname is already in use
+    {436, 436, OnNickCollision},
+    {437, 437, OnNickRefused},            // :server 437 * nick :Nick/channel is temporarily unavailable
+    {471, 471, OnJoinFailedReply},        // :server 471 nick #channel :Cannot join channel (+l)
+    {473, 475, OnJoinFailedReply},        // invite only, banned, bad key
+    {477, 477, OnJoinFailedReply},        // registered nicks only
 };
 
 void PromptForNick() {
@@ -365,9 +475,9 @@ void PromptForNick() {
 
 void HandleNumericReply(int number, int trailingIndex) {
   for (const NumericRow& row : kNumerics) {
-    if (row.number != number) continue;
+    if (number < row.first || number > row.last) continue;
     int from = row.handler(number);
-    if (from >= 0) ShowReply(number, from);
+    if (from >= 0) ShowNumericReply(number, from);
     return;
   }
   for (const PlainReply& row : kPlainReplies) {
@@ -375,8 +485,56 @@ void HandleNumericReply(int number, int trailingIndex) {
     if (row.before) gLineSeparatorBefore = 1;
     if (row.after) gLineSeparatorAfter = 1;
     if (row.wrapZero) gPrintWrap = 0;
-    ShowReply(number, row.from ? row.from : trailingIndex);
+    ShowNumericReply(number, row.from ? row.from : trailingIndex);
     return;
   }
-  ShowReply(number, 3);
+  ShowNumericReply(number, 3);
+}
+
+const char* FormatDuration(const char* text, long seconds, int clock) {
+  static char sText[64];
+  unsigned long total = seconds > 0 ? static_cast<unsigned long>(seconds)
+                                    : (text ? static_cast<unsigned long>(std::strtoul(text, nullptr, 10)) : 0);
+  unsigned long minutes = total / 60;
+  unsigned long secs = total % 60;
+  unsigned long hours = 0;
+  if (clock) {
+    std::snprintf(sText, sizeof sText, "%02lu:%02lu:%02lu", minutes / 60, minutes % 60, secs);
+    return sText;
+  }
+  if (minutes >= 60) {
+    hours = minutes / 60;
+    minutes %= 60;
+  }
+  std::string out;
+  char part[32];
+  if (hours) {
+    std::snprintf(part, sizeof part, hours == 1 ? "%luhr " : "%luhrs ", hours);
+    out += part;
+  }
+  if (minutes) {
+    std::snprintf(part, sizeof part, minutes == 1 ? "%lumin " : "%lumins ", minutes);
+    out += part;
+  }
+  std::snprintf(part, sizeof part, out.empty() ? "%lu second" : "%lusec", secs);
+  out += part;
+  if (secs != 1) out += "s";
+  std::snprintf(sText, sizeof sText, "%s", out.c_str());
+  return sText;
+}
+
+const char* FormatServerTime(const char* text) {
+  static char sText[32];
+  long long value = text ? std::strtoll(text, nullptr, 10) : 0;
+  if (value < gTimeZoneBias) value = gTimeZoneBias;
+  if (value >= 0x7fffffffLL) value = 0x7fffffffLL - 1;
+  std::tm local{};
+  sText[0] = '\0';
+  if (!GetLocalTimeOf(static_cast<std::time_t>(value), &local)) return sText;
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::snprintf(sText, sizeof sText, "%.3s %.3s%3d %.2d:%.2d:%.2d", kDays[local.tm_wday % 7], kMonths[local.tm_mon % 12],
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return sText;
 }

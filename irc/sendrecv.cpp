@@ -7,6 +7,7 @@
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/linelist.h"
+#include "core/log.h"
 #include "core/print.h"
 #include "core/window.h"
 #include "irc/handlers.h"
@@ -206,7 +207,9 @@ static constexpr int kSessionEnded = -1;
 static int ReadOnce(unsigned session) {
   if (gServerLinesPrinted >= kLinesBeforePump) {
     gServerLinesPrinted = kLinesAfterPump;
+    FlushLogBatches();  // what the pump runs may read or close the logs
     PumpOtherMessages();
+    BeginLogBatch();
     if (gServerSession != session || gServerSocket == INVALID_SOCKET) return kSessionEnded;
   }
   int got = recv(gServerSocket, sRecvBuf, SERVER_READ_MAX, 0);
@@ -266,6 +269,14 @@ static int ReadServerData(LPARAM notice) {
   }
 }
 
+// The lines logged while a notice is read are written together when it is done.
+static int ReadServerDataLogged(LPARAM notice) {
+  BeginLogBatch();
+  int result = ReadServerData(notice);
+  FlushLogBatches();
+  return result;
+}
+
 int OnServerRead(LPARAM notice) {
   // Never nested: the line buffer holds the tokens of the line being handled.
   if (sReading) {
@@ -274,7 +285,7 @@ int OnServerRead(LPARAM notice) {
   }
   sReading = 1;
   sReadMissed = 0;
-  int result = ReadServerData(notice);
+  int result = ReadServerDataLogged(notice);
   sReading = 0;
   if (sReadMissed) {
     sReadMissed = 0;

@@ -1,37 +1,40 @@
-// Stand-ins for IRC session names that the core calls before their code lands.
+// Stand-ins for names of other modules that the IRC session calls before their code lands.
 #include <string>
 
 #include "commands/commands.h"
 #include "core/linelist.h"
 #include "core/util.h"
+#include "dcc/dcc.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
-
-// stand-in until the real one lands
-ListNode* gDelayedOps = nullptr;
-// stand-in until the real one lands
-int UpdateNickList(const char*, WindowInfo*, int, int) { return 0; }
-#include "core/util.h"
-#include "irc/handlers.h"
 
 // stand-in until the real one lands
 int gChannelsListState = 0;
 
 // stand-in until the real one lands
-int gPrintUserText = 0;
-// stand-in until the real one lands
-std::string gOwnAddress;
-// stand-in until the real one lands
-std::string gLastInvite;
-// stand-in until the real one lands
-void ClearIal() { NoteFakeCall("ClearIal"); }
-
-// stand-in until the real one lands
-void CancelTimedUnban(const char* channel, const char* mask) {
-  std::string entry = std::string(channel) + " " + mask;
-  for (ListNode* node = gTimedUnbans; node;) {
-    ListNode* next = node->next;
-    if (CompareNoCase(node->text, entry.c_str()) == 0) gTimedUnbans = ListRemove(gTimedUnbans, node);
-    node = next;
-  }
+std::string FindSoundFile(const char* name) {
+  NoteFakeCall("FindSoundFile", name);
+  return std::string();
 }
+// stand-in until the real one lands
+int IsAddressBookWhois(const char*) { return 0; }
+// stand-in until the real one lands
+void AddAddressBookWhois(const char* text, int) { NoteFakeCall("AddAddressBookWhois", text); }
+// stand-in until the real one lands
+void EndAddressBookWhois() { NoteFakeCall("EndAddressBookWhois"); }
+// stand-in until the real one lands
+void EnableChannelsFolderOnline(int) { NoteFakeCall("EnableChannelsFolderOnline"); }
+// stand-in until the real one lands
+void PrepareChannelListFilters() {}
+// stand-in until the real one lands
+int ChannelListFilter(const char*, int*) { return 1; }
+// stand-in until the real one lands
+DccGetSession* NewDccGetSession() {
+  DccGetSession* session = new DccGetSession;
+  DccGetSession** link = &gDccGets;
+  while (*link) link = &(*link)->next;
+  *link = session;
+  return session;
+}
+// stand-in until the real one lands
+void ConnectDccGet(DccGetSession* session) { NoteFakeCall("ConnectDccGet", session->ipText.c_str()); }

@@ -166,6 +166,7 @@ HDC DcRegister(DcRecord* dc) {
 }
 
 void DcRelease(DcRecord* dc) {
+  ShowDrawnPart(dc);
   gLiveDcs.erase(dc);
   letGo(dc->pen);
   letGo(dc->brush);

@@ -89,6 +89,7 @@ struct DcRecord {
   QRegion clip;          // DC coordinates
   bool hasPaintClip = false;
   QRegion paintClip;     // BeginPaint's update region, DC coordinates
+  QRect drawn;           // window DCs: the bounds of what was drawn, shown when the DC is let go
   std::vector<DcState> saved;
 };
 
@@ -105,9 +106,10 @@ QImage* DcSurface(DcRecord* dc);
 QRegion DcVisibleRegion(DcRecord* dc);
 // The backing image of a window (null when it has none), supplied by the window layer.
 QImage* WindowSurface(HWND window);
-// Tells the window (if any) that the drawn rectangle of its image (surface coordinates; a null
-// rectangle: all the DC may touch) changed, so that only that part is shown again.
+// Notes that the drawn rectangle of a window's image (surface coordinates; a null rectangle: all the
+// DC may touch) changed. When the DC is let go, the window shows the bounds of what it drew, once.
 void DcChanged(DcRecord* dc, const QRect& drawn = QRect());
+void ShowDrawnPart(DcRecord* dc);
 
 // Starts painter on the DC's surface, translated to DC coordinates and clipped; false when there is none.
 // DcEndPainter ends it and shows the change: drawn (DC coordinates) when given, else all it may touch.

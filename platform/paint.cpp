@@ -73,11 +73,16 @@ QImage* WindowSurface(HWND window) {
 
 void DcChanged(DcRecord* dc, const QRect& drawn) {
   if (dc->window == nullptr) return;
+  dc->drawn |= drawn.isNull() ? DcVisibleRegion(dc).boundingRect() : drawn;
+}
+
+void ShowDrawnPart(DcRecord* dc) {
+  if (dc->window == nullptr || dc->drawn.isEmpty()) return;
   WindowRecord* record = FindWindowRecord(dc->window);
-  if (record == nullptr || record->client == nullptr) return;
-  // Only the drawn part: a repaint of the whole client widget would repaint its children (a scroll
-  // bar) with it.
-  QRect shown = drawn.isNull() ? DcVisibleRegion(dc).boundingRect() : drawn & record->image.rect();
+  // Only the drawn part, in one rectangle: a repaint of the whole client widget would repaint its
+  // children (a scroll bar) with it, and many small ones make the toolkit's region slow.
+  QRect shown = record != nullptr && record->client != nullptr ? dc->drawn & record->image.rect() : QRect();
+  dc->drawn = QRect();
   if (!shown.isEmpty()) record->client->update(shown);
 }
 
@@ -125,7 +130,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   DcRecord* dc = DcLookup(paint->hdc);
   if (dc != nullptr) {
     DcChanged(dc, dc->paintClip.boundingRect());
-    DcRelease(dc);
+    DcRelease(dc);  // shows what was drawn
   }
   (void)window;
   return TRUE;

@@ -1,5 +1,10 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
+#include "commands/binvars.h"
+#include "commands/fileaccess.h"
+#include "commands/filecmds.h"
 #include "commands/handlers.h"
+#include "commands/scriptcmds.h"
+#include "commands/sockets.h"
 #include "commands/users.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
@@ -15,70 +20,119 @@ const CommandRow kCommandRows[] = {
     // a
     {"action", CmdMe, 0, 0},
     {"abook", CmdAbook, 0, 0},
+    {"alias", CmdAlias, 0, 0},
     {"ame", CmdAmsg, 0, 0},
     {"amsg", CmdAmsg, 0, 0},
     {"auser", CmdAuser, 0, 0},
+    {"auto", CmdAuto, 0, 0},
     // b
     {"ban", CmdBan, 0, 0},
+    {"bread", CmdBread, 0, 0},
+    {"bset", CmdBset, 0, 0},
+    {"bwrite", CmdBwrite, 0, 0},
     // c
     {"channel", CmdChannel, 0, 0},
+    {"copy", CmdCopy, 0, 0},
     {"ctcp", CmdCtcp, 0, 0},
     {"ctcpreply", CmdCtcpreply, 0, 0},
+    {"ctcps", CmdEvents, 1, 0},
     // d
     {"dec", CmdInc, 0, 0},
+    {"debug", CmdDebug, 0, 0},
     {"describe", CmdDescribe, 0, 0},
+    {"disable", CmdEnable, 0, 0},
     {"disconnect", CmdDisconnect, 0, 0},
     {"dlevel", CmdDlevel, 0, 0},
     {"dns", CmdDns, 0, 0},
     // e
     {"echo", CmdEcho, 0, 0},
+    {"enable", CmdEnable, 1, 0},
+    {"events", CmdEvents, 0, 0},
     {"exit", CmdExit, 0, 0},
     // f
+    {"flushini", CmdFlushini, 0, 0},
     {"flush", CmdFlush, 0, 0},
+    {"flood", CmdFlood, 0, 0},
     // g
+    {"groups", CmdGroups, 0, 0},
     {"goto", CmdGoto, 0, 0},
     {"guser", CmdGuser, 0, 0},
     // h
     {"halt", CmdHalt, 0, 0},
     {"haltdef", CmdHaltdef, 0, 0},
+    {"help", CmdHelp, 0, 0},
     // i
+    {"ial", CmdIal, 0, 0},
+    {"identd", CmdIdentd, 0, 0},
+    {"ignore", CmdIgnore, 0, 0},
     {"inc", CmdInc, 1, 0},
     // j
     {"join", CmdJoin, 0, 0},
     // l
     {"leave", CmdPart, 0, 0},
     {"list", CmdList, 0, 0},
+    {"load", CmdLoad, 0, 0},
     // m
     {"me", CmdMe, 0, 0},
+    {"mkdir", CmdMkdir, 0, 0},
     {"msg", CmdMsg, 0, 0},
     // n
     {"nick", CmdNick, 0, 0},
     {"notice", CmdNotice, 0, 0},
+    {"notify", CmdNotify, 0, 0},
     // o
     {"omsg", CmdOmsg, 0, 0},
     {"onotice", CmdOmsg, 0, 0},
     // p
     {"part", CmdPart, 0, 0},
     {"partall", CmdPartall, 0, 0},
+    {"perform", CmdPerform, 0, 0},
     {"pop", CmdPop, 0, 0},
+    {"protect", CmdProtect, 0, 0},
     // q
     {"query", CmdMsg, 0, 0},
     {"quote", CmdRaw, 0, 0},
     {"quit", CmdQuit, 0, 0},
     // r
     {"raw", CmdRaw, 0, 0},
+    {"reload", CmdLoad, 1, 0},
+    {"remini", CmdWriteini, 1, 0},
+    {"remote", CmdEvents, 2, 0},
+    {"remove", CmdRemove, 0, 0},
+    {"rename", CmdRename, 0, 0},
+    {"resetidle", CmdResetidle, 0, 0},
     {"return", CmdReturn, 0, 0},
+    {"rmdir", CmdMkdir, 1, 0},
+    {"run", CmdRun, 0, 0},
     {"rlevel", CmdRlevel, 0, 0},
     {"ruser", CmdRuser, 0, 0},
     // s
+    // t
+    {"save", CmdSave, 0, 0},
+    {"saveini", CmdSaveini, 0, 0},
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
+    {"sockaccept", CmdSockaccept, 0, 0},
+    {"sockclose", CmdSockclose, 0, 0},
+    {"socklisten", CmdSocklisten, 0, 0},
+    {"sockmark", CmdSockmark, 0, 0},
+    {"sockopen", CmdSockopen, 0, 0},
+    {"sockread", CmdSockread, 0, 0},
+    {"sockrename", CmdSockrename, 0, 0},
+    {"sockwrite", CmdSockwrite, 0, 0},
+    {"timer", CmdTimer, 0, CRF_PREFIX},
     // u
     {"unset", CmdUnset, 0, 0},
     {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
     {"ulist", CmdUlist, 0, 0},
+    {"unload", CmdUnload, 0, 0},
+    {"updatenl", CmdUpdatenl, 0, 0},
     {"uwho", CmdAbook, 0, 0},
+    // w
+    {"winhelp", CmdHelp, 1, 0},
+    {"write", CmdWrite, 0, 0},
+    {"writeini", CmdWriteini, 0, 0},
 };
 const int kCommandRowCount = static_cast<int>(std::size(kCommandRows));
 

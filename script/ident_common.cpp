@@ -70,14 +70,14 @@ static int HasLeadingNullArg(const IdentCall& call) {
   return 0;
 }
 
-IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& spec) {
-  bool fixedCount = spec.minArgs == spec.maxArgs;
-  if ((spec.flags & kIdentNullFirst) && TokenArgCount(call.token) > 0 && HasLeadingNullArg(call))
+IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& form) {
+  bool fixedCount = form.minArgs == form.maxArgs;
+  if ((form.flags & kIdentNullFirst) && TokenArgCount(call.token) > 0 && HasLeadingNullArg(call))
     return FinishIdent(call);
   ScriptToken* args[kIdentMaxArgs];
   IdentResult wait = IR_PENDING;
   int count = 0;
-  if (!TakeIdentArgs(call, fixedCount ? spec.minArgs : kIdentArgsOneOrMore, args, wait, &count)) return wait;
+  if (!TakeIdentArgs(call, fixedCount ? form.minArgs : kIdentArgsOneOrMore, args, wait, &count)) return wait;
   IdentWork work;
   work.word = call.token->text;
   work.hasProperty = TokenProperty(call.token);
@@ -90,10 +90,10 @@ IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& spec) {
     if (TokenNull(arg)) anyNull = true;
   }
   count = static_cast<int>(work.args.size());
-  if (!fixedCount && (count < spec.minArgs || count > spec.maxArgs || ((spec.flags & kIdentOddCount) && count % 2 == 0)))
+  if (!fixedCount && (count < form.minArgs || count > form.maxArgs || ((form.flags & kIdentOddCount) && count % 2 == 0)))
     return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_INVALID_PARAMS));
-  if (anyNull && !(spec.flags & kIdentSeesNull)) return FinishIdent(call);
-  if (!spec.compute(work)) return IR_ERROR;
+  if (anyNull && !(form.flags & kIdentSeesNull)) return FinishIdent(call);
+  if (!form.compute(work)) return IR_ERROR;
   SetIdentValue(call.value, work.value);
   return FinishIdent(call);
 }

@@ -47,7 +47,7 @@ struct IdentSpec {
 
 // The whole visit protocol of a family identifier: parse, wait, check, compute, write the value
 // (bounded) and drop the argument words.
-IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& spec);
+IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& form);
 
 // The decimal integer at the start of text (an optional sign and digits; "3x" is 3, "x" is 0), held to
 // the range of int.

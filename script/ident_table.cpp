@@ -1,6 +1,9 @@
 // The one table of identifier names: which handler answers a $name, tested by first character.
+#include "commands/binvars.h"
+#include "commands/sockets.h"
 #include "script/evaluate.h"
 #include "script/ident_handlers.h"
+#include "commands/scriptcmds.h"
 #include "script/ident_answers.h"
 #include "script/texthelpers.h"
 
@@ -26,6 +29,7 @@ const IdentRow kIdentRows[] = {
     {"away", IdentAnswer, IA_AWAY, IRF_WHOLE},
     // b
     {"bits", IdentAnswer, IA_BITS, IRF_WHOLE},
+    {"bvar(", IdentBvar, 0, 0},
     // c
     {"calc(", IdentCalc, 0, 0},
     {"cb", IdentCb, 0, 0},
@@ -107,6 +111,7 @@ const IdentRow kIdentRows[] = {
     {"logdir", IdentLogdir, 0, 0},
     {"longip(", IdentLongip, 0, 0},
     {"lower(", IdentLower, 0, 0},
+    {"ltimer", IdentLtimer, 0, IRF_WHOLE},
     // m
     {"maddress(", IdentUlist, 0, 0},
     {"matchtok(", IdentMatchtok, 0, 0},
@@ -160,6 +165,7 @@ const IdentRow kIdentRows[] = {
     {"snick(", IdentSnick, 0, 0},
     {"snicks", IdentSnicks, 0, 0},
     {"snotify", IdentSnotify, 0, 0},
+    {"sock(", IdentSock, 0, 0},
     {"sqrt(", IdentMath, 8, 0},
     {"sreq", IdentAnswer, IA_SREQ, IRF_WHOLE},
     {"str(", IdentStr, 0, 0},

@@ -11,11 +11,3 @@ CommandResult CmdGoto(const CommandCall& call);
 
 // stand-in until the real one lands
 CommandResult CmdEcho(const CommandCall& call);
-// stand-in until the real one lands
-CommandResult CmdSet(const CommandCall& call);
-// stand-in until the real one lands: mode 1 /inc, 0 /dec
-CommandResult CmdInc(const CommandCall& call);
-// stand-in until the real one lands: /unset, and /unsetall with a null work2
-CommandResult CmdUnset(const CommandCall& call);
-// stand-in until the real one lands
-CommandResult CmdReturn(const CommandCall& call);

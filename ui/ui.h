@@ -76,7 +76,8 @@ extern ListNode* gUrlList;
 extern ListNode* gBanListRows;
 extern ListNode* gDccNicks;
 extern ListNode* gChannelFiles;
-extern int gFrameInTray;            // the frame is hidden in the tray
+extern int gFrameInTray;            // the frame is hidden in the tray (with its icon there)
+extern int gTooltipRunIndex;        // position in the run of right-click tip texts
 
 // Bars.
 void CreateToolbar(HWND frame);
@@ -92,6 +93,8 @@ void EnableToolbarOnlineButtons(int on);
 void EnableToolbarListButton(int on);
 void SetToolbarNotifyImage(int lit);
 void SetToolbarUrlImage(int lit);
+void SetToolbarRemoteImage(int ownButton);  // 0: only the initial table, before the toolbar exists
+void SetToolbarFingerImage(int lit);
 void UpdateSystemMenuItems(HWND window);
 
 // Tray.
@@ -99,6 +102,7 @@ int UpdateTrayIcon(int operation);
 int MinimizeToTray();  // non-zero when it hid the frame
 void RestoreFromTray();
 void HandleTrayNotify(LPARAM mouseMessage);
+std::string TrayTipText();  // "Wyst" and the title text, without codes, cut at 55 characters
 
 // Dialogs.
 int RunModalDialog(HWND parent, int resource, DLGPROC procedure);  // -1 when it cannot open

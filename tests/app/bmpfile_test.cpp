@@ -23,7 +23,7 @@ void Put(std::string& out, unsigned value, int bytes) {
 }
 
 // A bitmap file: file header, a header of headerSize bytes, masks or colour table, then the pixels.
-struct BmpSpec {
+struct BmpShape {
   int width = 2;
   int height = 2;  // negative: top-down
   int bits = 24;
@@ -37,7 +37,7 @@ struct BmpSpec {
   unsigned sizeImage = 0;
 };
 
-std::string MakeBmp(const BmpSpec& s) {
+std::string MakeBmp(const BmpShape& s) {
   std::string info;
   Put(info, s.headerSize, 4);
   Put(info, static_cast<unsigned>(s.width), 4);
@@ -117,20 +117,20 @@ class BmpFiles : public ::testing::Test {
 TEST_F(BmpFiles, EveryPixelFormatLoads) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpShape shape;
     std::vector<COLORREF> expected;  // top row first
     int paletteEntries;
   };
   std::vector<Case> cases;
   {
-    BmpSpec s;  // 1 bit, bottom-up: rows padded to 4 bytes
+    BmpShape s;  // 1 bit, bottom-up: rows padded to 4 bytes
     s.bits = 1;
     s.table = {kRed, kBlue};
     s.pixels = std::string("\x40\0\0\0\x80\0\0\0", 8);  // bottom row 0 1, top row 1 0
     cases.push_back({"1 bit", s, {kBlue, kRed, kRed, kBlue}, 2});
   }
   {
-    BmpSpec s;  // 4 bits with a short table of 6: pixels follow the 24-byte table
+    BmpShape s;  // 4 bits with a short table of 6: pixels follow the 24-byte table
     s.bits = 4;
     s.colorsUsed = 6;
     s.table = {kBlack, kRed, kGreen, kBlue, kWhite, kRed};
@@ -139,7 +139,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"4 bits, 6 colours, top-down", s, {kRed, kGreen, kBlue, kWhite}, 6});
   }
   {
-    BmpSpec s;  // 8 bits with biClrUsed 0: the whole 256-entry table
+    BmpShape s;  // 8 bits with biClrUsed 0: the whole 256-entry table
     s.bits = 8;
     s.table.assign(256, kBlack);
     s.table[7] = kGreen;
@@ -148,7 +148,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"8 bits, full table", s, {kBlue, kGreen, kGreen, kBlue}, 256});
   }
   {
-    BmpSpec s;  // index past a short table draws black
+    BmpShape s;  // index past a short table draws black
     s.bits = 8;
     s.colorsUsed = 2;
     s.table = {kRed, kBlue};
@@ -156,12 +156,12 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"8 bits, index past the table", s, {kBlue, kRed, kRed, kBlack}, 2});
   }
   {
-    BmpSpec s;  // 24 bits, no table, no palette
+    BmpShape s;  // 24 bits, no table, no palette
     s.pixels = std::string("\0\0\xff\0\xff\0\0\0\xff\0\0\xff\xff\xff\0\0", 16);
     cases.push_back({"24 bits", s, {kBlue, kWhite, kRed, kGreen}, 0});
   }
   {
-    BmpSpec s;  // 16 bits, 5-5-5
+    BmpShape s;  // 16 bits, 5-5-5
     s.bits = 16;
     s.height = -1;
     s.pixels = std::string("\x00\x7c\x1f\x00", 4);
@@ -169,7 +169,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"16 bits 5-5-5", s, {kRed, kBlue}, 0});
   }
   {
-    BmpSpec s;  // 16 bits, 5-6-5 bit fields after the 40-byte header
+    BmpShape s;  // 16 bits, 5-6-5 bit fields after the 40-byte header
     s.bits = 16;
     s.height = -1;
     s.compression = BI_BITFIELDS;
@@ -178,7 +178,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"16 bits 5-6-5", s, {kGreen, kRed}, 0});
   }
   {
-    BmpSpec s;  // 32 bits: the pixels start where the file header says, after a gap
+    BmpShape s;  // 32 bits: the pixels start where the file header says, after a gap
     s.bits = 32;
     s.height = -1;
     s.gapBeforePixels = 12;
@@ -186,7 +186,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"32 bits at the stated offset", s, {kBlue, kRed}, 0});
   }
   {
-    BmpSpec s;  // 32 bits with bit fields inside a 124-byte header, alpha in the low byte
+    BmpShape s;  // 32 bits with bit fields inside a 124-byte header, alpha in the low byte
     s.bits = 32;
     s.height = -1;
     s.headerSize = 124;
@@ -195,7 +195,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"32 bits, masks in a long header", s, {kRed, kGreen}, 0});
   }
   {
-    BmpSpec s;  // RLE8: a run, a literal run padded to 16 bits, line end, a move, bitmap end
+    BmpShape s;  // RLE8: a run, a literal run padded to 16 bits, line end, a move, bitmap end
     s.bits = 8;
     s.width = 4;
     s.height = 2;
@@ -208,7 +208,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"RLE8", s, {kBlack, kBlack, kBlue, kBlack, kRed, kRed, kBlue, kRed}, 3});
   }
   {
-    BmpSpec s;  // RLE4: a run of alternating indexes and a literal run of three
+    BmpShape s;  // RLE4: a run of alternating indexes and a literal run of three
     s.bits = 4;
     s.width = 4;
     s.height = 1;
@@ -220,9 +220,9 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
     cases.push_back({"RLE4", s, {kRed, kBlue, kBlue, kRed}, 3});
   }
   for (Case& c : cases) {
-    if (c.spec.headerSize == 124) {
+    if (c.shape.headerSize == 124) {
       // The masks sit at bytes 40-51 of the long header.
-      std::string bytes = MakeBmp(c.spec);
+      std::string bytes = MakeBmp(c.shape);
       const unsigned masks[] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u};
       for (int i = 0; i < 3; ++i)
         for (int b = 0; b < 4; ++b) bytes[14 + 40 + 4 * i + b] = static_cast<char>((masks[i] >> (8 * b)) & 0xFF);
@@ -231,7 +231,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
       Free(loaded);
       continue;
     }
-    Loaded loaded = Load(MakeBmp(c.spec));
+    Loaded loaded = Load(MakeBmp(c.shape));
     ASSERT_NE(loaded.bitmap, nullptr) << c.what;
     EXPECT_EQ(loaded.pixels, c.expected) << c.what;
     EXPECT_EQ(loaded.paletteEntries, c.paletteEntries) << c.what;
@@ -240,7 +240,7 @@ TEST_F(BmpFiles, EveryPixelFormatLoads) {
 }
 
 TEST_F(BmpFiles, MalformedFilesAreRefused) {
-  BmpSpec good;
+  BmpShape good;
   good.bits = 8;
   good.colorsUsed = 2;
   good.table = {kRed, kBlue};
@@ -288,7 +288,7 @@ TEST_F(BmpFiles, MalformedFilesAreRefused) {
     Free(loaded);
   }
   // An encoded image whose stated size passes the end of the file.
-  BmpSpec rle;
+  BmpShape rle;
   rle.bits = 8;
   rle.compression = BI_RLE8;
   rle.colorsUsed = 1;

@@ -192,11 +192,11 @@ TEST_F(FrameTest, StartAndCloseCallTheStandInsOfUnbuiltParts) {
   gFakeCalls.clear();
   ASSERT_TRUE(StartWyst(TestInstance(), "", SW_SHOWNORMAL));
   Drain();
-  const std::vector<std::string> start = {"ClearIal", "ClearEventText"};
+  const std::vector<std::string> start = {"ClearEventText"};
   EXPECT_EQ(inOrder(start), start);
   gFakeCalls.clear();
   Close();
-  const std::vector<std::string> close = {"FreeMessageWindowNicks", "ClearIal", "CloseChannelsListFile"};
+  const std::vector<std::string> close = {"FreeMessageWindowNicks"};
   EXPECT_EQ(inOrder(close), close);
 }
 
@@ -262,16 +262,9 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_FINGERD_READ, 1, "OnFingerServerRead"},
       {WMU_FINGERD_WRITE, 2, "OnFingerServerWrite"},
       {WMU_BANLIST_END, 0, "ShowChannelCentral"},
-      {WMU_MOTD_END, 0, "RunPerformOnConnect"},
       {WMU_DCCSERVER_START, 0, "StartDccServer"},
       {WMU_DCCSERVER_ACCEPT, 8, "OnDccServerAccept"},
       {WMU_DCCSERVER_READ, 1, "OnDccServerRead"},
-      {WMU_SOCK_ACCEPT, 8, "OnSockAccept"},
-      {WMU_SOCK_DATA, MAKELPARAM(1, 10054), "OnSockRead"},  // script sockets look at the event only
-      {WMU_SOCK_DATA, 32, "OnSockRead"},
-      {WMU_SOCK_DATA, 2, "OnSockWrite"},
-      {WMU_SOCK_CONNECT, 16, "OnSockConnect"},
-      {WMU_TRAY_NOTIFY, 0, "HandleTrayNotify"},
   };
   for (const Case& c : cases) {
     gFakeCalls.clear();
@@ -281,7 +274,8 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
     if (std::string(c.call) != "") expected.push_back(c.call);
     EXPECT_EQ(gFakeCalls, expected) << c.message << " " << c.lParam;
   }
-  // Other events of a script socket, and the numbers the frame leaves alone, do nothing.
+  // Script sockets have their own handlers (their tests are the socket tests); other events of a script
+  // socket, and the numbers the frame leaves alone, do nothing.
   for (UINT message : {static_cast<UINT>(WMU_SOCK_DATA), 1044u, 1057u, 1088u}) {
     gFakeCalls.clear();
     SendMessage(gMainWnd, message, 77, 8);

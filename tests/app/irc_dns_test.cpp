@@ -122,23 +122,25 @@ TEST_F(DnsQueue, AnswersReachSessionsAndSockets) {
   chat->window = gStatusWnd;
   chat->ipText = "localhost";
   gDccChats = chat;
-  ScriptSocket socketRecord;
-  socketRecord.state = 4;
+  ScriptSocket& socketRecord = *NewScriptSocket();
+  socketRecord.state = SOCK_CONNECTING;
+  socketRecord.readState = READ_LOOKUP;
   socketRecord.address = "localhost";
-  gScriptSockets = &socketRecord;
+  socketRecord.port = 9;
   gFakeCalls.clear();
   QueueDnsLookup(nullptr, "", "localhost", 0, DNS_SOCKS_TARGET);
   QueueDnsLookup(gStatusWnd, "", "localhost", 0, DNS_CHAT_CONNECT);
   QueueDnsLookup(nullptr, "", "localhost", 0, DNS_SOCKET);
   ASSERT_TRUE(Drained());
-  std::vector<std::string> expected = {"OfferDccSend:127.0.0.1 0", "ConnectDccChat:127.0.0.1",
-                                       "ConnectScriptSocket:127.0.0.1"};
+  std::vector<std::string> expected = {"OfferDccSend:127.0.0.1 0", "ConnectDccChat:127.0.0.1"};
   std::vector<std::string> calls;
   for (const std::string& call : gFakeCalls)
     if (call.rfind("RunModalDialog", 0) != 0) calls.push_back(call);
   EXPECT_EQ(calls, expected);
-  EXPECT_EQ(socketRecord.state, 0);
-  gScriptSockets = nullptr;
+  EXPECT_EQ(socketRecord.readState, READ_NONE);  // its connect started toward the answer
+  EXPECT_EQ(socketRecord.address, "127.0.0.1");
+  EXPECT_NE(socketRecord.socket, -1);
+  CloseAllScriptSockets();
   gDccSends = nullptr;
   gDccChats = nullptr;
   delete send;

@@ -187,12 +187,10 @@ TEST_F(TextWindowProcedure, CustomWindowFrames) {
 
 }  // namespace
 
-extern HWND gFakeSwitchbarButtonWnd;
-
 namespace {
 
-// Esc minimises as the user's own minimise does: into the switchbar with the other iconic children
-// hidden too, the URL and notify lists closed instead.
+// Esc minimises as the user's own minimise does: into the switchbar, where the window lives iconic and
+// hidden as its button.
 TEST_F(TextWindowProcedure, EscMinimisesAsTheUsersOwnMinimise) {
   HWND query = Make("bob", WT_QUERY);
   ASSERT_TRUE(IsMdiChild(query));
@@ -201,13 +199,11 @@ TEST_F(TextWindowProcedure, EscMinimisesAsTheUsersOwnMinimise) {
   int savedEsc = gEscMinimises, savedBar = gSwitchbarOn;
   gEscMinimises = 1;
   gSwitchbarOn = 1;
-  gFakeSwitchbarButtonWnd = query;
-  gFakeCalls.clear();
   SendMessage(query, WMU_INPUT_KEY, VK_ESCAPE, 0);
-  gFakeSwitchbarButtonWnd = nullptr;
   gEscMinimises = savedEsc;
   gSwitchbarOn = savedBar;
-  EXPECT_NE(std::find(gFakeCalls.begin(), gFakeCalls.end(), "MinimizeToSwitchbar:1"), gFakeCalls.end());
+  EXPECT_TRUE(IsIconic(query));
+  EXPECT_FALSE(IsWindowVisible(query));
 }
 
 }  // namespace

@@ -562,6 +562,38 @@ TEST_F(TextWindows, LoggingWritesSessionsAndWholeLines) {
   gLogStripCodes = 0;
 }
 
+TEST_F(TextWindows, LinesGatheredForTheLogAreWrittenInOrderByTheFlushOrTheClose) {
+  HWND channel = Make("#gathered", WT_CHANNEL);
+  HWND status = Make("Status Window", WT_STATUS);
+  ToggleLogging(channel, 0, 0, "on");
+  ToggleLogging(status, 0, 0, "on");
+  const std::string channelLog = FindWindowByHandle(channel)->logPath, statusLog = FindWindowByHandle(status)->logPath;
+  BeginLogBatch();
+  PrintToWindow(status, "status one", 1);
+  PrintToWindow(channel, "channel one", 1);
+  PrintToWindow(status, "status two", 1);
+  PrintToWindow(channel, "channel two", 1);
+  // Closing a window during the batch writes its lines before the session's close.
+  SendMessage(channel, WM_CLOSE, 0, 0);
+  std::string log = ReadFile(channelLog);
+  ASSERT_NE(log.find("\r\nchannel one\r\nchannel two\r\nSession Close"), std::string::npos) << log;
+  FlushLogBatches();
+  EXPECT_NE(ReadFile(statusLog).find("\r\nstatus one\r\nstatus two\r\n"), std::string::npos);
+  // A batch that cannot be written stops logging and says so once.
+  HWND query = Make("dave", WT_QUERY);
+  WindowInfo* r = FindWindowByHandle(query);
+  r->logPath = "/dev/full";
+  r->logFile = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(r->logFile, 0);
+  BeginLogBatch();
+  PrintToWindow(query, "gathered but never written", 1);
+  EXPECT_FALSE(r->logPath.empty());
+  FlushLogBatches();
+  EXPECT_TRUE(r->logPath.empty());
+  EXPECT_EQ(r->logFile, -1);
+  EXPECT_EQ(RowText(r, 0), "* Unable to write to log file 'full', logging halted");
+}
+
 // The file size limit stands in for a full disk: with SIGXFSZ ignored a write past it fails with EFBIG.
 struct FileSizeLimit {
   explicit FileSizeLimit(rlim_t bytes) {

@@ -2,16 +2,20 @@
 // registering, the prompt for a nick, and the QUIT when the program closes.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 #include "core/appmsg.h"
 #include "core/core.h"
 #include "core/menucmd.h"
 #include "core/window.h"
 #include "irc/irc.h"
+#include "platform/controls.h"
+#include "platform/gdi.h"
 #include "support/app_fixture.h"
 #include "support/ngircd.h"
 #include "support/scripted_server.h"
@@ -173,6 +177,97 @@ TEST_F(IrcApp, ClosingJustAfterTheServerLeftStillEnds) {
   ASSERT_TRUE(WaitForScripted(server, 2000, [](ScriptedServer& s) { return !s.clientOpen; }));
   usleep(50000);
   EXPECT_TRUE(CloseProgram());
+}
+
+struct IrcAppLogged : IrcApp {
+  void Prepare() override { WriteHomeFile("wyst.ini", Identity(server.port) + "\n[logging]\nstatus=on\n"); }
+};
+
+std::string FloodOf(int first, int count) {
+  std::string bytes;
+  for (int i = first; i < first + count; ++i)
+    bytes += ":irc.test NOTICE wyst :flood line " + std::to_string(i) + " " + std::string(i % 90, 'w') + "\r\n";
+  return bytes;
+}
+
+// The numbers of the flood lines in the order texts hold them.
+std::vector<int> FloodNumbers(const std::string& text) {
+  std::vector<int> numbers;
+  const std::string mark = "flood line ";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    numbers.push_back(std::atoi(text.c_str() + at + mark.size()));
+  return numbers;
+}
+
+bool Consecutive(const std::vector<int>& numbers) {
+  for (size_t i = 1; i < numbers.size(); ++i)
+    if (numbers[i] != numbers[i - 1] + 1) return false;
+  return true;
+}
+
+std::string TextAreaPixels(HWND window) {
+  RECT area;
+  GetTextArea(window, &area, 0);
+  std::string pixels;
+  HDC dc = GetDC(window);
+  for (int y = 0; y < area.bottom; y += 2)
+    for (int x = 0; x < area.right; x += 2) pixels += std::to_string(GetPixel(dc, x, y)) + ",";
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+bool ShowsAFullPaint(HWND window) {
+  std::string shown = TextAreaPixels(window);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  return shown == TextAreaPixels(window);
+}
+
+TEST_F(IrcAppLogged, AFloodLeavesEveryLineInOrderInTheScrollbackTheLogAndThePicture) {
+  ScriptedAutoRegister(server, "irc.test");
+  Connect();
+  ASSERT_TRUE(Shown("- Hello from the scripted server"));
+  // Far more than one read notice takes.
+  ScriptedSend(server, FloodOf(0, 3000) + "PING :flood-end\r\n");
+  ASSERT_TRUE(Received("PONG :flood-end\n", 30000));
+  RunLoopFor(50);
+  std::vector<int> shown = FloodNumbers(WindowText(gStatusWnd));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), 2999);
+  EXPECT_TRUE(Consecutive(shown));
+  EXPECT_TRUE(ShowsAFullPaint(gStatusWnd));
+
+  // A view scrolled back stays on its rows through the next flood (one that keeps them in the scrollback).
+  WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  SendMessage(gStatusWnd, WM_VSCROLL, SB_PAGEUP, 0);
+  const int distance = status->scrollMax - status->scrollPos;
+  ASSERT_GT(distance, 0);
+  std::vector<std::string> before = WindowRows(gStatusWnd);
+  const std::string viewed = before[before.size() - 1 - static_cast<size_t>(distance)];
+  ScriptedSend(server, FloodOf(3000, 60) + "PING :second-end\r\n");
+  ASSERT_TRUE(Received("PONG :second-end\n", 30000));
+  RunLoopFor(50);
+  std::vector<std::string> after = WindowRows(gStatusWnd);
+  const int now = status->scrollMax - status->scrollPos;
+  ASSERT_LT(static_cast<size_t>(now), after.size());
+  EXPECT_EQ(after[after.size() - 1 - static_cast<size_t>(now)], viewed);
+  SendMessage(gStatusWnd, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(FloodNumbers(WindowText(gStatusWnd)).back(), 3059);
+  EXPECT_TRUE(ShowsAFullPaint(gStatusWnd));
+
+  // The log holds every line once, in order.
+  std::string log;
+  if (DIR* folder = opendir(HomePath("logs").c_str())) {
+    while (dirent* entry = readdir(folder)) {
+      std::string name = entry->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".log") log += ReadHomeFile("logs/" + name);
+    }
+    closedir(folder);
+  }
+  std::vector<int> logged = FloodNumbers(log);
+  ASSERT_EQ(logged.size(), 3060u);
+  EXPECT_EQ(logged.front(), 0);
+  EXPECT_TRUE(Consecutive(logged));
 }
 
 // The reader puts a notice aside while a DDE request waits and registers again when the wait ends; the

@@ -65,6 +65,9 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   gDccServerRequestCount = 1;
   AddSend(DSEND_SENDING, 121);
   gScriptTimers = new ScriptTimer;
+  gScriptTimers->delay = 1;
+  gScriptTimers->repetitionsLeft = 1;
+  gScriptTimers->command = "haltdef";
   gConnected = 1;
   gServerSocket = 7;
   gTimedUnbans = ListAdd(nullptr, "#gone *!*@x", LIST_APPEND, 1);
@@ -74,9 +77,10 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDdeConversation", "CloseDccServerRequest", "FailDccSend:DCC Send timed out...", "TickTimers:0",
+      "CloseDdeConversation", "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
   };
   EXPECT_EQ(gFakeCalls, expected);
+  EXPECT_EQ(gScriptTimers, nullptr);  // the timer ran its one time and was swept
   EXPECT_EQ(gTimedIgnores->value, 4);
   EXPECT_EQ(gIdentCountdown, 0);
   EXPECT_EQ(gNotifyPollCounter, 0);  // the notify poll restarted its count

@@ -1,7 +1,7 @@
 # Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
 
 WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
-WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd dante-server python3 fonts-noto-cjk fonts-noto-color-emoji"
+WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd inspircd dante-server python3 fonts-noto-cjk fonts-noto-color-emoji"
 # xvfb gives a virtual display where there is none; the Noto fonts draw Chinese, Japanese, Korean and emoji.
 WYST_RUN_PACKAGES="ngircd xvfb xauth fonts-noto-cjk fonts-noto-color-emoji"
 # The libFuzzer builds of the fuzz targets (tools/fuzz).

@@ -1,0 +1,211 @@
+// Channel nick lists: the model (a window's nick list) and its view (the list box) kept in one order.
+#include <cstring>
+#include <string>
+
+#include "core/colours.h"
+#include "core/core.h"
+#include "core/linelist.h"
+#include "core/window.h"
+#include "irc/handlers.h"
+#include "irc/irc.h"
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
+
+int gNickListKeepSelection = 0;
+
+// The line of a removed nick, kept for the insertion that follows it (gNickListKeepSelection).
+static LPARAM sKeptItemData = 0;
+
+static int FoldFirst(const char* nick) {
+  int c = static_cast<unsigned char>(nick[0]);
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+static std::string NickLine(const char* nick, int bits) {
+  std::string line;
+  if (bits & NICK_OP)
+    line = "@";
+  else if (bits & NICK_HALFOP)
+    line = "%";
+  else if (bits & NICK_VOICE)
+    line = "+";
+  return line + nick;
+}
+
+void ForgetHiddenListIndex(WindowInfo* window, int top, int* index) {
+  if (!window->listWnd || *index < 0) return;
+  int height = static_cast<int>(SendMessage(window->listWnd, LB_GETITEMHEIGHT, 0, 0));
+  if (height <= 0) return;
+  RECT client;
+  GetClientRect(window->listWnd, &client);
+  int visible = (client.bottom - client.top) / height - 1;
+  if (*index > top + visible) *index = -1;
+}
+
+// The view state kept across one change of the list box.
+struct ListView {
+  HWND box = nullptr;
+  int top = 0;
+  int caret = -1;
+};
+
+static ListView PrepareListBox(WindowInfo* window) {
+  ListView view;
+  view.box = window->listWnd;
+  if (!view.box) return view;
+  // A drag selection in progress would follow the moving lines: end it first.
+  if (gAppActive && gActiveChild == window->hwnd && GetFocus() == view.box &&
+      (GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0)) {
+    POINT cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(view.box, &cursor);
+    SendMessage(view.box, WM_LBUTTONUP, 0, MAKELPARAM(0, cursor.y));
+  }
+  view.top = static_cast<int>(SendMessage(view.box, LB_GETTOPINDEX, 0, 0));
+  view.caret = static_cast<int>(SendMessage(view.box, LB_GETCARETINDEX, 0, 0));
+  SendMessage(view.box, WM_SETREDRAW, FALSE, 0);
+  return view;
+}
+
+// removed: the line index taken out, inserted: the index put in (-1 for neither).
+static void FinishListBox(WindowInfo* window, ListView& view, int removed, int inserted) {
+  if (!view.box) return;
+  if (removed >= 0) {
+    if (view.top >= removed && view.top > 0) --view.top;
+    if (view.caret >= removed && view.caret > 0) --view.caret;
+  }
+  if (inserted >= 0) {
+    if (view.top >= inserted) ++view.top;
+    if (view.caret >= inserted) ++view.caret;
+  }
+  if (view.caret < view.top)
+    view.caret = -1;
+  else
+    ForgetHiddenListIndex(window, view.top, &view.caret);
+  SendMessage(view.box, LB_SETTOPINDEX, view.top, 0);
+  if (view.caret >= 0) SendMessage(view.box, LB_SETCARETINDEX, view.caret, 0);
+  SendMessage(view.box, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(view.box, nullptr, TRUE);
+}
+
+static void RemoveLine(WindowInfo* window, HWND box, int index) {
+  if (!box) return;
+  if (gNickListKeepSelection) {
+    gNickListKeepSelection = SendMessage(box, LB_GETSEL, index, 0) > 0 ? 2 : 3;
+    sKeptItemData = SendMessage(box, LB_GETITEMDATA, index, 0);
+  }
+  SendMessage(box, LB_DELETESTRING, index, 0);
+  (void)window;
+}
+
+// Where a nick with these bits goes: the node to insert before (null: the end) and its line index.
+static ListNode* FindInsertion(ListNode* head, const char* nick, int bits, int* index) {
+  ListNode* node = head;
+  *index = 0;
+  auto step = [&]() {
+    node = node->next;
+    ++*index;
+  };
+  auto notLess = [&]() { return CompareNoCase(nick, node->text) >= 0; };
+  if (bits & NICK_OP) {
+    while (node && (node->value & NICK_OP) && notLess()) step();
+  } else if (bits & NICK_HALFOP) {
+    while (node && (node->value & NICK_OP)) step();
+    while (node && (node->value & NICK_HALFOP) && notLess()) step();
+  } else if (bits & NICK_VOICE) {
+    while (node && (node->value & NICK_OP)) step();
+    while (node && (node->value & NICK_HALFOP)) step();
+    while (node && (node->value & NICK_VOICE) && notLess()) step();
+  } else {
+    while (node && node->value != NICK_ON_CHANNEL) step();
+    while (node && node->value == NICK_ON_CHANNEL && notLess()) step();
+  }
+  return node;
+}
+
+static int ChangeBits(WindowInfo* window, const char* nick, ListNode* entry, int position, int bits) {
+  ListView view = PrepareListBox(window);
+  int removed = -1;
+  if (entry) {
+    RemoveLine(window, view.box, position);
+    window->nickList = ListRemove(window->nickList, entry);
+    removed = position;
+  }
+  int index = 0;
+  ListNode* before = FindInsertion(window->nickList, nick, bits, &index);
+  ListNode* added = ListAdd(nullptr, nick, LIST_APPEND, bits);
+  if (!added) {
+    FinishListBox(window, view, removed, -1);
+    return 0;
+  }
+  added->aux2 = FoldFirst(nick);
+  std::string line = NickLine(nick, bits);
+  int at;
+  if (before) {
+    window->nickList = ListSplice(window->nickList, before, added);
+    at = view.box ? static_cast<int>(SendMessage(view.box, LB_INSERTSTRING, index,
+                                                 reinterpret_cast<LPARAM>(line.c_str())))
+                  : index;
+  } else {
+    window->nickList = ListSplice(window->nickList, nullptr, added);
+    at = view.box ? static_cast<int>(SendMessage(view.box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())))
+                  : index;
+  }
+  if (view.box && at >= 0) {
+    if (gNickListKeepSelection) {
+      SendMessage(view.box, LB_SETITEMDATA, at, sKeptItemData);
+      if (gNickListKeepSelection == 2) SendMessage(view.box, LB_SETSEL, TRUE, at);
+    } else {
+      SendMessage(view.box, LB_SETITEMDATA, at, gColourListboxText);
+    }
+  }
+  gNickListKeepSelection = 0;
+  FinishListBox(window, view, removed, at >= 0 ? at : index);
+  return bits;
+}
+
+int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg) {
+  if (!nick || !nick[0] || std::strlen(nick) >= kNickMax || !window || window->type != WT_CHANNEL) return 0;
+  int first = FoldFirst(nick);
+  ListNode* entry = nullptr;
+  int position = 0;
+  for (ListNode* node = window->nickList; node; node = node->next, ++position) {
+    if (node->aux2 == first && CompareNoCase(node->text, nick) == 0) {
+      entry = node;
+      break;
+    }
+  }
+  switch (op) {
+    case 0: {
+      if (!entry) return 0;
+      int bits = entry->value;
+      ListView view = PrepareListBox(window);
+      RemoveLine(window, view.box, position);
+      window->nickList = ListRemove(window->nickList, entry);
+      FinishListBox(window, view, position, -1);
+      return bits;
+    }
+    case 1: {
+      if (arg == 0) return entry ? entry->value : 0;
+      if (arg > 0) {
+        if (entry && (entry->value & arg) == arg) return entry->value;
+        int bits = (entry ? entry->value : 0) | arg;
+        return ChangeBits(window, nick, entry, position, bits);
+      }
+      if (!entry) return 0;
+      if (!(entry->value & -arg)) return entry->value;
+      return ChangeBits(window, nick, entry, position, entry->value & ~(-arg));
+    }
+    case 2:
+      if (!entry) return 0;
+      if (arg == 0) return entry->value;
+      return (entry->value & arg) ? arg : 0;
+    case 3:
+      if (!entry) return 0;
+      entry->aux5 = arg;
+      return entry->value;
+    default:
+      return 0;
+  }
+}
