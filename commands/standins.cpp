@@ -11,8 +11,6 @@
 #include "irc/irc.h"
 
 // stand-in until the real one lands
-void SendDccChatText(DccChatSession*, const char* text) { NoteFakeCall("SendDccChatText", text); }
-// stand-in until the real one lands
 void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("RequestDccServerGet", file); }
 
 

@@ -13,8 +13,6 @@ struct ListNode;
 struct WindowInfo;
 struct DccChatSession;
 
-// DCC chat lines.
-void SendDccChatText(DccChatSession* session, const char* text);
 // Starts a get of a file from the peer whose DCC server opened the session.
 void RequestDccServerGet(DccChatSession* session, const char* file);
 

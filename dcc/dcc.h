@@ -11,10 +11,10 @@ struct ListNode;
 enum DccChatState : int {
   DCHAT_IDLE = 0,
   DCHAT_OFFERED = 1,  // own offer sent: listening, or waiting for the answer to a passive offer
+  DCHAT_CONNECTING = 2,
   DCHAT_CONNECTED = 3,
-  DCHAT_CONNECTING = 4,
-  DCHAT_REQUEST_QUEUED = 5,
-  DCHAT_CONNECT_QUEUED = 6,
+  DCHAT_CONNECT_QUEUED = 4,  // to be connected from the queue
+  DCHAT_REQUEST_QUEUED = 5,  // an incoming offer or DCC-server request waiting to be accepted
 };
 
 enum DccSendState : int {
@@ -52,6 +52,9 @@ struct DccChatSession {
   int outputState = FSERVE_OUTPUT_IDLE;
   std::string nextOutput;
   int dccServerRole = 0;
+  int dccServerCode = 0;   // the code of the peer's DCC-server reply: 101, 111, 150, 151
+  int remote = 0;          // started by a script event: no dialogs or end beeps, reports in the status window
+  std::string line;        // the received line being assembled, at most 680 characters
   int ownToken = 0;        // also the firewall owner key
   int peerToken = 0;
   long long lastActivity = 0;  // seconds
@@ -178,7 +181,17 @@ void FailDccGet(const char* text, DccGetSession* session, int beep);
 void FreeDccSendSession(DccSendSession* session, int keep);
 void FreeDccGetSession(DccGetSession* session, int keep);
 void FreeDccChatSession(DccChatSession* session, int keep);
-void FireDccChatEvent(const char* name, DccChatSession* session, int pass);
+// Fires the event with gEventDccChat and gEventWindow set; 0 when a script halted the default.
+int FireDccChatEvent(const char* name, DccChatSession* session, int pass);
+// Chat sessions and their lines.
+DccChatSession* NewDccChatSession();  // appended to gDccChats; null when out of memory
+int IsDccChatSession(const DccChatSession* session);  // still in the list
+void SplitDccChatLines(DccChatSession* session, int count);
+void HandleDccChatLine(DccChatSession* session);
+int SendDccChatText(DccChatSession* session, const char* text);  // 1 when the whole text went
+void SendDccChatPending(DccChatSession* session);  // a write event on a chat session
+void ReportDccChatInStatus(DccChatSession* session, const char* text);
+void BeepDccChatEnd(DccChatSession* session);
 void FireDccSendFailEvent(DccSendSession* session);
 void FireDccGetFailEvent(DccGetSession* session);
 void BeepDccSendEnd(DccSendSession* session);
@@ -192,6 +205,10 @@ void DrawDccGetPane(DccGetSession* session, int parts);
 // Start-up, commands and finger.
 void LoadExtensionRules();
 void AddSoundExtensionRules();
+void SaveExtensionRules();
+// Mode 0: the folder for the name; mode 1: the application, or "/" and the command, or "". The output
+// holds kExtensionOutputSize characters.
+constexpr int kExtensionOutputSize = 260;
 void LookupExtensionRule(const char* fileName, char* output, int mode);
 // Listening on a free port (dcc/listen.cpp): a listening TCP socket on a port of first..last that no live
 // session or script socket holds, or INVALID_SOCKET; with chosenPort the system picks one when the range

@@ -12,7 +12,6 @@ DccChatSession* gEventDccChat = nullptr;
 int gFingerActive = 0;
 char gFingerHost[100] = {};
 ListNode* gFingerHistory = nullptr;
-ListNode* gExtensionRules = nullptr;
 int gMinimiseNextDcc = 0;
 int gDccSendPumpTimer = 0;
 int gDccServerRequestCount = 0;
@@ -72,9 +71,13 @@ void SendDccSendBlock(DccSendSession* s) { NoteFakeCall("SendDccSendBlock", Sess
 void FinishDccSend(DccSendSession* s) { NoteFakeCall("FinishDccSend", SessionMark(s)); }
 void OnDccChatConnect(DccChatSession* s) { NoteFakeCall("OnDccChatConnect", SessionMark(s)); }
 void OnDccChatAccept(DccChatSession* s) { NoteFakeCall("OnDccChatAccept", SessionMark(s)); }
-void OnDccChatRead(DccChatSession* s) { NoteFakeCall("OnDccChatRead", SessionMark(s)); }
-void PumpFileserverOutput(DccChatSession* s) { NoteFakeCall("PumpFileserverOutput", SessionMark(s)); }
-void CloseDccChat(DccChatSession* s) { NoteFakeCall("CloseDccChat", SessionMark(s)); }
+void PumpFileserverOutput(DccChatSession* s) {
+  if (s != nullptr && !s->fileserver) {  // a chat session's write event sends its pending text
+    SendDccChatPending(s);
+    return;
+  }
+  NoteFakeCall("PumpFileserverOutput", SessionMark(s));
+}
 void ProcessDccGetQueue() { NoteFakeCall("ProcessDccGetQueue"); }
 void ProcessDccChatQueue() { NoteFakeCall("ProcessDccChatQueue"); }
 void OnFingerResolved(LPARAM) { NoteFakeCall("OnFingerResolved"); }
@@ -89,7 +92,6 @@ void OnDccServerAccept() { NoteFakeCall("OnDccServerAccept"); }
 void OnDccServerRead(LPARAM) { NoteFakeCall("OnDccServerRead"); }
 void CloseDccServerRequest(int) { NoteFakeCall("CloseDccServerRequest"); }
 
-void FailDccChat(const char* text, DccChatSession*) { NoteFakeCall("FailDccChat", text); }
 void ConnectDccChat(DccChatSession* s) { NoteFakeCall("ConnectDccChat", s->ipText.c_str()); }
 void ConnectDccSend(DccSendSession* s) { NoteFakeCall("ConnectDccSend", s->ipText.c_str()); }
 void OfferDccSend(DccSendSession*, const char* address, int port) {
@@ -127,12 +129,6 @@ void FreeDccGetSession(DccGetSession* s, int keep) {
   s->state = 0;
   if (keep == 0) Unlink(gDccGets, s);
 }
-void FreeDccChatSession(DccChatSession* s, int keep) {
-  if (s == nullptr) return;
-  s->state = 0;
-  if (keep == 0) Unlink(gDccChats, s);
-}
-void FireDccChatEvent(const char* name, DccChatSession*, int) { NoteFakeCall("FireDccChatEvent", name); }
 void FireDccSendFailEvent(DccSendSession*) { NoteFakeCall("FireDccSendFailEvent"); }
 void FireDccGetFailEvent(DccGetSession*) { NoteFakeCall("FireDccGetFailEvent"); }
 void BeepDccSendEnd(DccSendSession*) { NoteFakeCall("BeepDccSendEnd"); }
@@ -140,11 +136,6 @@ void BeepDccGetEnd() { NoteFakeCall("BeepDccGetEnd"); }
 void DrawDccSendPane(DccSendSession*, int) { NoteFakeCall("DrawDccSendPane"); }
 void DrawDccGetPane(DccGetSession*, int) { NoteFakeCall("DrawDccGetPane"); }
 
-void LoadExtensionRules() { NoteFakeCall("LoadExtensionRules"); }
-void AddSoundExtensionRules() { NoteFakeCall("AddSoundExtensionRules"); }
-void LookupExtensionRule(const char*, char* output, int) {
-  if (output != nullptr) output[0] = '\0';
-}
 void StartDccChat(const char*) { NoteFakeCall("StartDccChat"); }
 void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }
 void BeginFingerRequest() { NoteFakeCall("BeginFingerRequest"); }

@@ -28,14 +28,6 @@ void EnableChannelsFolderOnline(int) { NoteFakeCall("EnableChannelsFolderOnline"
 void PrepareChannelListFilters() {}
 // stand-in until the real one lands
 int ChannelListFilter(const char*, int*) { return 1; }
-// stand-in until the real one lands: a session record in the DCC lists, as the DCC services will make it.
-DccChatSession* NewDccChatSession() {
-  DccChatSession* session = new DccChatSession;
-  DccChatSession** link = &gDccChats;
-  while (*link) link = &(*link)->next;
-  *link = session;
-  return session;
-}
 // stand-in until the real one lands
 DccGetSession* NewDccGetSession() {
   DccGetSession* session = new DccGetSession;

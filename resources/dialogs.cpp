@@ -4,6 +4,8 @@
 
 #include "platform/choosefont.h"
 #include "platform/controls.h"
+#include "resources/dccdialogs.h"
+#include "resources/filedialogs.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
     {"static", IDC_CHOOSER_FACE_LABEL, "&Font:", SS_LEFT, 7, 7, 98, 9, 0},
@@ -524,4 +526,6 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_INIT_WARNING_DIALOG), &kInitWarningDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CONNECT_HELP_DIALOG), &kConnectHelpDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_OPTIONS_DIALOG), &kOptionsDialog);
+  RegisterDccDialogs();
+  RegisterFileDialogs();
 }

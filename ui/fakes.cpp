@@ -15,21 +15,10 @@ HWND gAddressBookDlg = nullptr;
 HWND gOnlineTimerDlg = nullptr;
 ListNode* gUrlList = nullptr;
 ListNode* gBanListRows = nullptr;
-ListNode* gDccNicks = nullptr;
 ListNode* gChannelFiles = nullptr;
-char gFileBuf[kFileBufSize] = {};
-char gFileBuf2[kFileBufSize] = {};
 
 
 
-int RunModalDialog(HWND, int resource, DLGPROC) {
-  NoteFakeCall("RunModalDialog", std::to_string(resource).c_str());
-  return 0;
-}
-int RunFileDialog(HWND, int, const char* title, int) {
-  NoteFakeCall("RunFileDialog", title);
-  return 0;
-}
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
 INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -41,7 +30,6 @@ INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }
 void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
 void CatchUrls(const char*, int) {}
-void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 void FindMailProgram() {}
 void MigrateUserCentral() {}

@@ -3,10 +3,12 @@
 
 #include "platform/window.h"
 
+#include <cstdint>
 #include <string>
 
 struct ListNode;
 struct WindowInfo;
+struct DccGetSession;
 
 // Dialog resources that the menu commands and the interpreter open.
 enum DialogResource : int {
@@ -27,12 +29,13 @@ enum DialogResource : int {
 
 // Modes of RunFileDialog.
 enum FileDialogMode : int {
-  FDM_LIST = 0,
-  FDM_LIST2 = 1,
-  FDM_OPEN = 2,
+  FDM_DIRECTORY = 0,
+  FDM_OPEN = 1,
+  FDM_DCC_SEND = 2,
   FDM_SAVE = 3,
-  FDM_DIRECTORY = 4,
-  FDM_ANY_NAME = 0x100,  // added to a mode: the chosen file need not exist
+  FDM_LIST = 4,
+  FDM_LIST2 = 5,
+  FDM_ANY_NAME = 10,  // added to a mode: the chosen file need not exist
 };
 
 // Operations of UpdateTrayIcon.
@@ -109,9 +112,34 @@ constexpr int kFileBufSize = 256;
 extern char gFileBuf[kFileBufSize];
 extern char gFileBuf2[kFileBufSize];
 int RunFileDialog(HWND parent, int mode, const char* title, int placement);
+extern int gFileDialogOpen;
+// The DCC Send mode's results: the chosen names each followed by a tab, and the nick.
+constexpr size_t kDccSendFilesMax = 689;
+constexpr size_t kDccSendNickMax = 100;
+extern std::string gDccSendFiles;
+extern std::string gDccSendNick;
+INT_PTR FileDialogHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+int CountDccSendSelection(HWND dialog, int collect);
 void SetDialogTab(HWND dialog, int page);
 void ShowChannelCentral();
 int ShowConnectProblemHelp(int code);  // 1 when the help offer was shown
+// The peer services' prompts (resources/dccdialogs.h): the text handed to the nick, chat accept and
+// fileserver warning prompts; the path, resume size and offer of the get prompts.
+constexpr int kDccDialogTextSize = 101;
+extern char gDccDialogText[kDccDialogTextSize];
+extern std::string gDccGetPath;
+extern std::uint32_t gDccGetResumeSize;
+extern DccGetSession* gDccGetAsking;
+extern int gDccGetMinimise;
+constexpr int kTextBufSize = 256;
+extern char gTextBuf[kTextBufSize];  // the fileserver warning's home folder
+INT_PTR DccChatNickDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 1 with a nick
+INT_PTR ChatAcceptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 1 chat, 0, 2 ignore
+INT_PTR FileExistsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 1 write, 0 rename
+INT_PTR DccGetAcceptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam); // 1 accept, 0, 2 ignore
+INT_PTR FserveWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR DccWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR AutoGetWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

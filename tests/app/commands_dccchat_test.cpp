@@ -8,13 +8,17 @@
 #include "core/core.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
+#include "platform/socket.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
+#include "support/dccpeer.h"
 
 namespace {
 
 struct CommandsDccChat : WystAppTest {
   DccChatSession session;
+  DccPeerPair peer;
+  std::string received;
   HWND chat = nullptr;
 
   void SetUp() override {
@@ -25,13 +29,24 @@ struct CommandsDccChat : WystAppTest {
     session.window = chat;
     session.nick = "carol";
     session.state = DCHAT_CONNECTED;
+    ASSERT_TRUE(MakeDccPeerPair(&peer));
+    session.socket = peer.sessionSocket;
     gDccChats = &session;
     gFakeCalls.clear();
   }
   void Prepare() override { WriteHomeFile("wyst.ini", "[wyst]\nnick=wyst\nanick=wyst_\n"); }
   void TearDown() override {
+    if (session.socket != -1) closesocket(session.socket);
+    ClosePeer(&peer);
     gDccChats = nullptr;  // the session is the test's own
     WystAppTest::TearDown();
+  }
+  // What the peer received, until it holds want.
+  bool PeerGot(const std::string& want) {
+    return RunLoopUntil([&] {
+      received += PeerRead(peer.peerFd, 0);
+      return received.find(want) != std::string::npos;
+    }, 5000, "the peer to receive " + want);
   }
   void Type(HWND window, const std::string& line) { RunCommandLine(window, line.c_str(), "", LK_TYPED); }
   static bool Called(const std::string& call) {
@@ -45,19 +60,19 @@ struct CommandsDccChat : WystAppTest {
 
 TEST_F(CommandsDccChat, TextActionsAndMessagesGoToThePeer) {
   Type(chat, "hello peer");
-  EXPECT_TRUE(Called("SendDccChatText:hello peer\n"));
+  EXPECT_TRUE(PeerGot("hello peer\n"));
   EXPECT_TRUE(Shows(chat, "<wyst> hello peer"));
 
   Type(chat, "/me smiles");
-  EXPECT_TRUE(Called("SendDccChatText:\001ACTION smiles\x01\n"));
+  EXPECT_TRUE(PeerGot("\001ACTION smiles\x01\n"));
   EXPECT_TRUE(Shows(chat, "* wyst smiles"));
 
   Type(gStatusWnd, "/msg =carol from the status window");
-  EXPECT_TRUE(Called("SendDccChatText:from the status window\n"));
+  EXPECT_TRUE(PeerGot("from the status window\n"));
   EXPECT_TRUE(Shows(chat, "<wyst> from the status window"));
 
   Type(gStatusWnd, "/describe =carol grins");
-  EXPECT_TRUE(Called("SendDccChatText:\001ACTION grins\x01\n"));
+  EXPECT_TRUE(PeerGot("\001ACTION grins\x01\n"));
   EXPECT_TRUE(Shows(chat, "* wyst grins"));
 }
 
@@ -71,14 +86,15 @@ TEST_F(CommandsDccChat, SessionsNotConnectedRefuse) {
   EXPECT_TRUE(Shows(gStatusWnd, "* /describe: no such nick"));
   session.state = DCHAT_IDLE;
   Type(chat, "into the void");
-  for (const std::string& call : gFakeCalls) EXPECT_EQ(call.rfind("SendDccChatText", 0), std::string::npos) << call;
+  RunLoopFor(100);
+  EXPECT_EQ(PeerRead(peer.peerFd, 50), "");
 }
 
 TEST_F(CommandsDccChat, GetOnAPeersFileserverStartsTheGet) {
   session.dccServerRole = 1;
   session.fileserver = 1;
   Type(chat, "  GET   song.mp3");
-  EXPECT_TRUE(Called("SendDccChatText:  GET   song.mp3\n"));
+  EXPECT_TRUE(PeerGot("  GET   song.mp3\n"));
   EXPECT_TRUE(Called("RequestDccServerGet:song.mp3"));
   gFakeCalls.clear();
   Type(chat, "get ");

@@ -166,8 +166,10 @@ TEST_F(Prompts, DesktopWindowsTicksAreTheFlagsInverted) {
 
 TEST_F(Prompts, TheConnectHelpDialogEndsWithItsBoxAndTheGroupBitsSilenceTheirKinds) {
   gConnectHelpOff = 0;
-  // Not yet open: the offer is shown (the dialog runner answers 0 here).
+  // Not yet open: the offer is shown; closed without the tick, nothing is silenced.
+  gInsideDialog = [](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); };
   EXPECT_EQ(ShowConnectProblemHelp(4), 1);
+  EXPECT_EQ(gConnectHelpOff, 0);
   const INT_PTR ticked = Run(IDD_CONNECT_HELP_DIALOG, ConnectProblemDlgProc, [](HWND dialog) {
     EXPECT_FALSE(IsDlgButtonChecked(dialog, IDC_CONNECT_HELP_NEVER));
     CheckDlgButton(dialog, IDC_CONNECT_HELP_NEVER, BST_CHECKED);

@@ -182,6 +182,7 @@ void CALLBACK PressEnterInBox(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(Dialogs, ARealMessageBoxAnswersEnterWithItsDefaultAndEscapeOnlyWithCancel) {
+  SetMessageBoxResponder(nullptr);  // the real box, in place of the fixture's default answers
   SetTimer(nullptr, 0, 20, PressEnterInBox);
   EXPECT_EQ(MessageBox(nullptr, "Quit?", "Wyst", MB_YESNO | MB_DEFBUTTON2), IDNO);
   SetTimer(nullptr, 0, 20, PressEscapeInBox);

@@ -11,6 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// A target that holds the whole program closes it here, while the toolkit still runs.
+extern "C" __attribute__((weak)) void WystFuzzFinish();
 
 namespace {
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(data.data(), data.size());
   }
+  if (WystFuzzFinish != nullptr) WystFuzzFinish();
   std::printf("%zu inputs ran\n", inputs.size());
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "irc/irc.h"
 #include "platform/app.h"
 #include "platform/socket.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 // The font library keeps caches for the life of the process, which the leak checker reports at exit.
@@ -75,10 +76,19 @@ void CloseOtherWindows() {
     if (IsWindow(window)) SendMessage(window, WM_CLOSE, 0, 0);
 }
 
+// No box or dialog may wait for a user: boxes take their first button, dialogs are cancelled.
+int AnswerFirstButton(HWND, const char*, const char*, UINT type) {
+  UINT kind = type & MB_TYPEMASK;
+  return kind == MB_YESNO || kind == MB_YESNOCANCEL ? IDYES : kind == MB_RETRYCANCEL ? IDRETRY : IDOK;
+}
+void CancelDialog(HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); }
+
 bool StartProgram() {
   static bool started = false;
   if (started) return true;
   started = true;
+  SetMessageBoxResponder(AnswerFirstButton);
+  SetModalDialogObserver(CancelDialog);
   char home[] = "/tmp/wyst-fuzz-XXXXXX";
   if (!mkdtemp(home)) return false;
   setenv("WYST_HOME", home, 1);
@@ -131,8 +141,9 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-// At the end of the run the program closes the way a user closes it, so that what it leaves is a leak.
-static void CloseProgram() {
+// At the end of a replay the program closes the way a user closes it, so that what it leaves is a leak.
+// Not from an exit handler: by then the toolkit's per-thread data is gone.
+extern "C" void WystFuzzFinish() {
   gQuietClose = 1;
   PostMessage(gMainWnd, WM_CLOSE, 0, 0);
   MSG message;
@@ -146,7 +157,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   PlatformInit(*argc, *argv);
   if (!StartProgram()) return 1;
-  std::atexit(CloseProgram);
   return 0;
 }
 

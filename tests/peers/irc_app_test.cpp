@@ -16,6 +16,7 @@
 #include "irc/irc.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/testing.h"
 #include "support/app_fixture.h"
 #include "support/ngircd.h"
 #include "support/scripted_server.h"
@@ -102,6 +103,12 @@ struct IrcAppRefused : IrcApp {
   void SetUp() override {
     behaviour = SB_REFUSE;
     IrcApp::SetUp();
+    gDialogsShown.clear();
+    SetModalDialogObserver(CancelShownDialog);  // the connect-problem help that a refusal offers
+  }
+  void TearDown() override {
+    SetModalDialogObserver(nullptr);
+    IrcApp::TearDown();
   }
 };
 
@@ -109,6 +116,8 @@ TEST_F(IrcAppRefused, ConnectionRefusedIsShownWithItsText) {
   Connect();
   ASSERT_TRUE(Shown("*** Unable to connect (Connection refused)"));
   EXPECT_EQ(gRetryScheduled, 0);
+  ASSERT_TRUE(RunLoopUntil([] { return !gDialogsShown.empty(); }, 5000, "the connect-problem help"));
+  EXPECT_EQ(gDialogsShown, std::vector<std::string>{"Connection problem"});
 }
 
 TEST_F(IrcAppRefused, RetriesAreCountedAndEnd) {

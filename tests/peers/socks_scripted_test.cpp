@@ -177,14 +177,15 @@ TEST_F(SocksScripted4, Socks4RefusalsAndNames) {
   // A host name cannot go through SOCKS 4, nor a BIND; DCC sessions lose the "*** ".
   auto* chat = new DccChatSession;
   chat->ownToken = 4;
+  chat->nick = "carol";
+  chat->remote = 1;  // the session's failure is reported in the status window
   gDccChats = chat;
-  gFakeCalls.clear();
   EXPECT_EQ(ConnectThroughFirewall("irc.example", 6667, 0, 4), 0);
-  EXPECT_EQ(gFakeCalls, std::vector<std::string>{"FailDccChat:Firewall: Must use IP address with SOCKS4"});
+  EXPECT_TRUE(HasRow("DCC Chat with carol: Firewall: Must use IP address with SOCKS4"));
   EXPECT_EQ(chat->ownToken, 0);
   chat->ownToken = 4;
   EXPECT_EQ(ConnectThroughFirewall("10.0.0.1", 6667, 1, 4), 0);
-  EXPECT_EQ(gFakeCalls.back(), "FailDccChat:Firewall: Must be using SOCKS5");
+  EXPECT_TRUE(HasRow("DCC Chat with carol: Firewall: Must be using SOCKS5"));
 }
 
 struct SocksScriptedFirewallName : SocksScripted {

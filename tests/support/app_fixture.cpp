@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/window.h"
 #include "platform/snapshot.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -48,7 +49,47 @@ void Dispatch(MSG& message) {
   DispatchMessage(&message);
 }
 
+// The button of a box's kind at a position (0 first), 0 when the kind has no such button.
+int ButtonOfKind(UINT kind, int position) {
+  static constexpr int kButtons[][3] = {
+      {IDOK, 0, 0},          {IDOK, IDCANCEL, 0}, {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+      {IDYES, IDNO, 0},      {IDRETRY, IDCANCEL, 0},
+  };
+  if (kind >= sizeof kButtons / sizeof kButtons[0] || position < 0 || position > 2) return 0;
+  return kButtons[kind][position];
+}
+
+// Installs the default responder before each test's own set-up, which may replace it.
+class DefaultBoxListener : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    gMessageBoxesShown.clear();
+    SetMessageBoxResponder(AnswerDefaultButton);
+  }
+};
+
+[[maybe_unused]] const bool gDefaultBoxListenerAdded = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new DefaultBoxListener);
+  return true;
+}();
+
 }  // namespace
+
+std::vector<std::string> gMessageBoxesShown;
+std::vector<std::string> gDialogsShown;
+
+void CancelShownDialog(HWND dialog) {
+  char title[256] = {};
+  GetWindowText(dialog, title, sizeof title);
+  gDialogsShown.push_back(title);
+  PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+int AnswerDefaultButton(HWND, const char* text, const char* title, UINT type) {
+  gMessageBoxesShown.push_back(std::string(title != nullptr ? title : "") + "|" + (text != nullptr ? text : ""));
+  int position = static_cast<int>((type & 0xF00u) >> 8);
+  int button = ButtonOfKind(type & MB_TYPEMASK, position);
+  return button != 0 ? button : ButtonOfKind(type & MB_TYPEMASK, 0);
+}
 
 void DrainMessages() {
   MSG message;
@@ -130,7 +171,12 @@ void WystAppTest::TearDown() {
 bool WystAppTest::RestartProgram() {
   gQuitSeen = false;
   std::string commandLine = CommandLine();
+  // A start without an identity opens the setup dialog; no user is there to close it.
+  gDialogsShown.clear();
+  SetModalDialogObserver(CancelShownDialog);
   running = StartWyst(reinterpret_cast<HINSTANCE>(1), commandLine.c_str(), SW_SHOWNORMAL);
+  if (running) DrainMessages();
+  SetModalDialogObserver(nullptr);
   return running;
 }
 

@@ -12,6 +12,15 @@
 #include "platform/window.h"
 #include "support/tempdir.h"
 
+// Message boxes that the default responder answered in the current test, each as "title|text". Every
+// test starts with that responder, which answers a box's default button, so that no box waits for a user.
+extern std::vector<std::string> gMessageBoxesShown;
+int AnswerDefaultButton(HWND owner, const char* text, const char* title, UINT type);
+// Dialogs that CancelShownDialog cancelled, by title. RestartProgram cancels the dialogs that the start
+// opens (the setup dialog of a start without an identity).
+extern std::vector<std::string> gDialogsShown;
+void CancelShownDialog(HWND dialog);
+
 // Runs the message loop until condition() holds; false (and a test failure naming `what`) after
 // timeoutMs. The condition is checked after every message and at least every 10 ms.
 bool RunLoopUntil(const std::function<bool()>& condition, int timeoutMs, std::string_view what);

@@ -140,13 +140,8 @@ TEST(IdentRandom, ValuesCoverTheirRange) {
   for (const std::string& value : wide) EXPECT_TRUE(!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) << value;
 }
 
-// Dialogs open with their title outside events and never inside one.
+// Dialogs never open inside an event (tests/app/dcc_filedialog_test.cpp opens them outside one).
 TEST(IdentDialogs, RefusedInsideEvents) {
-  gFakeCalls.clear();
-  EXPECT_EQ(Evaluate("$file=Pick *.ini"), "");
-  EXPECT_EQ(Evaluate("$hfile=\"Two words\" x"), "");
-  EXPECT_EQ(gFakeCalls, (std::vector<std::string>{"RunFileDialog:Pick", "RunFileDialog:Two words"}));
-
   gFakeCalls.clear();
   char text[kEvaluateBufferSize] = "$sdir=Folder x";
   gScriptError[0] = '\0';

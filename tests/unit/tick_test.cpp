@@ -130,9 +130,9 @@ TEST_F(TickTest, IdleFileserversAreWarnedThenClosed) {
       {120, 90, FSERVE_OUTPUT_IDLE, {"PumpFileserverOutput:session"}, DCHAT_CONNECTED},
       {120, 90, 3, {}, DCHAT_CONNECTED},  // output still busy: no warning
       {120, 120, FSERVE_OUTPUT_IDLE, {}, DCHAT_CONNECTED},
-      {120, 121, FSERVE_OUTPUT_IDLE, {"FireDccChatEvent:CLOSE"}, DCHAT_IDLE},
+      {120, 121, FSERVE_OUTPUT_IDLE, {}, DCHAT_IDLE},  // closed, with its CLOSE event
       {30, 0, FSERVE_OUTPUT_IDLE, {}, DCHAT_CONNECTED},  // too short a time-out for a warning
-      {30, 31, FSERVE_OUTPUT_IDLE, {"FireDccChatEvent:CLOSE"}, DCHAT_IDLE},
+      {30, 31, FSERVE_OUTPUT_IDLE, {}, DCHAT_IDLE},
   };
   gEventsOn = 1;
   for (const Case& c : cases) {
