@@ -28,13 +28,3 @@ void EnableChannelsFolderOnline(int) { NoteFakeCall("EnableChannelsFolderOnline"
 void PrepareChannelListFilters() {}
 // stand-in until the real one lands
 int ChannelListFilter(const char*, int*) { return 1; }
-// stand-in until the real one lands
-DccGetSession* NewDccGetSession() {
-  DccGetSession* session = new DccGetSession;
-  DccGetSession** link = &gDccGets;
-  while (*link) link = &(*link)->next;
-  *link = session;
-  return session;
-}
-// stand-in until the real one lands
-void ConnectDccGet(DccGetSession* session) { NoteFakeCall("ConnectDccGet", session->ipText.c_str()); }

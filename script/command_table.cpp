@@ -15,6 +15,7 @@
 #include "commands/buffercmds.h"
 #include "commands/customwin.h"
 #include "commands/users.h"
+#include "commands/xfercmds.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
 #include "script/texthelpers.h"
@@ -88,6 +89,7 @@ const CommandRow kCommandRows[] = {
     {"font", CmdFont, 0, 0},
     {"filter", CmdFilter, 0, 0},
     {"flash", CmdFlash, 0, 0},
+    {"fsend", CmdFsend, 0, 0},
     // g
     {"groups", CmdGroups, 0, 0},
     {"goto", CmdGoto, 0, 0},
@@ -128,6 +130,7 @@ const CommandRow kCommandRows[] = {
     {"perform", CmdPerform, 0, 0},
     {"play", CmdPlay, 0, 0},
     {"pop", CmdPop, 0, 0},
+    {"pdcc", CmdPdcc, 0, 0},
     {"protect", CmdProtect, 0, 0},
     // q
     {"query", CmdMsg, 0, 0},
@@ -159,6 +162,7 @@ const CommandRow kCommandRows[] = {
     {"sline", CmdAline, LCK_SELECT, 0},
     {"showwyst", CmdShowwyst, 0, 0},
     {"strip", CmdStrip, 0, 0},
+    {"sreq", CmdSreq, 0, 0},
     {"save", CmdSave, 0, 0},
     {"saveini", CmdSaveini, 0, 0},
     {"sockaccept", CmdSockaccept, 0, 0},
