@@ -63,7 +63,7 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   gTimedIgnores = ListAdd(nullptr, "*!*@host", LIST_APPEND, 5);
   gIdentCountdown = 1;
   gDccServerRequestCount = 1;
-  AddSend(DSEND_SENDING, 121);
+  DccSendSession* idle = AddSend(DSEND_SENDING, 121);
   gScriptTimers = new ScriptTimer;
   gScriptTimers->delay = 1;
   gScriptTimers->repetitionsLeft = 1;
@@ -77,9 +77,10 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
+      "CloseDccServerRequest", "DrawDccSendPane",
   };
   EXPECT_EQ(gFakeCalls, expected);
+  EXPECT_EQ(idle->statusText1, "DCC Send timed out...");  // the idle send ended in its pane
   EXPECT_EQ(gDdeIdleCount, 0);        // the idle DDE conversation was closed first
   EXPECT_EQ(gScriptTimers, nullptr);  // the timer ran its one time and was swept
   EXPECT_EQ(gTimedIgnores->value, 4);
@@ -98,7 +99,8 @@ TEST_F(TickTest, IdleExactlyTheTimeoutIsNotTimedOut) {
   EXPECT_EQ(gFakeCalls, std::vector<std::string>{"DrawDccSendPane"});
   gFakeCalls.clear();
   OnSecondTickAt(kNow + 1);
-  EXPECT_EQ(send->state, DSEND_TIMED_OUT);
+  EXPECT_EQ(send->state, DSEND_IDLE);  // timed out, then ended
+  EXPECT_EQ(send->statusText1, "DCC Send timed out...");
 }
 
 TEST_F(TickTest, DisconnectedTicksLeaveTheSessionCountsAlone) {
