@@ -1,0 +1,229 @@
+// DCC sends through the real code to a receiving peer on 127.0.0.1: the offer on the server connection,
+// the blocks and acknowledgements, fast send and the pump, resume, a silent peer and the session's end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/options.h"
+#include "core/window.h"
+#include "dcc/dcc.h"
+#include "irc/irc.h"
+#include "support/app_fixture.h"
+#include "support/app_session.h"
+#include "support/filepeer.h"
+#include "support/scripted_server.h"
+
+namespace {
+
+class DccSend : public WystAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
+    WystAppTest::SetUp();
+    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+    ASSERT_TRUE(ConnectProgram());
+    gLocalIp = 0x7f000001;
+    std::snprintf(gLocalIpText, sizeof gLocalIpText, "127.0.0.1");
+  }
+  void TearDown() override {
+    gFastSend = saved[0];
+    gPumpDcc = saved[1];
+    gDccPacketSize = saved[2];
+    gDccTransferTimeout = saved[3];
+    gDccFillSpaces = saved[4];
+    gDccSendCloseOnEnd = saved[5];
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+  }
+  void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
+
+  // Writes the file, starts its send to bob and returns the session; the port offered comes back.
+  DccSendSession* Start(const std::string& name, const std::string& bytes, int* port) {
+    WriteHomeFile(name, bytes);
+    StartDccSend("bob", HomePath(name).c_str(), 0);
+    DccSendSession* session = gDccSends;
+    while (session != nullptr && session->next != nullptr) session = session->next;
+    *port = 0;
+    for (const std::string& line : ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC SEND " + name + " ")) {
+      unsigned long address = 0, size = 0;
+      if (std::sscanf(line.c_str(), "%lu %d %lu", &address, port, &size) == 3) {
+        EXPECT_EQ(address, 2130706433ul);
+        EXPECT_EQ(size, bytes.size());
+      }
+    }
+    return session;
+  }
+  // Receives as a peer does, answering every read with the running total from offset; true once the
+  // send ended.
+  bool Receive(FilePeer& peer, DccSendSession* session, std::uint32_t offset) {
+    return RunLoopUntil(
+        [&] {
+          if (FilePeerRead(peer))
+            FilePeerWriteAll(peer, AckBytes(offset + static_cast<std::uint32_t>(peer.received.size())));
+          return !IsDccSendSession(session) || session->state == DSEND_IDLE;
+        },
+        30000, "the send to end");
+  }
+  std::string Title(HWND window) {
+    char text[300] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+  }
+  bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
+
+  ScriptedServer server;
+  int saved[6] = {gFastSend, gPumpDcc, gDccPacketSize, gDccTransferTimeout, gDccFillSpaces, gDccSendCloseOnEnd};
+};
+
+TEST_F(DccSend, AFileGoesWholeInEveryPacingMode) {
+  struct Case {
+    int fast;
+    int pump;
+    int packet;
+    int closeOnEnd;
+  } cases[] = {{1, 0, 4096, 0}, {0, 0, 1024, 0}, {1, 20000, 4096, 0}, {1, 0, 600, 1}};
+  unsigned seed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("fast " + std::to_string(c.fast) + " pump " + std::to_string(c.pump));
+    gFastSend = c.fast;
+    gPumpDcc = c.pump;
+    gDccPacketSize = c.packet;
+    gDccSendCloseOnEnd = c.closeOnEnd;
+    std::string name = "data" + std::to_string(seed) + ".bin";
+    std::string bytes = PatternBytes(300 * 1024 + 17, ++seed);
+    int port = 0;
+    DccSendSession* session = Start(name, bytes, &port);
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(port, 0);
+    HWND window = session->window;
+    EXPECT_EQ(session->blockSize, 0);  // set when the transfer starts
+    FilePeer peer;
+    ASSERT_TRUE(FilePeerConnect(peer, port));
+    ASSERT_TRUE(Receive(peer, session, 0));
+    EXPECT_TRUE(peer.received == bytes) << peer.received.size() << " of " << bytes.size();
+    if (c.closeOnEnd) {
+      EXPECT_TRUE(StatusShows("DCC Send of " + name + " to bob completed ("));
+      EXPECT_TRUE(RunLoopUntil([&] { return !IsWindow(window); }, 5000, "the window to close"));
+      EXPECT_FALSE(IsDccSendSession(session));
+    } else {
+      EXPECT_EQ(session->statusText1, "DCC Send completed");
+      EXPECT_EQ(session->acknowledged, bytes.size());
+      EXPECT_EQ(session->blockSize, c.packet < 512 ? 512 : c.packet);
+      EXPECT_EQ(Title(window), "100% Send bob " + name);
+      SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      EXPECT_FALSE(IsDccSendSession(session));
+    }
+  }
+}
+
+TEST_F(DccSend, AnAcknowledgementInPiecesCountsOnceAndTheLastCompletes) {
+  gFastSend = 0;
+  gDccPacketSize = 512;
+  std::string bytes = PatternBytes(2048, 7);
+  int port = 0;
+  DccSendSession* session = Start("four.bin", bytes, &port);
+  ASSERT_NE(session, nullptr);
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, port));
+  for (std::uint32_t block = 1; block <= 4; ++block) {
+    ASSERT_TRUE(RunLoopUntil([&] {
+      FilePeerRead(peer);
+      return peer.received.size() >= 512 * block;
+    }, 5000, "block " + std::to_string(block)));
+    RunLoopFor(20);
+    EXPECT_EQ(peer.received.size(), 512 * block);  // without fast send one block waits for its answer
+    std::string ack = AckBytes(512 * block);
+    ASSERT_TRUE(FilePeerWriteAll(peer, ack.substr(0, 1)));
+    ASSERT_TRUE(RunLoopUntil([&] { return session->ackCount == 1; }, 5000, "the first byte"));
+    EXPECT_EQ(session->acknowledged, 512 * (block - 1));
+    ASSERT_TRUE(FilePeerWriteAll(peer, ack.substr(1)));
+    ASSERT_TRUE(RunLoopUntil([&] { return session->acknowledged == 512 * block; }, 5000, "the whole answer"));
+  }
+  EXPECT_EQ(session->state, DSEND_IDLE);
+  EXPECT_EQ(session->statusText1, "DCC Send completed");
+  EXPECT_TRUE(peer.received == bytes);
+}
+
+TEST_F(DccSend, AResumeSendsTheRestFromItsOffset) {
+  std::string bytes = PatternBytes(100000, 3);
+  int port = 0;
+  DccSendSession* session = Start("half.bin", bytes, &port);
+  ASSERT_NE(session, nullptr);
+  ScriptedSend(server, ":bob!b@peer.host PRIVMSG wyst :\x01" "DCC RESUME file.ext " + std::to_string(port) +
+                           " 40000\x01\r\n");
+  ASSERT_TRUE(RunLoopUntil([&] { return session->resumePosition == 40000; }, 5000, "the resume request"));
+  std::vector<std::string> accepted = ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC ACCEPT ");
+  ASSERT_EQ(accepted, std::vector<std::string>{"file.ext " + std::to_string(port) + " 40000\x01"});
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, port));
+  ASSERT_TRUE(Receive(peer, session, 40000));
+  EXPECT_TRUE(peer.received == bytes.substr(40000)) << peer.received.size();
+  EXPECT_EQ(session->statusText1, "DCC Send completed");
+  EXPECT_EQ(session->statusText2, "Resuming at 40000 bytes");
+}
+
+TEST_F(DccSend, AResumeBeyondTheFileIsRefused) {
+  int port = 0;
+  DccSendSession* session = Start("small.bin", PatternBytes(1000, 4), &port);
+  ASSERT_NE(session, nullptr);
+  ScriptedSend(server, ":bob!b@peer.host PRIVMSG wyst :\x01" "DCC RESUME file.ext " + std::to_string(port) +
+                           " 1001\x01\r\n");
+  EXPECT_TRUE(RunLoopUntil([&] { return StatusShows("DCC Resume from bob rejected (invalid parameters)"); }, 5000,
+                           "the refusal"));
+  EXPECT_TRUE(ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC ACCEPT ").empty());
+  EXPECT_EQ(session->resumePosition, 0u);
+}
+
+TEST_F(DccSend, APeerThatStopsAcknowledgingTimesOut) {
+  gFastSend = 0;
+  gDccTransferTimeout = 1;
+  int port = 0;
+  DccSendSession* session = Start("stuck.bin", PatternBytes(50000, 5), &port);
+  ASSERT_NE(session, nullptr);
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, port));
+  ASSERT_TRUE(RunLoopUntil([&] {
+    FilePeerRead(peer);
+    return session->state == DSEND_IDLE;
+  }, 10000, "the time-out"));
+  EXPECT_EQ(session->statusText1, "DCC Send timed out...");
+  EXPECT_LE(peer.received.size(), 4096u);  // the first block, then nothing without an answer
+  EXPECT_EQ(session->socket, -1);
+}
+
+TEST_F(DccSend, AnEmptyFileCompletesWhenThePeerConnects) {
+  int port = 0;
+  DccSendSession* session = Start("empty.bin", "", &port);
+  ASSERT_NE(session, nullptr);
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, port));
+  ASSERT_TRUE(RunLoopUntil([&] { return session->state == DSEND_IDLE; }, 5000, "the end"));
+  EXPECT_EQ(session->statusText1, "DCC Send completed");
+}
+
+TEST_F(DccSend, BlanksInANameAreFilledOrQuoted) {
+  WriteHomeFile("my file.txt", "abc");
+  gDccFillSpaces = 1;
+  StartDccSend("bob", HomePath("my file.txt").c_str(), 0);
+  gDccFillSpaces = 0;
+  StartDccSend("bob", HomePath("my file.txt").c_str(), 0);
+  std::vector<std::string> offers = ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC SEND ");
+  ASSERT_EQ(offers.size(), 2u);
+  EXPECT_EQ(offers[0].rfind("my_file.txt 2130706433 ", 0), 0u) << offers[0];
+  EXPECT_EQ(offers[1].rfind("\"my file.txt\" 2130706433 ", 0), 0u) << offers[1];
+  EXPECT_EQ(ReceivedLinesStarting(server, "NOTICE bob :DCC Send my file.txt (127.0.0.1)").size(), 2u);
+}
+
+TEST_F(DccSend, AFileThatCannotBeReadStartsNothing) {
+  StartDccSend("bob", HomePath("missing.bin").c_str(), 0);
+  EXPECT_TRUE(StatusShows("*** Error: Unable to access file [missing.bin]"));
+  EXPECT_EQ(gDccSends, nullptr);
+  EXPECT_TRUE(ReceivedLinesStarting(server, "PRIVMSG bob :").empty());
+}
+
+}  // namespace
