@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/config.h"
+#include "core/linelist.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/window.h"
@@ -67,6 +70,8 @@ class DccGet : public WystAppTest {
     gDccWarning = saved[1];
     gAutoGetExists = saved[2];
     gDccTransferTimeout = saved[3];
+    gEventsOn = saved[4];
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     WystAppTest::TearDown();
     StopScriptedServer(server);
   }
@@ -105,7 +110,7 @@ class DccGet : public WystAppTest {
 
   ScriptedServer server;
   std::string downloads;
-  int saved[4] = {gDccSendRequestMode, gDccWarning, gAutoGetExists, gDccTransferTimeout};
+  int saved[5] = {gDccSendRequestMode, gDccWarning, gAutoGetExists, gDccTransferTimeout, gEventsOn};
 };
 
 TEST_F(DccGet, AFileOfManyBlocksArrivesWholeUnderItsBareName) {
@@ -211,6 +216,38 @@ TEST_F(DccGet, APassiveOfferIsAnsweredWithAnOwnPortAndAccepted) {
   ASSERT_TRUE(SendAll(peer, session, bytes, 0));
   EXPECT_EQ(session->statusText1, "DCC Get completed");
   EXPECT_TRUE(ReadFile(downloads + "pas.bin") == bytes);
+}
+
+TEST_F(DccGet, ACompleteFileFiresItsEventAndRunsItsRuleAndAnIncompleteOneNeither) {
+  WriteHomeFile("events.wys", "on 1:FILERCVD:*:/echo -s rcvd $nick $filename\non 1:GETFAIL:*:/echo -s lost $nick $filename\n");
+  ASSERT_NE(LoadRemoteFile(HomePath("events.wys").c_str(), RFT_SCRIPT), nullptr);
+  gEventsOn = 1;
+  std::string rule = "*.cmd EXTDIR:" + downloads + "EXTCOM:echo -s ran $1-";
+  gExtensionRules = ListPushFront(gExtensionRules, rule.c_str(), 0, 0);
+  for (const char* name : {"note.cmd", "cut.cmd"}) {
+    bool whole = std::string(name) == "note.cmd";
+    FilePeer peer;
+    int port = FilePeerListen(peer);
+    Offer("peer!p@peer.host", std::string(name) + " 2130706433 " + std::to_string(port) + " 100");
+    DccGetSession* session = WaitForGet(DGET_RECEIVING);
+    ASSERT_NE(session, nullptr);
+    if (whole) {
+      ASSERT_TRUE(SendAll(peer, session, PatternBytes(100, 16), 0));
+    } else {
+      ASSERT_TRUE(RunLoopUntil([&] { return FilePeerAccept(peer); }, 5000, "the connection"));
+      ASSERT_TRUE(FilePeerWriteAll(peer, PatternBytes(50, 17)));
+      ASSERT_TRUE(RunLoopUntil([&] { return session->received == 50; }, 5000, "the half"));
+      FilePeerClose(peer);
+      ASSERT_TRUE(RunLoopUntil([&] { return session->state == DGET_IDLE; }, 5000, "the get to end"));
+      EXPECT_EQ(session->statusText1, "DCC Get incomplete!");
+    }
+    SendMessage(session->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  EXPECT_TRUE(StatusShows("rcvd peer " + downloads + "note.cmd"));
+  EXPECT_TRUE(StatusShows("ran " + downloads + "note.cmd"));
+  EXPECT_TRUE(StatusShows("lost peer " + downloads + "cut.cmd"));
+  EXPECT_FALSE(StatusShows("ran " + downloads + "cut.cmd"));
+  EXPECT_FALSE(StatusShows("lost peer " + downloads + "note.cmd"));
 }
 
 TEST_F(DccGet, IgnoringAnOfferDropsTheOtherOffersOfThatHost) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/window.h"
@@ -37,10 +39,17 @@ class DccSend : public WystAppTest {
     gDccTransferTimeout = saved[3];
     gDccFillSpaces = saved[4];
     gDccSendCloseOnEnd = saved[5];
+    gEventsOn = saved[6];
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     WystAppTest::TearDown();
     StopScriptedServer(server);
   }
   void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
+  void LoadEventLines() {
+    WriteHomeFile("events.wys", "on 1:FILESENT:*:/echo -s sent $nick $filename\non 1:SENDFAIL:*:/echo -s failed $nick $filename\n");
+    ASSERT_NE(LoadRemoteFile(HomePath("events.wys").c_str(), RFT_SCRIPT), nullptr);
+    gEventsOn = 1;
+  }
 
   // Writes the file, starts its send to bob and returns the session; the port offered comes back.
   DccSendSession* Start(const std::string& name, const std::string& bytes, int* port) {
@@ -77,7 +86,7 @@ class DccSend : public WystAppTest {
   bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
 
   ScriptedServer server;
-  int saved[6] = {gFastSend, gPumpDcc, gDccPacketSize, gDccTransferTimeout, gDccFillSpaces, gDccSendCloseOnEnd};
+  int saved[7] = {gFastSend, gPumpDcc, gDccPacketSize, gDccTransferTimeout, gDccFillSpaces, gDccSendCloseOnEnd, gEventsOn};
 };
 
 TEST_F(DccSend, AFileGoesWholeInEveryPacingMode) {
@@ -180,6 +189,7 @@ TEST_F(DccSend, AResumeBeyondTheFileIsRefused) {
 }
 
 TEST_F(DccSend, APeerThatStopsAcknowledgingTimesOut) {
+  LoadEventLines();
   gFastSend = 0;
   gDccTransferTimeout = 1;
   int port = 0;
@@ -194,9 +204,12 @@ TEST_F(DccSend, APeerThatStopsAcknowledgingTimesOut) {
   EXPECT_EQ(session->statusText1, "DCC Send timed out...");
   EXPECT_LE(peer.received.size(), 4096u);  // the first block, then nothing without an answer
   EXPECT_EQ(session->socket, -1);
+  EXPECT_TRUE(StatusShows("failed bob " + HomePath("stuck.bin")));
+  EXPECT_FALSE(StatusShows("sent bob"));
 }
 
 TEST_F(DccSend, AnEmptyFileCompletesWhenThePeerConnects) {
+  LoadEventLines();
   int port = 0;
   DccSendSession* session = Start("empty.bin", "", &port);
   ASSERT_NE(session, nullptr);
@@ -204,6 +217,8 @@ TEST_F(DccSend, AnEmptyFileCompletesWhenThePeerConnects) {
   ASSERT_TRUE(FilePeerConnect(peer, port));
   ASSERT_TRUE(RunLoopUntil([&] { return session->state == DSEND_IDLE; }, 5000, "the end"));
   EXPECT_EQ(session->statusText1, "DCC Send completed");
+  EXPECT_TRUE(StatusShows("sent bob " + HomePath("empty.bin")));
+  EXPECT_FALSE(StatusShows("failed bob"));
 }
 
 TEST_F(DccSend, BlanksInANameAreFilledOrQuoted) {
