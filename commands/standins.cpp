@@ -10,8 +10,6 @@
 #include "core/util.h"
 #include "irc/irc.h"
 
-// stand-in until the real one lands
-void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("RequestDccServerGet", file); }
 
 
 // stand-in until the real one lands

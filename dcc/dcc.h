@@ -270,6 +270,9 @@ int ChooseDccGetFile(DccGetSession* session);  // 1 go on (resume offset in gDcc
 int AcceptDccGet(DccGetSession* session);
 void ConnectDccGet(DccGetSession* session);
 void StartDccGetReceiving(DccGetSession* session);
+// Asks the peer whose DCC server opened the fileserver session for a file with a "130" line; 0 when
+// nothing was started.
+int RequestDccServerGet(DccChatSession* session, const char* file);
 void ReportDccGetInStatus(DccGetSession* session, const char* text);  // closes the window
 void SetDccGetStatus(DccGetSession* session, const char* text);
 void ShowDccGetProgress(DccGetSession* session);

@@ -445,6 +445,25 @@ int AcceptDccGet(DccGetSession* session) {
   return 1;
 }
 
+int RequestDccServerGet(DccChatSession* chat, const char* file) {
+  if (chat == nullptr || file == nullptr) return 0;
+  std::string name = BareFileName(FileNameOf(NormalizePath(file)));
+  if (name.empty()) return 0;
+  DccGetSession* session = NewDccGetSession();
+  if (session == nullptr) return 0;
+  session->nick = Cut(chat->nick, kTextMax);
+  session->ipText = chat->ipText;
+  session->senderAddress = chat->address;
+  session->port = chat->port;
+  session->state = DGET_OFFERED;
+  session->dccServerMode = DGMODE_REQUEST_130;
+  session->subState = 130;
+  session->folder = Cut(chat->currentDir, kPathTextMax);
+  session->fileName = Cut(name, kPathTextMax);
+  ConnectDccGet(session);
+  return 1;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Connecting and the start of receiving.
 
@@ -616,6 +635,10 @@ void FailDccGet(const char* text, DccGetSession* session, int beep) {
   FireDccGetFailEvent(session);
   if (!IsDccGetSession(session)) return;
   FreeDccGetSession(session, 1);
+  if (session->window == nullptr) {  // nothing shows it: it goes
+    FreeDccGetSession(session, 0);
+    return;
+  }
   if (gDccGetCloseOnEnd) {
     ReportDccGetInStatus(session, text);
     return;

@@ -634,6 +634,10 @@ void FailDccSend(const char* text, DccSendSession* session) {
   FireDccSendFailEvent(session);
   if (!IsDccSendSession(session)) return;
   FreeDccSendSession(session, 1);
+  if (session->window == nullptr) {  // nothing shows it: it goes
+    FreeDccSendSession(session, 0);
+    return;
+  }
   if (gDccSendCloseOnEnd || session->remote) {
     ReportDccSendInStatus(session, text);
     return;

@@ -12,6 +12,7 @@
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/dccpeer.h"
+#include "support/filepeer.h"
 
 namespace {
 
@@ -91,14 +92,24 @@ TEST_F(CommandsDccChat, SessionsNotConnectedRefuse) {
 }
 
 TEST_F(CommandsDccChat, GetOnAPeersFileserverStartsTheGet) {
+  FilePeer server;  // the peer's DCC server, where the get asks for the file
+  int port = FilePeerListen(server);
+  ASSERT_NE(port, 0);
   session.dccServerRole = 1;
   session.fileserver = 1;
+  session.ipText = "127.0.0.1";
+  session.port = static_cast<std::uint16_t>(port);
+  session.currentDir = "music";
   Type(chat, "  GET   song.mp3");
   EXPECT_TRUE(PeerGot("  GET   song.mp3\n"));
-  EXPECT_TRUE(Called("RequestDccServerGet:song.mp3"));
-  gFakeCalls.clear();
+  EXPECT_TRUE(RunLoopUntil([&] {
+    if (FilePeerAccept(server)) FilePeerRead(server);
+    return server.received == "130 wyst music\\song.mp3\n";
+  }, 5000, "the request on the peer's DCC server"));
   Type(chat, "get ");
-  EXPECT_FALSE(Called("RequestDccServerGet:"));
+  ASSERT_NE(gDccGets, nullptr);
+  EXPECT_EQ(gDccGets->next, nullptr);  // a get without a name asks for nothing
+  while (gDccGets != nullptr) FreeDccGetSession(gDccGets, 0);
 }
 
 }  // namespace
