@@ -2,7 +2,6 @@
 // and the refusals of sessions that are not connected. No server connection is needed for any of it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "core/core.h"
@@ -50,9 +49,6 @@ struct CommandsDccChat : WystAppTest {
     }, 5000, "the peer to receive " + want);
   }
   void Type(HWND window, const std::string& line) { RunCommandLine(window, line.c_str(), "", LK_TYPED); }
-  static bool Called(const std::string& call) {
-    return std::find(gFakeCalls.begin(), gFakeCalls.end(), call) != gFakeCalls.end();
-  }
   static bool Shows(HWND window, const std::string& text) {
     return RunLoopUntil([&] { return WindowText(window).find(text) != std::string::npos; }, 5000,
                         "the window to show " + text);

@@ -250,6 +250,40 @@ TEST_F(DccGet, ACompleteFileFiresItsEventAndRunsItsRuleAndAnIncompleteOneNeither
   EXPECT_FALSE(StatusShows("lost peer " + downloads + "note.cmd"));
 }
 
+TEST_F(DccGet, AFileAskedForOnAPeersDccServerArrives) {
+  FilePeer peer;  // the peer's DCC server
+  int port = FilePeerListen(peer);
+  DccChatSession* chat = NewDccChatSession();
+  ASSERT_NE(chat, nullptr);
+  chat->nick = "peer";
+  chat->fileserver = 1;
+  chat->state = DCHAT_CONNECTED;
+  chat->ipText = "127.0.0.1";
+  chat->port = static_cast<std::uint16_t>(port);
+  chat->currentDir = "pub";
+  ASSERT_EQ(RequestDccServerGet(chat, "tune.bin"), 1);
+  ASSERT_TRUE(RunLoopUntil([&] {
+    if (FilePeerAccept(peer)) FilePeerRead(peer);
+    return peer.received == "130 wyst pub\\tune.bin\n";
+  }, 5000, "the request"));
+  peer.received.clear();
+  ASSERT_TRUE(FilePeerWriteAll(peer, "131 peer 3000\n"));
+  ASSERT_TRUE(RunLoopUntil([&] {
+    FilePeerRead(peer);
+    return peer.received == "132 wyst 0\n";
+  }, 5000, "the go-ahead"));
+  peer.received.clear();
+  DccGetSession* session = gDccGets;
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->state, DGET_RECEIVING);
+  EXPECT_EQ(session->folder, downloads);
+  std::string bytes = PatternBytes(3000, 18);
+  ASSERT_TRUE(SendAll(peer, session, bytes, 0));
+  EXPECT_EQ(session->statusText1, "DCC Get completed");
+  EXPECT_TRUE(ReadFile(downloads + "tune.bin") == bytes);
+  FreeDccChatSession(chat, 0);
+}
+
 TEST_F(DccGet, IgnoringAnOfferDropsTheOtherOffersOfThatHost) {
   gDccSendRequestMode = 0;
   std::vector<std::string> asked;

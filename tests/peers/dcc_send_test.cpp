@@ -221,6 +221,61 @@ TEST_F(DccSend, AnEmptyFileCompletesWhenThePeerConnects) {
   EXPECT_FALSE(StatusShows("failed bob"));
 }
 
+TEST_F(DccSend, APeersDccServerIsAskedAndItsOffsetHonoured) {
+  FilePeer peer;  // the peer's DCC server
+  int port = FilePeerListen(peer);
+  std::string bytes = PatternBytes(20000, 8);
+  WriteHomeFile("srv.bin", bytes);
+  StartDccSend(("x 127.0.0.1:" + std::to_string(port)).c_str(), HomePath("srv.bin").c_str(), 0);
+  DccSendSession* session = gDccSends;
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->nick, "x");
+  EXPECT_EQ(session->targetHost, "127.0.0.1");
+  EXPECT_EQ(session->port, port);
+  ASSERT_TRUE(RunLoopUntil([&] {
+    if (FilePeerAccept(peer)) FilePeerRead(peer);
+    return peer.received == "120 wyst 20000 srv.bin\n";
+  }, 5000, "the request"));
+  peer.received.clear();
+  ASSERT_TRUE(FilePeerWriteAll(peer, "121 Peer-X 500\r\n"));
+  ASSERT_TRUE(Receive(peer, session, 500));
+  EXPECT_TRUE(peer.received == bytes.substr(500)) << peer.received.size();
+  EXPECT_EQ(session->nick, "Peer_X");
+  EXPECT_EQ(Title(session->window), "100% Send Peer_X srv.bin");
+  EXPECT_EQ(session->statusText1, "DCC Send completed");
+}
+
+TEST_F(DccSend, APeersDccServerThatRefusesEndsTheSend) {
+  struct Case {
+    const char* reply;
+    int closeOnEnd;
+    const char* shown;
+  } cases[] = {{"150 peer\n", 0, "Service unavailable!"},
+               {"151 peer\n", 1, "DCC Send to x failed (connection rejected)"}};
+  for (const Case& c : cases) {
+    gDccSendCloseOnEnd = c.closeOnEnd;
+    FilePeer peer;
+    int port = FilePeerListen(peer);
+    WriteHomeFile("srv.bin", "abc");
+    StartDccSend(("x 127.0.0.1:" + std::to_string(port)).c_str(), HomePath("srv.bin").c_str(), 0);
+    DccSendSession* session = gDccSends;
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(RunLoopUntil([&] {
+      if (FilePeerAccept(peer)) FilePeerRead(peer);
+      return !peer.received.empty();
+    }, 5000, "the request"));
+    ASSERT_TRUE(FilePeerWriteAll(peer, c.reply));
+    if (c.closeOnEnd) {
+      EXPECT_TRUE(RunLoopUntil([&] { return StatusShows(c.shown); }, 5000, c.shown));
+      EXPECT_TRUE(RunLoopUntil([] { return gDccSends == nullptr; }, 5000, "the window to close"));
+    } else {
+      ASSERT_TRUE(RunLoopUntil([&] { return session->state == DSEND_IDLE; }, 5000, "the end"));
+      EXPECT_EQ(session->statusText1, c.shown);
+      SendMessage(session->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+  }
+}
+
 TEST_F(DccSend, BlanksInANameAreFilledOrQuoted) {
   WriteHomeFile("my file.txt", "abc");
   gDccFillSpaces = 1;
