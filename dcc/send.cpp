@@ -176,7 +176,6 @@ bool TakeServerTarget(DccSendSession* session, const std::string& target) {
 // Shows the DCC Send file dialog; false on Cancel. The nick and the tab-separated names come back.
 bool AskForFiles(std::string* nick, std::string* files) {
   std::string start = *files;
-  if (start.find('*') != std::string::npos) start.clear();
   std::string path = !start.empty() && IsAbsolutePath(NormalizePath(start)) ? start : gSendDir + start;
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s", path.c_str());
   gDccSendNick = *nick;

@@ -12,6 +12,7 @@
 #include "commands/commands.h"
 #include "commands/remote.h"
 #include "core/config.h"
+#include "core/settings.h"
 #include "core/linelist.h"
 #include "core/core.h"
 #include "core/options.h"
@@ -282,6 +283,35 @@ TEST_F(DccGet, AFileAskedForOnAPeersDccServerArrives) {
   EXPECT_EQ(session->statusText1, "DCC Get completed");
   EXPECT_TRUE(ReadFile(downloads + "tune.bin") == bytes);
   FreeDccChatSession(chat, 0);
+}
+
+TEST_F(DccGet, FilesOfTheProgramAreNeverWritten) {
+  gAutoGetExists = 2;  // an existing file is overwritten without a question...
+  std::string rule = "*.ini EXTDIR:" + gProgramDir;
+  gExtensionRules = ListPushFront(gExtensionRules, rule.c_str(), 0, 0);
+  std::string settings = ReadHomeFile("wyst.ini");
+  struct Case {
+    const char* name;
+    std::string box;
+  } cases[] = {
+      {"wyst.ini", "Overwrite warning|The file '" + gProgramDir + "wyst.ini' is currently in use.\r\rPlease select a "
+                   "different filename."},  // ...but not the settings file
+      {"script.ini", "Filename warning|The file '" + gProgramDir + "script.ini' cannot be saved to the main Wyst "
+                     "directory.\r\rPlease select a different directory or filename."},
+  };
+  for (const Case& c : cases) {
+    gMessageBoxesShown.clear();
+    gDialogCount = 0;
+    gOnDialog = [](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); };  // the offer asked again
+    Offer("peer!p@peer.host", std::string(c.name) + " 2130706433 5000 10");
+    ASSERT_TRUE(RunLoopUntil([] { return gDialogCount == 1 && gDccGets == nullptr; }, 5000, "the refusal"));
+    std::vector<std::string> warnings;  // the start's own boxes (dialogs not built here) left aside
+    for (const std::string& box : gMessageBoxesShown)
+      if (box.find(" warning|") != std::string::npos) warnings.push_back(box);
+    EXPECT_EQ(warnings, std::vector<std::string>{c.box}) << c.name;
+  }
+  EXPECT_TRUE(ReadHomeFile("wyst.ini").substr(0, settings.size()) == settings);
+  EXPECT_FALSE(FileExists((gProgramDir + "script.ini").c_str()));
 }
 
 TEST_F(DccGet, IgnoringAnOfferDropsTheOtherOffersOfThatHost) {

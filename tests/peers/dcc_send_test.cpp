@@ -4,22 +4,34 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
 #include "commands/remote.h"
+#include "core/config.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
+#include "platform/controls.h"
+#include "platform/files.h"
+#include "platform/testing.h"
+#include "resources/filedialogs.h"
 #include "support/app_fixture.h"
 #include "support/app_session.h"
 #include "support/filepeer.h"
 #include "support/scripted_server.h"
+#include "ui/ui.h"
 
 namespace {
+
+std::function<void(HWND)> gOnDialog;
+void OnModalDialog(HWND dialog) {
+  if (gOnDialog) gOnDialog(dialog);
+}
 
 class DccSend : public WystAppTest {
  protected:
@@ -287,6 +299,54 @@ TEST_F(DccSend, BlanksInANameAreFilledOrQuoted) {
   EXPECT_EQ(offers[0].rfind("my_file.txt 2130706433 ", 0), 0u) << offers[0];
   EXPECT_EQ(offers[1].rfind("\"my file.txt\" 2130706433 ", 0), 0u) << offers[1];
   EXPECT_EQ(ReceivedLinesStarting(server, "NOTICE bob :DCC Send my file.txt (127.0.0.1)").size(), 2u);
+}
+
+TEST_F(DccSend, FilesChosenInTheDialogStartOneSendEachUntilOneCannotBeRead) {
+  MakeDirectories(HomePath("out").c_str());
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) WriteHomeFile(std::string("out/") + name, "data");
+  gSendDir = HomePath("out/");
+  std::string title;
+  gOnDialog = [&](HWND dialog) {
+    char text[100] = {};
+    GetWindowText(dialog, text, sizeof text);
+    title = text;
+    for (int i = 0; i < 3; ++i) SendDlgItemMessage(dialog, IDC_FILE_LIST, LB_SETSEL, TRUE, i);
+    DeleteFileAt(HomePath("out/b.bin").c_str());  // gone before the send reads it
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  };
+  SetModalDialogObserver(OnModalDialog);
+  StartDccSend("bob", nullptr, 0);
+  SetModalDialogObserver(nullptr);
+  gOnDialog = nullptr;
+  EXPECT_EQ(title, "Wyst DCC Send");
+  ASSERT_NE(gDccSends, nullptr);
+  EXPECT_EQ(gDccSends->fileName, "a.bin");
+  EXPECT_EQ(gDccSends->folder, HomePath("out/"));
+  EXPECT_EQ(gDccSends->next, nullptr);
+  EXPECT_TRUE(StatusShows("*** Error: Unable to access file [b.bin]"));
+  std::vector<std::string> offers = ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC SEND ");
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_EQ(offers[0].rfind("a.bin ", 0), 0u);
+}
+
+TEST_F(DccSend, ARemoteSendCountsAgainstTheLimitAndReportsInTheStatusWindow) {
+  int savedMax = gMaxDccSends;
+  gMaxDccSends = 1;
+  WriteHomeFile("r.bin", PatternBytes(3000, 9));
+  EXPECT_EQ(IsDccSendLimitReached(), 0);
+  StartDccSend("bob", HomePath("r.bin").c_str(), 1);
+  DccSendSession* session = gDccSends;
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(IsDccSendLimitReached(), 1);
+  EXPECT_TRUE(IsIconic(session->window));
+  int port = session->port;
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, port));
+  ASSERT_TRUE(Receive(peer, session, 0));
+  EXPECT_TRUE(StatusShows("DCC Send of r.bin to bob completed ("));
+  EXPECT_EQ(gDccSends, nullptr);  // its window closed with it
+  EXPECT_EQ(gBeepTimer, 0u);      // never beeped
+  gMaxDccSends = savedMax;
 }
 
 TEST_F(DccSend, AFileThatCannotBeReadStartsNothing) {
