@@ -490,7 +490,12 @@ void ConnectDccSend(DccSendSession* session) {
 // The DCC-server dialogue and the start of the transfer.
 
 void OnDccSendServerReply(DccSendSession* session) {
-  if (!IsDccSendSession(session) || session->dccServerMode == DSMODE_NONE || session->state != DSEND_STARTING) return;
+  if (!IsDccSendSession(session) || session->state != DSEND_STARTING) return;
+  if (session->dccServerMode == DSMODE_NONE) {
+    // A passive offer's reply connected without the firewall (it was turned off meanwhile).
+    if (session->token != 0) OnDccSendAccept(session);
+    return;
+  }
   session->lastActivity = Now();
   if (session->dccServerMode == DSMODE_CONNECT) {
     session->dccServerMode = DSMODE_AWAIT_121;

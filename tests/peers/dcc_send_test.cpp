@@ -52,6 +52,9 @@ class DccSend : public WystAppTest {
     gDccFillSpaces = saved[4];
     gDccSendCloseOnEnd = saved[5];
     gEventsOn = saved[6];
+    gSocksEnabled = saved[7];
+    gSocksDcc = saved[8];
+    gSocksHost[0] = '\0';
     while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     WystAppTest::TearDown();
     StopScriptedServer(server);
@@ -98,7 +101,8 @@ class DccSend : public WystAppTest {
   bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
 
   ScriptedServer server;
-  int saved[7] = {gFastSend, gPumpDcc, gDccPacketSize, gDccTransferTimeout, gDccFillSpaces, gDccSendCloseOnEnd, gEventsOn};
+  int saved[9] = {gFastSend, gPumpDcc, gDccPacketSize, gDccTransferTimeout, gDccFillSpaces, gDccSendCloseOnEnd, gEventsOn,
+                  gSocksEnabled, gSocksDcc};
 };
 
 TEST_F(DccSend, AFileGoesWholeInEveryPacingMode) {
@@ -286,6 +290,32 @@ TEST_F(DccSend, APeersDccServerThatRefusesEndsTheSend) {
       SendMessage(session->window, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
   }
+}
+
+TEST_F(DccSend, APassiveOfferThroughTheFirewallIsAnsweredByThePeersOwnOffer) {
+  gSocksEnabled = 1;
+  gSocksDcc = 1;
+  std::snprintf(gSocksHost, sizeof gSocksHost, "127.0.0.1");
+  std::string bytes = PatternBytes(10000, 10);
+  WriteHomeFile("pas.bin", bytes);
+  StartDccSend("bob", HomePath("pas.bin").c_str(), 0);
+  DccSendSession* session = gDccSends;
+  ASSERT_NE(session, nullptr);
+  ASSERT_NE(session->token, 0);
+  std::vector<std::string> offers = ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC SEND pas.bin ");
+  EXPECT_EQ(offers, std::vector<std::string>{"2130706433 0 10000 " + std::to_string(session->token) + "\x01"});
+  // The firewall is turned off before the answer comes: the answer is connected to directly.
+  gSocksEnabled = 0;
+  gSocksDcc = 0;
+  FilePeer peer;
+  int port = FilePeerListen(peer);
+  ScriptedSend(server, ":bob!b@peer.host PRIVMSG wyst :\x01" "DCC SEND pas.bin 2130706433 " + std::to_string(port) +
+                           " 10000 " + std::to_string(session->token) + "\x01\r\n");
+  ASSERT_TRUE(RunLoopUntil([&] { return FilePeerAccept(peer); }, 5000, "the connection"));
+  ASSERT_TRUE(Receive(peer, session, 0));
+  EXPECT_TRUE(peer.received == bytes);
+  EXPECT_EQ(session->statusText1, "DCC Send completed");
+  EXPECT_EQ(gDccGets, nullptr);  // the answer was no offer of its own
 }
 
 TEST_F(DccSend, BlanksInANameAreFilledOrQuoted) {

@@ -77,10 +77,10 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDccServerRequest", "DrawDccSendPane",
+      "CloseDccServerRequest",
   };
   EXPECT_EQ(gFakeCalls, expected);
-  EXPECT_EQ(idle->statusText1, "DCC Send timed out...");  // the idle send ended in its pane
+  EXPECT_FALSE(IsDccSendSession(idle));  // the idle send ended; without a window to show it, it went
   EXPECT_EQ(gDdeIdleCount, 0);        // the idle DDE conversation was closed first
   EXPECT_EQ(gScriptTimers, nullptr);  // the timer ran its one time and was swept
   EXPECT_EQ(gTimedIgnores->value, 4);
@@ -99,8 +99,7 @@ TEST_F(TickTest, IdleExactlyTheTimeoutIsNotTimedOut) {
   EXPECT_EQ(gFakeCalls, std::vector<std::string>{"DrawDccSendPane"});
   gFakeCalls.clear();
   OnSecondTickAt(kNow + 1);
-  EXPECT_EQ(send->state, DSEND_IDLE);  // timed out, then ended
-  EXPECT_EQ(send->statusText1, "DCC Send timed out...");
+  EXPECT_FALSE(IsDccSendSession(send));  // timed out and ended
 }
 
 TEST_F(TickTest, DisconnectedTicksLeaveTheSessionCountsAlone) {
