@@ -102,7 +102,12 @@ class DccGet : public WystAppTest {
     FilePeerClose(peer);
     return acknowledged && RunLoopUntil([&] { return session->state == DGET_IDLE; }, 5000, "the get to end");
   }
-  bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
+  // Rows are joined as they were wrapped, so that a long line is found whole.
+  bool StatusShows(const std::string& text) {
+    std::string joined;
+    for (const std::string& row : WindowRows(gStatusWnd)) joined += row;
+    return joined.find(text) != std::string::npos;
+  }
   std::string Title(HWND window) {
     char text[300] = {};
     GetWindowText(window, text, sizeof text);
@@ -157,6 +162,20 @@ TEST_F(DccGet, AnExistingFileIsResumedFromItsSize) {
   ASSERT_TRUE(SendAll(peer, session, bytes.substr(40000), 40000));
   EXPECT_EQ(session->statusText1, "DCC Get completed");
   EXPECT_TRUE(ReadFile(downloads + "part.bin") == bytes);
+}
+
+TEST_F(DccGet, AnExistingFileIsReplacedWhenOverwriteIsSet) {
+  gAutoGetExists = 2;
+  { std::ofstream(downloads + "old.bin", std::ios::binary) << std::string(500, 'x'); }
+  FilePeer peer;
+  int port = FilePeerListen(peer);
+  std::string bytes = PatternBytes(300, 19);
+  Offer("peer!p@peer.host", "old.bin 2130706433 " + std::to_string(port) + " 300");
+  DccGetSession* session = WaitForGet(DGET_RECEIVING);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->received, 0u);
+  ASSERT_TRUE(SendAll(peer, session, bytes, 0));
+  EXPECT_TRUE(ReadFile(downloads + "old.bin") == bytes);
 }
 
 TEST_F(DccGet, BytesBeyondTheOfferedSizeAreNotWritten) {
@@ -225,11 +244,13 @@ TEST_F(DccGet, ACompleteFileFiresItsEventAndRunsItsRuleAndAnIncompleteOneNeither
   gEventsOn = 1;
   std::string rule = "*.cmd EXTDIR:" + downloads + "EXTCOM:echo -s ran $1-";
   gExtensionRules = ListPushFront(gExtensionRules, rule.c_str(), 0, 0);
-  for (const char* name : {"note.cmd", "cut.cmd"}) {
-    bool whole = std::string(name) == "note.cmd";
+  // The complete file's name tries to add a command of its own to the rule's line.
+  const std::string note = "n | echo -s injected $nick.cmd";
+  for (const std::string& name : {note, std::string("cut.cmd")}) {
+    bool whole = name == note;
     FilePeer peer;
     int port = FilePeerListen(peer);
-    Offer("peer!p@peer.host", std::string(name) + " 2130706433 " + std::to_string(port) + " 100");
+    Offer("peer!p@peer.host", "\"" + name + "\" 2130706433 " + std::to_string(port) + " 100");
     DccGetSession* session = WaitForGet(DGET_RECEIVING);
     ASSERT_NE(session, nullptr);
     if (whole) {
@@ -244,11 +265,12 @@ TEST_F(DccGet, ACompleteFileFiresItsEventAndRunsItsRuleAndAnIncompleteOneNeither
     }
     SendMessage(session->window, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
-  EXPECT_TRUE(StatusShows("rcvd peer " + downloads + "note.cmd"));
-  EXPECT_TRUE(StatusShows("ran " + downloads + "note.cmd"));
+  EXPECT_TRUE(StatusShows("rcvd peer " + downloads + note));
+  EXPECT_TRUE(StatusShows("ran " + downloads + note));
+  EXPECT_FALSE(StatusShows("injected peer"));  // the name stayed a parameter: nothing in it ran
   EXPECT_TRUE(StatusShows("lost peer " + downloads + "cut.cmd"));
   EXPECT_FALSE(StatusShows("ran " + downloads + "cut.cmd"));
-  EXPECT_FALSE(StatusShows("lost peer " + downloads + "note.cmd"));
+  EXPECT_FALSE(StatusShows("lost peer " + downloads + note));
 }
 
 TEST_F(DccGet, AFileAskedForOnAPeersDccServerArrives) {
