@@ -178,6 +178,32 @@ TEST_F(DccGet, AnExistingFileIsReplacedWhenOverwriteIsSet) {
   EXPECT_TRUE(ReadFile(downloads + "old.bin") == bytes);
 }
 
+TEST_F(DccGet, RenameAtTheFileExistsQuestionAsksForTheOfferAgain) {
+  { std::ofstream(downloads + "taken.bin", std::ios::binary) << "keep me"; }
+  std::vector<std::string> shown;
+  gOnDialog = [&](HWND dialog) {
+    if (GetDlgItem(dialog, IDC_EXISTS_OVERWRITE) != nullptr) {
+      shown.push_back("exists");
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);  // Rename
+      return;
+    }
+    shown.push_back("offer");
+    SetDlgItemText(dialog, IDC_GET_SAVE_AS, (downloads + "renamed.bin").c_str());
+    PostMessage(dialog, WM_COMMAND, IDC_GET_ACCEPT, 0);
+  };
+  FilePeer peer;
+  int port = FilePeerListen(peer);
+  std::string bytes = PatternBytes(400, 20);
+  Offer("peer!p@peer.host", "taken.bin 2130706433 " + std::to_string(port) + " 400");
+  DccGetSession* session = WaitForGet(DGET_RECEIVING);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"exists", "offer"}));
+  EXPECT_EQ(session->fileName, "renamed.bin");
+  ASSERT_TRUE(SendAll(peer, session, bytes, 0));
+  EXPECT_TRUE(ReadFile(downloads + "renamed.bin") == bytes);
+  EXPECT_EQ(ReadFile(downloads + "taken.bin"), "keep me");
+}
+
 TEST_F(DccGet, BytesBeyondTheOfferedSizeAreNotWritten) {
   FilePeer peer;
   int port = FilePeerListen(peer);
