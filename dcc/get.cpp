@@ -44,6 +44,7 @@ constexpr int kReplyReadMax = 4096;
 constexpr std::size_t kServerNickMax = 30;
 constexpr int kIgnoreSeconds = 30;
 constexpr int kMaskType = 2;  // *!*@host
+constexpr char kNoSocket[] = "Unable to create socket!";
 
 int gDccGetQueueDepth = 0;
 
@@ -479,7 +480,7 @@ void ConnectDccGet(DccGetSession* session) {
     }
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET) {
-      FailDccGet("Unable to create socket!", session, 1);
+      FailDccGet(kNoSocket, session, 1);
       return;
     }
     CloseSocket(session);
@@ -503,7 +504,7 @@ void ConnectDccGet(DccGetSession* session) {
   int listener = ListenOnFreePort(static_cast<std::uint16_t>(gDccFirstPort), static_cast<std::uint16_t>(gDccLastPort),
                                   &port);
   if (listener == INVALID_SOCKET) {
-    FailDccGet("Unable to create socket!", session, 1);
+    FailDccGet(kNoSocket, session, 1);
     return;
   }
   CloseSocket(session);

@@ -42,6 +42,8 @@ constexpr std::size_t kPathTextMax = 256;  // folder and file name
 constexpr int kReplyReadMax = 4096;
 constexpr std::size_t kServerNickMax = 30;
 constexpr long kDataEvents = FD_READ | FD_WRITE | FD_CLOSE;
+constexpr char kNoSocket[] = "Unable to create socket!";
+constexpr char kNoFirewall[] = "Unable to find SOCKS address!";
 
 long long Now() { return static_cast<long long>(std::time(nullptr)); }
 
@@ -382,7 +384,7 @@ int ListenDccSend(DccSendSession* session) {
   session->lastActivity = Now();
   if (gSocksEnabled && gSocksDcc) {
     if (!ConnectThroughFirewall(nullptr, 0, -1, 0)) {
-      FailDccSend("Unable to find SOCKS address!", session);
+      FailDccSend(kNoFirewall, session);
       return 0;
     }
     session->ipText = Cut(gSocksHost, kTextMax);
@@ -393,7 +395,7 @@ int ListenDccSend(DccSendSession* session) {
       return 1;
     }
     if (QueueDnsLookup(nullptr, "firewall", session->ipText.c_str(), 0, DNS_SOCKS_TARGET) == 0) {
-      FailDccSend("Unable to find SOCKS address!", session);
+      FailDccSend(kNoFirewall, session);
       return 0;
     }
     return 1;
@@ -402,7 +404,7 @@ int ListenDccSend(DccSendSession* session) {
   int listener = ListenOnFreePort(static_cast<std::uint16_t>(gDccFirstPort), static_cast<std::uint16_t>(gDccLastPort),
                                   &port);
   if (listener == INVALID_SOCKET) {
-    FailDccSend("Unable to create socket!", session);
+    FailDccSend(kNoSocket, session);
     return 0;
   }
   session->socket = listener;
@@ -471,7 +473,7 @@ void ConnectDccSend(DccSendSession* session) {
   }
   SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
   if (s == INVALID_SOCKET) {
-    FailDccSend("Unable to create socket!", session);
+    FailDccSend(kNoSocket, session);
     return;
   }
   CloseSocket(session);

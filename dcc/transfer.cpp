@@ -22,6 +22,8 @@ constexpr int kPumpPostsInARow = 20;
 constexpr UINT kPumpTimerMs = 1;
 constexpr LPARAM kWriteEvent = 2;
 constexpr long kSendEvents = FD_READ | FD_WRITE | FD_CLOSE;
+constexpr char kSendIncomplete[] = "DCC Send incomplete!";
+constexpr char kGetIncomplete[] = "DCC Get incomplete!";
 
 char gTransferBuffer[kBufferSize];
 
@@ -116,7 +118,7 @@ void SendDccSendBlock(DccSendSession* session) {
       SelectSendData(session);
       return;
     }
-    FailDccSend("DCC Send incomplete!", session);
+    FailDccSend(kSendIncomplete, session);
     return;
   }
   if (sent < read) ::lseek(session->file, position + sent, SEEK_SET);
@@ -139,7 +141,7 @@ void OnDccSendAck(DccSendSession* session) {
   }
   if (count == SOCKET_ERROR) {
     if (WouldBlock(WSAGetLastError())) SelectSendData(session);
-    else FailDccSend("DCC Send incomplete!", session);
+    else FailDccSend(kSendIncomplete, session);
     return;
   }
   session->ackCount += count;
@@ -180,7 +182,7 @@ void OnDccGetRead(DccGetSession* session) {
       return;
     }
     if (session->size != 0 && session->received >= session->size) FinishDccGet(session);
-    else FailDccGet("DCC Get incomplete!", session, 1);
+    else FailDccGet(kGetIncomplete, session, 1);
     return;
   }
   if (count == 0) {
@@ -193,7 +195,7 @@ void OnDccGetRead(DccGetSession* session) {
   bool beyond = static_cast<std::uint32_t>(count) > room;
   std::uint32_t keep = beyond ? room : static_cast<std::uint32_t>(count);
   if (session->size == 0 && beyond) {
-    FailDccGet("DCC Get incomplete!", session, 1);  // past what 32-bit positions can acknowledge
+    FailDccGet(kGetIncomplete, session, 1);  // past what 32-bit positions can acknowledge
     return;
   }
   session->received += keep;
@@ -223,7 +225,7 @@ void SendDccGetAck(DccGetSession* session) {
     SelectGet(session, WMU_DCCGET_WRITE, FD_WRITE | FD_CLOSE);
     return;
   }
-  FailDccGet("DCC Get incomplete!", session, 1);
+  FailDccGet(kGetIncomplete, session, 1);
 }
 
 void ShowDccGetProgress(DccGetSession* session) {
