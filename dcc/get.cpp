@@ -167,7 +167,8 @@ void IgnoreSender(DccGetSession* session) {
   for (DccGetSession* s = gDccGets; s != nullptr;) {
     DccGetSession* next = s->next;
     std::string sender = s->nick + "!" + (s->dccServerMode != DGMODE_NONE ? "user@" : "") + s->senderAddress;
-    if (s != session && MatchWildcard(mask, sender.c_str())) FreeDccGetSession(s, 0);
+    // Only offers still waiting go: a transfer under way keeps its window and record.
+    if (s != session && s->state == DGET_OFFERED && MatchWildcard(mask, sender.c_str())) FreeDccGetSession(s, 0);
     s = next;
   }
 }
