@@ -5,6 +5,7 @@
 #include "platform/choosefont.h"
 #include "platform/controls.h"
 #include "resources/dccdialogs.h"
+#include "resources/dccoptions.h"
 #include "resources/filedialogs.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
@@ -527,5 +528,6 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CONNECT_HELP_DIALOG), &kConnectHelpDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_OPTIONS_DIALOG), &kOptionsDialog);
   RegisterDccDialogs();
+  RegisterDccOptionsDialogs();
   RegisterFileDialogs();
 }
