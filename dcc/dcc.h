@@ -243,6 +243,7 @@ INT_PTR DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 constexpr int kFingerUserMax = 90;
 constexpr int kFingerHostMax = 95;
 extern char gFingerUser[kFingerUserMax + 1];  // the target's user part, empty for a host-only query
+extern int gFingerPort;             // the port the client asks, 79
 extern int gFingerServerPort;       // 79 unless [finger] port says otherwise
 extern int gFingerServerCountdown;  // seconds left for the finger server's client
 int StartFinger(const char* target, int fromEvent);  // 1 started or waiting for USERHOST

@@ -33,6 +33,7 @@ ListNode* gFingerHistory = nullptr;
 int gFingerSocket = -1;
 int gFingerServerSocket = -1;
 int gFingerServerClient = -1;
+int gFingerPort = 79;
 int gFingerServerPort = 79;
 int gFingerServerCountdown = 0;
 
@@ -194,7 +195,7 @@ void OnFingerResolved(LPARAM notice) {
   WSAAsyncSelect(gFingerSocket, gMainWnd, WMU_FINGER_CONNECT, FD_CONNECT);
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
-  peer.sin_port = htons(static_cast<u_short>(kFingerPort));
+  peer.sin_port = htons(static_cast<u_short>(gFingerPort));
   peer.sin_addr = address;
   if (connect(gFingerSocket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR &&
       WSAGetLastError() != WSAEWOULDBLOCK) {
@@ -332,12 +333,11 @@ void EvaluateFingerLine(std::string& line) {
   if (line.empty() || line[0] != '$') return;
   const std::size_t feed = line.find('\n');
   if (feed != std::string::npos) line.resize(feed);
-  line[0] = ' ';
+  // The "$" becomes a blank that stays before the evaluated text.
   char text[kEvaluateBufferSize] = {};
-  std::snprintf(text, sizeof text, "%s", line.c_str());
+  std::snprintf(text, sizeof text, "%s", line.c_str() + 1);
   EvaluateText(gStatusWnd, text, 0);
-  line = text;
-  line += '\n';
+  line = std::string(" ") + text + "\n";
 }
 
 namespace {
