@@ -255,6 +255,17 @@ void EvaluateFingerLine(std::string& line);
 // Transfer panes (dcc/panes.cpp).
 void DrawDccProgressBar(HDC dc, HWND window, const RECT* rect, int percent);
 void AddDccStatusText(std::string& text1, std::string& text2, const char* text);
+// The times part of a pane: elapsed time, time left and rate from the start, the last time, the bytes
+// moved since the start and the bytes still to come.
+struct PaneTimes {
+  std::string time;
+  std::string left;
+  std::string rate;
+};
+void FormatDccPaneTimes(long long start, long long last, std::uint64_t moved, std::uint64_t remaining, int sizeKnown,
+                        PaneTimes* times);
+// The first row's peer: the nick, and in a DCC-server mode the host in parentheses when it differs.
+std::string DccPanePeerText(const std::string& nick, const std::string& host, int dccServerMode);
 
 // DCC options dialog (ui/dccoptions.cpp).
 void SetupDccOptionsPages(HWND dialog, int init);

@@ -61,25 +61,9 @@ std::string Clock(long long seconds) {
   return FormatDuration(nullptr, static_cast<long>(seconds), 1);
 }
 
-struct PaneTimes {
-  std::string time;
-  std::string left;
-  std::string rate;
-};
-
-// Elapsed time, time left and rate from the start, the last time, the bytes moved and the bytes to go.
 PaneTimes ComputeTimes(long long start, long long last, std::uint64_t moved, std::uint64_t remaining, bool sizeKnown) {
   PaneTimes times;
-  const long long elapsed = start > 0 ? last - start : 0;
-  times.time = start <= 0 ? "n/a" : elapsed <= 0 ? "00:00:00" : Clock(elapsed);
-  if (elapsed <= 0) {
-    times.rate = "n/a";
-    times.left = "n/a";
-    return times;
-  }
-  const std::uint64_t rate = moved / static_cast<std::uint64_t>(elapsed);
-  times.rate = std::to_string(rate);
-  times.left = rate == 0 || !sizeKnown ? "n/a" : Clock(static_cast<long long>(remaining / rate));
+  FormatDccPaneTimes(start, last, moved, remaining, sizeKnown ? 1 : 0, &times);
   return times;
 }
 
@@ -113,11 +97,6 @@ void Finish(PaneDc& pane) {
   ReleaseDC(pane.window, pane.dc);
 }
 
-// The peer as the first row shows it: the nick, and in a DCC-server mode the host when it differs.
-std::string PeerText(const std::string& nick, const std::string& host, int dccServerMode) {
-  if (dccServerMode != 0 && strcasecmp(nick.c_str(), host.c_str()) != 0) return nick + " (" + host + ")";
-  return nick;
-}
 
 void DrawBar(HDC dc, HWND window, const RECT& client, int y, int height, int percent) {
   RECT bar{4, y, client.right - 5, y + height};
@@ -125,6 +104,25 @@ void DrawBar(HDC dc, HWND window, const RECT& client, int y, int height, int per
 }
 
 }  // namespace
+
+void FormatDccPaneTimes(long long start, long long last, std::uint64_t moved, std::uint64_t remaining, int sizeKnown,
+                        PaneTimes* times) {
+  const long long elapsed = start > 0 ? last - start : 0;
+  times->time = start <= 0 ? "n/a" : elapsed <= 0 ? "00:00:00" : Clock(elapsed);
+  if (elapsed <= 0) {
+    times->rate = "n/a";
+    times->left = "n/a";
+    return;
+  }
+  const std::uint64_t rate = moved / static_cast<std::uint64_t>(elapsed);
+  times->rate = std::to_string(rate);
+  times->left = rate == 0 || !sizeKnown ? "n/a" : Clock(static_cast<long long>(remaining / rate));
+}
+
+std::string DccPanePeerText(const std::string& nick, const std::string& host, int dccServerMode) {
+  if (dccServerMode != 0 && strcasecmp(nick.c_str(), host.c_str()) != 0) return nick + " (" + host + ")";
+  return nick;
+}
 
 void AddDccStatusText(std::string& text1, std::string& text2, const char* text) {
   if (text == nullptr) return;
@@ -186,7 +184,7 @@ void DrawDccSendPane(DccSendSession* session, int parts, const char* text) {
   if ((parts & DCC_PANE_ALL) == DCC_PANE_ALL) {
     DrawCell(dc, 8, kValueRight, 6, h, "DCC Send session", gColourCtcp, false);
     DrawCell(dc, 1, L, h + 9, h, "To:", gColourNormal, true);
-    DrawCell(dc, L + 1, kValueRight, h + 9, h, PeerText(session->nick, session->ipText, session->dccServerMode),
+    DrawCell(dc, L + 1, kValueRight, h + 9, h, DccPanePeerText(session->nick, session->ipText, session->dccServerMode),
              gColourNormal, false);
     DrawCell(dc, 1, L, 2 * h + 10, h, "File:", gColourNormal, true);
     DrawCell(dc, L + 1, kValueRight, 2 * h + 10, h, session->fileName, gColourNormal, false);
@@ -237,7 +235,7 @@ void DrawDccGetPane(DccGetSession* session, int parts, const char* text) {
   if ((parts & DCC_PANE_ALL) == DCC_PANE_ALL) {
     DrawCell(dc, 8, kValueRight, 6, h, "DCC Get session", gColourCtcp, false);
     DrawCell(dc, 1, L, h + 9, h, "From:", gColourNormal, true);
-    DrawCell(dc, L + 1, kValueRight, h + 9, h, PeerText(session->nick, session->senderAddress, session->dccServerMode),
+    DrawCell(dc, L + 1, kValueRight, h + 9, h, DccPanePeerText(session->nick, session->senderAddress, session->dccServerMode),
              gColourNormal, false);
     DrawCell(dc, 1, L, 2 * h + 10, h, "File:", gColourNormal, true);
     DrawCell(dc, L + 1, kValueRight, 2 * h + 10, h, session->fileName, gColourNormal, false);
