@@ -77,7 +77,7 @@ bool IsDotted(const char* host) { return inet_addr(host) != INADDR_NONE; }
 
 }  // namespace
 
-int StartFinger(const char* target, int /*fromEvent*/) {
+int StartFinger(const char* target, int fromEvent) {
   if (target == nullptr) return 0;
   while (*target == ' ') ++target;
   if (*target == '\0') return 0;
@@ -106,7 +106,7 @@ int StartFinger(const char* target, int /*fromEvent*/) {
   }
   const std::string nick = gFingerHost;
   return QueueUserhostAction(nick.c_str(), "", nullptr, 0, 0, 0, nullptr, 0,
-                             hostOnly ? UH_FINGERHOST : UH_FINGERUSER, 0) != 0 ? 1 : 0;
+                             hostOnly ? UH_FINGERHOST : UH_FINGERUSER, fromEvent) != 0 ? 1 : 0;
 }
 
 void SplitFingerTarget() {

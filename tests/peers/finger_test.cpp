@@ -15,7 +15,11 @@
 #include "dcc/dcc.h"
 #include "finger_peer.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/testing.h"
 #include "platform/window.h"
+#include "irc/irc.h"
+#include "ui/ui.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/dccpeer.h"
@@ -142,6 +146,22 @@ TEST_F(FingerClient, ARefusedConnectionEndsTheQuery) {
   EXPECT_EQ(gFingerActive, 0);
 }
 
+TEST_F(FingerClient, ANickKnownToTheAddressListIsFingeredWithoutAskingTheServer) {
+  const int savedIal = gIalOn;
+  gIalOn = 1;
+  UpdateIal("carl!", "~carl@127.0.0.1", IAL_ADD);
+  ASSERT_EQ(StartFinger("carl", 0), 1);
+  EXPECT_EQ(AcceptQuery(), "carl\r\n");
+  EndFinger("");
+  CloseFd(peer);
+  peer = -1;
+  // With a leading at sign only the host is asked.
+  ASSERT_EQ(StartFinger("@carl", 0), 1);
+  EXPECT_EQ(AcceptQuery(), "@127.0.0.1\r\n");
+  UpdateIal("carl!", nullptr, IAL_DELETE);
+  gIalOn = savedIal;
+}
+
 TEST_F(FingerClient, ANickNeedsTheServerWhenTheAddressListDoesNotKnowIt) {
   EXPECT_EQ(StartFinger("somenick", 0), 0);
   EXPECT_STREQ(gFingerHost, "");
@@ -241,6 +261,19 @@ TEST_F(FingerServer, AClientThatSendsNothingIsClosedAfterThirtySeconds) {
   // The listener stays and answers the next client.
   EXPECT_EQ(Ask("joe\r\n"), "Joe is here\n 5\n");
   CloseFd(idle);
+}
+
+TEST_F(FingerServer, SwitchingTheOptionOffClosesTheListener) {
+  gFingerServerOn = 1;
+  SetModalDialogObserver([](HWND dialog) {
+    CheckDlgButton(dialog, 266, BST_UNCHECKED);
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunModalDialog(gMainWnd, IDD_OPTIONS, OptionsDlgProc);
+  SetModalDialogObserver(nullptr);
+  EXPECT_EQ(gFingerServerOn, 0);
+  EXPECT_EQ(gFingerServerSocket, -1);
+  EXPECT_FALSE(PortAnswers(port));
 }
 
 }  // namespace
