@@ -47,7 +47,7 @@ constexpr int kQueryReadMax = 127;
 constexpr int kQueryMax = 120;
 constexpr int kServerLineMax = 700;
 constexpr int kServerBacklog = 5;
-constexpr int kServerClientSeconds = 30;  // a client that sends nothing is closed after this
+constexpr int kServerClientSeconds = 30;  // a client that sends or reads nothing is closed after this
 
 // Client.
 ULONG gFingerAddress = INADDR_NONE;
@@ -130,6 +130,13 @@ void SplitFingerTarget() {
 }
 
 void BeginFingerRequest() {
+  // A USERHOST reply may begin a query while another runs: the older one's socket and look-up go.
+  if (gFingerLookup != nullptr) WSACancelAsyncRequest(gFingerLookup);
+  gFingerLookup = nullptr;
+  CloseSocket(gFingerSocket);
+  delete[] gFingerLookupBuffer;
+  gFingerLookupBuffer = nullptr;
+  gReplyLine.clear();
   SplitFingerTarget();
   SetFingerMenuItem(1);
   if (gFingerWnd != nullptr) {
@@ -369,6 +376,7 @@ int SendSectionLines() {
       return 0;
     }
     gServerLine.erase(0, static_cast<std::size_t>(sent));
+    gFingerServerCountdown = kServerClientSeconds;  // a client that reads is not idle
   }
 }
 
@@ -411,7 +419,6 @@ void OnFingerServerRead(LPARAM notice) {
   query.resize(std::strlen(query.c_str()));
   gServerQuery = query.empty() ? "[default]" : "[" + query + "]";
   WSAAsyncSelect(gFingerServerClient, gMainWnd, 0, 0);
-  gFingerServerCountdown = 0;
   std::string status = "* Finger server query " + gServerQuery;
   if (!gServerClientIp.empty()) status += "\x0f by " + gServerClientIp;
   gServerFile = std::fopen(gFingerFile.c_str(), "r");

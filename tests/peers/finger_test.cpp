@@ -263,6 +263,23 @@ TEST_F(FingerServer, AClientThatSendsNothingIsClosedAfterThirtySeconds) {
   CloseFd(idle);
 }
 
+TEST_F(FingerServer, AClientThatStopsReadingIsClosedAfterThirtySeconds) {
+  std::string big = "[big]\n";
+  const std::string line(600, 'b');
+  for (int i = 0; i < 40000; ++i) big += line + "\n";  // more than the sockets between us hold
+  WriteHomeFile("finger.txt", big);
+  const int reader = ConnectLoopback(port, 2000);
+  ASSERT_GE(reader, 0);
+  PeerWrite(reader, "big\r\n");
+  ASSERT_TRUE(RunLoopUntil([] { return gFingerServerClient != -1; }, 5000, "the client"));
+  RunLoopFor(300);
+  ASSERT_NE(gFingerServerClient, -1);  // still answering: the reader's side is full
+  const long long now = static_cast<long long>(GetTimeNow());
+  for (int second = 1; second <= 30; ++second) OnSecondTickAt(now + second);
+  EXPECT_EQ(gFingerServerClient, -1);
+  CloseFd(reader);
+}
+
 TEST_F(FingerServer, SwitchingTheOptionOffClosesTheListener) {
   gFingerServerOn = 1;
   SetModalDialogObserver([](HWND dialog) {
