@@ -245,6 +245,34 @@ TEST_F(DccOptions, AnsweringTheAutoGetWarningWithCancelKeepsTheGetDialog) {
   EXPECT_EQ(gTitlesShown.size(), 2u);
 }
 
+int gRootAnswer = IDNO;
+std::vector<std::string> gRootBoxes;
+int AnswerRootWarning(HWND, const char* text, const char* title, UINT) {
+  gRootBoxes.push_back(std::string(title) + "|" + text);
+  return gRootAnswer;
+}
+
+TEST_F(DccOptions, AChosenRootFolderIsKeptOnlyWhenTheWarningIsAnsweredYes) {
+  gInsideRule = [](HWND chooser) { PostMessage(chooser, WM_COMMAND, IDOK, 0); };  // the folder it starts in
+  SetMessageBoxResponder(AnswerRootWarning);
+  gRootBoxes.clear();
+  Run([&](HWND dialog) {
+    SetDlgItemText(dialog, 142, "");
+    gRootAnswer = IDNO;
+    Press(dialog, 142);
+    EXPECT_EQ(Text(dialog, 142), "");
+    gRootAnswer = IDYES;
+    Press(dialog, 142);
+    EXPECT_EQ(Text(dialog, 142), gProgramDir);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  SetMessageBoxResponder(AnswerDefaultButton);
+  ASSERT_EQ(gRootBoxes.size(), 2u);
+  EXPECT_EQ(gRootBoxes[0], "Fileserver Warning!|All users who connect to your fileserver will be\r\nable to access all "
+                           "files and directories in:\r\n\r\n   " + gProgramDir +
+                               "\r\n\r\nAre you sure this is what you want?");
+}
+
 TEST_F(DccOptions, RulesAreAddedAtTheEndAndTheDefaultRuleStaysFirst) {
   ListFree(gExtensionRules);
   gExtensionRules = ListAdd(nullptr, ("defaultEXTDIR:" + gProgramDir + "download/").c_str(), LIST_APPEND, 0);
