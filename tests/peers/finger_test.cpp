@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "commands/popups.h"
 #include "core/appmsg.h"
 #include "core/core.h"
 #include "core/linelist.h"
@@ -160,6 +162,16 @@ TEST_F(FingerClient, ANickKnownToTheAddressListIsFingeredWithoutAskingTheServer)
   EXPECT_EQ(AcceptQuery(), "@127.0.0.1\r\n");
   UpdateIal("carl!", nullptr, IAL_DELETE);
   gIalOn = savedIal;
+}
+
+TEST_F(FingerClient, AHistoryItemOfTheFingerPopupFingersItsTarget) {
+  ListFree(gFingerHistory);
+  gFingerHistory = ListAdd(nullptr, "first.example", LIST_APPEND, 0);
+  gFingerHistory = ListAdd(gFingerHistory, "ann@127.0.0.1", LIST_APPEND, 0);
+  HandleFixedPopupCommand(gStatusWnd, PK_FINGER, 1226);
+  EXPECT_EQ(AcceptQuery(), "ann\r\n");
+  EXPECT_STREQ(gFingerHistory->text, "ann@127.0.0.1");  // moved to the head
+  EXPECT_STREQ(gFingerHistory->next->text, "first.example");
 }
 
 TEST_F(FingerClient, ANickNeedsTheServerWhenTheAddressListDoesNotKnowIt) {
