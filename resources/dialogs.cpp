@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "resources/dccdialogs.h"
 #include "resources/dccoptions.h"
+#include "resources/fingerdialog.h"
 #include "resources/filedialogs.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
@@ -529,5 +530,6 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_OPTIONS_DIALOG), &kOptionsDialog);
   RegisterDccDialogs();
   RegisterDccOptionsDialogs();
+  RegisterFingerDialog();
   RegisterFileDialogs();
 }

@@ -24,7 +24,6 @@ void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
 INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }

@@ -10,6 +10,8 @@
 #include "commands/popups.h"
 #include "core/appmsg.h"
 #include "core/core.h"
+#include "core/menucmd.h"
+#include "resources/fingerdialog.h"
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/tick.h"
@@ -172,6 +174,29 @@ TEST_F(FingerClient, AHistoryItemOfTheFingerPopupFingersItsTarget) {
   EXPECT_EQ(AcceptQuery(), "ann\r\n");
   EXPECT_STREQ(gFingerHistory->text, "ann@127.0.0.1");  // moved to the head
   EXPECT_STREQ(gFingerHistory->next->text, "first.example");
+}
+
+TEST_F(FingerClient, TheFingerPromptStartsTheQueryWithTheTypedTarget) {
+  ListFree(gFingerHistory);
+  gFingerHistory = ListAdd(nullptr, "old.example", LIST_APPEND, 0);
+  static std::string sShownTarget, sExample;
+  SetModalDialogObserver([](HWND dialog) {
+    char text[200] = {};
+    GetDlgItemText(dialog, IDC_FINGER_TARGET, text, sizeof text);
+    sShownTarget = text;
+    GetDlgItemText(dialog, IDC_FINGER_EXAMPLE, text, sizeof text);
+    sExample = text;
+    SetDlgItemText(dialog, IDC_FINGER_TARGET, "  dee@127.0.0.1  ");
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  PostMessage(gMainWnd, WM_COMMAND, IDM_FINGER, 0);
+  EXPECT_EQ(AcceptQuery(), "dee\r\n");
+  SetModalDialogObserver(nullptr);
+  EXPECT_EQ(sShownTarget, "old.example");  // the history's first entry
+  EXPECT_NE(sExample.find("e.g."), std::string::npos);
+  ASSERT_NE(gFingerHistory, nullptr);
+  EXPECT_STREQ(gFingerHistory->text, "dee@127.0.0.1");
+  EXPECT_STREQ(gFingerHistory->next->text, "old.example");
 }
 
 TEST_F(FingerClient, ANickNeedsTheServerWhenTheAddressListDoesNotKnowIt) {
