@@ -24,8 +24,10 @@ namespace {
 
 int gWarningAnswer = IDCANCEL;  // how the fileserver warning is answered
 int gWarningsShown = 0;
+CommandResult gWhileUp = CR_CONTINUE;  // what /dcc gave while the warning was up
 void AnswerWarning(HWND dialog) {
   ++gWarningsShown;
+  gWhileUp = RunCommandLine(gStatusWnd, "/dcc packetsize 1000", "", LK_TYPED);
   PostMessage(dialog, WM_COMMAND, gWarningAnswer, 0);
 }
 
@@ -117,8 +119,11 @@ TEST_F(DccCommands, ChatAndFileserverRequestsReachTheChatStarter) {
   EXPECT_EQ(gFakeCalls.back(), "StartDccChat:bob 0 0   0");
   // The fileserver warning first; cancelled, nothing starts.
   gFserveWarning = 1;
+  gDccPacketSize = 2048;
   EXPECT_EQ(Type("/dcc fserve 10.0.0.1:6000"), CR_ERROR);
   EXPECT_EQ(gWarningsShown, 1);
+  EXPECT_EQ(gWhileUp, CR_ERROR);  // /dcc does nothing while its warning is up
+  EXPECT_EQ(gDccPacketSize, 2048);
   EXPECT_TRUE(Shows("*** Fileserver session cancelled"));
   EXPECT_EQ(CountCalls("StartDccChat"), 1);
   gWarningAnswer = IDOK;
