@@ -24,10 +24,6 @@ void AddAddressBookWhois(const char* text, int) { NoteFakeCall("AddAddressBookWh
 void EndAddressBookWhois() { NoteFakeCall("EndAddressBookWhois"); }
 // stand-in until the real one lands
 void EnableChannelsFolderOnline(int) { NoteFakeCall("EnableChannelsFolderOnline"); }
-// stand-in until the real one lands
-void PrepareChannelListFilters() {}
-// stand-in until the real one lands
-int ChannelListFilter(const char*, int*) { return 1; }
 // stand-in until the real one lands: a session record in the DCC lists, as the DCC services will make it.
 DccChatSession* NewDccChatSession() {
   DccChatSession* session = new DccChatSession;

@@ -51,7 +51,6 @@ void CatchUrls(const char*, int) {}
 int CheckIdentUserId(char*) { return 1; }
 void ShowLocalHostInSetup() { NoteFakeCall("ShowLocalHostInSetup"); }
 void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
-void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 void FindMailProgram() {}
 void MigrateUserCentral() {}
 // stand-in until the real one lands

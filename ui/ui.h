@@ -3,6 +3,8 @@
 
 #include "platform/window.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 struct ListNode;
@@ -131,7 +133,27 @@ void CatchUrls(const char* text, int userMessage);
 int CheckIdentUserId(char* text);  // 1 valid, 0 invalid
 void ShowLocalHostInSetup();       // the local host and address into the open setup dialog
 void LoadDccNicks();
+
+// The channels list (ui/chanlist.cpp): its filters, the LIST request, the list file and the window.
+constexpr std::size_t kListLockMax = 19;  // characters of the lock password
+extern std::string gListMatchText;        // lower case
+extern std::string gListHideText;         // lower case; stored scrambled
+extern std::string gListLockPassword;     // empty when the hide options are not locked; stored sealed
+extern int gChannelsListFile;             // -2 while the listing is not to be saved
 void LoadChannelsListSettings();
+void LoadChannelsListHide();
+void LoadChannelsListLock();
+void SaveChannelsListHide();
+void SaveChannelsListLock();
+void SaveChannelsListHideAndLock();
+void ClampChannelsListRange();
+void SplitChannelsListFilters();
+// Sends LIST with the argument (that listing is not saved), else for all with the filters.
+void RequestChannelsList(const char* argument);
+// The next row of the list file (raw: the next line); 0 at its end.
+int ReadChannelsListLine(std::FILE* file, std::string& out, int raw);
+void FillChannelsListWindow(int doNotSort);
+void SaveChannelsList(const char* path);
 void FindMailProgram();
 void MigrateUserCentral();
 
