@@ -161,7 +161,7 @@ int IsAddressBookWhois(const char* nick);
 void AddAddressBookWhois(const char* text, int kind);
 // stand-in until the real one lands: the end of the address book's who-is lookup.
 void EndAddressBookWhois();
-// stand-in until the real one lands: the channels folder dialog's controls that need a connection.
+// The channels folder dialog's controls that need a connection (ui/chanfolder.cpp).
 void EnableChannelsFolderOnline(int on);
 // The channel listing filters of the channels list (ui/chanlist.cpp): splits them into words, and tells
 // whether a listed channel passes the hide and match words (a hidden one is not saved either).

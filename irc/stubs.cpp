@@ -22,8 +22,6 @@ int IsAddressBookWhois(const char*) { return 0; }
 void AddAddressBookWhois(const char* text, int) { NoteFakeCall("AddAddressBookWhois", text); }
 // stand-in until the real one lands
 void EndAddressBookWhois() { NoteFakeCall("EndAddressBookWhois"); }
-// stand-in until the real one lands
-void EnableChannelsFolderOnline(int) { NoteFakeCall("EnableChannelsFolderOnline"); }
 // stand-in until the real one lands: a session record in the DCC lists, as the DCC services will make it.
 DccChatSession* NewDccChatSession() {
   DccChatSession* session = new DccChatSession;

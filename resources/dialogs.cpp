@@ -89,8 +89,39 @@ const DialogTemplate kColourIndexDialog = {
 #undef SWATCH_ROWS
 #undef SWATCH
 
+// The channels folder.
+static constexpr DialogItemTemplate kChannelsFolderItems[] = {
+    {"static", -1, "Enter name of &channel to join:", SS_LEFT, 7, 7, 150, 9, 0},
+    {"edit", IDC_FOLDER_EDIT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 17, 150, 12, 0},
+    {"listbox", IDC_FOLDER_LIST, "",
+     LBS_SORT | LBS_EXTENDEDSEL | LBS_USETABSTOPS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL |
+         WS_HSCROLL | WS_TABSTOP,
+     7, 33, 150, 100, 0},
+    {"button", IDC_FOLDER_ADD, "&Add", BS_PUSHBUTTON | WS_TABSTOP, 163, 33, 45, 14, 0},
+    {"button", IDC_FOLDER_EDIT_ENTRY, "&Edit", BS_PUSHBUTTON | WS_TABSTOP, 163, 50, 45, 14, 0},
+    {"button", IDC_FOLDER_DELETE, "&Delete", BS_PUSHBUTTON | WS_TABSTOP, 163, 67, 45, 14, 0},
+    {"button", IDOK, "&Join", BS_DEFPUSHBUTTON | WS_TABSTOP, 163, 5, 45, 14, 0},
+    {"button", IDC_FOLDER_NAMES, "&Names", BS_PUSHBUTTON | WS_TABSTOP, 163, 90, 45, 14, 0},
+    {"button", IDCANCEL, "OK", BS_PUSHBUTTON | WS_TABSTOP, 163, 119, 45, 14, 0},
+    {"button", IDC_FOLDER_ON_CONNECT, "&Pop up folder on connect", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 138, 150, 10, 0},
+};
+
+const DialogTemplate kChannelsFolderDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    215,
+    154,
+    "Channels Folder",
+    nullptr,
+    0,
+    kChannelsFolderItems,
+    static_cast<int>(sizeof kChannelsFolderItems / sizeof kChannelsFolderItems[0])};
+
 void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNELS_FOLDER_DIALOG), &kChannelsFolderDialog);
 }

@@ -21,5 +21,16 @@ constexpr int IDC_DIALOG_HELP = 701;
 extern const DialogTemplate kColoursDialog;
 extern const DialogTemplate kColourIndexDialog;
 
+// The channels folder.
+constexpr int IDD_CHANNELS_FOLDER_DIALOG = 32;
+constexpr int IDC_FOLDER_NAMES = 262;
+constexpr int IDC_FOLDER_ADD = 263;
+constexpr int IDC_FOLDER_EDIT_ENTRY = 264;
+constexpr int IDC_FOLDER_DELETE = 265;
+constexpr int IDC_FOLDER_LIST = 266;
+constexpr int IDC_FOLDER_EDIT = 267;
+constexpr int IDC_FOLDER_ON_CONNECT = 268;
+extern const DialogTemplate kChannelsFolderDialog;
+
 // Registers the templates with the platform, once per process.
 void RegisterDialogs();

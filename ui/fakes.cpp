@@ -36,7 +36,6 @@ void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
 void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }
 INT_PTR SetupDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

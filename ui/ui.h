@@ -154,6 +154,19 @@ void RequestChannelsList(const char* argument);
 int ReadChannelsListLine(std::FILE* file, std::string& out, int raw);
 void FillChannelsListWindow(int doNotSort);
 void SaveChannelsList(const char* path);
+
+// The channels folder (ui/chanfolder.cpp): [channels] n0, n1, ..., each a channel and an optional text.
+extern int gFolderModified;
+void FillChannelsFolder(HWND dialog);
+void SaveChannelsFolder(HWND dialog);
+int FindChannelsFolderRow(HWND dialog, const char* entry);  // -1 when none
+// Writes the entry into the key of the same channel, else into the first free key.
+void SetChannelsFolderEntry(const char* text);
+void SetChannelsFolderTabs(HWND dialog);
+// Sends JOIN or NAMES for the typed and the selected channels; 1 when anything was sent.
+int JoinFolderChannels(HWND dialog, const char* command);
+void SelectListBoxItem(HWND dialog, int listId, int index, int select, int clearOthers);
+void ShowListBoxItem(HWND dialog, int listId, int index);
 void FindMailProgram();
 void MigrateUserCentral();
 
