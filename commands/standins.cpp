@@ -19,13 +19,6 @@ void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("Requ
 int OpenCommandHelpFile(const char*, const char*) { return 0; }
 
 // stand-in until the real one lands
-HWND gChannelCentralChannel = nullptr;
-// stand-in until the real one lands
-HWND gChannelCentralDlg = nullptr;
-// stand-in until the real one lands
-int gChannelCentralMark = 0;
-
-// stand-in until the real one lands
 ListNode* gAddressBookWhois = nullptr;
 // stand-in until the real one lands
 int gAddressBookWhoisPage = 0;

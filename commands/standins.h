@@ -21,11 +21,6 @@ void RequestDccServerGet(DccChatSession* session, const char* file);
 // Help files named after command words; 1 when one was opened.
 int OpenCommandHelpFile(const char* word, const char* firstArgument);
 
-// Channel central.
-extern HWND gChannelCentralChannel;  // the channel window whose ban list was asked for
-extern HWND gChannelCentralDlg;      // the open dialog, null when none
-extern int gChannelCentralMark;      // the dialog's mark, cleared by a new request
-
 // Address book.
 extern ListNode* gAddressBookWhois;  // the collected entry; first node the nick
 extern int gAddressBookWhoisPage;    // 157 while a WHOIS answer is awaited by the address book

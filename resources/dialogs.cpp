@@ -119,9 +119,48 @@ const DialogTemplate kChannelsFolderDialog = {
     kChannelsFolderItems,
     static_cast<int>(sizeof kChannelsFolderItems / sizeof kChannelsFolderItems[0])};
 
+// Channel central. The mode boxes do not toggle by themselves: only an operator's clicks change them.
+static constexpr DialogItemTemplate kChannelCentralItems[] = {
+    {"static", -1, "Topi&c:", SS_LEFT, 7, 9, 24, 9, 0},
+    {"edit", IDC_CENTRAL_TOPIC, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 33, 7, 220, 12, 0},
+    {"button", IDC_CENTRAL_INVITE, "&Invite only", BS_CHECKBOX | WS_TABSTOP, 7, 25, 80, 10, 0},
+    {"button", IDC_CENTRAL_LIMIT, "&Limit to:", BS_CHECKBOX | WS_TABSTOP, 7, 38, 45, 10, 0},
+    {"edit", IDC_CENTRAL_LIMIT_TEXT, "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 53, 37, 25, 12, 0},
+    {"static", -1, "users", SS_LEFT, 81, 39, 25, 9, 0},
+    {"button", IDC_CENTRAL_PRIVATE, "&Private", BS_CHECKBOX | WS_TABSTOP, 7, 52, 80, 10, 0},
+    {"button", IDC_CENTRAL_SECRET, "&Secret", BS_CHECKBOX | WS_TABSTOP, 7, 65, 80, 10, 0},
+    {"button", IDC_CENTRAL_KEY, "&Key:", BS_CHECKBOX | WS_TABSTOP, 120, 25, 32, 10, 0},
+    {"edit", IDC_CENTRAL_KEY_TEXT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 153, 24, 100, 12, 0},
+    {"button", IDC_CENTRAL_MODERATED, "&Moderated", BS_CHECKBOX | WS_TABSTOP, 120, 39, 120, 10, 0},
+    {"button", IDC_CENTRAL_NOEXTERNAL, "&No external messages", BS_CHECKBOX | WS_TABSTOP, 120, 52, 120, 10, 0},
+    {"button", IDC_CENTRAL_TOPICLOCK, "Only ops change &Topic", BS_CHECKBOX | WS_TABSTOP, 120, 65, 120, 10, 0},
+    {"static", IDC_CENTRAL_BANS_LABEL, "", SS_LEFT, 7, 80, 200, 9, 0},
+    {"listbox", IDC_CENTRAL_BANS, "",
+     LBS_EXTENDEDSEL | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 7, 90,
+     246, 70, 0},
+    {"button", IDC_CENTRAL_APPLY, " &Apply Changes", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 165, 70, 14, 0},
+    {"button", IDC_CENTRAL_UNBAN, "&Unban", BS_PUSHBUTTON | WS_TABSTOP, 95, 165, 70, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 183, 165, 70, 14, 0},
+    {"static", IDC_CENTRAL_STATUS, "You are a Channel Operator and can change these settings", SS_LEFT, 7, 184, 246, 9, 0},
+};
+
+const DialogTemplate kChannelCentralDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    260,
+    198,
+    "Channel Central",
+    nullptr,
+    0,
+    kChannelCentralItems,
+    static_cast<int>(sizeof kChannelCentralItems / sizeof kChannelCentralItems[0])};
+
 void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNELS_FOLDER_DIALOG), &kChannelsFolderDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNEL_CENTRAL_DIALOG), &kChannelCentralDialog);
 }

@@ -32,5 +32,25 @@ constexpr int IDC_FOLDER_EDIT = 267;
 constexpr int IDC_FOLDER_ON_CONNECT = 268;
 extern const DialogTemplate kChannelsFolderDialog;
 
+// Channel central.
+constexpr int IDD_CHANNEL_CENTRAL_DIALOG = 39;
+constexpr int IDC_CENTRAL_BANS = 194;
+constexpr int IDC_CENTRAL_UNBAN = 195;
+constexpr int IDC_CENTRAL_BANS_LABEL = 196;
+constexpr int IDC_CENTRAL_MODERATED = 197;
+constexpr int IDC_CENTRAL_SECRET = 198;
+constexpr int IDC_CENTRAL_KEY = 199;
+constexpr int IDC_CENTRAL_NOEXTERNAL = 200;
+constexpr int IDC_CENTRAL_TOPICLOCK = 201;
+constexpr int IDC_CENTRAL_LIMIT_TEXT = 202;
+constexpr int IDC_CENTRAL_KEY_TEXT = 203;
+constexpr int IDC_CENTRAL_INVITE = 204;
+constexpr int IDC_CENTRAL_PRIVATE = 205;
+constexpr int IDC_CENTRAL_LIMIT = 206;
+constexpr int IDC_CENTRAL_APPLY = 207;
+constexpr int IDC_CENTRAL_STATUS = 208;
+constexpr int IDC_CENTRAL_TOPIC = 209;
+extern const DialogTemplate kChannelCentralDialog;
+
 // Registers the templates with the platform, once per process.
 void RegisterDialogs();

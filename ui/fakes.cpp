@@ -32,7 +32,6 @@ int RunFileDialog(HWND, int, const char* title, int) {
 }
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void SetDialogTab(HWND, int) {}
-void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
 void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }
 INT_PTR SetupDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

@@ -167,6 +167,12 @@ void SetChannelsFolderTabs(HWND dialog);
 int JoinFolderChannels(HWND dialog, const char* command);
 void SelectListBoxItem(HWND dialog, int listId, int index, int select, int clearOthers);
 void ShowListBoxItem(HWND dialog, int listId, int index);
+
+// Channel central (ui/chancentral.cpp).
+extern HWND gChannelCentralChannel;  // the channel window whose ban list was asked for
+extern HWND gChannelCentralDlg;      // the open dialog, null when none
+extern int gChannelCentralMark;      // the dialog's mark, cleared by a new request
+INT_PTR ChannelCentralDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void FindMailProgram();
 void MigrateUserCentral();
 
