@@ -157,10 +157,72 @@ const DialogTemplate kChannelCentralDialog = {
     kChannelCentralItems,
     static_cast<int>(sizeof kChannelCentralItems / sizeof kChannelCentralItems[0])};
 
+// The list channels dialog; the hide options stand at its bottom, cut off while they are locked.
+static constexpr DialogItemTemplate kListChannelsItems[] = {
+    {"static", -1, "&Using file:", SS_LEFT, 7, 9, 42, 9, 0},
+    {"combobox", IDC_LIST_FILE, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 52, 7, 130, 80, 0},
+    {"button", IDC_LIST_FILE_REMOVE, "", BS_PUSHBUTTON, 184, 8, 8, 10, 0},
+    {"static", -1, "&Match text:", SS_LEFT, 7, 26, 42, 9, 0},
+    {"combobox", IDC_LIST_MATCH, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 52, 24, 130, 80, 0},
+    {"button", IDC_LIST_MATCH_REMOVE, "", BS_PUSHBUTTON, 184, 25, 8, 10, 0},
+    {"button", IDC_LIST_TOPICS, "Match text in &topics", BS_AUTOCHECKBOX | WS_TABSTOP, 52, 41, 130, 10, 0},
+    {"button", IDC_LIST_NOSORT, "Do not &sort channel list", BS_AUTOCHECKBOX | WS_TABSTOP, 52, 54, 130, 10, 0},
+    {"static", -1, "Number of people on a channel:", SS_LEFT, 7, 70, 120, 9, 0},
+    {"static", -1, "mi&n:", SS_LEFT, 52, 83, 16, 9, 0},
+    {"edit", IDC_LIST_MIN, "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 70, 81, 25, 12, 0},
+    {"static", -1, "ma&x:", SS_LEFT, 105, 83, 16, 9, 0},
+    {"edit", IDC_LIST_MAX, "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 123, 81, 25, 12, 0},
+    {"button", IDC_LIST_GET, "&Get List!", BS_PUSHBUTTON | WS_TABSTOP, 200, 7, 50, 14, 0},
+    {"button", IDC_LIST_APPLY, "&Apply", BS_DEFPUSHBUTTON | WS_TABSTOP, 200, 24, 50, 14, 0},
+    {"button", IDOK, "OK", BS_PUSHBUTTON | WS_TABSTOP, 200, 41, 50, 14, 0},
+    {"button", IDC_LIST_LOCK, "Loc&k", BS_PUSHBUTTON | WS_TABSTOP, 200, 81, 50, 14, 0},
+    {"button", IDC_LIST_HIDE, "&Hide channels which match these criteria:", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 104, 200, 10, 0},
+    {"edit", IDC_LIST_HIDE_TEXT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 17, 117, 190, 12, 0},
+    {"button", IDC_LIST_HIDE_NONALNUM, "Hide non-al&phanumeric channels", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 133, 200, 10, 0},
+};
+
+const DialogTemplate kListChannelsDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    258,
+    150,
+    "Wyst Channel List Options",
+    nullptr,
+    0,
+    kListChannelsItems,
+    static_cast<int>(sizeof kListChannelsItems / sizeof kListChannelsItems[0])};
+
+static constexpr DialogItemTemplate kListLockItems[] = {
+    {"static", IDC_LOCK_PROMPT, "Enter a password to lock the \"Hide\" options.", SS_LEFT, 7, 7, 160, 9, 0},
+    {"static", -1, "&Password:", SS_LEFT, 7, 23, 40, 9, 0},
+    {"edit", IDC_LOCK_PASSWORD, "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 21, 80, 12, 0},
+    {"static", IDC_LOCK_CONFIRM_LABEL, "Confirm:", SS_LEFT, 7, 39, 40, 9, 0},
+    {"edit", IDC_LOCK_CONFIRM, "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 37, 80, 12, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 137, 20, 40, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 137, 37, 40, 14, 0},
+};
+
+const DialogTemplate kListLockDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    184,
+    58,
+    "Lock",
+    nullptr,
+    0,
+    kListLockItems,
+    static_cast<int>(sizeof kListLockItems / sizeof kListLockItems[0])};
+
 void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNELS_FOLDER_DIALOG), &kChannelsFolderDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNEL_CENTRAL_DIALOG), &kChannelCentralDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_LIST_CHANNELS_DIALOG), &kListChannelsDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_LIST_LOCK_DIALOG), &kListLockDialog);
 }

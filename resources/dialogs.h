@@ -52,5 +52,29 @@ constexpr int IDC_CENTRAL_STATUS = 208;
 constexpr int IDC_CENTRAL_TOPIC = 209;
 extern const DialogTemplate kChannelCentralDialog;
 
+// The list channels dialog and its lock dialog.
+constexpr int IDD_LIST_CHANNELS_DIALOG = 33;
+constexpr int IDD_LIST_LOCK_DIALOG = 233;
+constexpr int IDC_LIST_MATCH = 130;
+constexpr int IDC_LIST_MATCH_REMOVE = 131;
+constexpr int IDC_LIST_HIDE = 132;
+constexpr int IDC_LIST_TOPICS = 133;
+constexpr int IDC_LIST_NOSORT = 134;
+constexpr int IDC_LIST_MIN = 135;
+constexpr int IDC_LIST_MAX = 136;
+constexpr int IDC_LIST_LOCK = 137;
+constexpr int IDC_LIST_HIDE_TEXT = 138;
+constexpr int IDC_LIST_HIDE_NONALNUM = 139;
+constexpr int IDC_LIST_GET = 140;
+constexpr int IDC_LIST_FILE = 141;
+constexpr int IDC_LIST_FILE_REMOVE = 142;
+constexpr int IDC_LIST_APPLY = 207;
+constexpr int IDC_LOCK_PROMPT = 130;
+constexpr int IDC_LOCK_PASSWORD = 131;
+constexpr int IDC_LOCK_CONFIRM_LABEL = 132;
+constexpr int IDC_LOCK_CONFIRM = 133;
+extern const DialogTemplate kListChannelsDialog;
+extern const DialogTemplate kListLockDialog;
+
 // Registers the templates with the platform, once per process.
 void RegisterDialogs();

@@ -35,7 +35,6 @@ void SetDialogTab(HWND, int) {}
 void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }
 INT_PTR SetupDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR OnlineTimerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

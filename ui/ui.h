@@ -173,6 +173,11 @@ extern HWND gChannelCentralChannel;  // the channel window whose ban list was as
 extern HWND gChannelCentralDlg;      // the open dialog, null when none
 extern int gChannelCentralMark;      // the dialog's mark, cleared by a new request
 INT_PTR ChannelCentralDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The list channels dialog and its lock (ui/listdlg.cpp).
+INT_PTR ListLockDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Greys out and cuts off the hide options while they are locked, and shows them again when not.
+void UpdateListLockButton(HWND dialog);
 void FindMailProgram();
 void MigrateUserCentral();
 
