@@ -153,4 +153,15 @@ TEST_F(ChannelCentral, ClosedChannelOpensNoDialogAndFreesTheRows) {
   EXPECT_EQ(gChannelCentralChannel, nullptr);
 }
 
+TEST_F(ChannelCentral, EndOfTheBanListReachesTheDialogThroughTheFrame) {
+  Open("@wyst", "m");
+  gChannelCentralCountdown = 30;
+  gInsideCentral = [](HWND dialog) { Press(dialog, IDCANCEL); };
+  Feed(":irc.test 367 wyst #c bad!*@* op 1700000000");
+  Feed(":irc.test 368 wyst #c :End of Channel Ban List");
+  DrainMessages();
+  EXPECT_EQ(gBanListRows, nullptr);  // handed to the dialog and freed
+  EXPECT_EQ(gChannelCentralChannel, nullptr);
+}
+
 }  // namespace
