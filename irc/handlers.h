@@ -161,11 +161,11 @@ int IsAddressBookWhois(const char* nick);
 void AddAddressBookWhois(const char* text, int kind);
 // stand-in until the real one lands: the end of the address book's who-is lookup.
 void EndAddressBookWhois();
-// stand-in until the real one lands: the channels folder dialog's controls that need a connection.
+// The channels folder dialog's controls that need a connection (ui/chanfolder.cpp).
 void EnableChannelsFolderOnline(int on);
-// stand-in until the real one lands: the channel listing filters of the channel list dialog.
+// The channel listing filters of the channels list (ui/chanlist.cpp): splits them into words, and tells
+// whether a listed channel passes the hide and match words (a hidden one is not saved either).
 void PrepareChannelListFilters();
-// stand-in until the real one lands: 1 when a listed channel passes the hide and match words.
 int ChannelListFilter(const char* filterText, int* saved);
 // DCC sessions offered by peers (stand-ins until the DCC services land).
 struct DccChatSession;

@@ -20,9 +20,6 @@ ListNode* gChannelFiles = nullptr;
 
 
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
-INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -30,7 +27,6 @@ INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }
 void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
 void CatchUrls(const char*, int) {}
-void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 void FindMailProgram() {}
 void MigrateUserCentral() {}
 // stand-in until the real one lands

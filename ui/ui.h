@@ -3,6 +3,8 @@
 
 #include "platform/window.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -159,7 +161,51 @@ void CatchUrls(const char* text, int userMessage);
 int CheckIdentUserId(char* text);  // 1 valid, 0 invalid
 void ShowLocalHostInSetup();       // the local host and address into the open setup dialog
 void LoadDccNicks();
+
+// The channels list (ui/chanlist.cpp): its filters, the LIST request, the list file and the window.
+constexpr std::size_t kListLockMax = 19;  // characters of the lock password
+extern std::string gListMatchText;        // lower case
+extern std::string gListHideText;         // lower case; stored scrambled
+extern std::string gListLockPassword;     // empty when the hide options are not locked; stored sealed
+extern int gChannelsListFile;             // -2 while the listing is not to be saved
 void LoadChannelsListSettings();
+void LoadChannelsListHide();
+void LoadChannelsListLock();
+void SaveChannelsListHide();
+void SaveChannelsListLock();
+void SaveChannelsListHideAndLock();
+void ClampChannelsListRange();
+void SplitChannelsListFilters();
+// Sends LIST with the argument (that listing is not saved), else for all with the filters.
+void RequestChannelsList(const char* argument);
+// The next row of the list file (raw: the next line); 0 at its end.
+int ReadChannelsListLine(std::FILE* file, std::string& out, int raw);
+void FillChannelsListWindow(int doNotSort);
+void SaveChannelsList(const char* path);
+
+// The channels folder (ui/chanfolder.cpp): [channels] n0, n1, ..., each a channel and an optional text.
+extern int gFolderModified;
+void FillChannelsFolder(HWND dialog);
+void SaveChannelsFolder(HWND dialog);
+int FindChannelsFolderRow(HWND dialog, const char* entry);  // -1 when none
+// Writes the entry into the key of the same channel, else into the first free key.
+void SetChannelsFolderEntry(const char* text);
+void SetChannelsFolderTabs(HWND dialog);
+// Sends JOIN or NAMES for the typed and the selected channels; 1 when anything was sent.
+int JoinFolderChannels(HWND dialog, const char* command);
+void SelectListBoxItem(HWND dialog, int listId, int index, int select, int clearOthers);
+void ShowListBoxItem(HWND dialog, int listId, int index);
+
+// Channel central (ui/chancentral.cpp).
+extern HWND gChannelCentralChannel;  // the channel window whose ban list was asked for
+extern HWND gChannelCentralDlg;      // the open dialog, null when none
+extern int gChannelCentralMark;      // the dialog's mark, cleared by a new request
+INT_PTR ChannelCentralDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The list channels dialog and its lock (ui/listdlg.cpp).
+INT_PTR ListLockDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Greys out and cuts off the hide options while they are locked, and shows them again when not.
+void UpdateListLockButton(HWND dialog);
 void FindMailProgram();
 void MigrateUserCentral();
 

@@ -267,7 +267,6 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_FINGERD_ACCEPT, 8, "OnFingerServerAccept"},
       {WMU_FINGERD_READ, 1, "OnFingerServerRead"},
       {WMU_FINGERD_WRITE, 2, "OnFingerServerWrite"},
-      {WMU_BANLIST_END, 0, "ShowChannelCentral"},
       {WMU_DCCSERVER_START, 0, "StartDccServer"},
       {WMU_DCCSERVER_ACCEPT, 8, "OnDccServerAccept"},
       {WMU_DCCSERVER_READ, 1, "OnDccServerRead"},
