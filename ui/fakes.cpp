@@ -13,7 +13,6 @@ HWND gOptionsDlg = nullptr;
 HWND gChannelsFolderDlg = nullptr;
 HWND gAddressBookDlg = nullptr;
 HWND gOnlineTimerDlg = nullptr;
-ListNode* gUrlList = nullptr;
 ListNode* gBanListRows = nullptr;
 ListNode* gDccNicks = nullptr;
 ListNode* gChannelFiles = nullptr;
@@ -45,14 +44,10 @@ INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR DesktopWindowsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 void SaveIdentitySettings(int) { NoteFakeCall("SaveIdentitySettings"); }
-void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }
-void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
-void CatchUrls(const char*, int) {}
 int CheckIdentUserId(char*) { return 1; }
 void ShowLocalHostInSetup() { NoteFakeCall("ShowLocalHostInSetup"); }
 void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
-void FindMailProgram() {}
 void MigrateUserCentral() {}
 // stand-in until the real one lands
 void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }

@@ -125,16 +125,37 @@ INT_PTR DesktopWindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 // Settings and lists.
 void SaveIdentitySettings(int flags);  // 0 deletes the section first and writes all
-void SaveUrlList(int dropUnmarked);
+void SaveUrlList(int dropUnmarked);  // with the flag, entries still marked "?" are dropped
 void OpenUrlWindow();
-void CatchUrls(const char* text, int userMessage);
 int CheckIdentUserId(char* text);  // 1 valid, 0 invalid
 void ShowLocalHostInSetup();       // the local host and address into the open setup dialog
 void LoadDccNicks();
 void LoadChannelsListSettings();
-void FindMailProgram();
 void MigrateUserCentral();
 
 // Freed or closed at shut-down: the message window's nick history, the channels-list file of a listing.
 void FreeMessageWindowNicks();
 void CloseChannelsListFile();
+
+// URL catcher and URL list: entries "marker:description" + "URL:" + address in gUrlList.
+// Scans a line for web and FTP addresses (and e-mail addresses in a user's message that mentions mail)
+// and adds the new ones to the list. Without firstUrl: 1 when any address was found. With it: the first
+// address found (lower case) is copied there and the result is 1 for a web address, 2 for e-mail.
+int CatchUrls(const char* line, std::string* firstUrl = nullptr);
+int AddUrl(const char* address);  // 0 when out of memory (reported)
+// The entry whose address (from "URL:" itself with fromTag) equals text, also without its "scheme://".
+ListNode* FindUrl(const char* text, int fromTag);
+// Where a row goes in the URL window's list box; -1 for the end or without the window.
+int FindUrlInsertPos(const char* row);
+std::string UrlRow(const char* entry);  // " " + marker + tab + description + tab + "URL:" + address
+int FillUrlWindow(const char* match);
+void SetUrlWindowTitle();
+
+// Browser and mail program. Only http, https, ftp and mailto addresses are opened ("www." and "ftp."
+// get their scheme); the program gets the address as one argument, never through a shell.
+constexpr int kOptionsUrlPage = 7;
+std::string BrowserAddress(const char* address);  // empty when refused
+void FindBrowser();                               // gBrowser kept only while it names an existing file
+void FindMailProgram(std::string& path);
+int OpenUrl(const char* address);
+int SendMail(const char* address);
