@@ -43,11 +43,3 @@ HWND gChannelCentralDlg = nullptr;
 // stand-in until the real one lands
 int gChannelCentralMark = 0;
 
-// stand-in until the real one lands
-ListNode* gAddressBookWhois = nullptr;
-// stand-in until the real one lands
-int gAddressBookWhoisPage = 0;
-// stand-in until the real one lands
-int gAddressBookStartPage = 0;
-// stand-in until the real one lands
-void ReadAddressBook(const char* nick) { NoteFakeCall("ReadAddressBook", nick); }

@@ -33,9 +33,3 @@ extern HWND gChannelCentralChannel;  // the channel window whose ban list was as
 extern HWND gChannelCentralDlg;      // the open dialog, null when none
 extern int gChannelCentralMark;      // the dialog's mark, cleared by a new request
 
-// Address book.
-extern ListNode* gAddressBookWhois;  // the collected entry; first node the nick
-extern int gAddressBookWhoisPage;    // 157 while a WHOIS answer is awaited by the address book
-extern int gAddressBookStartPage;    // 0 Addresses, 1 Who is?
-// Reads one nick's stored entry into gAddressBookWhois.
-void ReadAddressBook(const char* nick);

@@ -17,12 +17,6 @@ std::string FindSoundFile(const char* name) {
   return std::string();
 }
 // stand-in until the real one lands
-int IsAddressBookWhois(const char*) { return 0; }
-// stand-in until the real one lands
-void AddAddressBookWhois(const char* text, int) { NoteFakeCall("AddAddressBookWhois", text); }
-// stand-in until the real one lands
-void EndAddressBookWhois() { NoteFakeCall("EndAddressBookWhois"); }
-// stand-in until the real one lands
 void EnableChannelsFolderOnline(int) { NoteFakeCall("EnableChannelsFolderOnline"); }
 // stand-in until the real one lands
 void PrepareChannelListFilters() {}

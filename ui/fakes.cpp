@@ -48,7 +48,6 @@ int CheckIdentUserId(char*) { return 1; }
 void ShowLocalHostInSetup() { NoteFakeCall("ShowLocalHostInSetup"); }
 void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
-void MigrateUserCentral() {}
 // stand-in until the real one lands
 void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }
 // stand-in until the real one lands

@@ -159,3 +159,52 @@ void FindBrowser();                               // gBrowser kept only while it
 void FindMailProgram(std::string& path);
 int OpenUrl(const char* address);
 int SendMail(const char* address);
+
+// Address book file: one section "[nick]" per entry with the keys name, email, website, ipaddr, picture
+// and note1, note2, ...
+enum AddressBookField : int {
+  ABF_NICK = 0,
+  ABF_NAME = 1,
+  ABF_EMAIL = 2,
+  ABF_WEBSITE = 3,
+  ABF_IPADDR = 4,
+  ABF_NOTE = 5,     // one node per note line
+  ABF_PICTURE = 6,  // absolute; only when the file exists
+};
+// Kinds of the nodes of a who-is answer held by the address book (its first node the nick).
+enum WhoisInfoKind : int {
+  WIK_NAME = 1,
+  WIK_ADDRESS = 2,  // user@host
+  WIK_CHANNELS = 4,
+  WIK_IDLE = 5,
+  WIK_AWAY = 6,
+  WIK_SERVER = 7,
+  WIK_OPERATOR = 8,
+  WIK_STATUS = 9,
+};
+enum AddressBookPage : int { ABP_ADDRESSES = 0, ABP_WHOIS = 1, ABP_NOTIFY = 2, ABP_OPTIONS = 3 };
+// What is written for one entry; notes are lines separated by "\n" (a "\r" before it is dropped).
+struct AddressFields {
+  std::string nick, name, email, website, address, picture, notes;
+};
+// Mode 0: all nicks in file order; mode 1: the entry of nick (first node the nick, then one node per
+// field, value its AddressBookField), null when missing; mode 2: gFileBuf becomes the folder of the first
+// stored picture, or empty when that file is gone; null.
+ListNode* ReadAddressBook(const char* nick, int mode);
+std::string FindAddressField(ListNode* list, int field);  // the first node's text of that kind, or empty
+// Replaces the nick's section by a new one at the end of the file; 0 when the nick is empty or the file
+// cannot be written.
+int WriteAddressEntry(const AddressFields& entry);
+int RemoveAddressEntry(const char* nick);
+
+// The address book's who-is lookup and its Who is? page.
+extern ListNode* gAddressBookWhois;  // the entry or who-is answer the dialog holds; first node the nick
+extern int gAddressBookWhoisPage;    // the field awaiting an answer (157 for /uwho); 0 none; -1 no such nick
+extern int gAddressBookStartPage;    // an AddressBookPage
+int IsAddressBookWhois(const char* nick);  // a lookup for that nick is pending
+void AddAddressBookWhois(const char* text, int kind);
+void NoSuchAddressBookWhois();  // the server has no such nick: the lookup ends without opening the dialog
+// The end of the server's answer: fills the open dialog, or opens it on the Who is? page.
+void EndAddressBookWhois();
+void FillWhoisPage(HWND dialog, ListNode* list);
+std::string WhoisStatus(ListNode* list);  // "Normal user", the operator text, or it with the detail
