@@ -21,5 +21,22 @@ constexpr int IDC_DIALOG_HELP = 701;
 extern const DialogTemplate kColoursDialog;
 extern const DialogTemplate kColourIndexDialog;
 
+// The address book.
+constexpr int IDD_ADDRESS_BOOK_DIALOG = 52;
+constexpr int IDC_ABOOK_MARKER = 120;
+constexpr int IDC_ABOOK_NICK = 121;
+constexpr int IDC_ABOOK_ADD = 122;
+constexpr int IDC_ABOOK_DELETE = 123;
+constexpr int IDC_ABOOK_NAME = 125;
+constexpr int IDC_ABOOK_EMAIL = 127;
+constexpr int IDC_ABOOK_SEND_MAIL = 128;
+constexpr int IDC_ABOOK_WEBSITE = 130;
+constexpr int IDC_ABOOK_VISIT = 131;
+constexpr int IDC_ABOOK_ADDRESS = 133;
+constexpr int IDC_ABOOK_CHAT = 134;
+constexpr int IDC_ABOOK_NOTES = 137;
+
+extern const DialogTemplate kAddressBookDialog;
+
 // Registers the templates with the platform, once per process.
 void RegisterDialogs();

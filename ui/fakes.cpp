@@ -11,7 +11,6 @@ HWND gSetupDlg = nullptr;
 int gSetupPage = 0;
 HWND gOptionsDlg = nullptr;
 HWND gChannelsFolderDlg = nullptr;
-HWND gAddressBookDlg = nullptr;
 HWND gOnlineTimerDlg = nullptr;
 ListNode* gBanListRows = nullptr;
 ListNode* gDccNicks = nullptr;
@@ -40,7 +39,6 @@ INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR OnlineTimerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR DesktopWindowsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 void SaveIdentitySettings(int) { NoteFakeCall("SaveIdentitySettings"); }

@@ -17,7 +17,7 @@ enum DialogResource : int {
   IDD_SCRIPT_EDITOR = 34,
   IDD_FINGER = 35,
   IDD_ONLINE_TIMER = 36,
-  IDD_ADDRESS_BOOK = 37,
+  IDD_ADDRESS_BOOK = 52,
   IDD_DESKTOP_WINDOWS = 38,
   IDD_COLOURS = 58,
   IDD_DCC_OPTIONS = 40,
@@ -208,3 +208,15 @@ void NoSuchAddressBookWhois();  // the server has no such nick: the lookup ends 
 void EndAddressBookWhois();
 void FillWhoisPage(HWND dialog, ListNode* list);
 std::string WhoisStatus(ListNode* list);  // "Normal user", the operator text, or it with the detail
+
+// The address book dialog's Addresses page.
+extern int gAddressBookSelection;  // the nick box's selection when the dialog closed; -1 the first
+extern int gAddressChanged;        // an address field was edited since the entry was loaded or saved
+void ClearAddressFields(HWND dialog);
+void ShowAddressEntry(HWND dialog, ListNode* entry);
+int LoadAddressForNick(HWND dialog, const char* nick);  // 0 when the nick has no entry
+void LoadSelectedAddress(HWND dialog);
+void MatchTypedAddressNick(HWND dialog);
+void UpdateAddressButton(HWND dialog);  // "Upd&ate" for a listed nick, else "&Add"
+int SaveAddressEntry(HWND dialog, int fromWhois);  // 1 saved; 0 refused or failed (with a beep)
+void DeleteAddressEntry(HWND dialog);
