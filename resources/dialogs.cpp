@@ -128,9 +128,39 @@ const DialogTemplate kAddressBookDialog = {
     kAddressBookItems,
     static_cast<int>(sizeof kAddressBookItems / sizeof kAddressBookItems[0])};
 
+// The URL list's match text (70) and entry (71) dialogs.
+static constexpr DialogItemTemplate kUrlMatchItems[] = {
+    {"static", -1, "&Match text:", SS_LEFT, 7, 9, 44, 9, 0},
+    {"edit", IDC_URL_MATCH_TEXT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 7, 130, 12, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 26, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 137, 26, 46, 14, 0},
+};
+
+const DialogTemplate kUrlMatchDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 190, 47, "Wyst Match URL", nullptr, 0,
+    kUrlMatchItems, static_cast<int>(sizeof kUrlMatchItems / sizeof kUrlMatchItems[0])};
+
+static constexpr DialogItemTemplate kUrlEntryItems[] = {
+    {"static", -1, "&Description:", SS_LEFT, 7, 9, 44, 9, 0},
+    {"edit", IDC_URL_DESCRIPTION, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 7, 170, 12, 0},
+    {"static", -1, "&Address:", SS_LEFT, 7, 25, 44, 9, 0},
+    {"edit", IDC_URL_ADDRESS, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 23, 170, 12, 0},
+    {"static", -1, "&Marker:", SS_LEFT, 7, 41, 44, 9, 0},
+    {"edit", IDC_URL_MARKER, "", WS_BORDER | WS_TABSTOP, 53, 39, 16, 12, 0},
+    {"button", IDC_URL_GET_ACTIVE, "&Get Active URL", BS_PUSHBUTTON | WS_TABSTOP, 7, 58, 64, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 126, 58, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 177, 58, 46, 14, 0},
+};
+
+const DialogTemplate kUrlEntryDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 230, 79, "Wyst Add URL", nullptr, 0,
+    kUrlEntryItems, static_cast<int>(sizeof kUrlEntryItems / sizeof kUrlEntryItems[0])};
+
 void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_ADDRESS_BOOK_DIALOG), &kAddressBookDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_URL_MATCH), &kUrlMatchDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_URL_ENTRY), &kUrlEntryDialog);
 }

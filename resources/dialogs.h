@@ -38,5 +38,17 @@ constexpr int IDC_ABOOK_NOTES = 137;
 
 extern const DialogTemplate kAddressBookDialog;
 
+// The URL list's match text and entry dialogs.
+constexpr int IDD_URL_MATCH = 70;
+constexpr int IDD_URL_ENTRY = 71;
+constexpr int IDC_URL_MATCH_TEXT = 180;
+constexpr int IDC_URL_ADDRESS = 269;
+constexpr int IDC_URL_DESCRIPTION = 270;
+constexpr int IDC_URL_GET_ACTIVE = 271;
+constexpr int IDC_URL_MARKER = 272;
+
+extern const DialogTemplate kUrlMatchDialog;
+extern const DialogTemplate kUrlEntryDialog;
+
 // Registers the templates with the platform, once per process.
 void RegisterDialogs();

@@ -220,3 +220,14 @@ void MatchTypedAddressNick(HWND dialog);
 void UpdateAddressButton(HWND dialog);  // "Upd&ate" for a listed nick, else "&Add"
 int SaveAddressEntry(HWND dialog, int fromWhois);  // 1 saved; 0 refused or failed (with a beep)
 void DeleteAddressEntry(HWND dialog);
+
+// The URL list's dialogs. The caller fills the entry buffers before the entry dialog and reads them
+// after it; the marker "????" edits only the marker of several entries.
+constexpr int kUrlEditTextSize = 256;
+constexpr int kUrlEditMarkerSize = 5;
+extern char gUrlEditDescription[kUrlEditTextSize];
+extern char gUrlEditAddress[kUrlEditTextSize];
+extern char gUrlEditMarker[kUrlEditMarkerSize];
+extern std::string gUrlMatchText;  // what OK of the match dialog leaves
+INT_PTR UrlMatchDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR UrlEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

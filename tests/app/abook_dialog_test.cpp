@@ -2,6 +2,7 @@
 // entry chosen and shown, a nick deleted, /abook of a nick.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -40,9 +41,10 @@ class AddressBookDialog : public WystAppTest {
     gInsideDialog = nullptr;
     WystAppTest::TearDown();
   }
-  INT_PTR Run(std::function<void(HWND)> inside) {
+  INT_PTR Run(std::function<void(HWND)> inside, int resource = IDD_ADDRESS_BOOK_DIALOG,
+              DLGPROC procedure = AddressBookDlgProc) {
     gInsideDialog = std::move(inside);
-    return DialogBoxParam(gInstance, MAKEINTRESOURCE(IDD_ADDRESS_BOOK_DIALOG), gMainWnd, AddressBookDlgProc, 0);
+    return DialogBoxParam(gInstance, MAKEINTRESOURCE(resource), gMainWnd, procedure, 0);
   }
   std::string Book() { return ReadWholeFile(gAddressBookFile); }
 };
@@ -98,6 +100,55 @@ TEST_F(AddressBookDialog, AbookOfANickShowsItsEntry) {
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(gAddressBookWhois, nullptr);
+}
+
+using UrlDialogs = AddressBookDialog;
+
+TEST_F(UrlDialogs, EntryDialogKeepsAnEmptyMarkerOpen) {
+  std::snprintf(gUrlEditDescription, sizeof gUrlEditDescription, "Site");
+  std::snprintf(gUrlEditAddress, sizeof gUrlEditAddress, "http://a.org");
+  std::snprintf(gUrlEditMarker, sizeof gUrlEditMarker, "?");
+  const INT_PTR result = Run(
+      [](HWND dialog) {
+        char title[64] = "";
+        GetWindowText(dialog, title, sizeof title);
+        EXPECT_STREQ(title, "Wyst Edit URL");
+        SetDlgItemText(dialog, IDC_URL_MARKER, "");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_URL_MARKER));
+        SetDlgItemText(dialog, IDC_URL_MARKER, "*");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+      },
+      IDD_URL_ENTRY, UrlEntryDlgProc);
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(gUrlEditMarker, "*");
+  EXPECT_STREQ(gUrlEditAddress, "http://a.org");
+}
+
+TEST_F(UrlDialogs, SeveralEntriesChangeOnlyTheMarker) {
+  std::snprintf(gUrlEditMarker, sizeof gUrlEditMarker, "????");
+  const INT_PTR result = Run(
+      [](HWND dialog) {
+        EXPECT_EQ(Text(dialog, IDC_URL_ADDRESS), "<multiple selections>");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_URL_ADDRESS)));
+        EXPECT_EQ(Text(dialog, IDC_URL_MARKER), "?");
+        SetDlgItemText(dialog, IDC_URL_MARKER, "x");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+      },
+      IDD_URL_ENTRY, UrlEntryDlgProc);
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(gUrlEditMarker, "x");
+}
+
+TEST_F(UrlDialogs, MatchTextIsLeftForTheCaller) {
+  const INT_PTR result = Run(
+      [](HWND dialog) {
+        SetDlgItemText(dialog, IDC_URL_MATCH_TEXT, "example");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+      },
+      IDD_URL_MATCH, UrlMatchDlgProc);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(gUrlMatchText, "example");
 }
 
 }  // namespace
