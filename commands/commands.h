@@ -1,6 +1,7 @@
 // Commands, events and popups as the core, the IRC session and the interpreter reach them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/types.h"
@@ -24,6 +25,9 @@ enum PopupKind : int {
   PK_SERVER = 10,
   PK_MENUBAR = 11,
   PK_TRAY = 12,
+  PK_BACKGROUND = 13,
+  PK_TOOLBAR = 14,
+  PK_SWITCHBAR = 15,
 };
 
 // Passes of FireEvent.
@@ -141,10 +145,37 @@ struct ScriptSocket {
   ScriptSocket* next = nullptr;
 };
 
-// One /play request.
+// What a /play request plays of its file.
+enum PlayMode : int {
+  PLAY_WHOLE = 0,
+  PLAY_RANDOM = 1,
+  PLAY_LINE = 2,
+  PLAY_TOPIC = 3,
+};
+
+// How EndPlayRequest ends the head of the queue.
+enum PlayEndMode : int {
+  PEM_STOPPED = 0,
+  PEM_COMPLETE = 1,
+  PEM_SILENT = 2,
+  PEM_CLEAR = 5,  // every request
+};
+
+// One /play request; the head of gPlayQueue plays (or is paused behind a priority request).
 struct PlayRequest {
-  char target[101] = {};  // the nick or channel the file goes to; emptied to stop it
-  HWND window = nullptr;
+  char target[101] = {};  // the nick or channel the lines go to (at most 99), "status window" with -s
+  HWND window = nullptr;  // where the command ran
+  int commands = 0;       // lines run as commands
+  int paused = 0;
+  std::string path;       // at most 255 characters
+  std::string topic;      // "[name]" for PLAY_TOPIC
+  long size = 0;
+  long sent = 0;          // bytes of the lines sent, line ends not counted
+  int line = 0;           // PLAY_LINE and PLAY_RANDOM, counted down while reading
+  int mode = PLAY_WHOLE;
+  int delay = 1000;       // milliseconds between lines
+  int echo = 1;           // notices printed; "/msg" rather than "/.msg"
+  std::FILE* file = nullptr;
   PlayRequest* next = nullptr;
 };
 
@@ -216,10 +247,15 @@ int ActivateWindowMenuItem(int id);
 int OpenHelpMenuItem(WPARAM wParam);
 void UpdateHelpMenu();
 void UpdateWindowMenu();
-void RebuildMenubarPopup(int redraw, int create);
+void RebuildMenubarPopup(int fill, int redraw);
 void ClosePopupMenus();
+// Appends the scripts' menu sections named for the popup to menu (kind SMK_POPUP), tells whether one
+// exists (SMK_ANY_SECTION), or collects a mouse event's lines into gCollectedMenuLines; 1 when a section
+// matched.
 int AppendScriptMenus(HMENU menu, const char* name, int kind);
 void SetConnectMenuText(const char* text);
+// The finger item of the menu bar for a query that starts (1) or ends (0).
+void SetFingerMenuItem(int fingering);
 void ShowBackgroundPopup(LPARAM point);
 // The fixed popups of the bars: right-clicks on the toolbar's empty space, its setup button, and the
 // switchbar's empty space (screen points).
@@ -241,8 +277,12 @@ void BuildCustomWindowPopup(WindowInfo* record);
 // Timers, /play, DDE and sounds.
 void TickTimers(UINT id, char* scratch);
 void DropTimers(int all);
+// One step of the play timer for the head of the queue.
 void PlayNextLine(char* scratch);
+// Ends the head (every request with PEM_CLEAR) and starts the next one.
 void EndPlayRequest(int mode, char* scratch);
+// Starts or resumes the head: 0 started or nothing queued, 2 it cannot start.
+int StartPlayRequest(char* scratch);
 int PlaySoundFile(const char* file, char* scratch, int mode);
 int InitDde();
 void ShutdownDde();
@@ -274,7 +314,6 @@ void ClearPictureWindow(WindowInfo* record, int repaint);
 void PaintPictureWindow(WindowInfo* record);
 void GrowPictureBitmap(WindowInfo* record);
 void FreeBitmapCache(int withPalettes);
-void DrawCodedText(HDC dc, const RECT* rect, const char* text);
 
 // Empties the text of the current script event (the event context), as the scripts' start begins.
 void ClearEventText();

@@ -15,8 +15,6 @@ void SendDccChatText(DccChatSession*, const char* text) { NoteFakeCall("SendDccC
 // stand-in until the real one lands
 void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("RequestDccServerGet", file); }
 
-// stand-in until the real one lands
-int OpenCommandHelpFile(const char*, const char*) { return 0; }
 
 // stand-in until the real one lands
 std::string gListMatchText;

@@ -85,12 +85,6 @@ void MarkUsersModified() {
   if (ScriptFile* users = UsersFile()) users->modified = 1;
 }
 
-// Host part of a mask: the text after its '@'.
-std::string HostOf(const std::string& mask) {
-  std::size_t at = mask.find('@');
-  return at == std::string::npos ? std::string() : mask.substr(at + 1);
-}
-
 }  // namespace
 
 int ClassifyMaskHost(const char* host) {

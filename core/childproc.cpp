@@ -9,6 +9,7 @@
 #include "core/paint.h"
 #include "core/pending.h"
 #include "core/print.h"
+#include "commands/codedtext.h"
 #include "commands/commands.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
@@ -67,13 +68,21 @@ void DrawPlain(HDC dc, const RECT& item, int x, const char* text, int count) {
   ExtTextOut(dc, piece.left, item.top, ETO_OPAQUE | ETO_CLIPPED, &piece, text, static_cast<UINT>(count), nullptr);
 }
 
-void DrawCoded(HDC dc, const RECT& item, int x, const std::string& text) {
+// The colours and state of the list item being drawn.
+struct ListItemLook {
+  const WindowInfo* record;
+  int colour;
+  int selected;
+};
+
+void DrawCoded(HDC dc, const RECT& item, int x, const std::string& text, const ListItemLook& look) {
   RECT r = item;
   r.left += x;
-  DrawCodedText(dc, &r, text.c_str());
+  DrawCodedText(dc, text.c_str(), &r, look.colour, gColourListbox, look.record->fontSize, look.record->fontFace.c_str(),
+                look.selected, 1);
 }
 
-void DrawListLine(WindowInfo* record, HDC dc, const RECT& item, const std::string& text) {
+void DrawListLine(WindowInfo* record, HDC dc, const RECT& item, const std::string& text, const ListItemLook& look) {
   const int c = record->charWidth;
   switch (record->type) {
     case WT_CHANNEL_LIST: {
@@ -83,7 +92,7 @@ void DrawListLine(WindowInfo* record, HDC dc, const RECT& item, const std::strin
       std::string users = text.substr(tab + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab - 1);
       DrawPlain(dc, item, 2, text.c_str(), static_cast<int>(tab));
       DrawPlain(dc, item, 22 * c, users.c_str(), static_cast<int>(users.size()));
-      if (tab2 != std::string::npos && tab2 + 1 < text.size()) DrawCoded(dc, item, 27 * c, text.substr(tab2 + 1));
+      if (tab2 != std::string::npos && tab2 + 1 < text.size()) DrawCoded(dc, item, 27 * c, text.substr(tab2 + 1), look);
       return;
     }
     case WT_URL_LIST: {
@@ -91,21 +100,21 @@ void DrawListLine(WindowInfo* record, HDC dc, const RECT& item, const std::strin
       if (tab == std::string::npos || tab + 1 >= text.size()) return;
       size_t tab2 = text.find('\t', tab + 1);
       DrawPlain(dc, item, 2, text.c_str(), static_cast<int>(tab));
-      DrawCoded(dc, item, 3 * c, text.substr(tab + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab - 1));
+      DrawCoded(dc, item, 3 * c, text.substr(tab + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab - 1), look);
       return;
     }
     case WT_LINKS: {
       FillWith(dc, &item, GetBkColor(dc));
       size_t tabs = text.find_first_not_of('\t');
       if (tabs == std::string::npos) return;
-      DrawCoded(dc, item, 2 + static_cast<int>(tabs) * c, text.substr(tabs));
+      DrawCoded(dc, item, 2 + static_cast<int>(tabs) * c, text.substr(tabs), look);
       return;
     }
     case WT_CUSTOM: {
       RECT strip = {item.left, item.top, item.left + 2, item.bottom};
       FillWith(dc, &strip, GetBkColor(dc));
       if (record->tabStops[0] == 0) {
-        DrawCoded(dc, item, 2, text);
+        DrawCoded(dc, item, 2, text, look);
         return;
       }
       const int perChar = record->listWidthChars ? record->listWidth / record->listWidthChars : c;
@@ -117,10 +126,10 @@ void DrawListLine(WindowInfo* record, HDC dc, const RECT& item, const std::strin
           std::string rest = text.substr(start);
           for (char& ch : rest)
             if (ch == '\t') ch = ' ';
-          DrawCoded(dc, item, x, rest);
+          DrawCoded(dc, item, x, rest, look);
           return;
         }
-        DrawCoded(dc, item, x, text.substr(start, tab - start));
+        DrawCoded(dc, item, x, text.substr(start, tab - start), look);
         x = perChar * record->tabStops[column] + 2;
         start = tab + 1;
       }
@@ -154,7 +163,7 @@ LRESULT OnDrawItem(HWND window, DRAWITEMSTRUCT* d) {
   }
   FillWith(dc, &d->rcItem, GetBkColor(dc));
   HFONT oldFont = record->font ? SelectObject(dc, record->font) : nullptr;
-  DrawListLine(record, dc, d->rcItem, text);
+  DrawListLine(record, dc, d->rcItem, text, {record, static_cast<int>(d->itemData), (d->itemState & ODS_SELECTED) ? 1 : 0});
   if (oldFont != nullptr) SelectObject(dc, oldFont);
   if (d->itemState & ODS_FOCUS) DrawFocusRect(dc, &d->rcItem);
   SetTextColor(dc, oldText);

@@ -12,6 +12,7 @@
 #include "commands/commands.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "ui/tabstrip.h"
 #include "ui/ui.h"
 
 #include <cstdio>
@@ -198,6 +199,7 @@ int WithoutAlt(const Target& t, UINT key) {
   const bool repeat = gKeyRepeat != 0;
   switch (key) {
     case VK_TAB:
+      if (ctrl && StepActiveDialogTab(shift ? 1 : 0, repeat ? 1 : 0)) return 1;
       if (shift && ShiftTab(t)) return 1;
       if (!shift && t.inInput()) {
         PostKey(t.window, VK_TAB);

@@ -9,6 +9,7 @@
 #include "irc/irc.h"
 #include "platform/controls.h"
 #include "script/script.h"
+#include "script/texthelpers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -84,11 +85,11 @@ int FireMenuMouseEvent(WindowInfo* record, int event, int index) {
   }
   char parameters[16];
   std::snprintf(parameters, sizeof parameters, "%d", index + 1);
-  // One definition: its first line is the command (a block definition needs the interpreter's block runner).
-  std::string command = gCollectedMenuLines->text;
-  ListFree(gCollectedMenuLines);
+  // The first line is the command; a command opening a block runs the lines after it.
+  Linklist lines = gCollectedMenuLines;
   gCollectedMenuLines = nullptr;
-  RunCommandLine(record->hwnd, command.c_str(), index >= 0 ? parameters : nullptr, LK_SCRIPT);
+  RunCommandOrBlock(record->hwnd, lines, lines->text, index >= 0 ? parameters : nullptr, LK_SCRIPT);
+  ListFree(lines);
   gCurrentScript = savedScript;
   return 1;
 }

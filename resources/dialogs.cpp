@@ -89,6 +89,426 @@ const DialogTemplate kColourIndexDialog = {
 #undef SWATCH_ROWS
 #undef SWATCH
 
+
+// ---- Setup dialog and server entry dialog ----
+// Page controls are stored below the visible area with 0x01 where the mnemonic "&" goes; the tab strip
+// moves each page into the frame when it is first shown.
+#define CHECK(id, text, x, y, w) {"button", (id), (text), BS_AUTOCHECKBOX | WS_TABSTOP, (x), (y), (w), 10, 0}
+#define RADIO(id, text, x, y, w, first) \
+  {"button", (id), (text), BS_AUTORADIOBUTTON | ((first) ? WS_GROUP | WS_TABSTOP : 0u), (x), (y), (w), 10, 0}
+#define LABEL(id, text, x, y, w) {"static", (id), (text), SS_LEFT, (x), (y), (w), 9, 0}
+#define EDIT(id, x, y, w, style) {"edit", (id), "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | (style), (x), (y), (w), 12, 0}
+#define GROUP(id, text, x, y, w, h) {"button", (id), (text), BS_GROUPBOX, (x), (y), (w), (h), 0}
+#define PUSH(id, text, x, y, w) {"button", (id), (text), BS_PUSHBUTTON | WS_TABSTOP, (x), (y), (w), 14, 0}
+
+static constexpr DialogItemTemplate kSetupItems[] = {
+    {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, 400, 10, 40, 40, 0},
+    LABEL(105, "IRC Servers", 9, 6, 56),
+    LABEL(106, "Local Info", 65, 6, 50),
+    LABEL(107, "Options", 115, 6, 44),
+    LABEL(108, "Identd", 159, 6, 40),
+    LABEL(109, "Firewall", 199, 6, 44),
+    GROUP(118, "", 5, 12, 290, 172),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 143, 190, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 195, 190, 48),
+    PUSH(701, "Help", 247, 190, 48),
+    // IRC Servers
+    {"combobox", 119, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 10, 300, 200, 120, 0},
+    PUSH(120, "\x01" "Add", 216, 300, 40),
+    PUSH(121, "\x01" "Edit", 216, 316, 40),
+    PUSH(122, "\x01" "Delete", 216, 332, 40),
+    PUSH(124, "\x01" "Sort", 216, 348, 40),
+    {"button", 123, "Connect", BS_PUSHBUTTON | WS_TABSTOP, 10, 318, 70, 16, 0},
+    LABEL(129, "\x01" "Full Name:", 10, 346, 60),
+    EDIT(125, 75, 344, 135, 0),
+    LABEL(130, "E-\x01" "Mail Address:", 10, 362, 60),
+    EDIT(126, 75, 360, 135, 0),
+    LABEL(131, "\x01" "Nickname:", 10, 378, 60),
+    EDIT(127, 75, 376, 135, 0),
+    LABEL(132, "Al\x01" "t Nickname", 10, 394, 60),
+    EDIT(128, 75, 392, 135, 0),
+    CHECK(133, "\x01" "Invisible mode", 75, 410, 100),
+    // Local Info
+    {"static", 135, "Wyst will try to fill in these values by itself, so leave them empty for now.", SS_LEFT, 10, 500, 250, 18, 0},
+    LABEL(136, "\x01" "Local Host:", 10, 524, 50),
+    EDIT(138, 62, 522, 190, 0),
+    LABEL(137, "\x01" "IP Address:", 10, 540, 50),
+    EDIT(139, 62, 538, 100, 0),
+    GROUP(142, "On connect, always get:", 10, 558, 120, 40),
+    CHECK(140, "Local \x01" "Host", 18, 570, 100),
+    CHECK(141, "IP \x01" "Address", 18, 582, 100),
+    GROUP(143, "Lookup method:", 140, 558, 112, 40),
+    RADIO(144, "\x01" "Normal", 148, 570, 90, 1),
+    RADIO(145, "\x01" "Server", 148, 582, 90, 0),
+    // Options
+    GROUP(147, "Connection:", 10, 700, 250, 62),
+    CHECK(148, "\x01" "Connect on startup", 18, 712, 200),
+    CHECK(149, "R\x01" "econnect on disconnection", 18, 724, 200),
+    CHECK(150, "\x01" "Pop up setup dialog on startup", 18, 736, 200),
+    CHECK(151, "\x01" "Move server to top of list on connect", 18, 748, 200),
+    GROUP(152, "On connection failure:", 10, 766, 250, 52),
+    CHECK(153, "\x01" "Retry:", 18, 779, 40),
+    EDIT(154, 60, 778, 30, 0),
+    LABEL(155, "time(s)", 94, 780, 30),
+    LABEL(156, "\x01" "Delay:", 130, 780, 30),
+    EDIT(157, 162, 778, 30, 0),
+    LABEL(158, "seconds", 196, 780, 40),
+    CHECK(160, "Try \x01" "next server in group", 18, 800, 150),
+    LABEL(159, "De\x01" "fault Port:", 10, 826, 50),
+    EDIT(161, 62, 824, 40, 0),
+    // Identd
+    CHECK(163, "\x01" "Enable Ident server", 10, 900, 150),
+    GROUP(164, "Ident server", 10, 914, 200, 84),
+    LABEL(165, "\x01" "User ID:", 18, 928, 60),
+    EDIT(166, 80, 926, 80, 0),
+    LABEL(167, "\x01" "System:", 18, 944, 60),
+    EDIT(168, 80, 942, 80, 0),
+    LABEL(169, "\x01" "Listen on port:", 18, 960, 60),
+    EDIT(170, 80, 958, 40, 0),
+    CHECK(171, "S\x01" "how Identd requests", 18, 974, 150),
+    CHECK(172, "Enable \x01" "only when connecting", 18, 986, 150),
+    // Firewall
+    CHECK(174, "Use SOCKS \x01" "firewall", 10, 1100, 150),
+    GROUP(175, "Server", 10, 1114, 170, 78),
+    LABEL(176, "\x01" "Hostname:", 18, 1128, 45),
+    EDIT(177, 65, 1126, 108, 0),
+    LABEL(178, "\x01" "User ID:", 18, 1144, 45),
+    EDIT(179, 65, 1142, 108, 0),
+    LABEL(180, "Pass\x01" "word:", 18, 1160, 45),
+    EDIT(181, 65, 1158, 108, ES_PASSWORD),
+    LABEL(182, "\x01" "Port:", 18, 1176, 45),
+    EDIT(183, 65, 1174, 40, 0),
+    GROUP(184, "Protocol:", 188, 1114, 70, 40),
+    RADIO(185, "Socks\x01" "4", 196, 1126, 55, 1),
+    RADIO(186, "Socks\x01" "5", 196, 1138, 55, 0),
+    CHECK(187, "Initiate \x01" "DCCs through firewall", 10, 1198, 150),
+};
+
+const DialogTemplate kSetupDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    300,
+    210,
+    "Wyst Setup",
+    nullptr,
+    0,
+    kSetupItems,
+    static_cast<int>(sizeof kSetupItems / sizeof kSetupItems[0])};
+
+static constexpr DialogItemTemplate kServerEntryItems[] = {
+    LABEL(-1, "&Description:", 7, 9, 50),
+    EDIT(130, 60, 7, 150, 0),
+    LABEL(-1, "IRC &Server:", 7, 25, 50),
+    EDIT(131, 60, 23, 150, 0),
+    LABEL(-1, "&Port(s):", 7, 41, 50),
+    EDIT(132, 60, 39, 150, 0),
+    LABEL(-1, "&Group:", 7, 57, 50),
+    EDIT(133, 60, 55, 60, 0),
+    LABEL(-1, "Pass&word:", 7, 73, 50),
+    EDIT(134, 60, 71, 100, ES_PASSWORD),
+    LABEL(-1, "Passwords are ONLY needed by special types of users.", 7, 89, 210),
+    {"button", IDOK, "Add", BS_DEFPUSHBUTTON | WS_TABSTOP, 62, 104, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 114, 104, 48),
+    PUSH(701, "Help", 166, 104, 48),
+};
+
+const DialogTemplate kServerEntryDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    220,
+    124,
+    "Wyst Add Server",
+    nullptr,
+    0,
+    kServerEntryItems,
+    static_cast<int>(sizeof kServerEntryItems / sizeof kServerEntryItems[0])};
+
+// ---- Small prompts ----
+static constexpr DialogItemTemplate kOnlineTimerItems[] = {
+    CHECK(220, "&Online timer:", 7, 7, 70),
+    LABEL(-1, "Current Timer:", 7, 22, 60),
+    {"static", 225, "00:00:00", SS_LEFT | SS_NOPREFIX, 70, 22, 60, 9, 0},
+    LABEL(-1, "Last Reset On:", 7, 34, 60),
+    {"static", 224, "", SS_LEFT | SS_NOPREFIX, 70, 34, 120, 9, 0},
+    RADIO(221, "Reset to &zero on connect", 7, 50, 110, 1),
+    RADIO(222, "&Keep time until", 7, 62, 110, 0),
+    PUSH(223, "&Reset", 140, 50, 48),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 80, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 92, 80, 48),
+};
+const DialogTemplate kOnlineTimerDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 200, 100,
+                                           "Online Timer", nullptr, 0, kOnlineTimerItems,
+                                           static_cast<int>(sizeof kOnlineTimerItems / sizeof kOnlineTimerItems[0])};
+
+static constexpr DialogItemTemplate kInputItems[] = {
+    {"edit", 180, "", ES_MULTILINE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_DISABLED, 7, 20, 200, 12, 0},
+    {"static", 181, "", SS_LEFT | SS_NOPREFIX | WS_DISABLED, 7, 7, 200, 9, 0},
+    {"edit", 182, "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_DISABLED, 7, 20, 200, 12, 0},
+    {"static", 183, "", SS_CENTER | SS_NOPREFIX | WS_DISABLED, 7, 7, 200, 9, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 56, 40, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 110, 40, 48),
+};
+const DialogTemplate kInputDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 214, 60, "Input Request",
+                                     nullptr, 0, kInputItems, static_cast<int>(sizeof kInputItems / sizeof kInputItems[0])};
+
+static constexpr DialogItemTemplate kConfirmItems[] = {
+    {"static", 196, "Clear this text buffer?", SS_LEFT, 34, 12, 120, 9, 0},
+    {"button", IDOK, "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 30, 32, 48, 14, 0},
+    PUSH(IDCANCEL, "&No", 84, 32, 48),
+};
+const DialogTemplate kConfirmDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 160, 52, "Confirm",
+                                       nullptr, 0, kConfirmItems, static_cast<int>(sizeof kConfirmItems / sizeof kConfirmItems[0])};
+
+static constexpr DialogItemTemplate kDesktopWindowsItems[] = {
+    GROUP(-1, "Open as Desktop windows:", 7, 4, 176, 88),
+    CHECK(130, "&Status", 14, 16, 80),
+    CHECK(131, "&Query", 14, 28, 80),
+    CHECK(132, "Ch&at", 14, 40, 80),
+    CHECK(133, "&Channels", 14, 52, 80),
+    CHECK(134, "Send/&Get", 14, 64, 80),
+    CHECK(135, "File Ser&ver", 14, 76, 80),
+    CHECK(136, "&Finger", 98, 16, 80),
+    CHECK(137, "&Links List", 98, 28, 80),
+    CHECK(138, "C&hannels List", 98, 40, 80),
+    CHECK(139, "&URL List", 98, 52, 80),
+    CHECK(140, "&Notify List", 98, 64, 80),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 31, 98, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 83, 98, 48),
+    PUSH(701, "Help", 135, 98, 48),
+};
+const DialogTemplate kDesktopWindowsDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 190, 118,
+                                              "Window Options", nullptr, 0, kDesktopWindowsItems,
+                                              static_cast<int>(sizeof kDesktopWindowsItems / sizeof kDesktopWindowsItems[0])};
+
+static constexpr DialogItemTemplate kGotoLineItems[] = {
+    LABEL(-1, "Go to &line:", 7, 9, 50),
+    EDIT(180, 60, 7, 50, 0),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 26, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 62, 26, 48),
+};
+const DialogTemplate kGotoLineDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 118, 46, "Go To",
+                                        nullptr, 0, kGotoLineItems, static_cast<int>(sizeof kGotoLineItems / sizeof kGotoLineItems[0])};
+
+static constexpr DialogItemTemplate kUserLevelItems[] = {
+    LABEL(-1, "Default user &level:", 7, 9, 70),
+    EDIT(180, 80, 7, 30, 0),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 26, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 62, 26, 48),
+};
+const DialogTemplate kUserLevelDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 118, 46, "User Level",
+                                         nullptr, 0, kUserLevelItems, static_cast<int>(sizeof kUserLevelItems / sizeof kUserLevelItems[0])};
+
+static constexpr DialogItemTemplate kInitWarningItems[] = {
+    {"static", -1, "The loaded scripts hold initialization commands. Run them now?", SS_LEFT, 7, 7, 190, 18, 0},
+    {"button", IDOK, "Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 50, 30, 48, 14, 0},
+    PUSH(IDCANCEL, "No!", 104, 30, 48),
+};
+const DialogTemplate kInitWarningDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 204, 50, "Wyst",
+                                           nullptr, 0, kInitWarningItems,
+                                           static_cast<int>(sizeof kInitWarningItems / sizeof kInitWarningItems[0])};
+
+static constexpr DialogItemTemplate kConnectHelpItems[] = {
+    {"static", 130, "", SS_LEFT | SS_NOPREFIX, 7, 7, 190, 9, 0},
+    {"static", -1, "Wyst can help you with this problem.", SS_LEFT, 7, 20, 190, 9, 0},
+    CHECK(132, "&don't help me with this problem again", 7, 34, 190),
+    {"button", IDOK, "&Help!", BS_DEFPUSHBUTTON | WS_TABSTOP, 50, 50, 48, 14, 0},
+    PUSH(IDCANCEL, "OK", 104, 50, 48),
+};
+const DialogTemplate kConnectHelpDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 204, 70,
+                                           "Connection problem", nullptr, 0, kConnectHelpItems,
+                                           static_cast<int>(sizeof kConnectHelpItems / sizeof kConnectHelpItems[0])};
+
+// ---- Options dialog ----
+static constexpr DialogItemTemplate kOptionsItems[] = {
+    {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, 400, 10, 40, 40, 0},
+    LABEL(105, "IRC Switches", 8, 18, 56),
+    LABEL(106, "Perform", 64, 18, 40),
+    LABEL(107, "Control", 104, 18, 40),
+    LABEL(108, "Clicks", 144, 18, 34),
+    LABEL(109, "Event Beeps", 178, 18, 50),
+    LABEL(110, "Flood", 228, 18, 34),
+    LABEL(111, "Sounds", 8, 6, 40),
+    LABEL(112, "Catcher", 48, 6, 40),
+    LABEL(113, "Drag Drop", 88, 6, 46),
+    LABEL(114, "Logging", 134, 6, 42),
+    LABEL(115, "Servers", 176, 6, 40),
+    LABEL(116, "Extras", 216, 6, 40),
+    GROUP(118, "", 5, 28, 320, 198),
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 173, 232, 48, 14, 0},
+    PUSH(IDCANCEL, "Cancel", 225, 232, 48),
+    PUSH(701, "Help", 277, 232, 48),
+    GROUP(126, "Show:", 170, 300, 130, 134),
+    GROUP(137, "Strip codes:", 170, 438, 130, 36),
+    CHECK(119, "Prefi\x01" "x own messages", 30, 300, 130),
+    CHECK(120, "Iconi\x01" "fy query window", 30, 312, 130),
+    CHECK(121, "Dedicated quer\x01" "y window", 30, 324, 130),
+    CHECK(122, "\x01" "Whois on query", 30, 336, 130),
+    CHECK(123, "Auto-join channe\x01" "l on invite", 30, 348, 130),
+    CHECK(124, "\x01" "Rejoin channel when kicked", 30, 360, 130),
+    CHECK(144, "Rejoin ch\x01" "annels on connect", 30, 372, 130),
+    CHECK(136, "Timestam\x01" "p events", 30, 384, 130),
+    CHECK(125, "Cancel away on \x01" "keypress", 30, 396, 130),
+    CHECK(135, "Skip M\x01" "OTD on connect", 30, 408, 130),
+    CHECK(127, "Al\x01" "ternative join/part/quit", 176, 312, 120),
+    CHECK(128, "\x01" "User addresses", 176, 324, 120),
+    CHECK(129, "\x01" "Quits in channel", 176, 336, 120),
+    CHECK(130, "\x01" "Joins/parts in channel", 176, 348, 120),
+    CHECK(131, "\x01" "Modes in channel", 176, 360, 120),
+    CHECK(132, "\x01" "Invites in active window", 176, 372, 120),
+    CHECK(133, "Queries i\x01" "n active window", 176, 384, 120),
+    CHECK(134, "Notic\x01" "es in active window", 176, 396, 120),
+    CHECK(142, "Topics in c\x01" "hannel", 176, 408, 120),
+    CHECK(143, "Whois in acti\x01" "ve window", 176, 420, 120),
+    CHECK(138, "\x01" "Bold", 176, 450, 30),
+    CHECK(139, "Un\x01" "derline", 208, 450, 44),
+    CHECK(141, "Rever\x01" "se", 254, 450, 40),
+    CHECK(140, "\x01" "Colour", 176, 462, 40),
+    CHECK(146, "\x01" "Highlight lines containing these words:", 30, 600, 180),
+    CHECK(147, "\x01" "Include nicks", 220, 600, 70),
+    EDIT(148, 30, 612, 260, 0),
+    GROUP(149, "On highlight:", 30, 628, 260, 24),
+    CHECK(150, "\x01" "Beep", 38, 638, 50),
+    CHECK(151, "\x01" "Flash window if Wyst isn't active", 100, 638, 180),
+    CHECK(152, "On connect, \x01" "perform these commands:", 30, 656, 200),
+    {"edit", 153, "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 30, 668, 260, 60, 0},
+    LABEL(155, "\x01" "Ctcp finger reply:", 30, 734, 70),
+    EDIT(156, 102, 732, 188, 0),
+    LABEL(154, "\x01" "Quit Message:", 30, 750, 70),
+    EDIT(157, 102, 748, 188, 0),
+    RADIO(160, "\x01" "Ignore", 30, 900, 50, 0),
+    RADIO(159, "Auto-\x01" "Op", 86, 900, 50, 0),
+    RADIO(161, "\x01" "Protect", 142, 900, 50, 0),
+    CHECK(162, "\x01" "Active", 230, 900, 50),
+    {"edit", 163, "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 30, 914, 260, 120, 0},
+    {"static", 164, "(Enter each address on a separate line)", SS_LEFT, 30, 1038, 200, 9, 0},
+    CHECK(165, "\x01" "Random delay auto-op", 30, 1052, 120),
+    CHECK(167, "\x01" "Enable event beeps section", 30, 1200, 150),
+    LABEL(168, "On event, beep", 30, 1216, 60),
+    EDIT(170, 92, 1214, 24, 0),
+    LABEL(171, "\x01" "times, with", 120, 1216, 44),
+    EDIT(172, 166, 1214, 30, 0),
+    LABEL(173, "ms \x01" "delay", 200, 1216, 40),
+    GROUP(169, "On E\x01" "vent:", 30, 1232, 260, 78),
+    {"combobox", 174, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 38, 1244, 100, 80, 0},
+    RADIO(175, "Do \x01" "nothing", 150, 1244, 80, 0),
+    RADIO(176, "Event \x01" "beep", 150, 1256, 80, 0),
+    RADIO(177, "Play \x01" "sound:", 150, 1268, 80, 0),
+    {"button", 178, "", BS_PUSHBUTTON | WS_TABSTOP, 38, 1286, 200, 14, 0},
+    {"button", 179, "!", BS_PUSHBUTTON | WS_TABSTOP, 242, 1286, 20, 14, 0},
+    CHECK(180, "Beep on \x01" "channel message", 30, 1316, 150),
+    CHECK(181, "Beep on \x01" "query message", 30, 1328, 150),
+    CHECK(182, "Beep on \x01" "message while in buffer", 30, 1340, 160),
+    {"static", 184, "This allows you to associate a command to be performed\rfor each type of file that is dropped onto a window.", SS_LEFT, 30, 1500, 260, 18, 0},
+    LABEL(185, "File \x01" "dropped with:", 30, 1524, 70),
+    RADIO(186, "\x01" "No key", 104, 1524, 50, 0),
+    RADIO(187, "\x01" "Shift key", 158, 1524, 60, 0),
+    {"edit", 188, "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 30, 1538, 260, 110, 0},
+    GROUP(203, "", 30, 1814, 260, 70),
+    CHECK(190, "Enable \x01" "flood protection", 30, 1800, 150),
+    LABEL(191, "Trigger flood \x01" "check after:", 38, 1826, 110),
+    EDIT(193, 150, 1824, 40, 0),
+    LABEL(192, "Bytes", 194, 1826, 40),
+    LABEL(194, "Max. lines in \x01" "buffer:", 38, 1840, 110),
+    EDIT(196, 150, 1838, 40, 0),
+    LABEL(195, "Lines", 194, 1840, 40),
+    LABEL(197, "Max. lines per \x01" "person:", 38, 1854, 110),
+    EDIT(199, 150, 1852, 40, 0),
+    LABEL(198, "Lines", 194, 1854, 40),
+    LABEL(200, "\x01" "Ignore person for:", 38, 1868, 110),
+    EDIT(202, 150, 1866, 40, 0),
+    LABEL(201, "Secs", 194, 1868, 40),
+    CHECK(205, "\x01" "Accept sound requests", 30, 2100, 150),
+    GROUP(206, "On sound request:", 30, 2112, 260, 36),
+    CHECK(208, "\x01" "Ignore if a sound is currently playing", 38, 2124, 200),
+    CHECK(209, "Warn if sound doesn't e\x01" "xist", 38, 2136, 200),
+    LABEL(207, "Location of \x01" "wave files:", 30, 2154, 150),
+    {"button", 210, "", BS_PUSHBUTTON | WS_TABSTOP, 30, 2164, 260, 14, 0},
+    LABEL(211, "Location of \x01" "midi files:", 30, 2182, 150),
+    {"button", 212, "", BS_PUSHBUTTON | WS_TABSTOP, 30, 2192, 260, 14, 0},
+    CHECK(214, "\x01" "Listen for \"!nick file\" get requests", 30, 2212, 200),
+    CHECK(213, "\x01" "Send \"!nick file\" as private message", 30, 2224, 200),
+    LABEL(216, "Enable address catching for:", 30, 2400, 110),
+    CHECK(217, "\x01" "URLs", 142, 2400, 40),
+    CHECK(218, "\x01" "Emails", 186, 2400, 50),
+    GROUP(219, "On View:", 30, 2414, 128, 38),
+    CHECK(224, "\x01" "Open a new browser window", 36, 2424, 120),
+    CHECK(225, "\x01" "Activate the browser window", 36, 2436, 120),
+    GROUP(220, "Markers:", 162, 2414, 128, 38),
+    CHECK(228, "\x01" "Place ? marked entries at top", 168, 2424, 120),
+    CHECK(229, "\x01" "Delete ? marked entries on exit", 168, 2436, 120),
+    GROUP(221, "On Send:", 30, 2456, 128, 38),
+    CHECK(226, "\x01" "Send address", 36, 2466, 110),
+    CHECK(227, "Se\x01" "nd description", 36, 2478, 110),
+    GROUP(222, "On Double-click:", 162, 2456, 128, 38),
+    RADIO(231, "Ed\x01" "it address", 168, 2466, 110, 0),
+    RADIO(232, "\x01" "View address", 168, 2478, 110, 0),
+    LABEL(223, "\x01" "Location and name of Web Browser:", 30, 2500, 200),
+    {"button", 230, "", BS_PUSHBUTTON | WS_TABSTOP, 30, 2510, 260, 14, 0},
+    {"static", 234, "This section allows you to associate a command with\ra double-click in the following windows.", SS_LEFT, 30, 2700, 260, 18, 0},
+    GROUP(235, "Double-click in:", 30, 2722, 260, 90),
+    LABEL(236, "\x01" "Status:", 38, 2734, 50),
+    EDIT(237, 90, 2732, 194, 0),
+    LABEL(238, "\x01" "Query:", 38, 2748, 50),
+    EDIT(239, 90, 2746, 194, 0),
+    LABEL(240, "\x01" "Channel:", 38, 2762, 50),
+    EDIT(241, 90, 2760, 194, 0),
+    LABEL(242, "\x01" "Nick List:", 38, 2776, 50),
+    EDIT(243, 90, 2774, 194, 0),
+    LABEL(244, "N\x01" "otify List:", 38, 2790, 50),
+    EDIT(245, 90, 2788, 194, 0),
+    LABEL(247, "Log \x01" "files:", 30, 3000, 100),
+    {"listbox", 248, "", LBS_SORT | LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 30, 3010, 150, 100, 0},
+    {"button", 249, "\x01" "View", BS_PUSHBUTTON | WS_TABSTOP, 186, 3010, 50, 14, 0},
+    {"button", 250, "\x01" "Delete", BS_PUSHBUTTON | WS_TABSTOP, 186, 3028, 50, 14, 0},
+    GROUP(251, "Automatically log:", 30, 3114, 260, 36),
+    CHECK(253, "\x01" "Channels", 38, 3124, 80),
+    CHECK(254, "\x01" "Private Chats", 38, 3136, 80),
+    CHECK(255, "\x01" "Strip control codes", 160, 3124, 100),
+    CHECK(256, "L\x01" "ock log files", 160, 3136, 100),
+    LABEL(252, "\x01" "Location of logs and buffer saves:", 30, 3154, 200),
+    {"button", 257, "", BS_PUSHBUTTON | WS_TABSTOP, 30, 3164, 260, 14, 0},
+    GROUP(260, "DDE Server:", 30, 3300, 260, 56),
+    CHECK(259, "Enable \x01" "DDE Server", 38, 3310, 100),
+    LABEL(262, "Service \x01" "Name:", 38, 3324, 60),
+    EDIT(261, 100, 3322, 80, 0),
+    LABEL(264, "DDE delay:", 38, 3340, 60),
+    EDIT(263, 100, 3338, 40, 0),
+    LABEL(265, "\x01" "ms", 144, 3340, 20),
+    GROUP(268, "Finger Server:", 30, 3362, 260, 72),
+    CHECK(266, "Enable fin\x01" "ger server", 38, 3372, 100),
+    CHECK(267, "\x01" "Show finger requests", 38, 3384, 100),
+    LABEL(271, "\x01" "Location and name of finger file:", 38, 3398, 200),
+    {"button", 269, "", BS_PUSHBUTTON | WS_TABSTOP, 38, 3408, 200, 14, 0},
+    {"button", 270, "\x01" "Edit", BS_PUSHBUTTON | WS_TABSTOP, 242, 3408, 40, 14, 0},
+    CHECK(273, "\x01" "Fast screen update", 30, 3600, 100),
+    CHECK(286, "ESCape \x01" "key minimizes", 30, 3612, 100),
+    CHECK(287, "Pop \x01" "up colour index", 30, 3624, 100),
+    CHECK(278, "\x01" "Multi-line editbox", 30, 3636, 100),
+    CHECK(292, "Mi\x01" "nimize to tray", 30, 3648, 100),
+    CHECK(279, "Tool\x01" "bar", 160, 3600, 60),
+    CHECK(280, "Tool\x01" "tips", 220, 3600, 60),
+    CHECK(281, "\x01" "Switchbar, size", 160, 3614, 70),
+    EDIT(282, 232, 3612, 24, 0),
+    CHECK(283, "Fi\x01" "xed-size buttons", 170, 3626, 100),
+    CHECK(284, "\x01" "Always highlight", 170, 3638, 100),
+    CHECK(285, "\x01" "Include DCCs", 170, 3650, 100),
+    LABEL(274, "\x01" "Line separator:", 30, 3668, 70),
+    EDIT(288, 102, 3666, 40, 0),
+    LABEL(275, "Command \x01" "prefix:", 30, 3684, 70),
+    EDIT(289, 102, 3682, 20, 0),
+    LABEL(276, "Sc\x01" "rollback buffer:", 30, 3700, 70),
+    EDIT(290, 102, 3698, 40, 0),
+    LABEL(277, "S\x01" "how this text in the application title bar:", 30, 3716, 200),
+    EDIT(291, 30, 3726, 260, 0),
+};
+
+const DialogTemplate kOptionsDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 330, 252, "Wyst Options",
+                                       nullptr, 0, kOptionsItems, static_cast<int>(sizeof kOptionsItems / sizeof kOptionsItems[0])};
+
 // The address book (52): the Addresses page; the Who is? fields stay hidden until the tab strip shows
 // their page.
 static constexpr DialogItemTemplate kAddressBookItems[] = {
@@ -128,7 +548,7 @@ const DialogTemplate kAddressBookDialog = {
     kAddressBookItems,
     static_cast<int>(sizeof kAddressBookItems / sizeof kAddressBookItems[0])};
 
-// The URL list's match text (70) and entry (71) dialogs.
+// The URL list's match text (88) and entry (89) dialogs.
 static constexpr DialogItemTemplate kUrlMatchItems[] = {
     {"static", -1, "&Match text:", SS_LEFT, 7, 9, 44, 9, 0},
     {"edit", IDC_URL_MATCH_TEXT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 7, 130, 12, 0},
@@ -157,10 +577,21 @@ const DialogTemplate kUrlEntryDialog = {
     kUrlEntryItems, static_cast<int>(sizeof kUrlEntryItems / sizeof kUrlEntryItems[0])};
 
 void RegisterDialogs() {
-  RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
-  RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
-  RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_ADDRESS_BOOK_DIALOG), &kAddressBookDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_URL_MATCH), &kUrlMatchDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_URL_ENTRY), &kUrlEntryDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_SETUP_DIALOG), &kSetupDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_SERVER_ENTRY_DIALOG), &kServerEntryDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_ONLINE_TIMER_DIALOG), &kOnlineTimerDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_INPUT_DIALOG), &kInputDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_CONFIRM_DIALOG), &kConfirmDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_DESKTOP_WINDOWS_DIALOG), &kDesktopWindowsDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_GOTO_LINE_DIALOG), &kGotoLineDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_USER_LEVEL_DIALOG), &kUserLevelDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_INIT_WARNING_DIALOG), &kInitWarningDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_CONNECT_HELP_DIALOG), &kConnectHelpDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_OPTIONS_DIALOG), &kOptionsDialog);
 }

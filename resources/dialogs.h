@@ -39,8 +39,8 @@ constexpr int IDC_ABOOK_NOTES = 137;
 extern const DialogTemplate kAddressBookDialog;
 
 // The URL list's match text and entry dialogs.
-constexpr int IDD_URL_MATCH = 70;
-constexpr int IDD_URL_ENTRY = 71;
+constexpr int IDD_URL_MATCH = 88;
+constexpr int IDD_URL_ENTRY = 89;
 constexpr int IDC_URL_MATCH_TEXT = 180;
 constexpr int IDC_URL_ADDRESS = 269;
 constexpr int IDC_URL_DESCRIPTION = 270;
@@ -49,6 +49,33 @@ constexpr int IDC_URL_MARKER = 272;
 
 extern const DialogTemplate kUrlMatchDialog;
 extern const DialogTemplate kUrlEntryDialog;
+// Setup dialog (its pages below the visible area) and the server entry dialog.
+constexpr int IDD_SETUP_DIALOG = 30;
+constexpr int IDD_SERVER_ENTRY_DIALOG = 87;
+extern const DialogTemplate kSetupDialog;
+extern const DialogTemplate kServerEntryDialog;
+
+// Small prompts.
+constexpr int IDD_ONLINE_TIMER_DIALOG = 36;
+constexpr int IDD_INPUT_DIALOG = 41;
+constexpr int IDD_CONFIRM_DIALOG = 57;
+constexpr int IDD_DESKTOP_WINDOWS_DIALOG = 38;
+constexpr int IDD_GOTO_LINE_DIALOG = 69;
+constexpr int IDD_USER_LEVEL_DIALOG = 71;
+constexpr int IDD_INIT_WARNING_DIALOG = 85;
+constexpr int IDD_CONNECT_HELP_DIALOG = 86;
+extern const DialogTemplate kOnlineTimerDialog;
+extern const DialogTemplate kInputDialog;
+extern const DialogTemplate kConfirmDialog;
+extern const DialogTemplate kDesktopWindowsDialog;
+extern const DialogTemplate kGotoLineDialog;
+extern const DialogTemplate kUserLevelDialog;
+extern const DialogTemplate kInitWarningDialog;
+extern const DialogTemplate kConnectHelpDialog;
+
+// Options dialog (its twelve pages below the visible area).
+constexpr int IDD_OPTIONS_DIALOG = 31;
+extern const DialogTemplate kOptionsDialog;
 
 // Registers the templates with the platform, once per process.
 void RegisterDialogs();

@@ -5,6 +5,11 @@
 #include "commands/handlers.h"
 #include "commands/scriptcmds.h"
 #include "commands/sockets.h"
+#include "commands/output.h"
+#include "commands/play.h"
+#include "commands/wincmds.h"
+#include "commands/buffercmds.h"
+#include "commands/customwin.h"
 #include "commands/users.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
@@ -25,14 +30,22 @@ const CommandRow kCommandRows[] = {
     {"amsg", CmdAmsg, 0, 0},
     {"auser", CmdAuser, 0, 0},
     {"auto", CmdAuto, 0, 0},
+    {"aline", CmdAline, LCK_ADD, 0},
     // b
     {"ban", CmdBan, 0, 0},
     {"bread", CmdBread, 0, 0},
     {"bset", CmdBset, 0, 0},
     {"bwrite", CmdBwrite, 0, 0},
+    {"background", CmdBackground, 0, 0},
     // c
     {"channel", CmdChannel, 0, 0},
     {"copy", CmdCopy, 0, 0},
+    {"clear", CmdClear, 0, 0},
+    {"clearall", CmdClear, 0, CRF_NO_WINDOW},
+    {"close", CmdClose, 0, 0},
+    {"closemsg", CmdClosemsg, 0, 0},
+    {"clipboard", CmdClipboard, 0, 0},
+    {"cline", CmdAline, LCK_COLOUR, 0},
     {"ctcp", CmdCtcp, 0, 0},
     {"ctcpreply", CmdCtcpreply, 0, 0},
     {"ctcps", CmdEvents, 1, 0},
@@ -43,16 +56,22 @@ const CommandRow kCommandRows[] = {
     {"disable", CmdEnable, 0, 0},
     {"disconnect", CmdDisconnect, 0, 0},
     {"dlevel", CmdDlevel, 0, 0},
+    {"dline", CmdAline, LCK_DELETE, 0},
     {"dns", CmdDns, 0, 0},
+    {"dqwindow", CmdDqwindow, 0, 0},
     // e
     {"echo", CmdEcho, 0, 0},
     {"enable", CmdEnable, 1, 0},
     {"events", CmdEvents, 0, 0},
+    {"editbox", CmdEditbox, 0, 0},
     {"exit", CmdExit, 0, 0},
     // f
     {"flushini", CmdFlushini, 0, 0},
     {"flush", CmdFlush, 0, 0},
     {"flood", CmdFlood, 0, 0},
+    {"font", CmdFont, 0, 0},
+    {"filter", CmdFilter, 0, 0},
+    {"flash", CmdFlash, 0, 0},
     // g
     {"groups", CmdGroups, 0, 0},
     {"goto", CmdGoto, 0, 0},
@@ -66,12 +85,16 @@ const CommandRow kCommandRows[] = {
     {"identd", CmdIdentd, 0, 0},
     {"ignore", CmdIgnore, 0, 0},
     {"inc", CmdInc, 1, 0},
+    {"iline", CmdAline, LCK_INSERT, 0},
     // j
     {"join", CmdJoin, 0, 0},
     // l
     {"leave", CmdPart, 0, 0},
+    {"linesep", CmdLinesep, 0, 0},
     {"list", CmdList, 0, 0},
     {"load", CmdLoad, 0, 0},
+    {"loadbuf", CmdLoadbuf, 0, 0},
+    {"log", CmdLog, 0, 0},
     // m
     {"me", CmdMe, 0, 0},
     {"mkdir", CmdMkdir, 0, 0},
@@ -87,6 +110,7 @@ const CommandRow kCommandRows[] = {
     {"part", CmdPart, 0, 0},
     {"partall", CmdPartall, 0, 0},
     {"perform", CmdPerform, 0, 0},
+    {"play", CmdPlay, 0, 0},
     {"pop", CmdPop, 0, 0},
     {"protect", CmdProtect, 0, 0},
     // q
@@ -105,14 +129,19 @@ const CommandRow kCommandRows[] = {
     {"rmdir", CmdMkdir, 1, 0},
     {"run", CmdRun, 0, 0},
     {"rlevel", CmdRlevel, 0, 0},
+    {"rline", CmdAline, LCK_REPLACE, 0},
+    {"renwin", CmdRenwin, 0, 0},
     {"ruser", CmdRuser, 0, 0},
     // s
-    // t
-    {"save", CmdSave, 0, 0},
-    {"saveini", CmdSaveini, 0, 0},
+    {"savebuf", CmdSavebuf, 0, 0},
     {"say", CmdSay, 0, 0},
     {"server", CmdServer, 0, 0},
     {"set", CmdSet, 0, 0},
+    {"sline", CmdAline, LCK_SELECT, 0},
+    {"showwyst", CmdShowwyst, 0, 0},
+    {"strip", CmdStrip, 0, 0},
+    {"save", CmdSave, 0, 0},
+    {"saveini", CmdSaveini, 0, 0},
     {"sockaccept", CmdSockaccept, 0, 0},
     {"sockclose", CmdSockclose, 0, 0},
     {"socklisten", CmdSocklisten, 0, 0},
@@ -121,8 +150,12 @@ const CommandRow kCommandRows[] = {
     {"sockread", CmdSockread, 0, 0},
     {"sockrename", CmdSockrename, 0, 0},
     {"sockwrite", CmdSockwrite, 0, 0},
+    // t
     {"timer", CmdTimer, 0, CRF_PREFIX},
+    {"timestamp", CmdTimestamp, 0, 0},
+    {"titlebar", CmdTitlebar, 0, 0},
     // u
+    {"url", CmdUrl, 0, 0},
     {"unset", CmdUnset, 0, 0},
     {"unsetall", CmdUnset, 0, CRF_NO_WORK2},
     {"ulist", CmdUlist, 0, 0},
@@ -133,6 +166,7 @@ const CommandRow kCommandRows[] = {
     {"winhelp", CmdHelp, 1, 0},
     {"write", CmdWrite, 0, 0},
     {"writeini", CmdWriteini, 0, 0},
+    {"window", CmdWindow, 0, 0},
 };
 const int kCommandRowCount = static_cast<int>(std::size(kCommandRows));
 

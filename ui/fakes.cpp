@@ -29,21 +29,11 @@ int RunFileDialog(HWND, int, const char* title, int) {
   return 0;
 }
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-void SetDialogTab(HWND, int) {}
 void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
-void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }
-INT_PTR SetupDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR OnlineTimerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR DesktopWindowsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-void SaveIdentitySettings(int) { NoteFakeCall("SaveIdentitySettings"); }
-int CheckIdentUserId(char*) { return 1; }
-void ShowLocalHostInSetup() { NoteFakeCall("ShowLocalHostInSetup"); }
 void LoadDccNicks() { NoteFakeCall("LoadDccNicks"); }
 void LoadChannelsListSettings() { NoteFakeCall("LoadChannelsListSettings"); }
 // stand-in until the real one lands

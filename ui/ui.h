@@ -111,7 +111,7 @@ extern char gFileBuf2[kFileBufSize];
 int RunFileDialog(HWND parent, int mode, const char* title, int placement);
 void SetDialogTab(HWND dialog, int page);
 void ShowChannelCentral();
-void ShowConnectProblemHelp(int code);
+int ShowConnectProblemHelp(int code);  // 1 when the help offer was shown
 INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

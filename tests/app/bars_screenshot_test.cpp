@@ -24,7 +24,9 @@ class BarsPicture : public WystAppTest {};
 
 void Save(const char* name) {
   const char* folder = std::getenv("WYST_SCREENSHOT");
-  if (folder != nullptr) EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/" + name));
+  if (folder != nullptr) {
+    EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/" + name));
+  }
 }
 
 TEST_F(BarsPicture, ToolbarAndSwitchbarWithSeveralWindows) {

@@ -114,11 +114,19 @@ TEST_F(Tray, ARightClickShowsTheWindowsWithTheExitItemFirst) {
   FindWindowByHandle(a)->activity = 1;
   gMinimiseToTray = 1;
   ASSERT_TRUE(MinimizeToTray());
+  // The menu is answered (with no choice) where it is tracked; what it showed is kept.
+  static std::vector<std::string> shown;
+  shown.clear();
+  SetMenuChooser([](HMENU menu, HWND) -> UINT {
+    shown = MenuLines(menu);
+    return 0;
+  });
   ASSERT_TRUE(SimulateNotifyIconClick(gMainWnd, kTrayId, WM_RBUTTONUP));
-  ASSERT_TRUE(RunLoopUntil([] { return gPopupMenu != nullptr; }, 2000, "the tray menu"));
+  ASSERT_TRUE(RunLoopUntil([] { return !shown.empty(); }, 2000, "the tray menu"));
+  SetMenuChooser(nullptr);
   std::string status = FindWindowByHandle(gStatusWnd)->name;
-  EXPECT_EQ(MenuLines(gPopupMenu), (std::vector<std::string>{"1224 E&xit Wyst", "-", "1226 " + status, "-",
-                                                              "1227 #a *", "1228 #b", "-", "1229 bob"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"1224 E&xit Wyst", "-", "1226 " + status, "-",
+                                             "1227 #a *", "1228 #b", "-", "1229 bob"}));
   EXPECT_TRUE(InTray()) << "the menu leaves the frame in the tray";
   RestoreFromTray();
   gMinimiseToTray = 0;

@@ -152,7 +152,9 @@ TEST_F(FrameTest, SavedFrameRectanglesComeBackExactlyOrBoundedToTheScreen) {
   };
   for (const Case& c : cases) {
     for (int start = 1; start <= 2; ++start) {
-      if (start == 1) ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", std::string("[windows]\nmain=") + c.saved + "\n"));
+      if (start == 1) {
+        ASSERT_TRUE(WriteWholeFile(home_.path + "/wyst.ini", std::string("[windows]\nmain=") + c.saved + "\n"));
+      }
       Start();
       RECT rect = {};
       GetWindowRect(gMainWnd, &rect);
@@ -485,8 +487,8 @@ TEST_F(FrameTest, ClosingSavesEveryListInItsOrder) {
   }
   // The alias file list saves the options again (the alias editor's file is one of them), so the
   // options section, deleted and written anew, ends up last.
-  const std::vector<std::string> expected = {"[windows]", "[text]",   "[files]",  "[dirs]",
-                                             "[colours]", "[afiles]", "[rfiles]", "[options]"};
+  const std::vector<std::string> expected = {"[windows]", "[text]",   "[files]",  "[dirs]",   "[colours]",
+                                             "[afiles]",  "[pfiles]", "[rfiles]", "[options]"};
   EXPECT_EQ(sections, expected) << settings;
 }
 

@@ -171,16 +171,16 @@ TEST_F(HookKeys, AltZClosesTheWindowOfTheFocus) {
   HWND query = CreateWindowOfType("bob", WT_QUERY, 0);
   SetFocus(FindWindowByHandle(query)->inputWnd);
   Chord(GetFocus(), {VK_LMENU}, 'Z');
-  EXPECT_FALSE(IsWindow(query));
+  // The close is posted; under load it may come after the chord's own wait.
+  EXPECT_TRUE(RunLoopUntil([&] { return !IsWindow(query); }, 2000, "the query to close"));
 }
 
 TEST_F(HookKeys, AFunctionKeyWithoutAnAliasGoesOn) {
   HWND input = FindWindowByHandle(gStatusWnd)->inputWnd;
   SetFocus(input);
-  gFakeCalls.clear();
+  int beeps = BeepsSoFar();
   Chord(input, {VK_SHIFT}, VK_F5);
-  EXPECT_TRUE(Noted("HasAlias:sF5 "));
-  EXPECT_FALSE(Noted("RunFunctionKey:sF5 "));
+  EXPECT_EQ(BeepsSoFar(), beeps);  // no alias: the key goes on, and nothing beeps
 }
 
 const DialogItemTemplate kDialogItems[] = {{"edit", 101, "", WS_TABSTOP | WS_BORDER, 10, 10, 100, 12, 0}};

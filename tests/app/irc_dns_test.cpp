@@ -64,7 +64,6 @@ TEST_F(DnsQueue, LocalHostLookupsOfOneHostMerge) {
   EXPECT_EQ(gLocalIp, 0x7f000001u);
   EXPECT_STREQ(gLocalIpText, "127.0.0.1");
   EXPECT_EQ(CountRows("(127.0.0.1)"), 1);
-  EXPECT_EQ(gFakeCalls.back(), "ShowLocalHostInSetup");
 }
 
 TEST_F(DnsQueue, NicksThatDoNotExistAndEmptyHosts) {

@@ -181,7 +181,9 @@ TEST(PlatformFont, CharactersTheFontLacksFallBackToAnInstalledFont) {
     Drawn drawn = DrawInWindowFont(c.utf8);
     EXPECT_TRUE(drawn.inked) << c.what << " drew nothing";
     EXPECT_NE(drawn.pixels, missing.pixels) << c.what << " drew as the missing-glyph box";
-    if (c.coloured) EXPECT_TRUE(drawn.coloured) << c.what << " drew without its colours";
+    if (c.coloured) {
+      EXPECT_TRUE(drawn.coloured) << c.what << " drew without its colours";
+    }
   }
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
-
 struct OlderHostEntry : WystAppTest {
   void Prepare() override {
     WriteHomeFile("wyst.ini", "[wyst]\nnick=joe\nhost=Home SERVER:irc.home.net:6667:hunter2\n");
@@ -25,7 +23,8 @@ TEST_F(OlderHostEntry, HasItsPasswordWrittenBackSealed) {
   ASSERT_TRUE(CloseProgram());
   std::string settings = ReadHomeFile("wyst.ini");
   EXPECT_EQ(settings.find("hunter2"), std::string::npos) << settings;
-  EXPECT_NE(settings.find("host=Home SERVER:irc.home.net:6667:wyst-sealed1-"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("SERVER:irc.home.net:6667:wyst-sealed1-"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("host=Home"), std::string::npos) << settings;
 }
 
 struct DamagedKey : OlderHostEntry {

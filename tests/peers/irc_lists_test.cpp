@@ -218,7 +218,9 @@ TEST_F(IrcLists, LongNotifyListsTakeTwoIsonLinesAndBothAnswers) {
   ASSERT_TRUE(RunLoopUntil([&] { return Occurrences("ISON ") == 2; }, 5000, "two ISON lines"));
   std::vector<std::string> lines = ScriptedLines(server);
   for (const std::string& line : lines) {
-    if (line.rfind("ISON ", 0) == 0) EXPECT_LT(line.size() + 1, 500u) << line;
+    if (line.rfind("ISON ", 0) == 0) {
+      EXPECT_LT(line.size() + 1, 500u) << line;
+    }
   }
   ASSERT_EQ(ListCount(gIsonPending), 2);
   Feed(":irc.test 303 wyst :" + nicks[0]);

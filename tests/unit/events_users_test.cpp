@@ -144,7 +144,9 @@ TEST(UsersLevels, MergeTable) {
   for (const Case& c : cases) {
     std::string output;
     EXPECT_EQ(MergeLevels(c.existing, c.added, output, c.mode), c.result) << (c.existing ? c.existing : "-") << " " << c.added;
-    if (c.mode <= ML_REMOVE && c.result != 0) EXPECT_EQ(output, c.output) << c.added;
+    if (c.mode <= ML_REMOVE && c.result != 0) {
+      EXPECT_EQ(output, c.output) << c.added;
+    }
   }
   std::string many;
   for (int i = 1; i <= 60; ++i) many += std::to_string(i) + ",";

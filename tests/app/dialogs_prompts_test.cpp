@@ -1,0 +1,187 @@
+// The small prompts driven as a user would: the number prompts, the input prompt's layouts, the online
+// timer's Reset and Cancel, the desktop windows flags and the connection-problem help switches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/config.h"
+#include "core/core.h"
+#include "core/options.h"
+#include "core/settings.h"
+#include "core/tick.h"
+#include "core/window.h"
+#include "irc/irc.h"
+#include "platform/controls.h"
+#include "platform/profile.h"
+#include "platform/testing.h"
+#include "resources/dialogs.h"
+#include "support/app_fixture.h"
+#include "ui/prompts.h"
+#include "ui/ui.h"
+
+namespace {
+
+std::function<void(HWND)> gInsideDialog;
+void OnModalDialog(HWND dialog) {
+  std::function<void(HWND)> inside = gInsideDialog;
+  if (inside) inside(dialog);
+}
+
+std::string Text(HWND dialog, int id) {
+  char text[256] = {};
+  GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
+}
+
+RECT RectOf(HWND dialog, int id) {
+  RECT rect{};
+  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  return rect;
+}
+
+class Prompts : public WystAppTest {
+ protected:
+  void SetUp() override {
+    WystAppTest::SetUp();
+    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+    SetModalDialogObserver(OnModalDialog);
+  }
+  void TearDown() override {
+    SetModalDialogObserver(nullptr);
+    gInsideDialog = nullptr;
+    WystAppTest::TearDown();
+  }
+  INT_PTR Run(int resource, DLGPROC procedure, std::function<void(HWND)> inside) {
+    gInsideDialog = std::move(inside);
+    return DialogBoxParam(gInstance, MAKEINTRESOURCE(resource), gMainWnd, procedure, 0);
+  }
+};
+
+TEST_F(Prompts, TheGotoPromptGivesOneForNoNumberOrANegativeAndZeroOnCancel) {
+  const struct {
+    const char* typed;
+    int command;
+    INT_PTR result;
+  } cases[] = {{"12", IDOK, 12}, {"abc", IDOK, 1}, {"-5", IDOK, 1}, {"0", IDOK, 1}, {"7", IDCANCEL, 0}};
+  for (const auto& c : cases) {
+    const INT_PTR result = Run(IDD_GOTO_LINE_DIALOG, GotoLineDlgProc, [&](HWND dialog) {
+      SetDlgItemText(dialog, IDC_NUMBER_BOX, c.typed);
+      PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+    });
+    EXPECT_EQ(result, c.result) << c.typed;
+  }
+}
+
+TEST_F(Prompts, AThreeLinePromptMakesTheLabelThreeLinesHighAndMovesTheBoxBelowIt) {
+  INT_PTR result = 0;
+  gInputPrompt = "one";
+  gInputKind = INPUT_TEXT;
+  int oneLine = 0;
+  Run(IDD_INPUT_DIALOG, InputDlgProc, [&](HWND dialog) {
+    const RECT label = RectOf(dialog, IDC_INPUT_LABEL);
+    oneLine = label.bottom - label.top;
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  gInputPrompt = "one\r\ntwo\r\nthree";
+  result = Run(IDD_INPUT_DIALOG, InputDlgProc, [&](HWND dialog) {
+    EXPECT_EQ(gCodeEditDialogs, 1);
+    const RECT label = RectOf(dialog, IDC_INPUT_LABEL);
+    EXPECT_EQ(label.bottom - label.top, 3 * oneLine);
+    const RECT box = RectOf(dialog, IDC_INPUT_BOX);
+    EXPECT_GE(box.top, label.bottom);
+    EXPECT_GE(RectOf(dialog, IDOK).top, box.bottom);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_INPUT_BOX)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_INPUT_HIDDEN)));
+    SetDlgItemText(dialog, IDC_INPUT_BOX, "answer");
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  gInputPrompt = nullptr;
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(gInputReply, "answer");
+  EXPECT_EQ(gCodeEditDialogs, 0);
+}
+
+TEST_F(Prompts, TheYesNoKindShowsButtonsOnlyAndTheHiddenKindAMaskedBox) {
+  gInputPrompt = "Sure?";
+  gInputKind = INPUT_YES_NO;
+  Run(IDD_INPUT_DIALOG, InputDlgProc, [&](HWND dialog) {
+    EXPECT_EQ(Text(dialog, IDOK), "&Yes");
+    EXPECT_EQ(Text(dialog, IDCANCEL), "&No");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_INPUT_LABEL_CENTRED)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_INPUT_BOX)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_INPUT_HIDDEN)));
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  gInputKind = INPUT_HIDDEN;
+  const INT_PTR result = Run(IDD_INPUT_DIALOG, InputDlgProc, [&](HWND dialog) {
+    HWND hidden = GetDlgItem(dialog, IDC_INPUT_HIDDEN);
+    EXPECT_TRUE(IsWindowVisible(hidden));
+    EXPECT_TRUE(GetWindowLong(hidden, GWL_STYLE) & ES_PASSWORD);
+    SetWindowText(hidden, "secret");
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  gInputPrompt = nullptr;
+  gInputKind = INPUT_TEXT;
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(gInputReply, "secret");
+}
+
+TEST_F(Prompts, CancelAfterResetRestoresTheOnlineTimeAndTheResetDate) {
+  gOnlineHours = 3;
+  gOnlineMinutes = 4;
+  gOnlineSeconds = 5;
+  gOnlineLastReset = "Mon Jan  1 00:00:00 2024";
+  Run(IDD_ONLINE_TIMER_DIALOG, OnlineTimerDlgProc, [&](HWND dialog) {
+    EXPECT_EQ(gOnlineTimerDlg, dialog);
+    EXPECT_EQ(Text(dialog, IDC_ONLINE_TIME), "03:04:05");
+    SendMessage(dialog, WM_COMMAND, IDC_ONLINE_RESET, 0);
+    EXPECT_EQ(Text(dialog, IDC_ONLINE_TIME), "00:00:00");
+    EXPECT_NE(Text(dialog, IDC_ONLINE_LAST_RESET), "Mon Jan  1 00:00:00 2024");
+    EXPECT_EQ(gOnlineHours, 0);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(gOnlineTimerDlg, nullptr);
+  EXPECT_EQ(gOnlineHours, 3);
+  EXPECT_EQ(gOnlineMinutes, 4);
+  EXPECT_EQ(gOnlineSeconds, 5);
+  EXPECT_EQ(gOnlineLastReset, "Mon Jan  1 00:00:00 2024");
+}
+
+TEST_F(Prompts, DesktopWindowsTicksAreTheFlagsInverted) {
+  gQueryInMdi = 1;
+  gFingerInMdi = 0;
+  const INT_PTR result = Run(IDD_DESKTOP_WINDOWS_DIALOG, DesktopWindowsDlgProc, [&](HWND dialog) {
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, 131));
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, 136));
+    CheckDlgButton(dialog, 131, BST_CHECKED);
+    CheckDlgButton(dialog, 136, BST_UNCHECKED);
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(gQueryInMdi, 0);
+  EXPECT_EQ(gFingerInMdi, 1);
+}
+
+TEST_F(Prompts, TheConnectHelpDialogEndsWithItsBoxAndTheGroupBitsSilenceTheirKinds) {
+  gConnectHelpOff = 0;
+  // Not yet open: the offer is shown (the dialog runner answers 0 here).
+  EXPECT_EQ(ShowConnectProblemHelp(4), 1);
+  const INT_PTR ticked = Run(IDD_CONNECT_HELP_DIALOG, ConnectProblemDlgProc, [](HWND dialog) {
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, IDC_CONNECT_HELP_NEVER));
+    CheckDlgButton(dialog, IDC_CONNECT_HELP_NEVER, BST_CHECKED);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(ticked, 1);
+  gConnectHelpOff = 2;  // "don't help me again" for a server problem
+  EXPECT_EQ(ShowConnectProblemHelp(3), 0);
+  EXPECT_EQ(ShowConnectProblemHelp(4), 0);
+  EXPECT_EQ(ShowConnectProblemHelp(1), 1);
+  EXPECT_EQ(ShowConnectProblemHelp(5), 1);
+  EXPECT_EQ(ShowConnectProblemHelp(9), 0);
+  EXPECT_EQ(gConnectAttempt, 0);
+  gConnectHelpOff = 0;
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// Custom windows in the running program: /window kinds, switches and settings, the /aline family on text
+// buffers, lists and nick lists, /echo's choice of window; with WYST_SCREENSHOT naming a folder, a
+// picture of a custom window with a side list and coloured lines is saved there.
+#include "support/app_fixture.h"
+
+#include "core/colours.h"
+#include "core/core.h"
+#include "platform/gdi.h"
+#include "core/linelist.h"
+#include "core/print.h"
+#include "core/window.h"
+#include "platform/controls.h"
+#include "script/errors.h"
+#include "script/script.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CustomWindowTest : public WystAppTest {
+ protected:
+  void SetUp() override {
+    WystAppTest::SetUp();
+    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+  }
+
+  // Runs a script line in the status window; the error line it printed there ("" when none).
+  std::string Run(const std::string& line, HWND window = nullptr) {
+    gScriptError[0] = '\0';
+    std::string copy = line;
+    const size_t before = WindowRows(gStatusWnd).size();
+    RunCommandLine(window ? window : gStatusWnd, copy.c_str(), nullptr, LK_SCRIPT);
+    DrainMessages();
+    std::vector<std::string> rows = WindowRows(gStatusWnd);
+    for (size_t i = before; i < rows.size(); ++i)
+      if (rows[i].rfind("* /", 0) == 0) return rows[i];
+    return "";
+  }
+
+  // The texts of the logical lines of a window (continuation rows joined).
+  std::vector<std::string> Lines(const char* name) {
+    std::vector<std::string> lines;
+    WindowInfo* record = FindWindowByName(name);
+    if (record == nullptr) return lines;
+    int id = -1;
+    for (ListNode* row = record->rows; row != nullptr; row = row->next) {
+      if (row->aux1 != id) lines.emplace_back();
+      lines.back() += row->text;
+      id = row->aux1;
+    }
+    return lines;
+  }
+
+  std::vector<std::string> ListItems(HWND list) {
+    std::vector<std::string> items;
+    int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char text[1024] = {};
+      SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      items.emplace_back(text);
+    }
+    return items;
+  }
+
+  std::string LastStatusRow() {
+    std::vector<std::string> rows = WindowRows(gStatusWnd);
+    return rows.empty() ? "" : rows.back();
+  }
+};
+
+TEST_F(CustomWindowTest, WindowWordsAndErrors) {
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"window", "* /window: insufficient parameters"},
+      {"window -l12e", "* /window: insufficient parameters"},
+      {"window @", "* /window: invalid parameters"},
+      {"window @MDI", "* /window: invalid parameters"},
+      {"window name", "* /window: invalid parameters"},
+      {"window -c @nothing", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.error) << c.line;
+  EXPECT_EQ(FindWindowByName("@nothing"), nullptr);
+}
+
+TEST_F(CustomWindowTest, KindsFromSwitches) {
+  ASSERT_EQ(Run("window -l12e -t5,3,0,9 @side /say Courier New 10"), "");
+  WindowInfo* side = FindWindowByName("@side");
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(side->type, WT_CUSTOM);
+  EXPECT_EQ(side->subType, WST_CUSTOM_SIDELIST);
+  EXPECT_EQ(side->listWidthChars, 12);
+  EXPECT_NE(side->listWnd, nullptr);
+  EXPECT_NE(side->inputWnd, nullptr);
+  EXPECT_NE(side->scrollWnd, nullptr);
+  EXPECT_EQ(side->tabStops[0], 5);
+  EXPECT_EQ(side->tabStops[1], 6);
+  EXPECT_EQ(side->tabStops[2], 0);
+  EXPECT_EQ(side->fontFace, "Courier New");
+  EXPECT_EQ(side->fontSize, 10);
+  EXPECT_EQ(side->inputCommand, "/say ");
+  char input[64] = {};
+  GetWindowText(side->inputWnd, input, sizeof input);
+  EXPECT_STREQ(input, "/say ");
+
+  ASSERT_EQ(Run("window -pl @listonly Arial"), "");
+  WindowInfo* list = FindWindowByName("@listonly");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->subType, WST_CUSTOM_LIST);
+  EXPECT_EQ(list->bgCache, nullptr);
+  EXPECT_EQ(list->fontFace, "Arial");
+  EXPECT_EQ(list->fontSize, 12);
+
+  ASSERT_EQ(Run("window -p @pic"), "");
+  WindowInfo* picture = FindWindowByName("@pic");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NE(picture->bgCache, nullptr);
+  EXPECT_EQ(Run("aline @pic text"), "* /aline: invalid window");
+
+  // A popup word and a new command on the existing window.
+  ASSERT_EQ(Run("window @side /me @menu"), "");
+  EXPECT_EQ(side->inputCommand, "/me ");
+  EXPECT_EQ(side->popupName, "@menu");
+  ASSERT_EQ(Run("window -c @side"), "");
+  RunLoopUntil([] { return FindWindowByName("@side") == nullptr; }, 3000, "the closed window");
+}
+
+TEST_F(CustomWindowTest, ExistingWindowMovesAndHides) {
+  ASSERT_EQ(Run("window @move 10 20 300 200"), "");
+  WindowInfo* record = FindWindowByName("@move");
+  ASSERT_NE(record, nullptr);
+  ShowWindow(record->hwnd, SW_RESTORE);
+  RECT before;
+  GetNormalRect(record->hwnd, &before);
+  ASSERT_EQ(Run("window @move 40 50"), "");
+  RECT after;
+  GetNormalRect(record->hwnd, &after);
+  EXPECT_EQ(after.left, 40);
+  EXPECT_EQ(after.top, 50);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  ASSERT_EQ(Run("window -h @move"), "");
+  EXPECT_EQ(record->inSwitchbar, 0);
+  EXPECT_FALSE(IsWindowVisible(record->hwnd) && !IsIconic(record->hwnd));
+}
+
+TEST_F(CustomWindowTest, BufferLinesAreLogicalLines) {
+  ASSERT_EQ(Run("window @buf"), "");
+  for (int i = 1; i <= 10; ++i) ASSERT_EQ(Run("aline @buf line " + std::to_string(i)), "");
+  EXPECT_EQ(Lines("@buf").size(), 10u);
+  // A bare number is the colour; c-1 the default.
+  ASSERT_EQ(Run("aline 4 @buf coloured"), "");
+  WindowInfo* record = FindWindowByName("@buf");
+  EXPECT_EQ(record->rows->prev->value, 4);
+  ASSERT_EQ(Run("aline -c-1 @buf plain"), "");
+  EXPECT_EQ(record->rows->prev->value, gColourNormal);
+  ASSERT_EQ(Run("dline @buf 11-"), "");
+  EXPECT_EQ(Lines("@buf").size(), 10u);
+  ASSERT_EQ(Run("iline @buf 50 appended"), "");
+  EXPECT_EQ(Lines("@buf").back(), "appended");
+  ASSERT_EQ(Run("iline @buf 2 second"), "");
+  EXPECT_EQ(Lines("@buf")[1], "second");
+  ASSERT_EQ(Run("rline 3 @buf 3 replaced"), "");
+  EXPECT_EQ(Lines("@buf")[2], "replaced");
+  EXPECT_EQ(record->rows->next->next->value, 3);
+  ASSERT_EQ(Run("rline @buf 99 nothing"), "");
+  ASSERT_EQ(Run("cline 7 @buf 1"), "");
+  EXPECT_EQ(record->rows->value, 7);
+  ASSERT_EQ(Run("dline @buf 0"), "");
+  ASSERT_EQ(Run("dline @buf 2-3"), "");
+  std::vector<std::string> lines = Lines("@buf");
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "line 1");
+  EXPECT_EQ(lines[1], "line 3");
+  ASSERT_EQ(Run("dline @buf 1-30000"), "");
+  EXPECT_TRUE(Lines("@buf").empty());
+  EXPECT_EQ(record->rowCount, 0);
+
+  // A wrapping line stays one line for the family.
+  ASSERT_EQ(Run("window @wrap 0 0 200 150"), "");
+  ASSERT_EQ(Run("aline -p @wrap " + std::string(40, 'a') + " " + std::string(40, 'b') + " " + std::string(40, 'c')), "");
+  ASSERT_EQ(Run("aline @wrap after"), "");
+  RunLoopFor(100);
+  WindowInfo* wrapped = FindWindowByName("@wrap");
+  UpdateWindow(wrapped->hwnd);
+  EXPECT_GT(wrapped->rowCount, 2);
+  ASSERT_EQ(Run("dline @wrap 1"), "");
+  ASSERT_EQ(Lines("@wrap").size(), 1u);
+  EXPECT_EQ(Lines("@wrap")[0], "after");
+}
+
+TEST_F(CustomWindowTest, ListLinesSelectAndColour) {
+  ASSERT_EQ(Run("window -l @list"), "");
+  WindowInfo* record = FindWindowByName("@list");
+  ASSERT_NE(record, nullptr);
+  for (const char* item : {"one", "two", "three"}) ASSERT_EQ(Run(std::string("aline @list ") + item), "");
+  EXPECT_EQ(SendMessage(record->listWnd, LB_GETITEMDATA, 0, 0), gColourListboxText);
+  ASSERT_EQ(Run("aline -sc5 @list four"), "");
+  EXPECT_EQ(SendMessage(record->listWnd, LB_GETITEMDATA, 3, 0), 5);
+  EXPECT_GT(SendMessage(record->listWnd, LB_GETSEL, 3, 0), 0);
+  ASSERT_EQ(Run("iline @list 1 zero"), "");
+  ASSERT_EQ(Run("rline @list 3 TWO"), "");
+  EXPECT_EQ(ListItems(record->listWnd), (std::vector<std::string>{"zero", "one", "TWO", "three", "four"}));
+  EXPECT_EQ(Run("iline @list 0 bad"), "* /iline: invalid parameters");
+  ASSERT_EQ(Run("sline -a @list 1"), "");
+  ASSERT_EQ(Run("sline @list 99"), "");  // beyond the end: the last line
+  EXPECT_GT(SendMessage(record->listWnd, LB_GETSEL, 4, 0), 0);
+  EXPECT_EQ(SendMessage(record->listWnd, LB_GETSEL, 0, 0), 0);
+  ASSERT_EQ(Run("sline -r @list"), "");
+  EXPECT_EQ(SendMessage(record->listWnd, LB_GETSELCOUNT, 0, 0), 0);
+  ASSERT_EQ(Run("cline 9 @list 2"), "");
+  EXPECT_EQ(SendMessage(record->listWnd, LB_GETITEMDATA, 1, 0), 9);
+  ASSERT_EQ(Run("dline @list 2-"), "");
+  EXPECT_EQ(ListItems(record->listWnd), (std::vector<std::string>{"zero"}));
+}
+
+TEST_F(CustomWindowTest, ChannelNickListOnly) {
+  HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(Run("aline #wyst text"), "* /aline: invalid parameters");
+  EXPECT_EQ(Run("aline @missing text"), "* /aline: invalid window");
+  EXPECT_EQ(Run("sline #wyst nobody"), "");
+}
+
+TEST_F(CustomWindowTest, EchoChoosesItsWindow) {
+  ASSERT_EQ(Run("window -l @list"), "");
+  ASSERT_EQ(Run("window @text"), "");
+  struct Case {
+    const char* line;
+    const char* window;
+    const char* text;
+    int colour;
+  } cases[] = {
+      {"echo 20 @text twenty", "@text", "twenty", 4},
+      {"echo -3 @text minus", "@text", "minus", 0},
+      {"echo @text -x word", "@text", "-x word", -1},
+      {"echo @list to status", "Status Window", "to status", -1},
+      {"echo @nowhere here", "Status Window", "@nowhere here", -1},
+      {"echo -d nothing", nullptr, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(c.line), "") << c.line;
+    if (c.window == nullptr) continue;
+    WindowInfo* record = FindWindowByName(c.window);
+    ASSERT_NE(record, nullptr) << c.window;
+    ASSERT_NE(record->rows, nullptr) << c.line;
+    EXPECT_EQ(std::string(record->rows->prev->text), c.text) << c.line;
+    EXPECT_EQ(record->rows->prev->value, c.colour < 0 ? gColourNormal : c.colour) << c.line;
+  }
+  EXPECT_EQ(Run("echo 4"), "* /echo: insufficient parameters");
+  EXPECT_EQ(Run("echo"), "");
+  ASSERT_EQ(Run("echo -i99 @text indented"), "");
+  EXPECT_EQ(FindWindowByName("@text")->rows->prev->aux3, kMaxIndent);
+}
+
+TEST_F(CustomWindowTest, EditboxFillsAndSubmits) {
+  ASSERT_EQ(Run("window -e @in"), "");
+  WindowInfo* record = FindWindowByName("@in");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(Run("editbox -p @in hello"), "");
+  char text[128] = {};
+  GetWindowText(record->inputWnd, text, sizeof text);
+  EXPECT_STREQ(text, "hello ");
+  EXPECT_EQ(Run("editbox =nobody text"), "* /editbox: no such nick");
+  EXPECT_EQ(Run("editbox = text"), "* /editbox: invalid parameters");
+  // n presses Enter in the input line once the command is done: the line runs as typed.
+  ASSERT_EQ(Run("editbox -n @in /echo @in submitted"), "");
+  ASSERT_TRUE(RunLoopUntil([this] { return !Lines("@in").empty() && Lines("@in").back() == "submitted"; }, 3000,
+                           "the submitted line"));
+  ASSERT_EQ(Run("window @noinput"), "");
+  EXPECT_EQ(Run("editbox @noinput text"), "* /editbox: invalid window");
+}
+
+TEST_F(CustomWindowTest, FlashOnlyWhileInactive) {
+  HWND active = gAppActive;
+  gAppActive = nullptr;
+  ASSERT_EQ(Run("flash -w new mail"), "");
+  ASSERT_NE(gFlashPending, nullptr);
+  EXPECT_STREQ(gFlashPending->text, "Wyst new mail");
+  EXPECT_EQ(gFlashPending->value, 2);
+  ASSERT_EQ(Run("flash -b other"), "");
+  ASSERT_NE(gFlashPending, nullptr);
+  EXPECT_STREQ(gFlashPending->text, "Wyst other");
+  EXPECT_EQ(gFlashPending->value, 1);
+  gAppActive = gMainWnd;
+  ASSERT_EQ(Run("flash again"), "");
+  EXPECT_EQ(gFlashPending, nullptr);
+  gAppActive = active;
+}
+
+TEST_F(CustomWindowTest, PictureOfSideListWindow) {
+  ASSERT_EQ(Run("window -l14 @colours 10 10 460 260"), "");
+  WindowInfo* record = FindWindowByName("@colours");
+  ASSERT_NE(record, nullptr);
+  for (int colour = 2; colour <= 7; ++colour)
+    ASSERT_EQ(Run("aline " + std::to_string(colour) + " @colours line in colour " + std::to_string(colour)), "");
+  ASSERT_EQ(Run("aline @colours \x02" "bold\x02 \x03" "4red\x03 \x16reverse\x16 \x1funder\x1f"), "");
+  for (const char* nick : {"alice", "\x03" "4bob", "\x02" "carol", "dave"})
+    ASSERT_EQ(Run(std::string("aline -l @colours ") + nick), "");
+  ASSERT_EQ(Run("cline -l 12 @colours 4"), "");
+  ASSERT_EQ(Run("sline -l @colours 1"), "");
+  EXPECT_EQ(ListItems(record->listWnd).size(), 4u);
+  RunLoopFor(200);
+  const char* folder = std::getenv("WYST_SCREENSHOT");
+  if (folder != nullptr) {
+    EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/customwin.png"));
+  }
+}
+
+}  // namespace
