@@ -14,11 +14,3 @@
 void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("RequestDccServerGet", file); }
 
 
-// stand-in until the real one lands
-ListNode* gAddressBookWhois = nullptr;
-// stand-in until the real one lands
-int gAddressBookWhoisPage = 0;
-// stand-in until the real one lands
-int gAddressBookStartPage = 0;
-// stand-in until the real one lands
-void ReadAddressBook(const char* nick) { NoteFakeCall("ReadAddressBook", nick); }

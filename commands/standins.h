@@ -19,9 +19,3 @@ void RequestDccServerGet(DccChatSession* session, const char* file);
 // Help files named after command words; 1 when one was opened.
 int OpenCommandHelpFile(const char* word, const char* firstArgument);
 
-// Address book.
-extern ListNode* gAddressBookWhois;  // the collected entry; first node the nick
-extern int gAddressBookWhoisPage;    // 157 while a WHOIS answer is awaited by the address book
-extern int gAddressBookStartPage;    // 0 Addresses, 1 Who is?
-// Reads one nick's stored entry into gAddressBookWhois.
-void ReadAddressBook(const char* nick);

@@ -155,12 +155,6 @@ std::string MaskSecrets(const char* line);
 
 // stand-in until the real one lands: the path of a sound file in the sound folders, empty when none.
 std::string FindSoundFile(const char* name);
-// stand-in until the real one lands: 1 while the address book's who-is lookup waits for that nick.
-int IsAddressBookWhois(const char* nick);
-// stand-in until the real one lands: adds one answer of a who-is lookup to the address book.
-void AddAddressBookWhois(const char* text, int kind);
-// stand-in until the real one lands: the end of the address book's who-is lookup.
-void EndAddressBookWhois();
 // The channels folder dialog's controls that need a connection (ui/chanfolder.cpp).
 void EnableChannelsFolderOnline(int on);
 // The channel listing filters of the channels list (ui/chanlist.cpp): splits them into words, and tells

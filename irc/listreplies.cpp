@@ -219,7 +219,7 @@ int OnNoSuchNickReply(int number) {
     UpdateNotifyPresence(nick, 0);
     StopPlayTo(nick);
     if (IsAddressBookWhois(nick)) {
-      EndAddressBookWhois();
+      NoSuchAddressBookWhois();
       if (gAddressBookDlg) return -1;
       gLineSeparatorAfter = 1;
     }

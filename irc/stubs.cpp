@@ -14,12 +14,6 @@ std::string FindSoundFile(const char* name) {
   NoteFakeCall("FindSoundFile", name);
   return std::string();
 }
-int IsAddressBookWhois(const char*) { return 0; }
-// stand-in until the real one lands
-void AddAddressBookWhois(const char* text, int) { NoteFakeCall("AddAddressBookWhois", text); }
-// stand-in until the real one lands
-void EndAddressBookWhois() { NoteFakeCall("EndAddressBookWhois"); }
-// stand-in until the real one lands
 // stand-in until the real one lands
 // stand-in until the real one lands
 // stand-in until the real one lands

@@ -639,7 +639,77 @@ static constexpr DialogItemTemplate kOptionsItems[] = {
 const DialogTemplate kOptionsDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 330, 252, "Wyst Options",
                                        nullptr, 0, kOptionsItems, static_cast<int>(sizeof kOptionsItems / sizeof kOptionsItems[0])};
 
+// The address book (52): the Addresses page; the Who is? fields stay hidden until the tab strip shows
+// their page.
+static constexpr DialogItemTemplate kAddressBookItems[] = {
+    {"static", -1, "Nickname:", SS_LEFT, 10, 10, 40, 9, 0},
+    {"static", IDC_ABOOK_MARKER, "", SS_LEFT, 52, 10, 8, 8, 0},
+    {"combobox", IDC_ABOOK_NICK, "", CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 10, 20, 110, 80, 0},
+    {"button", IDC_ABOOK_ADD, "&Add", BS_PUSHBUTTON | WS_TABSTOP, 126, 20, 40, 13, 0},
+    {"button", IDC_ABOOK_DELETE, "Delete", BS_PUSHBUTTON | WS_TABSTOP, 170, 20, 40, 13, 0},
+    {"static", -1, "Name:", SS_LEFT, 10, 40, 40, 9, 0},
+    {"edit", IDC_ABOOK_NAME, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 38, 158, 12, 0},
+    {"static", -1, "Email:", SS_LEFT, 10, 56, 40, 9, 0},
+    {"edit", IDC_ABOOK_EMAIL, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 54, 114, 12, 0},
+    {"button", IDC_ABOOK_SEND_MAIL, "Email", BS_PUSHBUTTON | WS_TABSTOP, 170, 54, 40, 12, 0},
+    {"static", -1, "Website:", SS_LEFT, 10, 72, 40, 9, 0},
+    {"edit", IDC_ABOOK_WEBSITE, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 70, 114, 12, 0},
+    {"button", IDC_ABOOK_VISIT, "Visit", BS_PUSHBUTTON | WS_TABSTOP, 170, 70, 40, 12, 0},
+    {"static", -1, "Address:", SS_LEFT, 10, 88, 40, 9, 0},
+    {"edit", IDC_ABOOK_ADDRESS, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 86, 114, 12, 0},
+    {"button", IDC_ABOOK_CHAT, "Chat", BS_PUSHBUTTON | WS_TABSTOP, 170, 86, 40, 12, 0},
+    {"edit", IDC_ABOOK_NOTES, "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_BORDER | WS_VSCROLL | WS_TABSTOP,
+     10, 104, 200, 50, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 64, 162, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 114, 162, 46, 14, 0},
+    {"button", IDC_DIALOG_HELP, "Help", BS_PUSHBUTTON | WS_TABSTOP, 164, 162, 46, 14, 0},
+};
+
+const DialogTemplate kAddressBookDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    220,
+    183,
+    "Address Book",
+    nullptr,
+    0,
+    kAddressBookItems,
+    static_cast<int>(sizeof kAddressBookItems / sizeof kAddressBookItems[0])};
+
+// The URL list's match text (88) and entry (89) dialogs.
+static constexpr DialogItemTemplate kUrlMatchItems[] = {
+    {"static", -1, "&Match text:", SS_LEFT, 7, 9, 44, 9, 0},
+    {"edit", IDC_URL_MATCH_TEXT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 7, 130, 12, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 26, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 137, 26, 46, 14, 0},
+};
+
+const DialogTemplate kUrlMatchDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 190, 47, "Wyst Match URL", nullptr, 0,
+    kUrlMatchItems, static_cast<int>(sizeof kUrlMatchItems / sizeof kUrlMatchItems[0])};
+
+static constexpr DialogItemTemplate kUrlEntryItems[] = {
+    {"static", -1, "&Description:", SS_LEFT, 7, 9, 44, 9, 0},
+    {"edit", IDC_URL_DESCRIPTION, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 7, 170, 12, 0},
+    {"static", -1, "&Address:", SS_LEFT, 7, 25, 44, 9, 0},
+    {"edit", IDC_URL_ADDRESS, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 23, 170, 12, 0},
+    {"static", -1, "&Marker:", SS_LEFT, 7, 41, 44, 9, 0},
+    {"edit", IDC_URL_MARKER, "", WS_BORDER | WS_TABSTOP, 53, 39, 16, 12, 0},
+    {"button", IDC_URL_GET_ACTIVE, "&Get Active URL", BS_PUSHBUTTON | WS_TABSTOP, 7, 58, 64, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 126, 58, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 177, 58, 46, 14, 0},
+};
+
+const DialogTemplate kUrlEntryDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 230, 79, "Wyst Add URL", nullptr, 0,
+    kUrlEntryItems, static_cast<int>(sizeof kUrlEntryItems / sizeof kUrlEntryItems[0])};
+
 void RegisterDialogs() {
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_ADDRESS_BOOK_DIALOG), &kAddressBookDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_URL_MATCH), &kUrlMatchDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_URL_ENTRY), &kUrlEntryDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);

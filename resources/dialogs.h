@@ -21,6 +21,34 @@ constexpr int IDC_DIALOG_HELP = 701;
 extern const DialogTemplate kColoursDialog;
 extern const DialogTemplate kColourIndexDialog;
 
+// The address book.
+constexpr int IDD_ADDRESS_BOOK_DIALOG = 52;
+constexpr int IDC_ABOOK_MARKER = 120;
+constexpr int IDC_ABOOK_NICK = 121;
+constexpr int IDC_ABOOK_ADD = 122;
+constexpr int IDC_ABOOK_DELETE = 123;
+constexpr int IDC_ABOOK_NAME = 125;
+constexpr int IDC_ABOOK_EMAIL = 127;
+constexpr int IDC_ABOOK_SEND_MAIL = 128;
+constexpr int IDC_ABOOK_WEBSITE = 130;
+constexpr int IDC_ABOOK_VISIT = 131;
+constexpr int IDC_ABOOK_ADDRESS = 133;
+constexpr int IDC_ABOOK_CHAT = 134;
+constexpr int IDC_ABOOK_NOTES = 137;
+
+extern const DialogTemplate kAddressBookDialog;
+
+// The URL list's match text and entry dialogs.
+constexpr int IDD_URL_MATCH = 88;
+constexpr int IDD_URL_ENTRY = 89;
+constexpr int IDC_URL_MATCH_TEXT = 180;
+constexpr int IDC_URL_ADDRESS = 269;
+constexpr int IDC_URL_DESCRIPTION = 270;
+constexpr int IDC_URL_GET_ACTIVE = 271;
+constexpr int IDC_URL_MARKER = 272;
+
+extern const DialogTemplate kUrlMatchDialog;
+extern const DialogTemplate kUrlEntryDialog;
 // The channels folder.
 constexpr int IDD_CHANNELS_FOLDER_DIALOG = 32;
 constexpr int IDC_FOLDER_NAMES = 262;

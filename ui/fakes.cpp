@@ -11,9 +11,7 @@ HWND gSetupDlg = nullptr;
 int gSetupPage = 0;
 HWND gOptionsDlg = nullptr;
 HWND gChannelsFolderDlg = nullptr;
-HWND gAddressBookDlg = nullptr;
 HWND gOnlineTimerDlg = nullptr;
-ListNode* gUrlList = nullptr;
 ListNode* gBanListRows = nullptr;
 ListNode* gChannelFiles = nullptr;
 
@@ -22,13 +20,6 @@ ListNode* gChannelFiles = nullptr;
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-void SaveUrlList(int) { NoteFakeCall("SaveUrlList"); }
-void OpenUrlWindow() { NoteFakeCall("OpenUrlWindow"); }
-void CatchUrls(const char*, int) {}
-void FindMailProgram() {}
-void MigrateUserCentral() {}
 // stand-in until the real one lands
 void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }
 // stand-in until the real one lands

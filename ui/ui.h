@@ -21,7 +21,7 @@ enum DialogResource : int {
   IDD_SCRIPT_EDITOR = 34,
   IDD_FINGER = 35,
   IDD_ONLINE_TIMER = 36,
-  IDD_ADDRESS_BOOK = 37,
+  IDD_ADDRESS_BOOK = 52,
   IDD_DESKTOP_WINDOWS = 38,
   IDD_COLOURS = 58,
   IDD_DCC_OPTIONS = 40,
@@ -155,9 +155,8 @@ INT_PTR DesktopWindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 // Settings and lists.
 void SaveIdentitySettings(int flags);  // 0 deletes the section first and writes all
-void SaveUrlList(int dropUnmarked);
+void SaveUrlList(int dropUnmarked);  // with the flag, entries still marked "?" are dropped
 void OpenUrlWindow();
-void CatchUrls(const char* text, int userMessage);
 int CheckIdentUserId(char* text);  // 1 valid, 0 invalid
 void ShowLocalHostInSetup();       // the local host and address into the open setup dialog
 void LoadDccNicks();
@@ -206,9 +205,103 @@ INT_PTR ChannelCentralDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 INT_PTR ListLockDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Greys out and cuts off the hide options while they are locked, and shows them again when not.
 void UpdateListLockButton(HWND dialog);
-void FindMailProgram();
 void MigrateUserCentral();
 
 // Freed or closed at shut-down: the message window's nick history, the channels-list file of a listing.
 void FreeMessageWindowNicks();
 void CloseChannelsListFile();
+
+// URL catcher and URL list: entries "marker:description" + "URL:" + address in gUrlList.
+// Scans a line for web and FTP addresses (and e-mail addresses in a user's message that mentions mail)
+// and adds the new ones to the list. Without firstUrl: 1 when any address was found. With it: the first
+// address found (lower case) is copied there and the result is 1 for a web address, 2 for e-mail.
+int CatchUrls(const char* line, std::string* firstUrl = nullptr);
+int AddUrl(const char* address);  // 0 when out of memory (reported)
+// The entry whose address (from "URL:" itself with fromTag) equals text, also without its "scheme://".
+ListNode* FindUrl(const char* text, int fromTag);
+// Where a row goes in the URL window's list box; -1 for the end or without the window.
+int FindUrlInsertPos(const char* row);
+std::string UrlRow(const char* entry);  // " " + marker + tab + description + tab + "URL:" + address
+int FillUrlWindow(const char* match);
+void SetUrlWindowTitle();
+
+// Browser and mail program. Only http, https, ftp and mailto addresses are opened ("www." and "ftp."
+// get their scheme); the program gets the address as one argument, never through a shell.
+constexpr int kOptionsUrlPage = 7;
+std::string BrowserAddress(const char* address);  // empty when refused
+void FindBrowser();                               // gBrowser kept only while it names an existing file
+void FindMailProgram(std::string& path);
+int OpenUrl(const char* address);
+int SendMail(const char* address);
+
+// Address book file: one section "[nick]" per entry with the keys name, email, website, ipaddr, picture
+// and note1, note2, ...
+enum AddressBookField : int {
+  ABF_NICK = 0,
+  ABF_NAME = 1,
+  ABF_EMAIL = 2,
+  ABF_WEBSITE = 3,
+  ABF_IPADDR = 4,
+  ABF_NOTE = 5,     // one node per note line
+  ABF_PICTURE = 6,  // absolute; only when the file exists
+};
+// Kinds of the nodes of a who-is answer held by the address book (its first node the nick).
+enum WhoisInfoKind : int {
+  WIK_NAME = 1,
+  WIK_ADDRESS = 2,  // user@host
+  WIK_CHANNELS = 4,
+  WIK_IDLE = 5,
+  WIK_AWAY = 6,
+  WIK_SERVER = 7,
+  WIK_OPERATOR = 8,
+  WIK_STATUS = 9,
+};
+enum AddressBookPage : int { ABP_ADDRESSES = 0, ABP_WHOIS = 1, ABP_NOTIFY = 2, ABP_OPTIONS = 3 };
+// What is written for one entry; notes are lines separated by "\n" (a "\r" before it is dropped).
+struct AddressFields {
+  std::string nick, name, email, website, address, picture, notes;
+};
+// Mode 0: all nicks in file order; mode 1: the entry of nick (first node the nick, then one node per
+// field, value its AddressBookField), null when missing; mode 2: gFileBuf becomes the folder of the first
+// stored picture, or empty when that file is gone; null.
+ListNode* ReadAddressBook(const char* nick, int mode);
+std::string FindAddressField(ListNode* list, int field);  // the first node's text of that kind, or empty
+// Replaces the nick's section by a new one at the end of the file; 0 when the nick is empty or the file
+// cannot be written.
+int WriteAddressEntry(const AddressFields& entry);
+int RemoveAddressEntry(const char* nick);
+
+// The address book's who-is lookup and its Who is? page.
+extern ListNode* gAddressBookWhois;  // the entry or who-is answer the dialog holds; first node the nick
+extern int gAddressBookWhoisPage;    // the field awaiting an answer (157 for /uwho); 0 none; -1 no such nick
+extern int gAddressBookStartPage;    // an AddressBookPage
+int IsAddressBookWhois(const char* nick);  // a lookup for that nick is pending
+void AddAddressBookWhois(const char* text, int kind);
+void NoSuchAddressBookWhois();  // the server has no such nick: the lookup ends without opening the dialog
+// The end of the server's answer: fills the open dialog, or opens it on the Who is? page.
+void EndAddressBookWhois();
+void FillWhoisPage(HWND dialog, ListNode* list);
+std::string WhoisStatus(ListNode* list);  // "Normal user", the operator text, or it with the detail
+
+// The address book dialog's Addresses page.
+extern int gAddressBookSelection;  // the nick box's selection when the dialog closed; -1 the first
+extern int gAddressChanged;        // an address field was edited since the entry was loaded or saved
+void ClearAddressFields(HWND dialog);
+void ShowAddressEntry(HWND dialog, ListNode* entry);
+int LoadAddressForNick(HWND dialog, const char* nick);  // 0 when the nick has no entry
+void LoadSelectedAddress(HWND dialog);
+void MatchTypedAddressNick(HWND dialog);
+void UpdateAddressButton(HWND dialog);  // "Upd&ate" for a listed nick, else "&Add"
+int SaveAddressEntry(HWND dialog, int fromWhois);  // 1 saved; 0 refused or failed (with a beep)
+void DeleteAddressEntry(HWND dialog);
+
+// The URL list's dialogs. The caller fills the entry buffers before the entry dialog and reads them
+// after it; the marker "????" edits only the marker of several entries.
+constexpr int kUrlEditTextSize = 256;
+constexpr int kUrlEditMarkerSize = 5;
+extern char gUrlEditDescription[kUrlEditTextSize];
+extern char gUrlEditAddress[kUrlEditTextSize];
+extern char gUrlEditMarker[kUrlEditMarkerSize];
+extern std::string gUrlMatchText;  // what OK of the match dialog leaves
+INT_PTR UrlMatchDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR UrlEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
