@@ -5,8 +5,6 @@
 
 int gChannelCentralCountdown = 0;
 int gCodeEditDialogs = 0;
-HWND gScriptEditorDlg = nullptr;
-int gScriptEditorPage = SEP_ALIASES;
 HWND gSetupDlg = nullptr;
 int gSetupPage = 0;
 HWND gOptionsDlg = nullptr;
@@ -31,6 +29,8 @@ int RunFileDialog(HWND, int, const char* title, int) {
   return 0;
 }
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR GotoLineDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+INT_PTR UserLevelDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 void SetDialogTab(HWND, int) {}
 void ShowChannelCentral() { NoteFakeCall("ShowChannelCentral"); }
 void ShowConnectProblemHelp(int) { NoteFakeCall("ShowConnectProblemHelp"); }
@@ -38,7 +38,6 @@ INT_PTR SetupDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR OptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ChannelsFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR ListChannelsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR OnlineTimerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR AddressBookDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

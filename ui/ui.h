@@ -14,7 +14,7 @@ enum DialogResource : int {
   IDD_OPTIONS = 31,
   IDD_CHANNELS_FOLDER = 32,
   IDD_LIST_CHANNELS = 33,
-  IDD_SCRIPT_EDITOR = 34,
+  IDD_SCRIPT_EDITOR = 80,
   IDD_FINGER = 35,
   IDD_ONLINE_TIMER = 36,
   IDD_ADDRESS_BOOK = 37,
@@ -23,6 +23,8 @@ enum DialogResource : int {
   IDD_DCC_OPTIONS = 40,
   IDD_INPUT = 41,
   IDD_FIND_TEXT = 66,
+  IDD_GOTO_LINE = 69,
+  IDD_USER_LEVEL = 71,
 };
 
 // Modes of RunFileDialog.
@@ -113,6 +115,9 @@ void SetDialogTab(HWND dialog, int page);
 void ShowChannelCentral();
 void ShowConnectProblemHelp(int code);
 INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR GotoLineDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // the line number, 0 cancelled
+INT_PTR UserLevelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // the level, 0 cancelled
+void FindInEditor(HWND editor);  // F3 in the script editor
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR ChannelsFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
