@@ -2,11 +2,13 @@
 // stored back on OK and dropped on Cancel, find and replace, and the order dialog.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/core.h"
 #include "core/window.h"
 #include "core/linelist.h"
@@ -281,10 +283,60 @@ TEST_F(ScriptEditor, AliasJumpMenuGroupsNamesByLetter) {
       GetMenuString(jump, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
       labels.emplace_back(label);
     }
-    SaveWindowPng(dialog, (std::string(getenv("WYST_SCREENSHOT_DIR") ? getenv("WYST_SCREENSHOT_DIR") : "/tmp") + "/editor.png").c_str());
+    if (const char* folder = std::getenv("WYST_SCREENSHOT_DIR"); folder != nullptr)
+      SaveWindowPng(dialog, (std::string(folder) + "/editor.png").c_str());
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   }});
   EXPECT_EQ(labels, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST_F(ScriptEditor, VariablesSortDropsEmptyLinesAndStoresTheSortedText) {
+  ScriptFile* variables = FindRemoteFileByType(SFT_VARIABLES);
+  ASSERT_NE(variables, nullptr);
+  std::string shown, button;
+  Run({[&](HWND dialog) {
+         SetText(dialog, "%b 2\r\n%A 1\r\n\r\n%c 3\r\n");
+         button = TextOf(dialog, IDC_EDITOR_BRACES);
+         SendMessage(dialog, WM_COMMAND, IDC_EDITOR_BRACES, 0);
+         shown = TextOf(dialog, IDC_EDITOR_TEXT);
+         PostMessage(dialog, WM_COMMAND, IDOK, 0);
+       }},
+      SEP_VARIABLES);
+  EXPECT_EQ(button, "az");
+  EXPECT_EQ(shown, "%A 1\r\n%b 2\r\n%c 3\r\n");
+  EXPECT_EQ(LinesOf(variables), (std::vector<std::string>{"%A 1", "%b 2", "%c 3"}));
+}
+
+TEST_F(ScriptEditor, CancelPutsTheListenSwitchesBackAndKeepsTheDefaultLevel) {
+  gEventsOn = 1;
+  Run({[&](HWND dialog) {
+         SendMessage(dialog, WM_COMMAND, 1065, 0);
+         EXPECT_EQ(gEventsOn, 0);
+         PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+       }},
+      SEP_REMOTE);
+  EXPECT_EQ(gEventsOn, 1);
+}
+
+TEST_F(ScriptEditor, RemotePageWithNoScriptLoadedCreatesAnEmptyScript) {
+  for (ScriptFile* file = gRemoteFiles; file != nullptr;) {
+    ScriptFile* next = file->next;
+    if (file->type == SFT_SCRIPT) UnloadRemoteFile(file);
+    file = next;
+  }
+  ASSERT_EQ(FindRemoteFileByType(SFT_SCRIPT), nullptr);
+  std::string editing, name;
+  Run({[&](HWND dialog) {
+         editing = TextOf(dialog, IDC_EDITOR_EDITING);
+         name = TextOf(dialog, IDC_EDITOR_FILENAME);
+         PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+       }},
+      SEP_REMOTE);
+  ScriptFile* script = FindRemoteFileByType(SFT_SCRIPT);
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(editing, "Editing: script.ini");
+  EXPECT_EQ(name, "Filename: " + script->path);
+  EXPECT_EQ(script->lines, nullptr);
 }
 
 }  // namespace
