@@ -10,6 +10,7 @@
 
 #include "commands/commands.h"
 #include "commands/remote.h"
+#include "commands/scriptcmds.h"
 #include "core/config.h"
 #include "core/input.h"
 #include "core/linelist.h"
@@ -320,6 +321,166 @@ std::string FreeName(const std::string& pattern, const char* stem, bool unnumber
 
 std::string DefaultPattern() { return gProgramDir + "*.ini"; }
 
+// ---- File dialogs ----
+
+std::string StartPattern(const ScriptFile* file) {
+  if (file == nullptr) return DefaultPattern();
+  std::string extension;
+  const std::string folder = PatternFolderAndExtension(file->path, &extension);
+  return folder + "*" + extension;
+}
+
+std::string LowerCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The path chosen in the file dialog, lower-cased; empty when it was cancelled.
+std::string ChooseFile(HWND dialog, int mode, const char* title, const std::string& start) {
+  std::snprintf(gFileBuf, sizeof gFileBuf, "%s", start.c_str());
+  gFileBuf2[0] = '\0';
+  if (RunFileDialog(dialog, mode, title, 30) <= 0 || gFileBuf2[0] == '\0') return {};
+  std::string path = gFileBuf;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return LowerCased(path + gFileBuf2);
+}
+
+bool InUse(HWND dialog, const std::string& path) {
+  const std::string text = "The file '" + path + "' is currently loaded and in use.";
+  MessageBox(dialog, text.c_str(), "Wyst Save File", MB_OK | MB_ICONERROR);
+  return true;
+}
+
+bool OverwriteDeclined(HWND dialog, const std::string& path) {
+  if (path.find(".ini") != std::string::npos || !FileExists(path)) return false;
+  const std::string text = "The file '" + path + "' already exists.\r\n\r\nOverwrite?";
+  return MessageBox(dialog, text.c_str(), "Wyst Save File", MB_YESNO | MB_ICONERROR) != IDYES;
+}
+
+void SaveDialogSettings() {
+  SaveTextAndFiles();
+  SaveDirectories();
+}
+
+void LoadAliases(HWND dialog) {
+  ScriptFile* edited = GetEditedAliasFile();
+  const std::string path = ChooseFile(dialog, FDM_OPEN, "Wyst Load Aliases", StartPattern(edited));
+  if (!path.empty()) {
+    if (edited != nullptr) edited->currentInEditor = 0;
+    if (ScriptFile* loaded = LoadAliasFile(path.c_str()); loaded != nullptr) loaded->currentInEditor = 1;
+    SaveAliasFileList(0);
+    FillEditorPage(dialog, SEP_ALIASES);
+    UpdateEditorViewMenu(dialog, SEP_ALIASES);
+  }
+  SaveDialogSettings();
+}
+
+void SaveAliasesAs(HWND dialog) {
+  ScriptFile* edited = GetEditedAliasFile();
+  if (edited == nullptr) return;
+  const std::string path = ChooseFile(dialog, FDM_SAVE, "Wyst Save Aliases", edited->path);
+  if (path.empty()) return;
+  ReadEditorPage(dialog, SEP_ALIASES);
+  ScriptFile* other = FindAliasFile(path.c_str());
+  if (other != nullptr && other != edited) {
+    InUse(dialog, path);
+    return;
+  }
+  if (OverwriteDeclined(dialog, path)) return;
+  SaveAliasFile(path.c_str(), edited);
+  SaveAliasFileList(0);
+  FillEditorPage(dialog, SEP_ALIASES);
+  SaveDialogSettings();
+}
+
+constexpr const char* kPopupLoadTitles[] = {"Wyst Load Status Popup", "Wyst Load Channel Popup", "Wyst Load Query/Chat Popup",
+                                            "Wyst Load Nickname List Popup", "Wyst Load Menu Bar Popup"};
+constexpr const char* kPopupSaveTitles[] = {"Wyst Save Status Popup", "Wyst Save Channel Popup", "Wyst Save Query/Chat Popup",
+                                            "Wyst Save Nickname List Popup", "Wyst Save Menu Bar Popup"};
+
+void LoadPopups(HWND dialog) {
+  ScriptFile* edited = GetEditedPopupFile();
+  if (edited == nullptr) return;
+  const int type = edited->type;
+  const char* title = type >= 0 && type <= PT_MENUBAR ? kPopupLoadTitles[type] : "Wyst Load Popup";
+  const std::string path = ChooseFile(dialog, FDM_OPEN, title, StartPattern(edited));
+  if (!path.empty()) {
+    edited->currentInEditor = 0;
+    if (ScriptFile* loaded = LoadPopupFile(path.c_str(), type); loaded != nullptr) loaded->currentInEditor = 1;
+    SavePopupFileList(0);
+    FillEditorPage(dialog, SEP_POPUPS);
+  }
+  SaveDialogSettings();
+}
+
+void SavePopupsAs(HWND dialog) {
+  ScriptFile* edited = GetEditedPopupFile();
+  if (edited == nullptr) return;
+  const int type = edited->type;
+  const char* title = type >= 0 && type <= PT_MENUBAR ? kPopupSaveTitles[type] : "Wyst Save Popup";
+  const std::string path = ChooseFile(dialog, FDM_SAVE, title, edited->path);
+  if (path.empty()) return;
+  ReadEditorPage(dialog, SEP_POPUPS);
+  if (OverwriteDeclined(dialog, path)) return;
+  SavePopupFile(path.c_str(), type);
+  SetDlgItemText(dialog, IDC_EDITOR_FILENAME, ("Filename: " + path).c_str());
+  SaveDialogSettings();
+}
+
+std::string RemoteStartPattern() {
+  for (int type : {SFT_SCRIPT, SFT_USERS, SFT_VARIABLES})
+    if (ScriptFile* file = FindRemoteFileByType(type); file != nullptr) return StartPattern(file);
+  return DefaultPattern();
+}
+
+void LoadRemote(HWND dialog, int page, int type) {
+  static constexpr const char* kTitles[] = {"Wyst Load Users", "Wyst Load Variables", "Wyst Load Script"};
+  std::string start = RemoteStartPattern();
+  if (type != SFT_SCRIPT)
+    if (ScriptFile* loaded = FindRemoteFileByType(type); loaded != nullptr) start = loaded->path;
+  const std::string path = ChooseFile(dialog, FDM_OPEN, kTitles[type], start);
+  if (!path.empty()) {
+    if (ScriptFile* shown = GetEditedRemoteFile(); shown != nullptr) shown->currentInEditor = 0;
+    ScriptFile* loaded = nullptr;
+    if (ConvertOldRemoteIni(path.c_str(), &loaded) == 0 || loaded == nullptr) loaded = LoadRemoteFile(path.c_str(), type);
+    if (loaded != nullptr) {
+      for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) file->currentInEditor = 0;
+      loaded->currentInEditor = 1;
+    }
+    SaveRemoteFileList(0);
+    FillEditorPage(dialog, page);
+    if (type == SFT_SCRIPT) UpdateEditorViewMenu(dialog, gScriptEditorPage);
+  }
+  SaveDialogSettings();
+}
+
+void SaveRemoteAs(HWND dialog, int page) {
+  ScriptFile* shown = GetEditedRemoteFile();
+  if (shown == nullptr) return;
+  const char* title = shown->type == SFT_USERS ? "Wyst Save Users" : shown->type == SFT_VARIABLES ? "Wyst Save Variables" : "Wyst Save Script";
+  const std::string path = ChooseFile(dialog, FDM_SAVE, title, shown->path);
+  if (path.empty()) return;
+  ReadEditorPage(dialog, page);
+  if (path.find(".ini") == std::string::npos) {
+    for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next)
+      if (file != shown && LowerCased(file->path) == path) {
+        InUse(dialog, path);
+        return;
+      }
+    if (OverwriteDeclined(dialog, path)) return;
+  } else if (shown->type == SFT_SCRIPT) {
+    ScriptFile* other = FindRemoteFile(path.c_str(), SFT_SCRIPT);
+    if (other != nullptr && other != shown) {
+      InUse(dialog, path);
+      return;
+    }
+  }
+  SaveRemoteFile(path.c_str(), shown);
+  SaveRemoteFileList(0);
+  FillEditorPage(dialog, page);
+  SaveDialogSettings();
+}
+
 // ---- Commands ----
 
 void SharedCommand(HWND dialog, int page, int id, HFONT* font, int fontId, int exitId, int cancelId) {
@@ -375,6 +536,8 @@ void AliasCommand(HWND dialog, int id, HFONT* font) {
       UpdateEditorViewMenu(dialog, SEP_ALIASES);
       return;
     }
+    case 1025: LoadAliases(dialog); return;
+    case 1028: SaveAliasesAs(dialog); return;
     case 1026:
       if (edited == nullptr) return;
       if (ScriptFile* next = UnloadAliasFile(edited); next != nullptr && next != edited) {
@@ -410,6 +573,8 @@ void AliasCommand(HWND dialog, int id, HFONT* font) {
 void PopupCommand(HWND dialog, int id, HFONT* font) {
   ScriptFile* edited = GetEditedPopupFile();
   switch (id) {
+    case 1024: LoadPopups(dialog); return;
+    case 1026: SavePopupsAs(dialog); return;
     case 1025:
       ReadEditorPage(dialog, SEP_POPUPS);
       if (edited != nullptr) SavePopupFile(edited->path.c_str(), edited->type);
@@ -463,6 +628,10 @@ void RemoteCommand(HWND dialog, int page, int id, HFONT* font) {
   ScriptFile* shown = GetEditedRemoteFile();
   switch (id) {
     case 1024: NewRemoteScript(dialog, page, 1); return;
+    case 1025: LoadRemote(dialog, page, SFT_SCRIPT); return;
+    case 1026: LoadRemote(dialog, page, SFT_USERS); return;
+    case 1027: LoadRemote(dialog, page, SFT_VARIABLES); return;
+    case 1030: SaveRemoteAs(dialog, page); return;
     case 1028:
       if (shown == nullptr || shown->type != SFT_SCRIPT) return;
       if (ScriptFile* next = UnloadRemoteFile(shown); next != nullptr) next->currentInEditor = 1;
