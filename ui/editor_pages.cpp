@@ -752,7 +752,8 @@ void FillEditorPage(HWND dialog, int page) {
     std::string shown;
     if (indent) {
       const int after = CountBraceDepth(line->text, depth);
-      shown.assign(static_cast<size_t>(2 * (depth < after ? depth : after)), ' ');
+      const int level = depth < after ? depth : after;
+      if (level > 0) shown.assign(static_cast<size_t>(2 * level), ' ');  // an extra '}' takes the depth below 0
       depth = after;
     }
     shown += text;

@@ -290,6 +290,49 @@ TEST_F(ScriptEditor, AliasJumpMenuGroupsNamesByLetter) {
   EXPECT_EQ(labels, (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
+int gGotoAnswer = 0;
+int AnswerGotoLine(HWND, int, DLGPROC) { return gGotoAnswer; }
+
+TEST_F(ScriptEditor, GotoLineClampsToTheLastLineAndZeroDoesNothing) {
+  LoadAliases("one.txt", "a echo\nb echo\nc echo\n");
+  std::vector<DWORD> carets;
+  Run({[&](HWND dialog) {
+    gRunEditorDialog = AnswerGotoLine;
+    HWND edit = GetDlgItem(dialog, IDC_EDITOR_TEXT);
+    for (int answer : {2, 99, 0}) {
+      gGotoAnswer = answer;
+      SendMessage(dialog, WM_COMMAND, IDC_EDITOR_GOTO, 0);
+      DWORD start = 0;
+      SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+      carets.push_back(start);
+    }
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  }});
+  // Line 2 starts at 8; the control's last line is the empty one after the final line break (at 24).
+  EXPECT_EQ(carets, (std::vector<DWORD>{8, 24, 24}));
+}
+
+std::string gBoxText;
+int NoteBox(HWND, const char* text, const char* title, UINT) {
+  gBoxText = std::string(title) + "|" + text;
+  return IDOK;
+}
+
+TEST_F(ScriptEditor, BracketCheckReportsTheLineWhereTheDepthFallsBelowZero) {
+  LoadAliases("one.txt", "a {\necho\n}\n}\nb echo\n");
+  gBoxText.clear();
+  SetMessageBoxResponder(NoteBox);
+  DWORD caret = 0;
+  Run({[&](HWND dialog) {
+    SendMessage(dialog, WM_COMMAND, IDC_EDITOR_BRACES, 0);
+    SendDlgItemMessage(dialog, IDC_EDITOR_TEXT, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  }});
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(gBoxText, "Bracket Error!|There seems to be a bracket mis-match\rin the general area of line 4.");
+  EXPECT_EQ(caret, 16u);  // the start of line 4, after "a {", "  echo" and "}"
+}
+
 TEST_F(ScriptEditor, VariablesSortDropsEmptyLinesAndStoresTheSortedText) {
   ScriptFile* variables = FindRemoteFileByType(SFT_VARIABLES);
   ASSERT_NE(variables, nullptr);
