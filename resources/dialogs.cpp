@@ -91,6 +91,70 @@ const DialogTemplate kColourIndexDialog = {
 #undef SWATCH_ROWS
 #undef SWATCH
 
+// The script editor (80), its find dialog (65), replace prompt (78) and order dialog (75). The page
+// selector list box stays outside the visible area; the tab strip drives it.
+static constexpr DialogItemTemplate kScriptEditorItems[] = {
+    {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, -200, -200, 40, 40, 0},
+    {"static", 105, "Aliases", SS_CENTER | SS_NOTIFY, 4, 2, 40, 11, 0},
+    {"static", 106, "Popups", SS_CENTER | SS_NOTIFY, 44, 2, 40, 11, 0},
+    {"static", 107, "Remote", SS_CENTER | SS_NOTIFY, 84, 2, 40, 11, 0},
+    {"static", 108, "Users", SS_CENTER | SS_NOTIFY, 124, 2, 40, 11, 0},
+    {"static", 109, "Variables", SS_CENTER | SS_NOTIFY, 164, 2, 40, 11, 0},
+    {"button", 118, "", BS_GROUPBOX, 2, 13, 396, 222, 0},
+    {"static", 603, "Editing:", SS_LEFT | SS_NOPREFIX, 8, 20, 200, 9, 0},
+    {"button", 605, "Find Text", BS_PUSHBUTTON | WS_TABSTOP, 270, 17, 48, 13, 0},
+    {"button", 604, "Goto line", BS_PUSHBUTTON | WS_TABSTOP, 320, 17, 44, 13, 0},
+    {"button", 606, "{ }", BS_PUSHBUTTON | WS_TABSTOP, 366, 17, 26, 13, 0},
+    {"edit", 600, "", ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL | WS_VSCROLL |
+                          WS_HSCROLL | WS_BORDER | WS_TABSTOP, 4, 33, 392, 185, 0},
+    {"static", 601, "Filename:", SS_LEFT | SS_NOPREFIX, 8, 222, 250, 9, 0},
+    {"static", 602, "", SS_RIGHT | SS_NOPREFIX, 290, 222, 100, 9, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 130, 240, 45, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 180, 240, 45, 14, 0},
+    {"button", IDC_DIALOG_HELP, "Help", BS_PUSHBUTTON | WS_TABSTOP, 230, 240, 45, 14, 0},
+};
+
+const DialogTemplate kScriptEditorDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 0, 400, 258, "Script Editor", nullptr, 0,
+    kScriptEditorItems, static_cast<int>(sizeof kScriptEditorItems / sizeof kScriptEditorItems[0])};
+
+static constexpr DialogItemTemplate kFindItems[] = {
+    {"static", -1, "Find &text:", SS_LEFT, 7, 9, 50, 9, 0},
+    {"edit", 130, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 7, 120, 12, 0},
+    {"static", -1, "Replace &with:", SS_LEFT, 7, 25, 50, 9, 0},
+    {"edit", 131, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 23, 120, 12, 0},
+    {"button", 132, "&Prompt before replacing text", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 41, 150, 10, 0},
+    {"button", 133, "Find &Next", BS_DEFPUSHBUTTON | WS_TABSTOP, 188, 6, 50, 14, 0},
+    {"button", 134, "Replace &All", BS_PUSHBUTTON | WS_TABSTOP, 188, 23, 50, 14, 0},
+    {"button", IDOK, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 188, 40, 50, 14, 0},
+};
+
+const DialogTemplate kFindDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 245, 60, "Find Text",
+                                    nullptr, 0, kFindItems, static_cast<int>(sizeof kFindItems / sizeof kFindItems[0])};
+
+static constexpr DialogItemTemplate kReplacePromptItems[] = {
+    {"static", 196, "", SS_CENTER | SS_NOPREFIX, 7, 7, 186, 20, 0},
+    {"button", IDYES, "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 32, 42, 14, 0},
+    {"button", IDNO, "&No", BS_PUSHBUTTON | WS_TABSTOP, 54, 32, 42, 14, 0},
+    {"button", IDOK, "&All", BS_PUSHBUTTON | WS_TABSTOP, 101, 32, 42, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 148, 32, 45, 14, 0},
+};
+
+const DialogTemplate kReplacePromptDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 200, 53, "Replace", nullptr, 0, kReplacePromptItems,
+    static_cast<int>(sizeof kReplacePromptItems / sizeof kReplacePromptItems[0])};
+
+static constexpr DialogItemTemplate kOrderItems[] = {
+    {"static", -1, "Process in this order:", SS_LEFT, 7, 7, 120, 9, 0},
+    {"listbox", 131, "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 120, 90, 0},
+    {"button", 132, "&Up", BS_PUSHBUTTON | WS_TABSTOP, 134, 18, 40, 14, 0},
+    {"button", 133, "&Down", BS_PUSHBUTTON | WS_TABSTOP, 134, 36, 40, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 134, 94, 40, 14, 0},
+};
+
+const DialogTemplate kOrderDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 181, 115, "Order",
+                                     nullptr, 0, kOrderItems, static_cast<int>(sizeof kOrderItems / sizeof kOrderItems[0])};
+
 // The channels folder.
 static constexpr DialogItemTemplate kChannelsFolderItems[] = {
     {"static", -1, "Enter name of &channel to join:", SS_LEFT, 7, 7, 150, 9, 0},
@@ -713,6 +777,10 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_SCRIPT_EDITOR_DIALOG), &kScriptEditorDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_FIND_DIALOG), &kFindDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_REPLACE_PROMPT_DIALOG), &kReplacePromptDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_ORDER_DIALOG), &kOrderDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNELS_FOLDER_DIALOG), &kChannelsFolderDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNEL_CENTRAL_DIALOG), &kChannelCentralDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_LIST_CHANNELS_DIALOG), &kListChannelsDialog);

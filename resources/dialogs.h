@@ -21,6 +21,15 @@ constexpr int IDC_DIALOG_HELP = 701;
 extern const DialogTemplate kColoursDialog;
 extern const DialogTemplate kColourIndexDialog;
 
+constexpr int IDD_SCRIPT_EDITOR_DIALOG = 80;
+constexpr int IDD_FIND_DIALOG = 65;
+constexpr int IDD_REPLACE_PROMPT_DIALOG = 78;
+constexpr int IDD_ORDER_DIALOG = 75;
+extern const DialogTemplate kScriptEditorDialog;
+extern const DialogTemplate kFindDialog;
+extern const DialogTemplate kReplacePromptDialog;
+extern const DialogTemplate kOrderDialog;
+
 // The address book.
 constexpr int IDD_ADDRESS_BOOK_DIALOG = 52;
 constexpr int IDC_ABOOK_MARKER = 120;

@@ -5,8 +5,6 @@
 
 int gChannelCentralCountdown = 0;
 int gCodeEditDialogs = 0;
-HWND gScriptEditorDlg = nullptr;
-int gScriptEditorPage = SEP_ALIASES;
 HWND gSetupDlg = nullptr;
 int gSetupPage = 0;
 HWND gOptionsDlg = nullptr;
@@ -18,7 +16,6 @@ ListNode* gChannelFiles = nullptr;
 
 
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-INT_PTR ScriptEditorDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 // stand-in until the real one lands
 void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }

@@ -18,7 +18,7 @@ enum DialogResource : int {
   IDD_OPTIONS = 31,
   IDD_CHANNELS_FOLDER = 32,
   IDD_LIST_CHANNELS = 33,
-  IDD_SCRIPT_EDITOR = 34,
+  IDD_SCRIPT_EDITOR = 80,
   IDD_FINGER = 35,
   IDD_ONLINE_TIMER = 36,
   IDD_ADDRESS_BOOK = 52,
@@ -143,6 +143,7 @@ INT_PTR FserveWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR DccWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR AutoGetWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void FindInEditor(HWND editor);  // F3 in the script editor
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR ChannelsFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
