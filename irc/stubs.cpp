@@ -15,8 +15,6 @@ std::string FindSoundFile(const char* name) {
   return std::string();
 }
 // stand-in until the real one lands
-// stand-in until the real one lands
-// stand-in until the real one lands
 DccGetSession* NewDccGetSession() {
   DccGetSession* session = new DccGetSession;
   DccGetSession** link = &gDccGets;
