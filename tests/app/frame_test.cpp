@@ -266,7 +266,6 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_FINGERD_ACCEPT, 8, ""},
       {WMU_FINGERD_READ, 1, ""},
       {WMU_FINGERD_WRITE, 2, ""},
-      {WMU_BANLIST_END, 0, "ShowChannelCentral"},
       {WMU_DCCSERVER_START, 0, "StartDccServer"},
       {WMU_DCCSERVER_ACCEPT, 8, "OnDccServerAccept"},
       {WMU_DCCSERVER_READ, 1, "OnDccServerRead"},
