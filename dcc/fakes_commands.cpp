@@ -5,6 +5,14 @@
 #include "core/util.h"
 #include "dcc/dcc.h"
 
-int StartDccChat(const char* target, int kind, int remote, const char* home, const char* welcome, int getsPerUser) {  // stand-in until the real one lands
-  NoteFakeCall("StartDccChat", (std::string(target != nullptr ? target : "") + " " + std::to_string(kind) + " " + std::to_string(remote) + " " + (home != nullptr ? home : "") + " " + (welcome != nullptr ? welcome : "") + " " + std::to_string(getsPerUser)).c_str()); return 1; }
+// The call as "target kind remote home welcome gets".
+static int NoteChatCall(const char* target, int kind, int remote, const char* home, const char* welcome, int gets) {
+  auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
+  const std::string call = text(target) + " " + std::to_string(kind) + " " + std::to_string(remote) + " " +
+                           text(home) + " " + text(welcome) + " " + std::to_string(gets);
+  NoteFakeCall("StartDccChat", call.c_str());
+  return 1;
+}
+
+int StartDccChat(const char* t, int k, int r, const char* h, const char* w, int g) { return NoteChatCall(t, k, r, h, w, g); }  // stand-in until the real one lands
 int IsDccSendLimitReached() { NoteFakeCall("IsDccSendLimitReached"); return 0; }  // stand-in until the real one lands

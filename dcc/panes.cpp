@@ -33,7 +33,9 @@ struct DccPaneLayout {
 DccPaneLayout gDccSendPaneLayout;
 DccPaneLayout gDccGetPaneLayout;
 
-int Width(HDC dc, const char* text) { return GetTextWidth(dc, text, static_cast<int>(std::char_traits<char>::length(text))); }
+int Width(HDC dc, const char* text) {
+  return GetTextWidth(dc, text, static_cast<int>(std::char_traits<char>::length(text)));
+}
 
 void Measure(HDC dc, const WindowInfo* record, const char* firstLabel, const char* secondLabel, DccPaneLayout& layout) {
   const int first = Width(dc, firstLabel);
