@@ -73,8 +73,6 @@ void PrintInFinger(const char* text, int colour) {
   if (gFingerWnd != nullptr) PrintToWindow(gFingerWnd, text, colour);
 }
 
-bool IsDotted(const char* host) { return inet_addr(host) != INADDR_NONE; }
-
 }  // namespace
 
 int StartFinger(const char* target, int fromEvent) {
