@@ -334,14 +334,6 @@ int IsDccGetSession(const DccGetSession* session) {
   return 0;
 }
 
-void SetDccGetStatus(DccGetSession* session, const char* text) {
-  if (text != nullptr && text[0] != '\0') {
-    session->statusText2 = session->statusText1;
-    session->statusText1 = Cut(text, kTextMax);
-  }
-  DrawDccGetPane(session, DCC_PANE_ALL);
-}
-
 // ---------------------------------------------------------------------------------------------------
 // The queue and the answer to an offer.
 
@@ -423,7 +415,7 @@ int AcceptDccGet(DccGetSession* session) {
     session->resumePosition = resume;
     char text[80];
     std::snprintf(text, sizeof text, "Requesting resume at %lu bytes...", static_cast<unsigned long>(resume));
-    SetDccGetStatus(session, text);
+    DrawDccGetPane(session, DCC_PANE_ALL, text);
     if (!server) {
       char line[kTextMax + 120];
       if (session->port != 0)
@@ -435,7 +427,7 @@ int AcceptDccGet(DccGetSession* session) {
       SendToServer(line, 0);
     }
   } else {
-    SetDccGetStatus(session, "Acknowledging send request...");
+    DrawDccGetPane(session, DCC_PANE_ALL, "Acknowledging send request...");
     if (!server) ConnectDccGet(session);
   }
   if (session->dccServerMode == DGMODE_INCOMING_120 && IsDccGetSession(session)) {
@@ -497,7 +489,7 @@ void ConnectDccGet(DccGetSession* session) {
     return;
   }
   if (gSocksEnabled && gSocksDcc) {
-    SetDccGetStatus(session, "Contacting firewall...");
+    DrawDccGetPane(session, DCC_PANE_ALL, "Contacting firewall...");
     ConnectThroughFirewall(session->ipText.c_str(), session->port, 1, session->token);
     return;
   }
@@ -563,8 +555,8 @@ void StartDccGetReceiving(DccGetSession* session) {
     return;
   }
   session->received = session->resumePosition;
-  SetDccGetStatus(session, "Connection established");
-  SetDccGetStatus(session, "Receiving file...");
+  DrawDccGetPane(session, DCC_PANE_ALL, "Connection established");
+  DrawDccGetPane(session, DCC_PANE_ALL, "Receiving file...");
   Select(session, WMU_DCCGET_READ, FD_READ | FD_CLOSE);
 }
 
@@ -647,7 +639,7 @@ void FailDccGet(const char* text, DccGetSession* session, int beep) {
   }
   session->lastUpdate = Now();
   if (session->lastUpdate == session->startTime) ++session->lastUpdate;
-  SetDccGetStatus(session, text);
+  DrawDccGetPane(session, DCC_PANE_ALL, text != nullptr && text[0] != '\0' ? text : nullptr);
 }
 
 void ReportDccGetInStatus(DccGetSession* session, const char* text) {

@@ -223,7 +223,7 @@ bool StartOneSend(const std::string& target, const std::string& path, bool fromD
     FreeDccSendSession(session, 0);
     return false;
   }
-  SetDccSendStatus(session, "Initiating DCC Send...");
+  DrawDccSendPane(session, DCC_PANE_ALL, "Initiating DCC Send...");
   if (session->dccServerMode == DSMODE_CONNECT) ConnectDccSend(session);
   else ListenDccSend(session);
   return true;
@@ -346,14 +346,6 @@ int IsDccSendLimitReached() {
   return live >= gMaxDccSends ? 1 : 0;
 }
 
-void SetDccSendStatus(DccSendSession* session, const char* text) {
-  if (text != nullptr && text[0] != '\0') {
-    session->statusText2 = session->statusText1;
-    session->statusText1 = Cut(text, kTextMax);
-  }
-  DrawDccSendPane(session, DCC_PANE_ALL);
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Starting, offering and connecting.
 
@@ -416,7 +408,7 @@ int ListenDccSend(DccSendSession* session) {
 
 void OfferDccSend(DccSendSession* session, const char* address, int number) {
   if (!IsDccSendSession(session)) return;
-  SetDccSendStatus(session, "Sending request...");
+  DrawDccSendPane(session, DCC_PANE_ALL, "Sending request...");
   std::string notice = "NOTICE " + session->nick + " :DCC Send " + session->fileName + " (" + address + ")\n";
   SendToServer(notice.c_str(), 0);
   if (number != 0)
@@ -425,7 +417,7 @@ void OfferDccSend(DccSendSession* session, const char* address, int number) {
   else
     SendDccSendOffer(session->nick.c_str(), session->fileName.c_str(), AddressNumber(address), 0, session->fileSize,
                      session->token);
-  if (IsDccSendSession(session)) SetDccSendStatus(session, "Waiting for acknowledgement...");
+  if (IsDccSendSession(session)) DrawDccSendPane(session, DCC_PANE_ALL, "Waiting for acknowledgement...");
 }
 
 void SendDccSendOffer(const char* nick, const char* fileName, unsigned long address, int port, std::uint32_t size,
@@ -466,7 +458,7 @@ void ConnectDccSend(DccSendSession* session) {
     return;
   }
   if (firewall) {
-    SetDccSendStatus(session, "Contacting firewall...");
+    DrawDccSendPane(session, DCC_PANE_ALL, "Contacting firewall...");
     if (session->token == 0) session->token = NewDccSendToken();
     ConnectThroughFirewall(session->ipText.c_str(), session->port, 0, session->token);
     return;
@@ -563,7 +555,7 @@ void OnDccSendAccept(DccSendSession* session) {
   session->startTime = session->endTime = Now();
   int block = gDccPacketSize < kMinBlock ? kMinBlock : gDccPacketSize > kMaxBlock ? kMaxBlock : gDccPacketSize;
   session->blockSize = block;
-  SetDccSendStatus(session, "Connection established");
+  DrawDccSendPane(session, DCC_PANE_ALL, "Connection established");
   CloseFile(session);
   session->file = ::open((session->folder + session->fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (session->file == -1) {
@@ -582,13 +574,13 @@ void OnDccSendAccept(DccSendSession* session) {
     char text[60];
     std::snprintf(text, sizeof text, "Resuming at %lu bytes", static_cast<unsigned long>(session->resumePosition));
     if (session->resumePosition == session->fileSize) {
-      SetDccSendStatus(session, text);
+      DrawDccSendPane(session, DCC_PANE_ALL, text);
       FinishDccSend(session);
       return;
     }
     status = text;
   }
-  SetDccSendStatus(session, status.c_str());
+  DrawDccSendPane(session, DCC_PANE_ALL, status.c_str());
   Select(session, WMU_DCCSEND_DATA, kDataEvents);
   SendDccSendBlock(session);
 }
@@ -650,7 +642,7 @@ void FailDccSend(const char* text, DccSendSession* session) {
   }
   session->endTime = Now();
   if (session->endTime == session->startTime) ++session->endTime;
-  SetDccSendStatus(session, text);
+  DrawDccSendPane(session, DCC_PANE_ALL, text != nullptr && text[0] != '\0' ? text : nullptr);
 }
 
 void ReportDccSendInStatus(DccSendSession* session, const char* text) {

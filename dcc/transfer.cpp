@@ -57,7 +57,7 @@ template <typename Session, typename Draw>
 void ShowProgress(Session* session, std::uint32_t count, std::uint32_t size, const char* kind, Draw draw) {
   char title[400];
   if (size == 0) {
-    draw(session, DCC_PANE_ALL);
+    draw(session, DCC_PANE_COUNTS, nullptr);
     std::snprintf(title, sizeof title, "%lu %s %s %s", static_cast<unsigned long>(count), kind, session->nick.c_str(),
                   session->fileName.c_str());
     if (session->window != nullptr) SetWindowText(session->window, title);
@@ -65,13 +65,13 @@ void ShowProgress(Session* session, std::uint32_t count, std::uint32_t size, con
   }
   std::uint32_t percent = Percent(count, size);
   if (session->percentage != 0 && static_cast<std::uint32_t>(session->percentage) >= percent) {
-    draw(session, DCC_PANE_ALL);
+    draw(session, DCC_PANE_COUNTS, nullptr);
     return;
   }
   session->percentage = static_cast<int>(percent);
   if (session->switchbarThreshold >= 0 && static_cast<int>(percent) >= session->switchbarThreshold)
     RepaintButton(session->window);
-  draw(session, DCC_PANE_ALL);
+  draw(session, DCC_PANE_COUNTS | DCC_PANE_BAR, nullptr);
   std::snprintf(title, sizeof title, "%lu%% %s %s %s", static_cast<unsigned long>(percent), kind, session->nick.c_str(),
                 session->fileName.c_str());
   if (session->window != nullptr) SetWindowText(session->window, title);

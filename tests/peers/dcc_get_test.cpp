@@ -29,6 +29,12 @@
 
 namespace {
 
+// The newest of a pane's two status texts.
+template <typename Session>
+std::string Newest(const Session* session) {
+  return session->statusText2.empty() ? session->statusText1 : session->statusText2;
+}
+
 std::function<void(HWND)> gOnDialog;
 int gDialogCount = 0;
 void OnModalDialog(HWND dialog) {
@@ -130,7 +136,7 @@ TEST_F(DccGet, AFileOfManyBlocksArrivesWholeUnderItsBareName) {
   EXPECT_EQ(session->fileName, "grab.bin");
   EXPECT_EQ(session->folder, downloads);
   ASSERT_TRUE(SendAll(peer, session, bytes, 0));
-  EXPECT_EQ(session->statusText1, "DCC Get completed");
+  EXPECT_EQ(Newest(session), "DCC Get completed");
   EXPECT_EQ(Title(session->window), "100% Get peer grab.bin");
   EXPECT_TRUE(ReadFile(downloads + "grab.bin") == bytes);
   EXPECT_FALSE(FileExists(HomePath("../grab.bin").c_str()));
@@ -160,7 +166,7 @@ TEST_F(DccGet, AnExistingFileIsResumedFromItsSize) {
   }, 5000, "the connection"));
   EXPECT_EQ(session->received, 40000u);
   ASSERT_TRUE(SendAll(peer, session, bytes.substr(40000), 40000));
-  EXPECT_EQ(session->statusText1, "DCC Get completed");
+  EXPECT_EQ(Newest(session), "DCC Get completed");
   EXPECT_TRUE(ReadFile(downloads + "part.bin") == bytes);
 }
 
@@ -215,7 +221,7 @@ TEST_F(DccGet, BytesBeyondTheOfferedSizeAreNotWritten) {
   ASSERT_TRUE(FilePeerWriteAll(peer, bytes));
   // Complete at once, without waiting for the sender to close.
   ASSERT_TRUE(RunLoopUntil([&] { return session->state == DGET_IDLE; }, 5000, "the get to end"));
-  EXPECT_EQ(session->statusText1, "DCC Get completed");
+  EXPECT_EQ(Newest(session), "DCC Get completed");
   EXPECT_EQ(session->received, 1000u);
   EXPECT_TRUE(ReadFile(downloads + "over.bin") == bytes.substr(0, 1000));
 }
@@ -228,7 +234,7 @@ TEST_F(DccGet, AnUnknownSizeShowsBytesAndCompletesWhenTheSenderCloses) {
   DccGetSession* session = WaitForGet(DGET_RECEIVING);
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(SendAll(peer, session, bytes, 0));
-  EXPECT_EQ(session->statusText1, "DCC Get completed");
+  EXPECT_EQ(Newest(session), "DCC Get completed");
   EXPECT_EQ(Title(session->window), "5000 Get peer nosize.bin");
   EXPECT_TRUE(ReadFile(downloads + "nosize.bin") == bytes);
 }
@@ -241,7 +247,7 @@ TEST_F(DccGet, AnUnknownSizeThatNeverConnectedIsNoFile) {
   }
   Offer("peer!p@peer.host", "never.bin 2130706433 " + std::to_string(port) + " 0");
   ASSERT_TRUE(RunLoopUntil([&] { return gDccGets != nullptr && gDccGets->state == DGET_IDLE; }, 5000, "the failure"));
-  EXPECT_EQ(gDccGets->statusText1, "Unable to connect!");
+  EXPECT_EQ(Newest(gDccGets), "Unable to connect!");
 }
 
 TEST_F(DccGet, APassiveOfferIsAnsweredWithAnOwnPortAndAccepted) {
@@ -260,7 +266,7 @@ TEST_F(DccGet, APassiveOfferIsAnsweredWithAnOwnPortAndAccepted) {
   FilePeer peer;
   ASSERT_TRUE(FilePeerConnect(peer, port));
   ASSERT_TRUE(SendAll(peer, session, bytes, 0));
-  EXPECT_EQ(session->statusText1, "DCC Get completed");
+  EXPECT_EQ(Newest(session), "DCC Get completed");
   EXPECT_TRUE(ReadFile(downloads + "pas.bin") == bytes);
 }
 
@@ -287,7 +293,7 @@ TEST_F(DccGet, ACompleteFileFiresItsEventAndRunsItsRuleAndAnIncompleteOneNeither
       ASSERT_TRUE(RunLoopUntil([&] { return session->received == 50; }, 5000, "the half"));
       FilePeerClose(peer);
       ASSERT_TRUE(RunLoopUntil([&] { return session->state == DGET_IDLE; }, 5000, "the get to end"));
-      EXPECT_EQ(session->statusText1, "DCC Get incomplete!");
+      EXPECT_EQ(Newest(session), "DCC Get incomplete!");
     }
     SendMessage(session->window, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
@@ -328,7 +334,7 @@ TEST_F(DccGet, AFileAskedForOnAPeersDccServerArrives) {
   EXPECT_EQ(session->folder, downloads);
   std::string bytes = PatternBytes(3000, 18);
   ASSERT_TRUE(SendAll(peer, session, bytes, 0));
-  EXPECT_EQ(session->statusText1, "DCC Get completed");
+  EXPECT_EQ(Newest(session), "DCC Get completed");
   EXPECT_TRUE(ReadFile(downloads + "tune.bin") == bytes);
   FreeDccChatSession(chat, 0);
 }

@@ -28,6 +28,12 @@
 
 namespace {
 
+// The newest of a pane's two status texts.
+template <typename Session>
+std::string Newest(const Session* session) {
+  return session->statusText2.empty() ? session->statusText1 : session->statusText2;
+}
+
 std::function<void(HWND)> gOnDialog;
 void OnModalDialog(HWND dialog) {
   if (gOnDialog) gOnDialog(dialog);
@@ -136,7 +142,7 @@ TEST_F(DccSend, AFileGoesWholeInEveryPacingMode) {
       EXPECT_TRUE(RunLoopUntil([&] { return !IsWindow(window); }, 5000, "the window to close"));
       EXPECT_FALSE(IsDccSendSession(session));
     } else {
-      EXPECT_EQ(session->statusText1, "DCC Send completed");
+      EXPECT_EQ(Newest(session), "DCC Send completed");
       EXPECT_EQ(session->acknowledged, bytes.size());
       EXPECT_EQ(session->blockSize, c.packet < 512 ? 512 : c.packet);
       EXPECT_EQ(Title(window), "100% Send bob " + name);
@@ -170,7 +176,7 @@ TEST_F(DccSend, AnAcknowledgementInPiecesCountsOnceAndTheLastCompletes) {
     ASSERT_TRUE(RunLoopUntil([&] { return session->acknowledged == 512 * block; }, 5000, "the whole answer"));
   }
   EXPECT_EQ(session->state, DSEND_IDLE);
-  EXPECT_EQ(session->statusText1, "DCC Send completed");
+  EXPECT_EQ(Newest(session), "DCC Send completed");
   EXPECT_TRUE(peer.received == bytes);
 }
 
@@ -188,8 +194,8 @@ TEST_F(DccSend, AResumeSendsTheRestFromItsOffset) {
   ASSERT_TRUE(FilePeerConnect(peer, port));
   ASSERT_TRUE(Receive(peer, session, 40000));
   EXPECT_TRUE(peer.received == bytes.substr(40000)) << peer.received.size();
-  EXPECT_EQ(session->statusText1, "DCC Send completed");
-  EXPECT_EQ(session->statusText2, "Resuming at 40000 bytes");
+  EXPECT_EQ(session->statusText1, "Resuming at 40000 bytes");
+  EXPECT_EQ(session->statusText2, "DCC Send completed");
 }
 
 TEST_F(DccSend, AResumeBeyondTheFileIsRefused) {
@@ -217,7 +223,7 @@ TEST_F(DccSend, APeerThatStopsAcknowledgingTimesOut) {
     FilePeerRead(peer);
     return session->state == DSEND_IDLE;
   }, 10000, "the time-out"));
-  EXPECT_EQ(session->statusText1, "DCC Send timed out...");
+  EXPECT_EQ(Newest(session), "DCC Send timed out...");
   EXPECT_LE(peer.received.size(), 4096u);  // the first block, then nothing without an answer
   EXPECT_EQ(session->socket, -1);
   EXPECT_TRUE(StatusShows("failed bob " + HomePath("stuck.bin")));
@@ -232,7 +238,7 @@ TEST_F(DccSend, AnEmptyFileCompletesWhenThePeerConnects) {
   FilePeer peer;
   ASSERT_TRUE(FilePeerConnect(peer, port));
   ASSERT_TRUE(RunLoopUntil([&] { return session->state == DSEND_IDLE; }, 5000, "the end"));
-  EXPECT_EQ(session->statusText1, "DCC Send completed");
+  EXPECT_EQ(Newest(session), "DCC Send completed");
   EXPECT_TRUE(StatusShows("sent bob " + HomePath("empty.bin")));
   EXPECT_FALSE(StatusShows("failed bob"));
 }
@@ -258,7 +264,7 @@ TEST_F(DccSend, APeersDccServerIsAskedAndItsOffsetHonoured) {
   EXPECT_TRUE(peer.received == bytes.substr(500)) << peer.received.size();
   EXPECT_EQ(session->nick, "Peer_X");
   EXPECT_EQ(Title(session->window), "100% Send Peer_X srv.bin");
-  EXPECT_EQ(session->statusText1, "DCC Send completed");
+  EXPECT_EQ(Newest(session), "DCC Send completed");
 }
 
 TEST_F(DccSend, APeersDccServerThatRefusesEndsTheSend) {
@@ -286,7 +292,7 @@ TEST_F(DccSend, APeersDccServerThatRefusesEndsTheSend) {
       EXPECT_TRUE(RunLoopUntil([] { return gDccSends == nullptr; }, 5000, "the window to close"));
     } else {
       ASSERT_TRUE(RunLoopUntil([&] { return session->state == DSEND_IDLE; }, 5000, "the end"));
-      EXPECT_EQ(session->statusText1, c.shown);
+      EXPECT_EQ(Newest(session), c.shown);
       SendMessage(session->window, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
   }
@@ -314,7 +320,7 @@ TEST_F(DccSend, APassiveOfferThroughTheFirewallIsAnsweredByThePeersOwnOffer) {
   ASSERT_TRUE(RunLoopUntil([&] { return FilePeerAccept(peer); }, 5000, "the connection"));
   ASSERT_TRUE(Receive(peer, session, 0));
   EXPECT_TRUE(peer.received == bytes);
-  EXPECT_EQ(session->statusText1, "DCC Send completed");
+  EXPECT_EQ(Newest(session), "DCC Send completed");
   EXPECT_EQ(gDccGets, nullptr);  // the answer was no offer of its own
 }
 
