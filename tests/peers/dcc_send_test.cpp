@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "commands/commands.h"
 #include "commands/remote.h"
 #include "core/config.h"
@@ -388,6 +390,11 @@ TEST_F(DccSend, ARemoteSendCountsAgainstTheLimitAndReportsInTheStatusWindow) {
 TEST_F(DccSend, AFileThatCannotBeReadStartsNothing) {
   StartDccSend("bob", HomePath("missing.bin").c_str(), 0);
   EXPECT_TRUE(StatusShows("*** Error: Unable to access file [missing.bin]"));
+  // A file past what the offer's 32-bit size and acknowledgements can count is not offered either.
+  WriteHomeFile("big.bin", "");
+  ASSERT_EQ(truncate(HomePath("big.bin").c_str(), 0x100000000LL), 0);
+  StartDccSend("bob", HomePath("big.bin").c_str(), 0);
+  EXPECT_TRUE(StatusShows("*** Error: Unable to access file [big.bin]"));
   EXPECT_EQ(gDccSends, nullptr);
   EXPECT_TRUE(ReceivedLinesStarting(server, "PRIVMSG bob :").empty());
 }
