@@ -170,6 +170,18 @@ TEST_F(DccGet, AnExistingFileIsResumedFromItsSize) {
   EXPECT_TRUE(ReadFile(downloads + "part.bin") == bytes);
 }
 
+TEST_F(DccGet, AResumeThatIsNeverAcceptedTimesOut) {
+  gAutoGetExists = 1;
+  gDccTransferTimeout = 1;
+  { std::ofstream(downloads + "wait.bin", std::ios::binary) << "half"; }
+  Offer("peer!p@peer.host", "wait.bin 2130706433 5000 8");
+  DccGetSession* session = WaitForGet(DGET_RESUME_ASKED);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(RunLoopUntil([&] { return session->state == DGET_IDLE; }, 10000, "the time-out"));
+  EXPECT_EQ(Newest(session), "DCC Get timed out...");
+  EXPECT_EQ(ReadFile(downloads + "wait.bin"), "half");
+}
+
 TEST_F(DccGet, AnExistingFileIsReplacedWhenOverwriteIsSet) {
   gAutoGetExists = 2;
   { std::ofstream(downloads + "old.bin", std::ios::binary) << std::string(500, 'x'); }
