@@ -2,7 +2,6 @@
 // to a peer's DCC server or a passive reply, the start of the transfer and the end of a send.
 #include "dcc/dcc.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
