@@ -87,8 +87,13 @@ struct DccSendSession {
   int remote = 0;              // started by a remote request
   int dccServerMode = 0;
   int socket = -1;
+  int file = -1;               // the file being sent, -1 when closed
+  std::string targetHost;      // DCC-server mode: the host as typed, without its port
   std::string statusText1;     // the pane's two status lines, the newer below
   std::string statusText2;
+  int serverReply = 0;         // the code of the peer's DCC-server reply
+  unsigned char ackBytes[4] = {};  // an acknowledgement not yet complete
+  int ackCount = 0;                // its bytes so far, 0..3
   DccSendSession* next = nullptr;
 };
 
@@ -114,6 +119,9 @@ struct DccGetSession {
   long long paneUpdateTime = 0;
   int dccServerMode = 0;
   int socket = -1;
+  int file = -1;             // the file being written, -1 when closed
+  int subState = 0;          // a "130" request: 130 before it is sent, 131 while its reply is awaited
+  int listening = 0;         // 1 while a passive get waits on its own listening socket
   std::string statusText1;  // the pane's two status lines, the newer below
   std::string statusText2;
   DccGetSession* next = nullptr;
@@ -273,3 +281,36 @@ INT_PTR ExtensionRuleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 // Operations of the send code that the commands call.
 int IsDccSendLimitReached();
+
+// DCC send and get sessions and their data phase (dcc/send.cpp, dcc/get.cpp, dcc/transfer.cpp).
+enum DccSendServerMode : int {
+  DSMODE_NONE = 0,
+  DSMODE_CONNECT = 1,     // connecting to a peer's DCC server
+  DSMODE_AWAIT_121 = 2,   // "120" sent
+  DSMODE_ANSWER_130 = 3,  // answering a peer's "130" request, waiting for "132"
+};
+enum DccGetServerMode : int {
+  DGMODE_NONE = 0,
+  DGMODE_INCOMING_120 = 1,
+  DGMODE_REQUEST_130 = 2,
+};
+DccSendSession* NewDccSendSession();  // appended to gDccSends; null when out of memory
+int NewDccSendToken();                // 1..9000, held by no send
+int IsDccSendSession(const DccSendSession* session);
+int ListenDccSend(DccSendSession* session);  // 1 offered (or offering), 0 failed
+void ReportDccSendInStatus(DccSendSession* session, const char* text);  // closes the window
+void ShowDccSendProgress(DccSendSession* session);
+void RequestNextDccSendBlock(DccSendSession* session);  // posted, or left to the pump timer
+DccGetSession* NewDccGetSession();    // appended to gDccGets; null when out of memory
+int NewDccGetToken();
+int IsDccGetSession(const DccGetSession* session);
+int AskDccGetOffer(DccGetSession* session);    // 1 accept; 0 refused and the session is gone
+int ChooseDccGetFile(DccGetSession* session);  // 1 go on (resume offset in gDccGetResumeSize); 0 refused
+int AcceptDccGet(DccGetSession* session);
+void ConnectDccGet(DccGetSession* session);
+void StartDccGetReceiving(DccGetSession* session);
+// Asks the peer whose DCC server opened the fileserver session for a file with a "130" line; 0 when
+// nothing was started.
+int RequestDccServerGet(DccChatSession* session, const char* file);
+void ReportDccGetInStatus(DccGetSession* session, const char* text);  // closes the window
+void ShowDccGetProgress(DccGetSession* session);

@@ -15,4 +15,3 @@ static int NoteChatCall(const char* target, int kind, int remote, const char* ho
 }
 
 int StartDccChat(const char* t, int k, int r, const char* h, const char* w, int g) { return NoteChatCall(t, k, r, h, w, g); }  // stand-in until the real one lands
-int IsDccSendLimitReached() { NoteFakeCall("IsDccSendLimitReached"); return 0; }  // stand-in until the real one lands

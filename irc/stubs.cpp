@@ -15,12 +15,3 @@ std::string FindSoundFile(const char* name) {
   return std::string();
 }
 // stand-in until the real one lands
-DccGetSession* NewDccGetSession() {
-  DccGetSession* session = new DccGetSession;
-  DccGetSession** link = &gDccGets;
-  while (*link) link = &(*link)->next;
-  *link = session;
-  return session;
-}
-// stand-in until the real one lands
-void ConnectDccGet(DccGetSession* session) { NoteFakeCall("ConnectDccGet", session->ipText.c_str()); }

@@ -16,6 +16,7 @@
 #include "commands/buffercmds.h"
 #include "commands/customwin.h"
 #include "commands/users.h"
+#include "commands/xfercmds.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
 #include "script/texthelpers.h"
@@ -94,6 +95,7 @@ const CommandRow kCommandRows[] = {
     {"flash", CmdFlash, 0, 0},
     {"finger", CmdFinger, 0, 0},
     {"fserve", CmdFserve, 0, 0},
+    {"fsend", CmdFsend, 0, 0},
     // g
     {"groups", CmdGroups, 0, 0},
     {"goto", CmdGoto, 0, 0},
@@ -134,6 +136,7 @@ const CommandRow kCommandRows[] = {
     {"perform", CmdPerform, 0, 0},
     {"play", CmdPlay, 0, 0},
     {"pop", CmdPop, 0, 0},
+    {"pdcc", CmdPdcc, 0, 0},
     {"protect", CmdProtect, 0, 0},
     // q
     {"query", CmdMsg, 0, 0},
@@ -165,6 +168,7 @@ const CommandRow kCommandRows[] = {
     {"sline", CmdAline, LCK_SELECT, 0},
     {"showwyst", CmdShowwyst, 0, 0},
     {"strip", CmdStrip, 0, 0},
+    {"sreq", CmdSreq, 0, 0},
     {"save", CmdSave, 0, 0},
     {"saveini", CmdSaveini, 0, 0},
     {"sockaccept", CmdSockaccept, 0, 0},

@@ -101,14 +101,16 @@ TEST_F(DccCommands, PacketSizeIsKeptBetween512And4096) {
 }
 
 TEST_F(DccCommands, SendStartsOneSendPerFileAndFromAnEventNeedsAFile) {
+  Connect();
+  for (const char* name : {"a.txt", "my notes.txt", "b.txt"}) WriteHomeFile(name, "text");
   EXPECT_EQ(Type("/dcc send bob a.txt \"my notes.txt\" b.txt"), CR_CONTINUE);
-  EXPECT_EQ(CountCalls("StartDccSend"), 3);
-  gFakeCalls.clear();
-  EXPECT_EQ(Type("/dcc send bob"), CR_CONTINUE);  // the file dialog asks
-  EXPECT_EQ(CountCalls("StartDccSend"), 1);
-  gFakeCalls.clear();
+  EXPECT_TRUE(ServerGot("PRIVMSG bob :\x01" "DCC SEND a.txt "));
+  EXPECT_TRUE(ServerGot("PRIVMSG bob :\x01" "DCC SEND my_notes.txt "));
+  EXPECT_TRUE(ServerGot("PRIVMSG bob :\x01" "DCC SEND b.txt "));
+  EXPECT_EQ(Type("/dcc send bob"), CR_CONTINUE);  // the file dialog asks (and is cancelled)
+  EXPECT_EQ(gWarningsShown, 1);
   EXPECT_EQ(Type("/dcc send bob", LK_EVENT), CR_ERROR);
-  EXPECT_EQ(CountCalls("StartDccSend"), 0);
+  EXPECT_EQ(gWarningsShown, 1);
   EXPECT_EQ(Type("/dcc send bob logs/"), CR_ERROR);  // no file name
   EXPECT_TRUE(Shows("* /dcc: invalid parameters"));
 }
