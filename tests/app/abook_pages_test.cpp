@@ -143,7 +143,9 @@ TEST_F(AddressBookPages, EachPageShowsAloneInsideTheFrame) {
       for (const Page& other : pages) {
         for (int id : {other.first, other.last}) {
           EXPECT_EQ(Visible(dialog, id), other.page == page.page) << page.name << " " << id;
-          if (other.page == page.page) EXPECT_TRUE(InsideFrame(dialog, id)) << page.name << " " << id;
+          if (other.page == page.page) {
+            EXPECT_TRUE(InsideFrame(dialog, id)) << page.name << " " << id;
+          }
         }
       }
       // Only the shown page's labels carry a working mnemonic.
