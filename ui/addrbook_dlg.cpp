@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/bmpfile.h"
 #include "core/input.h"
 #include "core/linelist.h"
 #include "core/textutil.h"
@@ -208,6 +209,8 @@ void CloseAddressBook(HWND dialog, int result) {
   }
   gAddressBookSelection = static_cast<int>(SendMessage(NickBox(dialog), CB_GETCURSEL, 0, 0));
   ReplaceHeldList(nullptr);
+  FreeAddressPicture();
+  gAddressBookPaintedPage = -1;
   gAddressBookDlg = nullptr;
   EndDialog(dialog, result);
 }
@@ -223,6 +226,7 @@ void ShowAddressEntry(HWND dialog, ListNode* entry) {
   SetDlgItemText(dialog, IDC_ABOOK_WEBSITE, FindAddressField(entry, ABF_WEBSITE).c_str());
   SetDlgItemText(dialog, IDC_ABOOK_ADDRESS, FindAddressField(entry, ABF_IPADDR).c_str());
   SetDlgItemText(dialog, IDC_ABOOK_PICTURE_PATH, FindAddressField(entry, ABF_PICTURE).c_str());
+  LoadAddressPicture(dialog);
   std::string notes;
   bool first = true;
   for (ListNode* node = entry; node != nullptr; node = node->next) {
@@ -257,7 +261,10 @@ void LoadSelectedAddress(HWND dialog) {
 void MatchTypedAddressNick(HWND dialog) {
   SetDlgItemText(dialog, IDC_ABOOK_PICTURE_PATH, "");
   const std::string typed = ItemText(dialog, IDC_ABOOK_NICK);
-  if (FindNick(dialog, typed) < 0 || !LoadAddressForNick(dialog, typed.c_str())) ClearAddressFields(dialog);
+  if (FindNick(dialog, typed) < 0 || !LoadAddressForNick(dialog, typed.c_str())) {
+    ClearAddressFields(dialog);
+    LoadAddressPicture(dialog);
+  }
   UpdateAddressButton(dialog);
 }
 
@@ -283,6 +290,7 @@ int TakeWhoisAnswer(HWND dialog) {
     return 0;
   ClearAddressFields(dialog);
   SetDlgItemText(dialog, IDC_ABOOK_PICTURE_PATH, "");
+  LoadAddressPicture(dialog);
   SetWindowText(NickBox(dialog), nick.c_str());
   SetDlgItemText(dialog, IDC_ABOOK_NAME, FieldText(dialog, IDC_WHOIS_NAME).c_str());
   SetDlgItemText(dialog, IDC_ABOOK_EMAIL, FieldText(dialog, IDC_WHOIS_ADDRESS).c_str());
@@ -330,6 +338,7 @@ void DeleteAddressEntry(HWND dialog) {
   SetWindowText(box, "");
   ClearAddressFields(dialog);
   SetDlgItemText(dialog, IDC_ABOOK_PICTURE_PATH, "");
+  LoadAddressPicture(dialog);
   ReplaceHeldList(nullptr);
   UpdateAddressButton(dialog);
 }
@@ -341,19 +350,28 @@ INT_PTR AddressBookDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       PlaceDialog(dialog, kAddressBookPlacement);
       return TRUE;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) gHelpContext = kAddressBookHelp;
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        gHelpContext = kAddressBookHelp;
+        RealizeWindowPalette(dialog, gAddressPalette);
+      }
       return FALSE;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(dialog, &paint);
       BuildAddressBookTabs(dialog, 0);
       PaintDialogTabs(dialog, gAddressBookStartPage);
+      PaintAddressPicture(dialog);
       EndPaint(dialog, &paint);
       return TRUE;
     }
-    case WM_LBUTTONDOWN: {
-      BuildAddressBookTabs(dialog, 0);
+    case WM_RBUTTONDOWN: {
       POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      return OnAddressPictureClick(dialog, point, 1) ? TRUE : FALSE;
+    }
+    case WM_LBUTTONDOWN: {
+      POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (OnAddressPictureClick(dialog, point, 0)) return TRUE;
+      BuildAddressBookTabs(dialog, 0);
       HandleDialogTabClick(dialog, point, &gAddressBookStartPage, &gAddressBookFocusDrawn);
       return TRUE;
     }

@@ -184,6 +184,7 @@ void ShowNotifyNickAddress(HWND dialog) {
     if (!found) {
       SetDlgItemText(dialog, IDC_ABOOK_PICTURE_PATH, "");
       ClearAddressFields(dialog);
+      LoadAddressPicture(dialog);
     }
     SetWindowText(box, nick.c_str());
   }

@@ -303,6 +303,15 @@ void ReplaceAddressBookList(ListNode* list);  // frees the held list and holds t
 std::string AddressItemText(HWND dialog, int id, size_t max);  // max 0: the whole text
 std::string FirstWordOf(const std::string& text);              // up to the first blank, leading blanks skipped
 
+// The Addresses page's picture: its bitmap and palette, the page painted last.
+extern HBITMAP gAddressPicture;
+extern HPALETTE gAddressPalette;
+extern int gAddressBookPaintedPage;
+int LoadAddressPicture(HWND dialog);  // from the hidden path field; 0 when a named file was refused
+void FreeAddressPicture();
+void PaintAddressPicture(HWND dialog);
+int OnAddressPictureClick(HWND dialog, POINT point, int right);  // 1 when the click was on the frame
+
 // The Who is? page: WHOIS and the CTCP requests for the nick of its Nick field (or the Addresses page's
 // nick box for that page's Who is? button), and its buttons.
 void SendAddressBookQuery(HWND dialog, int button, int replyField);

@@ -21,6 +21,7 @@
 #include "resources/dialogs.h"
 #include "resources/filedialogs.h"
 #include "support/app_fixture.h"
+#include "support/bmp_writer.h"
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
 
@@ -113,6 +114,14 @@ class AddressBookPages : public WystAppTest {
     }
   }
 };
+
+void ClickPicture(HWND dialog, UINT message) {
+  RECT frame{};
+  GetWindowRect(GetDlgItem(dialog, IDC_ABOOK_PICTURE), &frame);
+  POINT centre{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  ScreenToClient(dialog, &centre);
+  SendMessage(dialog, message, 0, MAKELPARAM(centre.x, centre.y));
+}
 
 bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
 
@@ -437,6 +446,66 @@ TEST_F(AddressBookPages, OptionsPageKeepsAnExistingMailProgram) {
     PostMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(gMailProgram, "");
+}
+
+TEST_F(AddressBookPages, PictureIsChosenAndRemovedAndSavedAtOnce) {
+  MakeDirectories(HomePath("pics").c_str());
+  WriteHomeFile("pics/Face.bmp", MakeBmp24(8, 8, [](int, int) { return RGB(200, 0, 0); }));
+  WriteHomeFile("pics/notes.txt", "not a picture");
+  WriteWholeFile(gAddressBookFile, "[ann]\nname=Ann\n");
+  SetMessageBoxResponder(AnswerBox);
+  std::string chosen = "Face.bmp", chooserTitle, chooserStart;
+  gInsideFileDialog = [&](HWND dialog) {
+    char title[64] = "";
+    GetWindowText(dialog, title, sizeof title);
+    chooserTitle = title;
+    chooserStart = gFileBuf;
+    SetDlgItemText(dialog, IDC_FILE_NAME, chosen.c_str());
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  };
+  gPicsDir = HomePath("pics/");
+  Run([&](HWND dialog) {
+    EXPECT_EQ(gAddressPicture, nullptr);
+    EXPECT_TRUE(Visible(dialog, IDC_ABOOK_PICTURE_PROMPT));
+    ClickPicture(dialog, WM_LBUTTONDOWN);
+    EXPECT_EQ(chooserTitle, "Select BMP picture");
+    EXPECT_EQ(chooserStart, HomePath("pics/*.bmp"));
+    EXPECT_NE(gAddressPicture, nullptr);
+    EXPECT_EQ(Book(), "\n[ann]\nname=Ann\npicture=pics/Face.bmp\n");
+    // Another file is refused, and the entry stays as saved.
+    ClickPicture(dialog, WM_RBUTTONDOWN);
+    EXPECT_EQ(gAddressPicture, nullptr);
+    EXPECT_EQ(Book(), "\n[ann]\nname=Ann\n");
+    chosen = "notes.txt";
+    ClickPicture(dialog, WM_LBUTTONDOWN);
+    ASSERT_EQ(gMessageBoxesShown.size(), 1u);
+    EXPECT_EQ(gMessageBoxesShown[0], "Address Book|The file you selected is either not a BMP picture file or is "
+                                     "corrupted.\r\rThe picture file must be in BMP format!");
+    EXPECT_EQ(Text(dialog, IDC_ABOOK_PICTURE_PATH), "");
+    EXPECT_EQ(Book(), "\n[ann]\nname=Ann\n");
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(gAddressPicture, nullptr);
+}
+
+TEST_F(AddressBookPages, StoredPictureShowsWithItsEntryOnly) {
+  WriteHomeFile("Face.bmp", MakeBmp24(4, 4, [](int, int) { return RGB(0, 0, 255); }));
+  WriteWholeFile(gAddressBookFile, "[ann]\nname=Ann\npicture=Face.bmp\n[bob]\nname=Bob\n");
+  Run([](HWND dialog) {
+    EXPECT_EQ(Text(dialog, IDC_ABOOK_NICK), "ann");
+    EXPECT_NE(gAddressPicture, nullptr);
+    if (const char* folder = std::getenv("WYST_SCREENSHOT")) {
+      RunLoopFor(100);
+      EXPECT_TRUE(GrabWindowPng(dialog, std::string(folder) + "/abook_picture.png"));
+    }
+    SendDlgItemMessage(dialog, IDC_ABOOK_NICK, CB_SETCURSEL, 1, 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_ABOOK_NICK, CBN_SELCHANGE), 0);
+    EXPECT_EQ(gAddressPicture, nullptr);
+    // Saving bob from the page keeps ann's picture line where it is.
+    SendMessage(dialog, WM_COMMAND, IDC_ABOOK_ADD, 0);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(Book(), "[ann]\nname=Ann\npicture=Face.bmp\n\n[bob]\nname=Bob\n");
 }
 
 }  // namespace
