@@ -9,17 +9,29 @@
 #include "resources/dialogs.h"
 #include "ui/ui.h"
 
-void FillAddressOptionsPage(HWND dialog) { SetDlgItemText(dialog, IDC_ABOOK_MAIL_PROGRAM, gMailProgram.c_str()); }
+namespace {
 
-void ApplyAddressOptionsPage(HWND dialog) {
-  gMailProgram = AddressItemText(dialog, IDC_ABOOK_MAIL_PROGRAM, 0);
+// The path itself: the button's text gets 0x01 for its first "&" while the page is hidden.
+std::string gShownMailProgram;
+
+void ShowMailProgram(HWND dialog, const std::string& path) {
+  gShownMailProgram = path;
+  SetDlgItemText(dialog, IDC_ABOOK_MAIL_PROGRAM, path.c_str());
+}
+
+}  // namespace
+
+void FillAddressOptionsPage(HWND dialog) { ShowMailProgram(dialog, gMailProgram); }
+
+void ApplyAddressOptionsPage(HWND) {
+  gMailProgram = gShownMailProgram;
   FindMailProgram(gMailProgram);
 }
 
 int OnAddressOptionsCommand(HWND dialog, int id, int) {
   if (id != IDC_ABOOK_MAIL_PROGRAM) return 0;
-  if (!AddressItemText(dialog, id, 0).empty()) {
-    SetDlgItemText(dialog, id, "");
+  if (!gShownMailProgram.empty()) {
+    ShowMailProgram(dialog, "");
     return 1;
   }
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s*.exe", gProgramDir.c_str());
@@ -28,6 +40,6 @@ int OnAddressOptionsCommand(HWND dialog, int id, int) {
   // The path keeps its case: names differ by case on this system.
   std::string path = gFileBuf;
   if (!path.empty() && path.back() != '/') path += '/';
-  SetDlgItemText(dialog, id, (path + gFileBuf2).c_str());
+  ShowMailProgram(dialog, path + gFileBuf2);
   return 1;
 }

@@ -3,6 +3,7 @@
 // page's mail program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -421,26 +422,43 @@ TEST_F(AddressBookPages, NotifyAndAddressButtonsCrossBetweenPages) {
   });
 }
 
+// The path is chosen with the file dialog; OK keeps it only while the program exists, also when the
+// page is not the one shown (its button's "&" is then stored as 0x01).
 TEST_F(AddressBookPages, OptionsPageKeepsAnExistingMailProgram) {
-  const std::string program = HomePath("mailer");
-  WriteHomeFile("mailer", "#!/bin/sh\n");
+  WriteHomeFile("mail&news", "#!/bin/sh\n");
+  WriteHomeFile("gone", "#!/bin/sh\n");
   struct Case {
-    std::string shown;
+    const char* name;
+    bool removedBeforeOk;
     std::string kept;
-  } cases[] = {{program, program}, {HomePath("missing"), ""}};
+  } cases[] = {{"mail&news", false, HomePath("mail&news")}, {"gone", true, ""}};
   for (const Case& c : cases) {
     gMailProgram = "";
+    std::string chooserTitle;
+    gInsideFileDialog = [&](HWND dialog) {
+      char title[64] = "";
+      GetWindowText(dialog, title, sizeof title);
+      chooserTitle = title;
+      SetDlgItemText(dialog, IDC_FILE_NAME, c.name);
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
     Run([&](HWND dialog) {
       ShowPage(dialog, ABP_OPTIONS);
       EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), "");
-      SetDlgItemText(dialog, IDC_ABOOK_MAIL_PROGRAM, c.shown.c_str());
+      Click(dialog, IDC_ABOOK_MAIL_PROGRAM);
+      EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), HomePath(c.name));
+      ShowPage(dialog, ABP_ADDRESSES);
+      EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM).find('&'), std::string::npos);
+      if (c.removedBeforeOk) std::remove(HomePath(c.name).c_str());
       PostMessage(dialog, WM_COMMAND, IDOK, 0);
     });
-    EXPECT_EQ(gMailProgram, c.kept);
+    EXPECT_EQ(chooserTitle, "Wyst Email Program");
+    EXPECT_EQ(gMailProgram, c.kept) << c.name;
   }
-  gMailProgram = program;
+  gMailProgram = HomePath("mail&news");
   Run([&](HWND dialog) {
-    EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), program);
+    ShowPage(dialog, ABP_OPTIONS);
+    EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), HomePath("mail&news"));
     Click(dialog, IDC_ABOOK_MAIL_PROGRAM);  // a shown program is emptied by a click
     EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), "");
     PostMessage(dialog, WM_COMMAND, IDOK, 0);
