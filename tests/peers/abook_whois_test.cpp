@@ -3,6 +3,7 @@
 // notify list checked at once when the page turns notify on.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -114,6 +115,25 @@ TEST_F(AddressBookWhois, WhoisAndVersionRepliesFillTheirFields) {
         10000, "the VERSION reply in its field"))
         << Text(dialog, IDC_WHOIS_REPLY);
 
+    // A PING carries the calendar seconds; its reply shows the time it took.
+    const std::string stamp = std::to_string(static_cast<long>(std::time(nullptr)));
+    Click(dialog, IDC_WHOIS_PING);
+    EXPECT_TRUE(RunLoopUntil(
+        [&] {
+          PeerPoll(friendClient);
+          const size_t at = friendClient.received.find("\x01PING ");
+          const size_t end = at == std::string::npos ? at : friendClient.received.find('\x01', at + 1);
+          if (end == std::string::npos) return false;
+          const std::string sent = friendClient.received.substr(at + 6, end - at - 6);
+          EXPECT_GE(sent, stamp);
+          PeerSend(friendClient, "NOTICE wyst :\x01PING " + sent + "\x01");
+          return true;
+        },
+        10000, "the PING request"));
+    EXPECT_TRUE(RunLoopUntil([&] { return Text(dialog, IDC_WHOIS_REPLY).find("sec") != std::string::npos; }, 10000,
+                             "the PING reply in its field"))
+        << Text(dialog, IDC_WHOIS_REPLY);
+
     // The held answer names friend: another nick's reply is printed as usual.
     SetDlgItemText(dialog, IDC_WHOIS_NICK, "other");
     Click(dialog, IDC_WHOIS_VERSION);
@@ -126,6 +146,19 @@ TEST_F(AddressBookWhois, WhoisAndVersionRepliesFillTheirFields) {
         10000, "the other reply printed"))
         << WindowText(gStatusWnd);
     EXPECT_EQ(Text(dialog, IDC_WHOIS_REPLY), "Requesting info...");
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+}
+
+TEST_F(AddressBookWhois, AddressesPageWhoisButtonShowsTheAnswer) {
+  WriteWholeFile(gAddressBookFile, "[friend]\nname=Old Name\n");
+  gAddressBookStartPage = ABP_ADDRESSES;
+  Run([&](HWND dialog) {
+    EXPECT_EQ(Text(dialog, IDC_ABOOK_NICK), "friend");
+    Click(dialog, IDC_ABOOK_WHOIS);
+    EXPECT_EQ(gAddressBookStartPage, ABP_WHOIS);
+    EXPECT_EQ(Text(dialog, IDC_WHOIS_NICK), "Requesting info...");
+    EXPECT_TRUE(RunLoopUntil([&] { return Text(dialog, IDC_WHOIS_NAME) == "Second Client"; }, 10000, "the answer"));
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   });
 }
