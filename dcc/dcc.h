@@ -87,6 +87,8 @@ struct DccSendSession {
   int remote = 0;              // started by a remote request
   int dccServerMode = 0;
   int socket = -1;
+  std::string statusText1;     // the pane's two status lines, the newer below
+  std::string statusText2;
   DccSendSession* next = nullptr;
 };
 
@@ -112,6 +114,8 @@ struct DccGetSession {
   long long paneUpdateTime = 0;
   int dccServerMode = 0;
   int socket = -1;
+  std::string statusText1;  // the pane's two status lines, the newer below
+  std::string statusText2;
   DccGetSession* next = nullptr;
 };
 
@@ -198,9 +202,13 @@ void BeepDccSendEnd(DccSendSession* session);
 void BeepDccGetEnd();
 // Parts of a transfer pane to draw.
 constexpr int DCC_PANE_TIMES = 1;
+constexpr int DCC_PANE_COUNTS = 2;
+constexpr int DCC_PANE_BAR = 4;
+constexpr int DCC_PANE_TEXT = 8;
 constexpr int DCC_PANE_ALL = 0xff;
-void DrawDccSendPane(DccSendSession* session, int parts);
-void DrawDccGetPane(DccGetSession* session, int parts);
+// A text, when not null, is first added to the status texts (kept even when nothing is drawn).
+void DrawDccSendPane(DccSendSession* session, int parts, const char* text = nullptr);
+void DrawDccGetPane(DccGetSession* session, int parts, const char* text = nullptr);
 
 // Start-up, commands and finger.
 void LoadExtensionRules();
@@ -215,7 +223,10 @@ void LookupExtensionRule(const char* fileName, char* output, int mode);
 // gives none, and the port comes back there (0 on failure).
 int ListenOnFreePort(std::uint16_t first, std::uint16_t last, std::uint16_t* chosenPort);
 int IsPortFree(int port);  // 1 when the one port could be listened on
-void StartDccChat(const char* target);
+// Kind 0 a chat, 1 a fileserver (with its home folder, welcome file and gets per user), 2 a fileserver
+// asked of a peer's DCC server; 1 when under way.
+int StartDccChat(const char* target, int kind = 0, int remote = 0, const char* home = nullptr,
+                 const char* welcome = nullptr, int getsPerUser = 0);
 // Connections and offers that the lookup queue and the firewall client continue.
 void ConnectDccChat(DccChatSession* session);
 void ConnectDccSend(DccSendSession* session);
@@ -227,3 +238,38 @@ void StartDccSend(const char* target, const char* file, int flags);
 void BeginFingerRequest();
 void EndFinger(const char* message);
 INT_PTR DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Finger client and server (dcc/finger.cpp).
+constexpr int kFingerUserMax = 90;
+constexpr int kFingerHostMax = 95;
+extern char gFingerUser[kFingerUserMax + 1];  // the target's user part, empty for a host-only query
+extern int gFingerPort;             // the port the client asks, 79
+extern int gFingerServerPort;       // 79 unless [finger] port says otherwise
+extern int gFingerServerCountdown;  // seconds left for the finger server's client
+int StartFinger(const char* target, int fromEvent);  // 1 started or waiting for USERHOST
+void SplitFingerTarget();
+void ShowFingerReply(const char* bytes, int count);
+void CloseFingerServerClient(int keepListener);
+void EvaluateFingerLine(std::string& line);
+
+// Transfer panes (dcc/panes.cpp).
+void DrawDccProgressBar(HDC dc, HWND window, const RECT* rect, int percent);
+void AddDccStatusText(std::string& text1, std::string& text2, const char* text);
+// The times part of a pane: elapsed time, time left and rate from the start, the last time, the bytes
+// moved since the start and the bytes still to come.
+struct PaneTimes {
+  std::string time;
+  std::string left;
+  std::string rate;
+};
+void FormatDccPaneTimes(long long start, long long last, std::uint64_t moved, std::uint64_t remaining, int sizeKnown,
+                        PaneTimes* times);
+// The first row's peer: the nick, and in a DCC-server mode the host in parentheses when it differs.
+std::string DccPanePeerText(const std::string& nick, const std::string& host, int dccServerMode);
+
+// DCC options dialog (ui/dccoptions.cpp).
+void SetupDccOptionsPages(HWND dialog, int init);
+INT_PTR ExtensionRuleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Operations of the send code that the commands call.
+int IsDccSendLimitReached();

@@ -9,9 +9,6 @@ DccChatSession* gDccChats = nullptr;
 DccSendSession* gEventDccSend = nullptr;
 DccGetSession* gEventDccGet = nullptr;
 DccChatSession* gEventDccChat = nullptr;
-int gFingerActive = 0;
-char gFingerHost[100] = {};
-ListNode* gFingerHistory = nullptr;
 int gMinimiseNextDcc = 0;
 int gDccSendPumpTimer = 0;
 int gDccServerRequestCount = 0;
@@ -19,9 +16,6 @@ int gChatRequestCount = 0;
 HWND gChatRequestDlg = nullptr;
 int gFileRequestCount = 0;
 HWND gFileRequestDlg = nullptr;
-int gFingerSocket = -1;
-int gFingerServerSocket = -1;
-int gFingerServerClient = -1;
 int gDccServerSocket = -1;
 
 DccSendSession* FindDccSendBySocket(WPARAM socket) {
@@ -80,13 +74,6 @@ void PumpFileserverOutput(DccChatSession* s) {
 }
 void ProcessDccGetQueue() { NoteFakeCall("ProcessDccGetQueue"); }
 void ProcessDccChatQueue() { NoteFakeCall("ProcessDccChatQueue"); }
-void OnFingerResolved(LPARAM) { NoteFakeCall("OnFingerResolved"); }
-void OnFingerConnect(LPARAM) { NoteFakeCall("OnFingerConnect"); }
-void OnFingerRead() { NoteFakeCall("OnFingerRead"); }
-void StartFingerServer() { NoteFakeCall("StartFingerServer"); }
-void OnFingerServerAccept() { NoteFakeCall("OnFingerServerAccept"); }
-void OnFingerServerRead(LPARAM) { NoteFakeCall("OnFingerServerRead"); }
-void OnFingerServerWrite(LPARAM) { NoteFakeCall("OnFingerServerWrite"); }
 void StartDccServer() { NoteFakeCall("StartDccServer"); }
 void OnDccServerAccept() { NoteFakeCall("OnDccServerAccept"); }
 void OnDccServerRead(LPARAM) { NoteFakeCall("OnDccServerRead"); }
@@ -133,14 +120,5 @@ void FireDccSendFailEvent(DccSendSession*) { NoteFakeCall("FireDccSendFailEvent"
 void FireDccGetFailEvent(DccGetSession*) { NoteFakeCall("FireDccGetFailEvent"); }
 void BeepDccSendEnd(DccSendSession*) { NoteFakeCall("BeepDccSendEnd"); }
 void BeepDccGetEnd() { NoteFakeCall("BeepDccGetEnd"); }
-void DrawDccSendPane(DccSendSession*, int) { NoteFakeCall("DrawDccSendPane"); }
-void DrawDccGetPane(DccGetSession*, int) { NoteFakeCall("DrawDccGetPane"); }
 
-void StartDccChat(const char*) { NoteFakeCall("StartDccChat"); }
 void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }
-void BeginFingerRequest() { NoteFakeCall("BeginFingerRequest"); }
-void EndFinger(const char*) {
-  NoteFakeCall("EndFinger");
-  gFingerActive = 0;
-}
-INT_PTR DccOptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

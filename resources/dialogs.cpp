@@ -5,6 +5,8 @@
 #include "platform/choosefont.h"
 #include "platform/controls.h"
 #include "resources/dccdialogs.h"
+#include "resources/dccoptions.h"
+#include "resources/fingerdialog.h"
 #include "resources/filedialogs.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
@@ -873,5 +875,7 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CONNECT_HELP_DIALOG), &kConnectHelpDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_OPTIONS_DIALOG), &kOptionsDialog);
   RegisterDccDialogs();
+  RegisterDccOptionsDialogs();
+  RegisterFingerDialog();
   RegisterFileDialogs();
 }

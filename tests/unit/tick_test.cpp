@@ -95,7 +95,6 @@ TEST_F(TickTest, IdleExactlyTheTimeoutIsNotTimedOut) {
   OnSecondTickAt(kNow);
   EXPECT_EQ(send->state, DSEND_SENDING);
   EXPECT_EQ(send->endTime, kNow);
-  EXPECT_EQ(gFakeCalls, std::vector<std::string>{"DrawDccSendPane"});
   gFakeCalls.clear();
   OnSecondTickAt(kNow + 1);
   EXPECT_EQ(send->state, DSEND_TIMED_OUT);
