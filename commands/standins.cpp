@@ -11,10 +11,6 @@
 #include "irc/irc.h"
 
 // stand-in until the real one lands
-void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("RequestDccServerGet", file); }
-
-
-// stand-in until the real one lands
 std::string gListMatchText;
 // stand-in until the real one lands
 void ClampChannelsListRange() {

@@ -14,7 +14,6 @@ char gFingerHost[100] = {};
 ListNode* gFingerHistory = nullptr;
 int gMinimiseNextDcc = 0;
 int gDccSendPumpTimer = 0;
-int gDccServerRequestCount = 0;
 int gChatRequestCount = 0;
 HWND gChatRequestDlg = nullptr;
 int gFileRequestCount = 0;
@@ -22,7 +21,6 @@ HWND gFileRequestDlg = nullptr;
 int gFingerSocket = -1;
 int gFingerServerSocket = -1;
 int gFingerServerClient = -1;
-int gDccServerSocket = -1;
 
 DccSendSession* FindDccSendBySocket(WPARAM socket) {
   for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
@@ -69,17 +67,7 @@ void OnDccSendAccept(DccSendSession* s) { NoteFakeCall("OnDccSendAccept", Sessio
 void OnDccSendAck(DccSendSession* s) { NoteFakeCall("OnDccSendAck", SessionMark(s)); }
 void SendDccSendBlock(DccSendSession* s) { NoteFakeCall("SendDccSendBlock", SessionMark(s)); }
 void FinishDccSend(DccSendSession* s) { NoteFakeCall("FinishDccSend", SessionMark(s)); }
-void OnDccChatConnect(DccChatSession* s) { NoteFakeCall("OnDccChatConnect", SessionMark(s)); }
-void OnDccChatAccept(DccChatSession* s) { NoteFakeCall("OnDccChatAccept", SessionMark(s)); }
-void PumpFileserverOutput(DccChatSession* s) {
-  if (s != nullptr && !s->fileserver) {  // a chat session's write event sends its pending text
-    SendDccChatPending(s);
-    return;
-  }
-  NoteFakeCall("PumpFileserverOutput", SessionMark(s));
-}
 void ProcessDccGetQueue() { NoteFakeCall("ProcessDccGetQueue"); }
-void ProcessDccChatQueue() { NoteFakeCall("ProcessDccChatQueue"); }
 void OnFingerResolved(LPARAM) { NoteFakeCall("OnFingerResolved"); }
 void OnFingerConnect(LPARAM) { NoteFakeCall("OnFingerConnect"); }
 void OnFingerRead() { NoteFakeCall("OnFingerRead"); }
@@ -87,18 +75,10 @@ void StartFingerServer() { NoteFakeCall("StartFingerServer"); }
 void OnFingerServerAccept() { NoteFakeCall("OnFingerServerAccept"); }
 void OnFingerServerRead(LPARAM) { NoteFakeCall("OnFingerServerRead"); }
 void OnFingerServerWrite(LPARAM) { NoteFakeCall("OnFingerServerWrite"); }
-void StartDccServer() { NoteFakeCall("StartDccServer"); }
-void OnDccServerAccept() { NoteFakeCall("OnDccServerAccept"); }
-void OnDccServerRead(LPARAM) { NoteFakeCall("OnDccServerRead"); }
-void CloseDccServerRequest(int) { NoteFakeCall("CloseDccServerRequest"); }
 
-void ConnectDccChat(DccChatSession* s) { NoteFakeCall("ConnectDccChat", s->ipText.c_str()); }
 void ConnectDccSend(DccSendSession* s) { NoteFakeCall("ConnectDccSend", s->ipText.c_str()); }
 void OfferDccSend(DccSendSession*, const char* address, int port) {
   NoteFakeCall("OfferDccSend", (std::string(address) + " " + std::to_string(port)).c_str());
-}
-void SendDccChatOffer(DccChatSession*, const char* address, int port) {
-  NoteFakeCall("SendDccChatOffer", (std::string(address) + " " + std::to_string(port)).c_str());
 }
 void SendDccSendOffer(const char* nick, const char*, unsigned long address, int port, std::uint32_t, int token) {
   std::string call = std::string(nick) + " " + std::to_string(address) + " " + std::to_string(port) + " " +
@@ -136,7 +116,6 @@ void BeepDccGetEnd() { NoteFakeCall("BeepDccGetEnd"); }
 void DrawDccSendPane(DccSendSession*, int) { NoteFakeCall("DrawDccSendPane"); }
 void DrawDccGetPane(DccGetSession*, int) { NoteFakeCall("DrawDccGetPane"); }
 
-void StartDccChat(const char*) { NoteFakeCall("StartDccChat"); }
 void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }
 void BeginFingerRequest() { NoteFakeCall("BeginFingerRequest"); }
 void EndFinger(const char*) {

@@ -91,14 +91,18 @@ TEST_F(CommandsDccChat, SessionsNotConnectedRefuse) {
 }
 
 TEST_F(CommandsDccChat, GetOnAPeersFileserverStartsTheGet) {
-  session.dccServerRole = 1;
-  session.fileserver = 1;
+  session.dccServerRole = DSROLE_DONE;
+  session.requestKind = 1;  // this side asked the peer's DCC server for a fileserver
+  session.ipText = "127.0.0.1";
   Type(chat, "  GET   song.mp3");
   EXPECT_TRUE(PeerGot("  GET   song.mp3\n"));
-  EXPECT_TRUE(Called("RequestDccServerGet:song.mp3"));
+  EXPECT_TRUE(Called("ConnectDccGet:127.0.0.1"));
+  ASSERT_NE(gDccGets, nullptr);
+  EXPECT_EQ(gDccGets->fileName, "song.mp3");
+  EXPECT_EQ(gDccGets->subState, 130);
   gFakeCalls.clear();
   Type(chat, "get ");
-  EXPECT_FALSE(Called("RequestDccServerGet:"));
+  EXPECT_FALSE(Called("ConnectDccGet:127.0.0.1"));
 }
 
 }  // namespace

@@ -131,16 +131,18 @@ TEST_F(DnsQueue, AnswersReachSessionsAndSockets) {
   QueueDnsLookup(gStatusWnd, "", "localhost", 0, DNS_CHAT_CONNECT);
   QueueDnsLookup(nullptr, "", "localhost", 0, DNS_SOCKET);
   ASSERT_TRUE(Drained());
-  std::vector<std::string> expected = {"OfferDccSend:127.0.0.1 0", "ConnectDccChat:127.0.0.1"};
+  std::vector<std::string> expected = {"OfferDccSend:127.0.0.1 0"};
   std::vector<std::string> calls;
   for (const std::string& call : gFakeCalls)
     if (call.rfind("RunModalDialog", 0) != 0) calls.push_back(call);
   EXPECT_EQ(calls, expected);
+  EXPECT_EQ(chat->ipText, "127.0.0.1");  // the chat connects toward the answer
   EXPECT_EQ(socketRecord.readState, READ_NONE);  // its connect started toward the answer
   EXPECT_EQ(socketRecord.address, "127.0.0.1");
   EXPECT_NE(socketRecord.socket, -1);
   CloseAllScriptSockets();
   gDccSends = nullptr;
+  if (chat->socket != -1) closesocket(chat->socket);
   gDccChats = nullptr;
   delete send;
   delete chat;
