@@ -298,10 +298,7 @@ int ResolveFileserverFile(const DccChatSession* session, const std::string& name
 }
 
 int SendFileserverText(DccChatSession* session, const char* text) {
-  if (!session->unsent.empty()) {  // what a partial send left goes first
-    session->unsent += text;
-    return 1;
-  }
+  if (!session->unsent.empty()) return 0;  // what a partial send left goes first
   size_t length = std::strlen(text);
   size_t sent = 0;
   while (sent < length) {
