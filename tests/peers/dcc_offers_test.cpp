@@ -152,6 +152,18 @@ TEST_F(DccOffers, AFileserverOfferOpensItsWindowMinimised) {
   EXPECT_EQ(FindWindowByHandle(gDccChats->window)->subType, WST_FSERV);
 }
 
+TEST_F(DccOffers, AFileserverOfferGreetsThePeerThatConnects) {
+  WriteHomeFile("readme.txt", "read me\n");
+  ASSERT_EQ(StartDccChat("bob", DCC_CHAT_KIND_FSERVE, 0, home.path.c_str(), "", 5), 1);
+  ASSERT_TRUE(RunLoopUntil([&] { return OfferedPort(server, "bob") > 0; }, 5000, "the offer"));
+  int peer = Keep(ConnectLoopback(OfferedPort(server, "bob"), 2000));
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(ReadFrom(peer, "[\\]\n"), "Wyst " + gVersion + " Fileserver\nUse: cd dir ls get read help quit\n[\\]\n");
+  EXPECT_TRUE(Shows(gDccChats->window, "DCC Chat connection established"));
+  ASSERT_TRUE(PeerSend(peer, "read readme.txt\n"));
+  EXPECT_EQ(ReadFrom(peer, "[\\]\n"), "read me\n[\\]\n");
+}
+
 TEST_F(DccOffers, APeersOfferTakesOverThePendingOwnOffer) {
   ASSERT_EQ(StartDccChat("bob"), 1);
   DccChatSession* session = gDccChats;
