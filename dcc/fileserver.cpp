@@ -48,6 +48,12 @@ bool InsideHome(const DccChatSession* session, const std::string& path) {
   return real + "/" == home || real.compare(0, home.size(), home) == 0;
 }
 
+// A plain file, every link followed: never a folder, a pipe or a device, whose opening could wait forever.
+bool IsPlainFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
 bool HasControlBytes(const std::string& text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
@@ -104,7 +110,7 @@ void AfterFolderChange(DccChatSession* session) {
   std::string& current = session->currentDir;
   if (current.size() > 1 && current.back() == '/') current.pop_back();
   std::string info = FolderWithSeparator(session) + kDirInfoName;
-  if (FileExists(info.c_str()) && InsideHome(session, info)) {
+  if (IsPlainFile(info) && InsideHome(session, info)) {
     session->nextOutput = info;
     session->textSize = 0;
     session->outputState = FSO_OPEN_FILE;
@@ -292,7 +298,7 @@ int ResolveFileserverFile(const DccChatSession* session, const std::string& name
   std::string folder = session->currentDir;
   if (folder.empty() || folder.back() != '/') folder += '/';
   std::string candidate = folder + bare.substr(0, kPathPartMax);
-  if (!FileExists(candidate.c_str()) || !InsideHome(session, candidate)) return 0;
+  if (!IsPlainFile(candidate) || !InsideHome(session, candidate)) return 0;
   *path = candidate;
   return 1;
 }

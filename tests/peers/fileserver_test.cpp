@@ -1,6 +1,7 @@
 // The fileserver walked by a peer on 127.0.0.1 through the own DCC server: the banner, cd, dir and ls,
 // read in pages, get and quit; nothing outside the home folder is listed, entered, read or sent.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -163,6 +164,9 @@ TEST_F(Fileserver, NothingOutsideTheHomeFolderIsEnteredReadOrSent) {
   EXPECT_EQ(Say("read ../secret.txt", "\n"), "Unable to access specified file.\n");
   EXPECT_EQ(Say("read " + outside.path + "/secret.txt", "\n"), "Unable to access specified file.\n");
   EXPECT_EQ(Say("get leak.txt", "\n"), "Invalid filename.\n");
+  ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);  // opening it would wait for a writer
+  EXPECT_EQ(Say("read pipe", "\n"), "Unable to access specified file.\n");
+  EXPECT_EQ(Say("get pipe", "\n"), "Invalid filename.\n");
   session->dccServerRole = DSROLE_NONE;  // as if made by CTCP, so that a get starts a send
   gFakeCalls.clear();
   EXPECT_EQ(Say("get /etc/passwd", "\n"), "Invalid filename.\n");
