@@ -101,7 +101,11 @@ int IsDccChatSession(const DccChatSession* session) {
 int FireDccChatEvent(const char* name, DccChatSession* session, int pass) {
   gEventDccChat = session;
   gEventWindow = session != nullptr ? session->window : nullptr;
+  // CHAT and SERV match and read the line received.
+  bool lineEvent = session != nullptr && (CompareNoCase(name, "CHAT") == 0 || CompareNoCase(name, "SERV") == 0);
+  if (lineEvent) gEventText = session->line;
   int goOn = FireEvent(name, pass);
+  if (lineEvent) gEventText.clear();
   gEventDccChat = nullptr;
   gEventWindow = nullptr;
   return goOn;

@@ -119,12 +119,15 @@ TEST_F(DccOffers, AnOwnOfferListensAndTheAcceptedPeerChats) {
   EXPECT_EQ(tail, std::to_string(gLocalIp) + " " + std::to_string(port) + "\x01");  // no token
   EXPECT_EQ(ReceivedLinesStarting(server, "NOTICE bob :").at(0), std::string("DCC Chat (") + gLocalIpText + ")");
   EXPECT_TRUE(Shows(session->window, "Waiting for acknowledgement..."));
+  HWND input = FindWindowByHandle(session->window)->inputWnd;
+  EXPECT_FALSE(IsWindowEnabled(input));  // nothing to type into before the peer comes
 
   int peer = Keep(ConnectLoopback(port, 2000));
   ASSERT_GE(peer, 0);
   ASSERT_TRUE(RunLoopUntil([&] { return Shows(session->window, "DCC Chat connection established"); }, 5000,
                            "the accepted connection"));
   EXPECT_EQ(session->state, DCHAT_CONNECTED);
+  EXPECT_TRUE(IsWindowEnabled(input));
   EXPECT_EQ(session->ipText, "127.0.0.1");
   EXPECT_FALSE(PortAnswers(port));  // the listener went with the accept
   ASSERT_TRUE(PeerSend(peer, "hello there\n"));

@@ -17,6 +17,7 @@
 #include "platform/socket.h"
 #include "platform/testing.h"
 #include "resources/dccdialogs.h"
+#include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/netutil.h"
 #include "support/peerclient.h"
@@ -148,6 +149,18 @@ TEST_F(DccServer, AChatRequestIsAskedAboutAndTheConnectionBecomesTheChat) {
   bool closed = false;
   EXPECT_EQ(Answer(next, &closed), "");
   EXPECT_TRUE(closed);
+}
+
+TEST_F(DccServer, AScriptThatHaltsTheDccServerEventRefusesTheRequest) {
+  gDccServerChat = 1;
+  gEventsOn = 1;
+  WriteHomeFile("guard.ini", "[script]\nn0=on 1:DCCSERVER:CHAT:/echo refused $nick | /halt\n");
+  RunCommandLine(gStatusWnd, "/load -rs guard.ini", nullptr, LK_TYPED);
+  bool closed = false;
+  EXPECT_EQ(Answer(Request("100 bob\n"), &closed), "150 unavailable\n");
+  EXPECT_TRUE(Shows(gStatusWnd, "refused bob"));
+  EXPECT_EQ(gAsked, 0);
+  EXPECT_EQ(gDccChats, nullptr);
 }
 
 TEST_F(DccServer, ARefusedChatRequestHearsTheOwnNick) {

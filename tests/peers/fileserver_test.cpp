@@ -14,6 +14,7 @@
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
+#include "script/script.h"
 #include "platform/socket.h"
 #include "support/app_fixture.h"
 #include "support/netutil.h"
@@ -204,6 +205,16 @@ TEST_F(Fileserver, GetsStartSendsOnlyWithinTheLimits) {
   }
   EXPECT_EQ(Say("get notes.txt", "\n"), "Max. number of gets in progress.\n");
   while (gDccSends != nullptr) FreeDccSendSession(gDccSends, 0);
+}
+
+TEST_F(Fileserver, ALineThatAScriptHaltsIsNotRunAsACommand) {
+  Open();
+  gEventsOn = 1;
+  WriteHomeFile("guard.ini", "[script]\nn0=on 1:SERV:help:/echo served $1- | /halt\n");
+  RunCommandLine(gStatusWnd, "/load -rs guard.ini", nullptr, LK_TYPED);
+  PeerSend(peer, "help\nbogus\n");
+  EXPECT_EQ(Until("Invalid command.\n"), "Invalid command.\n");  // help got no answer
+  EXPECT_NE(WindowText(gStatusWnd).find("served help"), std::string::npos);  // the event read the line
 }
 
 TEST_F(Fileserver, QuitClosesTheWindowWithoutAReply) {
