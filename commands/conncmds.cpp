@@ -212,7 +212,7 @@ CommandResult CmdAbook(const CommandCall& call) {
     PrintSeparated(gStatusWnd, std::string("* Looking up ") + nick + " user info...", gColourInfo2);
     return CR_CONTINUE;
   }
-  if (!uwho && HasWord(call, 1)) ReadAddressBook(WordAt(call, 1));
+  if (!uwho && HasWord(call, 1)) gAddressBookWhois = ReadAddressBook(WordAt(call, 1), 1);
   gAddressBookStartPage = 0;
   PostMessage(gMainWnd, WM_COMMAND, IDM_ADDRESS_BOOK, 0);
   return CR_CONTINUE;

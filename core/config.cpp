@@ -164,7 +164,7 @@ void ReadFiles() {
   gBrowser = ReadSetting("files", "browser", "", 256);
   MakeAbsolutePath(gBrowser);
   gMailProgram = ReadSetting("files", "emailer", "", 256);
-  FindMailProgram();
+  FindMailProgram(gMailProgram);
   gFingerFile = ReadSetting("files", "finger", (ProgramDir() + "finger.txt").c_str(), 256);
   MakeAbsolutePath(gFingerFile);
 }

@@ -276,6 +276,10 @@ int WithoutAlt(const Target& t, UINT key) {
       break;
   }
   if (char code = CodeOfKey(key); code != 0 && ctrl && !repeat) return InsertControlCode(code);
+  if (key == VK_F3 && EditorActive()) {
+    if (!repeat) FindInEditor(gScriptEditorDlg);
+    return 1;
+  }
   if (key >= VK_F1 && key <= VK_F12) return FunctionKey(t, key, shift, ctrl);
   return 0;
 }

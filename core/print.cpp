@@ -290,7 +290,7 @@ void PrintToWindow(HWND window, const char* text, int colour) {
   ResetPrintSettings();
   std::string line(text);
 
-  if (gCatchUrls || (gCatchEmails && gPrintUserText)) CatchUrls(line.c_str(), gPrintUserText);
+  if (gCatchUrls || (gCatchEmails && gPrintUserText)) CatchUrls(line.c_str());
   int highlighted = 0;
   if (gHighlightOn && highlightWanted && MatchHighlightWords(window, line.c_str())) {
     OnHighlight();

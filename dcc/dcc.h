@@ -124,6 +124,8 @@ struct DccSendSession {
   int remote = 0;              // started by a remote request
   int dccServerMode = 0;
   int socket = -1;
+  std::string statusText1;     // the pane's two status lines, the newer below
+  std::string statusText2;
   DccSendSession* next = nullptr;
 };
 
@@ -150,6 +152,8 @@ struct DccGetSession {
   int dccServerMode = 0;
   int subState = 0;  // a DCC-server get: 120, or 130 before the request is sent and 131 after
   int socket = -1;
+  std::string statusText1;  // the pane's two status lines, the newer below
+  std::string statusText2;
   DccGetSession* next = nullptr;
 };
 
@@ -236,9 +240,13 @@ void BeepDccSendEnd(DccSendSession* session);
 void BeepDccGetEnd();
 // Parts of a transfer pane to draw.
 constexpr int DCC_PANE_TIMES = 1;
+constexpr int DCC_PANE_COUNTS = 2;
+constexpr int DCC_PANE_BAR = 4;
+constexpr int DCC_PANE_TEXT = 8;
 constexpr int DCC_PANE_ALL = 0xff;
-void DrawDccSendPane(DccSendSession* session, int parts);
-void DrawDccGetPane(DccGetSession* session, int parts);
+// A text, when not null, is first added to the status texts (kept even when nothing is drawn).
+void DrawDccSendPane(DccSendSession* session, int parts, const char* text = nullptr);
+void DrawDccGetPane(DccGetSession* session, int parts, const char* text = nullptr);
 
 // Start-up, commands and finger.
 void LoadExtensionRules();
@@ -304,3 +312,37 @@ void RunFileserverCommand(DccChatSession* session);  // the line in the session'
 // that lies, every link followed, inside the home folder.
 int ResolveFileserverFile(const DccChatSession* session, const std::string& name, std::string* path);
 int ListFileserverDirectory(DccChatSession* session, const std::string& folder, const std::string& mask);  // 0 out of memory
+// Finger client and server (dcc/finger.cpp).
+constexpr int kFingerUserMax = 90;
+constexpr int kFingerHostMax = 95;
+extern char gFingerUser[kFingerUserMax + 1];  // the target's user part, empty for a host-only query
+extern int gFingerPort;             // the port the client asks, 79
+extern int gFingerServerPort;       // 79 unless [finger] port says otherwise
+extern int gFingerServerCountdown;  // seconds left for the finger server's client
+int StartFinger(const char* target, int fromEvent);  // 1 started or waiting for USERHOST
+void SplitFingerTarget();
+void ShowFingerReply(const char* bytes, int count);
+void CloseFingerServerClient(int keepListener);
+void EvaluateFingerLine(std::string& line);
+
+// Transfer panes (dcc/panes.cpp).
+void DrawDccProgressBar(HDC dc, HWND window, const RECT* rect, int percent);
+void AddDccStatusText(std::string& text1, std::string& text2, const char* text);
+// The times part of a pane: elapsed time, time left and rate from the start, the last time, the bytes
+// moved since the start and the bytes still to come.
+struct PaneTimes {
+  std::string time;
+  std::string left;
+  std::string rate;
+};
+void FormatDccPaneTimes(long long start, long long last, std::uint64_t moved, std::uint64_t remaining, int sizeKnown,
+                        PaneTimes* times);
+// The first row's peer: the nick, and in a DCC-server mode the host in parentheses when it differs.
+std::string DccPanePeerText(const std::string& nick, const std::string& host, int dccServerMode);
+
+// DCC options dialog (ui/dccoptions.cpp).
+void SetupDccOptionsPages(HWND dialog, int init);
+INT_PTR ExtensionRuleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Operations of the send code that the commands call.
+int IsDccSendLimitReached();

@@ -9,18 +9,12 @@ DccChatSession* gDccChats = nullptr;
 DccSendSession* gEventDccSend = nullptr;
 DccGetSession* gEventDccGet = nullptr;
 DccChatSession* gEventDccChat = nullptr;
-int gFingerActive = 0;
-char gFingerHost[100] = {};
-ListNode* gFingerHistory = nullptr;
 int gMinimiseNextDcc = 0;
 int gDccSendPumpTimer = 0;
 int gChatRequestCount = 0;
 HWND gChatRequestDlg = nullptr;
 int gFileRequestCount = 0;
 HWND gFileRequestDlg = nullptr;
-int gFingerSocket = -1;
-int gFingerServerSocket = -1;
-int gFingerServerClient = -1;
 
 DccSendSession* FindDccSendBySocket(WPARAM socket) {
   for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
@@ -68,13 +62,6 @@ void OnDccSendAck(DccSendSession* s) { NoteFakeCall("OnDccSendAck", SessionMark(
 void SendDccSendBlock(DccSendSession* s) { NoteFakeCall("SendDccSendBlock", SessionMark(s)); }
 void FinishDccSend(DccSendSession* s) { NoteFakeCall("FinishDccSend", SessionMark(s)); }
 void ProcessDccGetQueue() { NoteFakeCall("ProcessDccGetQueue"); }
-void OnFingerResolved(LPARAM) { NoteFakeCall("OnFingerResolved"); }
-void OnFingerConnect(LPARAM) { NoteFakeCall("OnFingerConnect"); }
-void OnFingerRead() { NoteFakeCall("OnFingerRead"); }
-void StartFingerServer() { NoteFakeCall("StartFingerServer"); }
-void OnFingerServerAccept() { NoteFakeCall("OnFingerServerAccept"); }
-void OnFingerServerRead(LPARAM) { NoteFakeCall("OnFingerServerRead"); }
-void OnFingerServerWrite(LPARAM) { NoteFakeCall("OnFingerServerWrite"); }
 
 void ConnectDccSend(DccSendSession* s) { NoteFakeCall("ConnectDccSend", s->ipText.c_str()); }
 void OfferDccSend(DccSendSession*, const char* address, int port) {
@@ -113,13 +100,5 @@ void FireDccSendFailEvent(DccSendSession*) { NoteFakeCall("FireDccSendFailEvent"
 void FireDccGetFailEvent(DccGetSession*) { NoteFakeCall("FireDccGetFailEvent"); }
 void BeepDccSendEnd(DccSendSession*) { NoteFakeCall("BeepDccSendEnd"); }
 void BeepDccGetEnd() { NoteFakeCall("BeepDccGetEnd"); }
-void DrawDccSendPane(DccSendSession*, int) { NoteFakeCall("DrawDccSendPane"); }
-void DrawDccGetPane(DccGetSession*, int) { NoteFakeCall("DrawDccGetPane"); }
 
 void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }
-void BeginFingerRequest() { NoteFakeCall("BeginFingerRequest"); }
-void EndFinger(const char*) {
-  NoteFakeCall("EndFinger");
-  gFingerActive = 0;
-}
-INT_PTR DccOptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

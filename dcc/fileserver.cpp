@@ -177,20 +177,12 @@ bool GetsPerUserReached(const DccChatSession* session) {
   return count >= session->getsPerUser;
 }
 
-// The remote sends that are starting or sending have reached the most DCC sends.
-bool RemoteSendsAtLimit() {
-  int count = 0;
-  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
-    if (s->remote && (s->state == DSEND_STARTING || s->state == DSEND_SENDING)) ++count;
-  return gMaxDccSends > 0 && count >= gMaxDccSends;
-}
-
 void GetFile(DccChatSession* session, const std::vector<std::string>& words) {
   if (words.size() < 2) return Reply(session, "No filename specified.\n");
   std::string path;
   if (!ResolveFileserverFile(session, words[1], &path)) return Reply(session, "Invalid filename.\n");
   if (GetsPerUserReached(session)) return Reply(session, "Max. number of gets in progress.\n");
-  if (RemoteSendsAtLimit()) return Reply(session, "Service unavailable.\n");
+  if (IsDccSendLimitReached()) return Reply(session, "Service unavailable.\n");
   // A session that came in on the own DCC server: its peer asks for the file with a "130" request.
   if (session->dccServerRole == DSROLE_NONE) StartDccSend(session->nick.c_str(), path.c_str(), session->remote);
 }

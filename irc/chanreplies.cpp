@@ -87,7 +87,7 @@ int OnChannelCreatedReply(int number) {
 int OnChannelUrlReply(int number) {
   const char* channel = Token(3);
   const char* url = Token(4);
-  if (url && gCatchUrls) CatchUrls(url, 0);
+  if (url && gCatchUrls) CatchUrls(url);
   if (channel && url) WriteChannelLog(OpenChannelWindow(channel), std::string(channel) + " url is " + url);
   FireRawEvent(number);
   return -1;

@@ -155,17 +155,11 @@ std::string MaskSecrets(const char* line);
 
 // stand-in until the real one lands: the path of a sound file in the sound folders, empty when none.
 std::string FindSoundFile(const char* name);
-// stand-in until the real one lands: 1 while the address book's who-is lookup waits for that nick.
-int IsAddressBookWhois(const char* nick);
-// stand-in until the real one lands: adds one answer of a who-is lookup to the address book.
-void AddAddressBookWhois(const char* text, int kind);
-// stand-in until the real one lands: the end of the address book's who-is lookup.
-void EndAddressBookWhois();
-// stand-in until the real one lands: the channels folder dialog's controls that need a connection.
+// The channels folder dialog's controls that need a connection (ui/chanfolder.cpp).
 void EnableChannelsFolderOnline(int on);
-// stand-in until the real one lands: the channel listing filters of the channel list dialog.
+// The channel listing filters of the channels list (ui/chanlist.cpp): splits them into words, and tells
+// whether a listed channel passes the hide and match words (a hidden one is not saved either).
 void PrepareChannelListFilters();
-// stand-in until the real one lands: 1 when a listed channel passes the hide and match words.
 int ChannelListFilter(const char* filterText, int* saved);
 // DCC sessions offered by peers (stand-ins until the DCC services land).
 struct DccChatSession;

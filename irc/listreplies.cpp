@@ -74,7 +74,7 @@ void StartChannelsList() {
   }
   if (sListFile) std::fclose(sListFile);
   sListFile = nullptr;
-  if (!gChannelsListFileName.empty()) {
+  if (!gChannelsListFileName.empty() && gChannelsListFile != -2) {  // -2: a listing of named channels
     std::string path = gChannelsListFileName;
     if (path[0] != '/') path = gProgramDir + path;
     sListFile = OpenPrivateFile(path.c_str(), "w");
@@ -219,7 +219,7 @@ int OnNoSuchNickReply(int number) {
     UpdateNotifyPresence(nick, 0);
     StopPlayTo(nick);
     if (IsAddressBookWhois(nick)) {
-      EndAddressBookWhois();
+      NoSuchAddressBookWhois();
       if (gAddressBookDlg) return -1;
       gLineSeparatorAfter = 1;
     }

@@ -8,26 +8,12 @@
 #include "irc/handlers.h"
 #include "irc/irc.h"
 
-// stand-in until the real one lands
 int gChannelsListState = 0;
 
-// stand-in until the real one lands
 std::string FindSoundFile(const char* name) {
   NoteFakeCall("FindSoundFile", name);
   return std::string();
 }
-// stand-in until the real one lands
-int IsAddressBookWhois(const char*) { return 0; }
-// stand-in until the real one lands
-void AddAddressBookWhois(const char* text, int) { NoteFakeCall("AddAddressBookWhois", text); }
-// stand-in until the real one lands
-void EndAddressBookWhois() { NoteFakeCall("EndAddressBookWhois"); }
-// stand-in until the real one lands
-void EnableChannelsFolderOnline(int) { NoteFakeCall("EnableChannelsFolderOnline"); }
-// stand-in until the real one lands
-void PrepareChannelListFilters() {}
-// stand-in until the real one lands
-int ChannelListFilter(const char*, int*) { return 1; }
 // stand-in until the real one lands
 DccGetSession* NewDccGetSession() {
   DccGetSession* session = new DccGetSession;

@@ -5,6 +5,8 @@
 #include "platform/choosefont.h"
 #include "platform/controls.h"
 #include "resources/dccdialogs.h"
+#include "resources/dccoptions.h"
+#include "resources/fingerdialog.h"
 #include "resources/filedialogs.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
@@ -90,6 +92,198 @@ const DialogTemplate kColourIndexDialog = {
 
 #undef SWATCH_ROWS
 #undef SWATCH
+
+// The script editor (80), its find dialog (65), replace prompt (78) and order dialog (75). The page
+// selector list box stays outside the visible area; the tab strip drives it.
+static constexpr DialogItemTemplate kScriptEditorItems[] = {
+    {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, -200, -200, 40, 40, 0},
+    {"static", 105, "Aliases", SS_CENTER | SS_NOTIFY, 4, 2, 40, 11, 0},
+    {"static", 106, "Popups", SS_CENTER | SS_NOTIFY, 44, 2, 40, 11, 0},
+    {"static", 107, "Remote", SS_CENTER | SS_NOTIFY, 84, 2, 40, 11, 0},
+    {"static", 108, "Users", SS_CENTER | SS_NOTIFY, 124, 2, 40, 11, 0},
+    {"static", 109, "Variables", SS_CENTER | SS_NOTIFY, 164, 2, 40, 11, 0},
+    {"button", 118, "", BS_GROUPBOX, 2, 13, 396, 222, 0},
+    {"static", 603, "Editing:", SS_LEFT | SS_NOPREFIX, 8, 20, 200, 9, 0},
+    {"button", 605, "Find Text", BS_PUSHBUTTON | WS_TABSTOP, 270, 17, 48, 13, 0},
+    {"button", 604, "Goto line", BS_PUSHBUTTON | WS_TABSTOP, 320, 17, 44, 13, 0},
+    {"button", 606, "{ }", BS_PUSHBUTTON | WS_TABSTOP, 366, 17, 26, 13, 0},
+    {"edit", 600, "", ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL | WS_VSCROLL |
+                          WS_HSCROLL | WS_BORDER | WS_TABSTOP, 4, 33, 392, 185, 0},
+    {"static", 601, "Filename:", SS_LEFT | SS_NOPREFIX, 8, 222, 250, 9, 0},
+    {"static", 602, "", SS_RIGHT | SS_NOPREFIX, 290, 222, 100, 9, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 130, 240, 45, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 180, 240, 45, 14, 0},
+    {"button", IDC_DIALOG_HELP, "Help", BS_PUSHBUTTON | WS_TABSTOP, 230, 240, 45, 14, 0},
+};
+
+const DialogTemplate kScriptEditorDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 0, 400, 258, "Script Editor", nullptr, 0,
+    kScriptEditorItems, static_cast<int>(sizeof kScriptEditorItems / sizeof kScriptEditorItems[0])};
+
+static constexpr DialogItemTemplate kFindItems[] = {
+    {"static", -1, "Find &text:", SS_LEFT, 7, 9, 50, 9, 0},
+    {"edit", 130, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 7, 120, 12, 0},
+    {"static", -1, "Replace &with:", SS_LEFT, 7, 25, 50, 9, 0},
+    {"edit", 131, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 23, 120, 12, 0},
+    {"button", 132, "&Prompt before replacing text", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 41, 150, 10, 0},
+    {"button", 133, "Find &Next", BS_DEFPUSHBUTTON | WS_TABSTOP, 188, 6, 50, 14, 0},
+    {"button", 134, "Replace &All", BS_PUSHBUTTON | WS_TABSTOP, 188, 23, 50, 14, 0},
+    {"button", IDOK, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 188, 40, 50, 14, 0},
+};
+
+const DialogTemplate kFindDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 245, 60, "Find Text",
+                                    nullptr, 0, kFindItems, static_cast<int>(sizeof kFindItems / sizeof kFindItems[0])};
+
+static constexpr DialogItemTemplate kReplacePromptItems[] = {
+    {"static", 196, "", SS_CENTER | SS_NOPREFIX, 7, 7, 186, 20, 0},
+    {"button", IDYES, "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 32, 42, 14, 0},
+    {"button", IDNO, "&No", BS_PUSHBUTTON | WS_TABSTOP, 54, 32, 42, 14, 0},
+    {"button", IDOK, "&All", BS_PUSHBUTTON | WS_TABSTOP, 101, 32, 42, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 148, 32, 45, 14, 0},
+};
+
+const DialogTemplate kReplacePromptDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 200, 53, "Replace", nullptr, 0, kReplacePromptItems,
+    static_cast<int>(sizeof kReplacePromptItems / sizeof kReplacePromptItems[0])};
+
+static constexpr DialogItemTemplate kOrderItems[] = {
+    {"static", -1, "Process in this order:", SS_LEFT, 7, 7, 120, 9, 0},
+    {"listbox", 131, "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 120, 90, 0},
+    {"button", 132, "&Up", BS_PUSHBUTTON | WS_TABSTOP, 134, 18, 40, 14, 0},
+    {"button", 133, "&Down", BS_PUSHBUTTON | WS_TABSTOP, 134, 36, 40, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 134, 94, 40, 14, 0},
+};
+
+const DialogTemplate kOrderDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 181, 115, "Order",
+                                     nullptr, 0, kOrderItems, static_cast<int>(sizeof kOrderItems / sizeof kOrderItems[0])};
+
+// The channels folder.
+static constexpr DialogItemTemplate kChannelsFolderItems[] = {
+    {"static", -1, "Enter name of &channel to join:", SS_LEFT, 7, 7, 150, 9, 0},
+    {"edit", IDC_FOLDER_EDIT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 17, 150, 12, 0},
+    {"listbox", IDC_FOLDER_LIST, "",
+     LBS_SORT | LBS_EXTENDEDSEL | LBS_USETABSTOPS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL |
+         WS_HSCROLL | WS_TABSTOP,
+     7, 33, 150, 100, 0},
+    {"button", IDC_FOLDER_ADD, "&Add", BS_PUSHBUTTON | WS_TABSTOP, 163, 33, 45, 14, 0},
+    {"button", IDC_FOLDER_EDIT_ENTRY, "&Edit", BS_PUSHBUTTON | WS_TABSTOP, 163, 50, 45, 14, 0},
+    {"button", IDC_FOLDER_DELETE, "&Delete", BS_PUSHBUTTON | WS_TABSTOP, 163, 67, 45, 14, 0},
+    {"button", IDOK, "&Join", BS_DEFPUSHBUTTON | WS_TABSTOP, 163, 5, 45, 14, 0},
+    {"button", IDC_FOLDER_NAMES, "&Names", BS_PUSHBUTTON | WS_TABSTOP, 163, 90, 45, 14, 0},
+    {"button", IDCANCEL, "OK", BS_PUSHBUTTON | WS_TABSTOP, 163, 119, 45, 14, 0},
+    {"button", IDC_FOLDER_ON_CONNECT, "&Pop up folder on connect", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 138, 150, 10, 0},
+};
+
+const DialogTemplate kChannelsFolderDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    215,
+    154,
+    "Channels Folder",
+    nullptr,
+    0,
+    kChannelsFolderItems,
+    static_cast<int>(sizeof kChannelsFolderItems / sizeof kChannelsFolderItems[0])};
+
+// Channel central. The mode boxes do not toggle by themselves: only an operator's clicks change them.
+static constexpr DialogItemTemplate kChannelCentralItems[] = {
+    {"static", -1, "Topi&c:", SS_LEFT, 7, 9, 24, 9, 0},
+    {"edit", IDC_CENTRAL_TOPIC, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 33, 7, 220, 12, 0},
+    {"button", IDC_CENTRAL_INVITE, "&Invite only", BS_CHECKBOX | WS_TABSTOP, 7, 25, 80, 10, 0},
+    {"button", IDC_CENTRAL_LIMIT, "&Limit to:", BS_CHECKBOX | WS_TABSTOP, 7, 38, 45, 10, 0},
+    {"edit", IDC_CENTRAL_LIMIT_TEXT, "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 53, 37, 25, 12, 0},
+    {"static", -1, "users", SS_LEFT, 81, 39, 25, 9, 0},
+    {"button", IDC_CENTRAL_PRIVATE, "&Private", BS_CHECKBOX | WS_TABSTOP, 7, 52, 80, 10, 0},
+    {"button", IDC_CENTRAL_SECRET, "&Secret", BS_CHECKBOX | WS_TABSTOP, 7, 65, 80, 10, 0},
+    {"button", IDC_CENTRAL_KEY, "&Key:", BS_CHECKBOX | WS_TABSTOP, 120, 25, 32, 10, 0},
+    {"edit", IDC_CENTRAL_KEY_TEXT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 153, 24, 100, 12, 0},
+    {"button", IDC_CENTRAL_MODERATED, "&Moderated", BS_CHECKBOX | WS_TABSTOP, 120, 39, 120, 10, 0},
+    {"button", IDC_CENTRAL_NOEXTERNAL, "&No external messages", BS_CHECKBOX | WS_TABSTOP, 120, 52, 120, 10, 0},
+    {"button", IDC_CENTRAL_TOPICLOCK, "Only ops change &Topic", BS_CHECKBOX | WS_TABSTOP, 120, 65, 120, 10, 0},
+    {"static", IDC_CENTRAL_BANS_LABEL, "", SS_LEFT, 7, 80, 200, 9, 0},
+    {"listbox", IDC_CENTRAL_BANS, "",
+     LBS_EXTENDEDSEL | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 7, 90,
+     246, 70, 0},
+    {"button", IDC_CENTRAL_APPLY, " &Apply Changes", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 165, 70, 14, 0},
+    {"button", IDC_CENTRAL_UNBAN, "&Unban", BS_PUSHBUTTON | WS_TABSTOP, 95, 165, 70, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 183, 165, 70, 14, 0},
+    {"static", IDC_CENTRAL_STATUS, "You are a Channel Operator and can change these settings", SS_LEFT, 7, 184, 246, 9, 0},
+};
+
+const DialogTemplate kChannelCentralDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    260,
+    198,
+    "Channel Central",
+    nullptr,
+    0,
+    kChannelCentralItems,
+    static_cast<int>(sizeof kChannelCentralItems / sizeof kChannelCentralItems[0])};
+
+// The list channels dialog; the hide options stand at its bottom, cut off while they are locked.
+static constexpr DialogItemTemplate kListChannelsItems[] = {
+    {"static", -1, "&Using file:", SS_LEFT, 7, 9, 42, 9, 0},
+    {"combobox", IDC_LIST_FILE, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 52, 7, 130, 80, 0},
+    {"button", IDC_LIST_FILE_REMOVE, "", BS_PUSHBUTTON, 184, 8, 8, 10, 0},
+    {"static", -1, "&Match text:", SS_LEFT, 7, 26, 42, 9, 0},
+    {"combobox", IDC_LIST_MATCH, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 52, 24, 130, 80, 0},
+    {"button", IDC_LIST_MATCH_REMOVE, "", BS_PUSHBUTTON, 184, 25, 8, 10, 0},
+    {"button", IDC_LIST_TOPICS, "Match text in &topics", BS_AUTOCHECKBOX | WS_TABSTOP, 52, 41, 130, 10, 0},
+    {"button", IDC_LIST_NOSORT, "Do not &sort channel list", BS_AUTOCHECKBOX | WS_TABSTOP, 52, 54, 130, 10, 0},
+    {"static", -1, "Number of people on a channel:", SS_LEFT, 7, 70, 120, 9, 0},
+    {"static", -1, "mi&n:", SS_LEFT, 52, 83, 16, 9, 0},
+    {"edit", IDC_LIST_MIN, "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 70, 81, 25, 12, 0},
+    {"static", -1, "ma&x:", SS_LEFT, 105, 83, 16, 9, 0},
+    {"edit", IDC_LIST_MAX, "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 123, 81, 25, 12, 0},
+    {"button", IDC_LIST_GET, "&Get List!", BS_PUSHBUTTON | WS_TABSTOP, 200, 7, 50, 14, 0},
+    {"button", IDC_LIST_APPLY, "&Apply", BS_DEFPUSHBUTTON | WS_TABSTOP, 200, 24, 50, 14, 0},
+    {"button", IDOK, "OK", BS_PUSHBUTTON | WS_TABSTOP, 200, 41, 50, 14, 0},
+    {"button", IDC_LIST_LOCK, "Loc&k", BS_PUSHBUTTON | WS_TABSTOP, 200, 81, 50, 14, 0},
+    {"button", IDC_LIST_HIDE, "&Hide channels which match these criteria:", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 104, 200, 10, 0},
+    {"edit", IDC_LIST_HIDE_TEXT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 17, 117, 190, 12, 0},
+    {"button", IDC_LIST_HIDE_NONALNUM, "Hide non-al&phanumeric channels", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 133, 200, 10, 0},
+};
+
+const DialogTemplate kListChannelsDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    258,
+    150,
+    "Wyst Channel List Options",
+    nullptr,
+    0,
+    kListChannelsItems,
+    static_cast<int>(sizeof kListChannelsItems / sizeof kListChannelsItems[0])};
+
+static constexpr DialogItemTemplate kListLockItems[] = {
+    {"static", IDC_LOCK_PROMPT, "Enter a password to lock the \"Hide\" options.", SS_LEFT, 7, 7, 160, 9, 0},
+    {"static", -1, "&Password:", SS_LEFT, 7, 23, 40, 9, 0},
+    {"edit", IDC_LOCK_PASSWORD, "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 21, 80, 12, 0},
+    {"static", IDC_LOCK_CONFIRM_LABEL, "Confirm:", SS_LEFT, 7, 39, 40, 9, 0},
+    {"edit", IDC_LOCK_CONFIRM, "", ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 37, 80, 12, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 137, 20, 40, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 137, 37, 40, 14, 0},
+};
+
+const DialogTemplate kListLockDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    184,
+    58,
+    "Lock",
+    nullptr,
+    0,
+    kListLockItems,
+    static_cast<int>(sizeof kListLockItems / sizeof kListLockItems[0])};
 
 
 // ---- Setup dialog and server entry dialog ----
@@ -511,10 +705,88 @@ static constexpr DialogItemTemplate kOptionsItems[] = {
 const DialogTemplate kOptionsDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 330, 252, "Wyst Options",
                                        nullptr, 0, kOptionsItems, static_cast<int>(sizeof kOptionsItems / sizeof kOptionsItems[0])};
 
+// The address book (52): the Addresses page; the Who is? fields stay hidden until the tab strip shows
+// their page.
+static constexpr DialogItemTemplate kAddressBookItems[] = {
+    {"static", -1, "Nickname:", SS_LEFT, 10, 10, 40, 9, 0},
+    {"static", IDC_ABOOK_MARKER, "", SS_LEFT, 52, 10, 8, 8, 0},
+    {"combobox", IDC_ABOOK_NICK, "", CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 10, 20, 110, 80, 0},
+    {"button", IDC_ABOOK_ADD, "&Add", BS_PUSHBUTTON | WS_TABSTOP, 126, 20, 40, 13, 0},
+    {"button", IDC_ABOOK_DELETE, "Delete", BS_PUSHBUTTON | WS_TABSTOP, 170, 20, 40, 13, 0},
+    {"static", -1, "Name:", SS_LEFT, 10, 40, 40, 9, 0},
+    {"edit", IDC_ABOOK_NAME, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 38, 158, 12, 0},
+    {"static", -1, "Email:", SS_LEFT, 10, 56, 40, 9, 0},
+    {"edit", IDC_ABOOK_EMAIL, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 54, 114, 12, 0},
+    {"button", IDC_ABOOK_SEND_MAIL, "Email", BS_PUSHBUTTON | WS_TABSTOP, 170, 54, 40, 12, 0},
+    {"static", -1, "Website:", SS_LEFT, 10, 72, 40, 9, 0},
+    {"edit", IDC_ABOOK_WEBSITE, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 70, 114, 12, 0},
+    {"button", IDC_ABOOK_VISIT, "Visit", BS_PUSHBUTTON | WS_TABSTOP, 170, 70, 40, 12, 0},
+    {"static", -1, "Address:", SS_LEFT, 10, 88, 40, 9, 0},
+    {"edit", IDC_ABOOK_ADDRESS, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 86, 114, 12, 0},
+    {"button", IDC_ABOOK_CHAT, "Chat", BS_PUSHBUTTON | WS_TABSTOP, 170, 86, 40, 12, 0},
+    {"edit", IDC_ABOOK_NOTES, "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_BORDER | WS_VSCROLL | WS_TABSTOP,
+     10, 104, 200, 50, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 64, 162, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 114, 162, 46, 14, 0},
+    {"button", IDC_DIALOG_HELP, "Help", BS_PUSHBUTTON | WS_TABSTOP, 164, 162, 46, 14, 0},
+};
+
+const DialogTemplate kAddressBookDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    0,
+    220,
+    183,
+    "Address Book",
+    nullptr,
+    0,
+    kAddressBookItems,
+    static_cast<int>(sizeof kAddressBookItems / sizeof kAddressBookItems[0])};
+
+// The URL list's match text (88) and entry (89) dialogs.
+static constexpr DialogItemTemplate kUrlMatchItems[] = {
+    {"static", -1, "&Match text:", SS_LEFT, 7, 9, 44, 9, 0},
+    {"edit", IDC_URL_MATCH_TEXT, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 7, 130, 12, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 26, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 137, 26, 46, 14, 0},
+};
+
+const DialogTemplate kUrlMatchDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 190, 47, "Wyst Match URL", nullptr, 0,
+    kUrlMatchItems, static_cast<int>(sizeof kUrlMatchItems / sizeof kUrlMatchItems[0])};
+
+static constexpr DialogItemTemplate kUrlEntryItems[] = {
+    {"static", -1, "&Description:", SS_LEFT, 7, 9, 44, 9, 0},
+    {"edit", IDC_URL_DESCRIPTION, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 7, 170, 12, 0},
+    {"static", -1, "&Address:", SS_LEFT, 7, 25, 44, 9, 0},
+    {"edit", IDC_URL_ADDRESS, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 53, 23, 170, 12, 0},
+    {"static", -1, "&Marker:", SS_LEFT, 7, 41, 44, 9, 0},
+    {"edit", IDC_URL_MARKER, "", WS_BORDER | WS_TABSTOP, 53, 39, 16, 12, 0},
+    {"button", IDC_URL_GET_ACTIVE, "&Get Active URL", BS_PUSHBUTTON | WS_TABSTOP, 7, 58, 64, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 126, 58, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 177, 58, 46, 14, 0},
+};
+
+const DialogTemplate kUrlEntryDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 230, 79, "Wyst Add URL", nullptr, 0,
+    kUrlEntryItems, static_cast<int>(sizeof kUrlEntryItems / sizeof kUrlEntryItems[0])};
+
 void RegisterDialogs() {
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_ADDRESS_BOOK_DIALOG), &kAddressBookDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_URL_MATCH), &kUrlMatchDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_URL_ENTRY), &kUrlEntryDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FONT_CHOOSER), &kFontChooserDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOURS_DIALOG), &kColoursDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_SCRIPT_EDITOR_DIALOG), &kScriptEditorDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_FIND_DIALOG), &kFindDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_REPLACE_PROMPT_DIALOG), &kReplacePromptDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_ORDER_DIALOG), &kOrderDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNELS_FOLDER_DIALOG), &kChannelsFolderDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNEL_CENTRAL_DIALOG), &kChannelCentralDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_LIST_CHANNELS_DIALOG), &kListChannelsDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_LIST_LOCK_DIALOG), &kListLockDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_SETUP_DIALOG), &kSetupDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_SERVER_ENTRY_DIALOG), &kServerEntryDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_ONLINE_TIMER_DIALOG), &kOnlineTimerDialog);
@@ -527,5 +799,7 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CONNECT_HELP_DIALOG), &kConnectHelpDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_OPTIONS_DIALOG), &kOptionsDialog);
   RegisterDccDialogs();
+  RegisterDccOptionsDialogs();
+  RegisterFingerDialog();
   RegisterFileDialogs();
 }

@@ -21,6 +21,98 @@ constexpr int IDC_DIALOG_HELP = 701;
 extern const DialogTemplate kColoursDialog;
 extern const DialogTemplate kColourIndexDialog;
 
+constexpr int IDD_SCRIPT_EDITOR_DIALOG = 80;
+constexpr int IDD_FIND_DIALOG = 65;
+constexpr int IDD_REPLACE_PROMPT_DIALOG = 78;
+constexpr int IDD_ORDER_DIALOG = 75;
+extern const DialogTemplate kScriptEditorDialog;
+extern const DialogTemplate kFindDialog;
+extern const DialogTemplate kReplacePromptDialog;
+extern const DialogTemplate kOrderDialog;
+
+// The address book.
+constexpr int IDD_ADDRESS_BOOK_DIALOG = 52;
+constexpr int IDC_ABOOK_MARKER = 120;
+constexpr int IDC_ABOOK_NICK = 121;
+constexpr int IDC_ABOOK_ADD = 122;
+constexpr int IDC_ABOOK_DELETE = 123;
+constexpr int IDC_ABOOK_NAME = 125;
+constexpr int IDC_ABOOK_EMAIL = 127;
+constexpr int IDC_ABOOK_SEND_MAIL = 128;
+constexpr int IDC_ABOOK_WEBSITE = 130;
+constexpr int IDC_ABOOK_VISIT = 131;
+constexpr int IDC_ABOOK_ADDRESS = 133;
+constexpr int IDC_ABOOK_CHAT = 134;
+constexpr int IDC_ABOOK_NOTES = 137;
+
+extern const DialogTemplate kAddressBookDialog;
+
+// The URL list's match text and entry dialogs.
+constexpr int IDD_URL_MATCH = 88;
+constexpr int IDD_URL_ENTRY = 89;
+constexpr int IDC_URL_MATCH_TEXT = 180;
+constexpr int IDC_URL_ADDRESS = 269;
+constexpr int IDC_URL_DESCRIPTION = 270;
+constexpr int IDC_URL_GET_ACTIVE = 271;
+constexpr int IDC_URL_MARKER = 272;
+
+extern const DialogTemplate kUrlMatchDialog;
+extern const DialogTemplate kUrlEntryDialog;
+// The channels folder.
+constexpr int IDD_CHANNELS_FOLDER_DIALOG = 32;
+constexpr int IDC_FOLDER_NAMES = 262;
+constexpr int IDC_FOLDER_ADD = 263;
+constexpr int IDC_FOLDER_EDIT_ENTRY = 264;
+constexpr int IDC_FOLDER_DELETE = 265;
+constexpr int IDC_FOLDER_LIST = 266;
+constexpr int IDC_FOLDER_EDIT = 267;
+constexpr int IDC_FOLDER_ON_CONNECT = 268;
+extern const DialogTemplate kChannelsFolderDialog;
+
+// Channel central.
+constexpr int IDD_CHANNEL_CENTRAL_DIALOG = 39;
+constexpr int IDC_CENTRAL_BANS = 194;
+constexpr int IDC_CENTRAL_UNBAN = 195;
+constexpr int IDC_CENTRAL_BANS_LABEL = 196;
+constexpr int IDC_CENTRAL_MODERATED = 197;
+constexpr int IDC_CENTRAL_SECRET = 198;
+constexpr int IDC_CENTRAL_KEY = 199;
+constexpr int IDC_CENTRAL_NOEXTERNAL = 200;
+constexpr int IDC_CENTRAL_TOPICLOCK = 201;
+constexpr int IDC_CENTRAL_LIMIT_TEXT = 202;
+constexpr int IDC_CENTRAL_KEY_TEXT = 203;
+constexpr int IDC_CENTRAL_INVITE = 204;
+constexpr int IDC_CENTRAL_PRIVATE = 205;
+constexpr int IDC_CENTRAL_LIMIT = 206;
+constexpr int IDC_CENTRAL_APPLY = 207;
+constexpr int IDC_CENTRAL_STATUS = 208;
+constexpr int IDC_CENTRAL_TOPIC = 209;
+extern const DialogTemplate kChannelCentralDialog;
+
+// The list channels dialog and its lock dialog.
+constexpr int IDD_LIST_CHANNELS_DIALOG = 33;
+constexpr int IDD_LIST_LOCK_DIALOG = 233;
+constexpr int IDC_LIST_MATCH = 130;
+constexpr int IDC_LIST_MATCH_REMOVE = 131;
+constexpr int IDC_LIST_HIDE = 132;
+constexpr int IDC_LIST_TOPICS = 133;
+constexpr int IDC_LIST_NOSORT = 134;
+constexpr int IDC_LIST_MIN = 135;
+constexpr int IDC_LIST_MAX = 136;
+constexpr int IDC_LIST_LOCK = 137;
+constexpr int IDC_LIST_HIDE_TEXT = 138;
+constexpr int IDC_LIST_HIDE_NONALNUM = 139;
+constexpr int IDC_LIST_GET = 140;
+constexpr int IDC_LIST_FILE = 141;
+constexpr int IDC_LIST_FILE_REMOVE = 142;
+constexpr int IDC_LIST_APPLY = 207;
+constexpr int IDC_LOCK_PROMPT = 130;
+constexpr int IDC_LOCK_PASSWORD = 131;
+constexpr int IDC_LOCK_CONFIRM_LABEL = 132;
+constexpr int IDC_LOCK_CONFIRM = 133;
+extern const DialogTemplate kListChannelsDialog;
+extern const DialogTemplate kListLockDialog;
+
 // Setup dialog (its pages below the visible area) and the server entry dialog.
 constexpr int IDD_SETUP_DIALOG = 30;
 constexpr int IDD_SERVER_ENTRY_DIALOG = 87;

@@ -1,4 +1,5 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
+#include "commands/dcc_commands.h"
 #include "commands/dde.h"
 #include "commands/drawcmds.h"
 #include "commands/handlers.h"
@@ -54,7 +55,10 @@ const CommandRow kCommandRows[] = {
     {"ctcp", CmdCtcp, 0, 0},
     {"ctcpreply", CmdCtcpreply, 0, 0},
     {"ctcps", CmdEvents, 1, 0},
+    {"creq", CmdCreq, 0, 0},
     // d
+    {"dcc", CmdDcc, 0, 0},
+    {"dccserver", CmdDccserver, 0, 0},
     {"dde", CmdDde, 0, 0},
     {"ddeserver", CmdDdeserver, 0, 0},
     {"dec", CmdInc, 0, 0},
@@ -88,6 +92,8 @@ const CommandRow kCommandRows[] = {
     {"font", CmdFont, 0, 0},
     {"filter", CmdFilter, 0, 0},
     {"flash", CmdFlash, 0, 0},
+    {"finger", CmdFinger, 0, 0},
+    {"fserve", CmdFserve, 0, 0},
     // g
     {"groups", CmdGroups, 0, 0},
     {"goto", CmdGoto, 0, 0},

@@ -3,6 +3,8 @@
 
 #include "platform/window.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -16,10 +18,10 @@ enum DialogResource : int {
   IDD_OPTIONS = 31,
   IDD_CHANNELS_FOLDER = 32,
   IDD_LIST_CHANNELS = 33,
-  IDD_SCRIPT_EDITOR = 34,
+  IDD_SCRIPT_EDITOR = 80,
   IDD_FINGER = 35,
   IDD_ONLINE_TIMER = 36,
-  IDD_ADDRESS_BOOK = 37,
+  IDD_ADDRESS_BOOK = 52,
   IDD_DESKTOP_WINDOWS = 38,
   IDD_COLOURS = 58,
   IDD_DCC_OPTIONS = 40,
@@ -141,6 +143,7 @@ INT_PTR FserveWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR DccWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR AutoGetWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void FindInEditor(HWND editor);  // F3 in the script editor
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR ChannelsFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -153,16 +156,153 @@ INT_PTR DesktopWindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 // Settings and lists.
 void SaveIdentitySettings(int flags);  // 0 deletes the section first and writes all
-void SaveUrlList(int dropUnmarked);
+void SaveUrlList(int dropUnmarked);  // with the flag, entries still marked "?" are dropped
 void OpenUrlWindow();
-void CatchUrls(const char* text, int userMessage);
 int CheckIdentUserId(char* text);  // 1 valid, 0 invalid
 void ShowLocalHostInSetup();       // the local host and address into the open setup dialog
 void LoadDccNicks();
+
+// The channels list (ui/chanlist.cpp): its filters, the LIST request, the list file and the window.
+constexpr std::size_t kListLockMax = 19;  // characters of the lock password
+extern std::string gListMatchText;        // lower case
+extern std::string gListHideText;         // lower case; stored scrambled
+extern std::string gListLockPassword;     // empty when the hide options are not locked; stored sealed
+extern int gChannelsListFile;             // -2 while the listing is not to be saved
 void LoadChannelsListSettings();
-void FindMailProgram();
+void LoadChannelsListHide();
+void LoadChannelsListLock();
+void SaveChannelsListHide();
+void SaveChannelsListLock();
+void SaveChannelsListHideAndLock();
+void ClampChannelsListRange();
+void SplitChannelsListFilters();
+// Sends LIST with the argument (that listing is not saved), else for all with the filters.
+void RequestChannelsList(const char* argument);
+// The next row of the list file (raw: the next line); 0 at its end.
+int ReadChannelsListLine(std::FILE* file, std::string& out, int raw);
+void FillChannelsListWindow(int doNotSort);
+void SaveChannelsList(const char* path);
+
+// The channels folder (ui/chanfolder.cpp): [channels] n0, n1, ..., each a channel and an optional text.
+extern int gFolderModified;
+void FillChannelsFolder(HWND dialog);
+void SaveChannelsFolder(HWND dialog);
+int FindChannelsFolderRow(HWND dialog, const char* entry);  // -1 when none
+// Writes the entry into the key of the same channel, else into the first free key.
+void SetChannelsFolderEntry(const char* text);
+void SetChannelsFolderTabs(HWND dialog);
+// Sends JOIN or NAMES for the typed and the selected channels; 1 when anything was sent.
+int JoinFolderChannels(HWND dialog, const char* command);
+void SelectListBoxItem(HWND dialog, int listId, int index, int select, int clearOthers);
+void ShowListBoxItem(HWND dialog, int listId, int index);
+
+// Channel central (ui/chancentral.cpp).
+extern HWND gChannelCentralChannel;  // the channel window whose ban list was asked for
+extern HWND gChannelCentralDlg;      // the open dialog, null when none
+extern int gChannelCentralMark;      // the dialog's mark, cleared by a new request
+INT_PTR ChannelCentralDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The list channels dialog and its lock (ui/listdlg.cpp).
+INT_PTR ListLockDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Greys out and cuts off the hide options while they are locked, and shows them again when not.
+void UpdateListLockButton(HWND dialog);
 void MigrateUserCentral();
 
 // Freed or closed at shut-down: the message window's nick history, the channels-list file of a listing.
 void FreeMessageWindowNicks();
 void CloseChannelsListFile();
+
+// URL catcher and URL list: entries "marker:description" + "URL:" + address in gUrlList.
+// Scans a line for web and FTP addresses (and e-mail addresses in a user's message that mentions mail)
+// and adds the new ones to the list. Without firstUrl: 1 when any address was found. With it: the first
+// address found (lower case) is copied there and the result is 1 for a web address, 2 for e-mail.
+int CatchUrls(const char* line, std::string* firstUrl = nullptr);
+int AddUrl(const char* address);  // 0 when out of memory (reported)
+// The entry whose address (from "URL:" itself with fromTag) equals text, also without its "scheme://".
+ListNode* FindUrl(const char* text, int fromTag);
+// Where a row goes in the URL window's list box; -1 for the end or without the window.
+int FindUrlInsertPos(const char* row);
+std::string UrlRow(const char* entry);  // " " + marker + tab + description + tab + "URL:" + address
+int FillUrlWindow(const char* match);
+void SetUrlWindowTitle();
+
+// Browser and mail program. Only http, https, ftp and mailto addresses are opened ("www." and "ftp."
+// get their scheme); the program gets the address as one argument, never through a shell.
+constexpr int kOptionsUrlPage = 7;
+std::string BrowserAddress(const char* address);  // empty when refused
+void FindBrowser();                               // gBrowser kept only while it names an existing file
+void FindMailProgram(std::string& path);
+int OpenUrl(const char* address);
+int SendMail(const char* address);
+
+// Address book file: one section "[nick]" per entry with the keys name, email, website, ipaddr, picture
+// and note1, note2, ...
+enum AddressBookField : int {
+  ABF_NICK = 0,
+  ABF_NAME = 1,
+  ABF_EMAIL = 2,
+  ABF_WEBSITE = 3,
+  ABF_IPADDR = 4,
+  ABF_NOTE = 5,     // one node per note line
+  ABF_PICTURE = 6,  // absolute; only when the file exists
+};
+// Kinds of the nodes of a who-is answer held by the address book (its first node the nick).
+enum WhoisInfoKind : int {
+  WIK_NAME = 1,
+  WIK_ADDRESS = 2,  // user@host
+  WIK_CHANNELS = 4,
+  WIK_IDLE = 5,
+  WIK_AWAY = 6,
+  WIK_SERVER = 7,
+  WIK_OPERATOR = 8,
+  WIK_STATUS = 9,
+};
+enum AddressBookPage : int { ABP_ADDRESSES = 0, ABP_WHOIS = 1, ABP_NOTIFY = 2, ABP_OPTIONS = 3 };
+// What is written for one entry; notes are lines separated by "\n" (a "\r" before it is dropped).
+struct AddressFields {
+  std::string nick, name, email, website, address, picture, notes;
+};
+// Mode 0: all nicks in file order; mode 1: the entry of nick (first node the nick, then one node per
+// field, value its AddressBookField), null when missing; mode 2: gFileBuf becomes the folder of the first
+// stored picture, or empty when that file is gone; null.
+ListNode* ReadAddressBook(const char* nick, int mode);
+std::string FindAddressField(ListNode* list, int field);  // the first node's text of that kind, or empty
+// Replaces the nick's section by a new one at the end of the file; 0 when the nick is empty or the file
+// cannot be written.
+int WriteAddressEntry(const AddressFields& entry);
+int RemoveAddressEntry(const char* nick);
+
+// The address book's who-is lookup and its Who is? page.
+extern ListNode* gAddressBookWhois;  // the entry or who-is answer the dialog holds; first node the nick
+extern int gAddressBookWhoisPage;    // the field awaiting an answer (157 for /uwho); 0 none; -1 no such nick
+extern int gAddressBookStartPage;    // an AddressBookPage
+int IsAddressBookWhois(const char* nick);  // a lookup for that nick is pending
+void AddAddressBookWhois(const char* text, int kind);
+void NoSuchAddressBookWhois();  // the server has no such nick: the lookup ends without opening the dialog
+// The end of the server's answer: fills the open dialog, or opens it on the Who is? page.
+void EndAddressBookWhois();
+void FillWhoisPage(HWND dialog, ListNode* list);
+std::string WhoisStatus(ListNode* list);  // "Normal user", the operator text, or it with the detail
+
+// The address book dialog's Addresses page.
+extern int gAddressBookSelection;  // the nick box's selection when the dialog closed; -1 the first
+extern int gAddressChanged;        // an address field was edited since the entry was loaded or saved
+void ClearAddressFields(HWND dialog);
+void ShowAddressEntry(HWND dialog, ListNode* entry);
+int LoadAddressForNick(HWND dialog, const char* nick);  // 0 when the nick has no entry
+void LoadSelectedAddress(HWND dialog);
+void MatchTypedAddressNick(HWND dialog);
+void UpdateAddressButton(HWND dialog);  // "Upd&ate" for a listed nick, else "&Add"
+int SaveAddressEntry(HWND dialog, int fromWhois);  // 1 saved; 0 refused or failed (with a beep)
+void DeleteAddressEntry(HWND dialog);
+
+// The URL list's dialogs. The caller fills the entry buffers before the entry dialog and reads them
+// after it; the marker "????" edits only the marker of several entries.
+constexpr int kUrlEditTextSize = 256;
+constexpr int kUrlEditMarkerSize = 5;
+extern char gUrlEditDescription[kUrlEditTextSize];
+extern char gUrlEditAddress[kUrlEditTextSize];
+extern char gUrlEditMarker[kUrlEditMarkerSize];
+extern std::string gUrlMatchText;  // what OK of the match dialog leaves
+INT_PTR UrlMatchDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR UrlEntryDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

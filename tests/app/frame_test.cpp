@@ -260,14 +260,12 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_DCCCHAT_ACCEPT, 8, ""},
       {WMU_DCCCHAT_ACCEPT, 32, ""},
       {WMU_DCCCHAT_QUEUE, 0, ""},
-      {WMU_FINGER_RESOLVED, 0, "OnFingerResolved"},
-      {WMU_FINGER_CONNECT, 16, "OnFingerConnect"},
-      {WMU_FINGER_READ, 1, "OnFingerRead"},
-      {WMU_FINGERD_START, 0, "StartFingerServer"},
-      {WMU_FINGERD_ACCEPT, 8, "OnFingerServerAccept"},
-      {WMU_FINGERD_READ, 1, "OnFingerServerRead"},
-      {WMU_FINGERD_WRITE, 2, "OnFingerServerWrite"},
-      {WMU_BANLIST_END, 0, "ShowChannelCentral"},
+      {WMU_FINGER_RESOLVED, 0, ""},
+      {WMU_FINGER_CONNECT, 16, ""},
+      {WMU_FINGER_READ, 1, ""},
+      {WMU_FINGERD_ACCEPT, 8, ""},
+      {WMU_FINGERD_READ, 1, ""},
+      {WMU_FINGERD_WRITE, 2, ""},
       {WMU_DCCSERVER_ACCEPT, 8, ""},
       {WMU_DCCSERVER_READ, 1, ""},
   };
@@ -299,10 +297,18 @@ TEST_F(FrameTest, ToolbarButtonsMapToCommands) {
   EXPECT_EQ(gDialogPlacement, 2);
   Drain();
   gMessageBoxesShown.clear();
+  static int sDccOptionsShown;
+  sDccOptionsShown = 0;
+  SetModalDialogObserver([](HWND dialog) {
+    char title[64] = {};
+    GetWindowText(dialog, title, sizeof title);
+    if (std::string(title) == "DCC Options") ++sDccOptionsShown;
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
   EXPECT_EQ(MapToolbarCommand(1149), 1);  // posts IDM_DCC_OPTIONS
-  // The DCC options dialog has no template in this build: the runner reports that it cannot open it.
-  ASSERT_TRUE(PumpUntil([] { return !gMessageBoxesShown.empty(); }));
-  EXPECT_EQ(gMessageBoxesShown.front(), "System Error|Unable to open dialog");
+  ASSERT_TRUE(PumpUntil([] { return sDccOptionsShown == 1; }));
+  SetModalDialogObserver(nullptr);
+  EXPECT_TRUE(gMessageBoxesShown.empty());
   Close();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -194,7 +195,7 @@ TEST_F(Fileserver, GetsStartSendsOnlyWithinTheLimits) {
   gFakeCalls.clear();
   PeerSend(peer, "get notes.txt\nhelp\n");
   Until("exit\n");
-  EXPECT_EQ(gFakeCalls, std::vector<std::string>{"StartDccSend"});
+  EXPECT_EQ(std::count(gFakeCalls.begin(), gFakeCalls.end(), "StartDccSend"), 1);
   std::vector<DccSendSession*> sends;
   for (int i = 0; i < session->getsPerUser; ++i) {
     auto* send = new DccSendSession;

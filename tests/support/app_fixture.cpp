@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "core/linelist.h"
+#include "core/options.h"
 #include "core/startup.h"
 #include "core/window.h"
 #include "platform/snapshot.h"
@@ -177,6 +178,7 @@ bool WystAppTest::RestartProgram() {
   running = StartWyst(reinterpret_cast<HINSTANCE>(1), commandLine.c_str(), SW_SHOWNORMAL);
   if (running) DrainMessages();
   SetModalDialogObserver(nullptr);
+  gChannelsFolderOnConnect = 0;  // the folder would wait for a user after every connect
   return running;
 }
 

@@ -94,7 +94,6 @@ TEST_F(TickTest, IdleExactlyTheTimeoutIsNotTimedOut) {
   OnSecondTickAt(kNow);
   EXPECT_EQ(send->state, DSEND_SENDING);
   EXPECT_EQ(send->endTime, kNow);
-  EXPECT_EQ(gFakeCalls, std::vector<std::string>{"DrawDccSendPane"});
   gFakeCalls.clear();
   OnSecondTickAt(kNow + 1);
   EXPECT_EQ(send->state, DSEND_TIMED_OUT);
@@ -147,7 +146,9 @@ TEST_F(TickTest, IdleFileserversAreWarnedThenClosed) {
     EXPECT_EQ(chat->state, c.stateAfter) << c.timeout << " " << c.idle;
     // The warning waits in the reply state (this session has no socket to send it on).
     EXPECT_EQ(chat->nextOutput == "Closing Idle connection in 30 seconds...\n", c.warned) << c.timeout << " " << c.idle;
-    if (c.warned) EXPECT_EQ(chat->outputState, FSERVE_OUTPUT_WARNING);
+    if (c.warned) {
+      EXPECT_EQ(chat->outputState, FSERVE_OUTPUT_WARNING);
+    }
     gDccChats = nullptr;
     delete chat;
   }

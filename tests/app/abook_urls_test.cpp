@@ -1,0 +1,209 @@
+// The URL catcher (which addresses a printed line adds to the URL list), the list's file, and how web and
+// mail addresses are handed to the browser and the mail program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/config.h"
+#include "core/linelist.h"
+#include "core/options.h"
+#include "core/textutil.h"
+#include "irc/irc.h"
+#include "platform/testing.h"
+#include "support/tempdir.h"
+#include "ui/ui.h"
+
+namespace {
+
+std::vector<std::string> UrlEntries() {
+  std::vector<std::string> entries;
+  for (ListNode* node = gUrlList; node != nullptr; node = node->next) entries.push_back(node->text);
+  return entries;
+}
+
+class UrlCatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ListFree(gUrlList);
+    gUrlList = nullptr;
+    gCatchUrls = 1;
+    gCatchEmails = 0;
+    gPrintUserText = 0;
+  }
+  void TearDown() override {
+    ListFree(gUrlList);
+    gUrlList = nullptr;
+    gCatchUrls = gCatchEmails = gPrintUserText = 0;
+  }
+};
+
+struct CatchCase {
+  const char* line;
+  int catchMail;
+  int userText;
+  std::vector<std::string> caught;  // the addresses added, in order
+};
+
+TEST_F(UrlCatcherTest, CatchesTheAddressesOfALine) {
+  const CatchCase cases[] = {
+      {"see (http://example.org/a) now", 0, 0, {"http://example.org/a"}},
+      {"at http://example.org/x. done", 0, 0, {"http://example.org/x."}},
+      {"<www.abcd> and [ftp://host.net/f]", 0, 0, {"ftp://host.net/f", "www.abcd"}},
+      {"www.abc ftp.example.org", 0, 0, {}},  // too short: the rest of the line is dropped
+      {"go http://www.site.com then www.site.com", 0, 0, {"http://www.site.com"}},
+      {"go http://www.site.com/a then www.site.com", 0, 0, {"http://www.site.com/a", "www.site.com"}},
+      {"secure https://example.org/p", 0, 0, {"https://example.org/p"}},
+      {"HTTP://Example.ORG/Case", 0, 0, {"HTTP://Example.ORG/Case"}},
+      {"http://a.example.org\x02" "bold", 0, 0, {"http://a.example.org"}},
+      {"mail me at joe@abc.de", 1, 1, {"joe@abc.de"}},
+      {"mail me at joe@ab", 1, 1, {}},
+      {"mail me at joe@abc", 1, 1, {"joe@abc"}},
+      {"write to joe@abc.de", 1, 1, {}},       // no "mail" in the line
+      {"mail me at joe@abc.de", 1, 0, {}},     // not a user's message
+      {"mail me at joe@abc.de", 0, 1, {}},     // e-mail catching off
+      {"mail: ann@host.org.", 1, 1, {"ann@host.org"}},
+  };
+  for (const CatchCase& c : cases) {
+    SetUp();
+    gCatchEmails = c.catchMail;
+    gPrintUserText = c.userText;
+    CatchUrls(c.line);
+    std::vector<std::string> expected;
+    for (const std::string& a : c.caught) expected.push_back("?:" + a + "URL:" + a);
+    EXPECT_EQ(UrlEntries(), expected) << c.line;
+  }
+}
+
+TEST_F(UrlCatcherTest, MailIsCaughtWithUrlCatchingOff) {
+  gCatchUrls = 0;
+  gCatchEmails = 1;
+  gPrintUserText = 1;
+  EXPECT_EQ(CatchUrls("mail www.example.org or bob@mail.example.net"), 1);
+  EXPECT_EQ(UrlEntries(), std::vector<std::string>{"?:bob@mail.example.netURL:bob@mail.example.net"});
+}
+
+TEST_F(UrlCatcherTest, KnownAddressesAreNotAddedAgain) {
+  EXPECT_EQ(CatchUrls("http://www.example.org/"), 1);
+  EXPECT_EQ(CatchUrls("again www.example.org/ and HTTP://WWW.EXAMPLE.ORG/"), 1);
+  EXPECT_EQ(UrlEntries().size(), 1u);
+  EXPECT_EQ(CatchUrls("nothing here"), 0);
+}
+
+TEST_F(UrlCatcherTest, FirstAddressIsHandedBack) {
+  std::string first = "old";
+  EXPECT_EQ(CatchUrls("x www.Example.org and http://b.example.com", &first), 1);
+  EXPECT_EQ(first, "http://b.example.com");
+  gCatchEmails = gPrintUserText = 1;
+  const int beeps = BeepsSoFar();
+  EXPECT_EQ(CatchUrls("mail to Ann@Example.org", &first), 2);
+  EXPECT_EQ(first, "ann@example.org");
+  EXPECT_EQ(BeepsSoFar(), beeps + 1);
+  EXPECT_EQ(CatchUrls("none", &first), 0);
+  EXPECT_EQ(first, "");
+}
+
+TEST_F(UrlCatcherTest, OutOfMemoryEndsTheScan) {
+  gListFailAfter = 0;
+  EXPECT_EQ(CatchUrls("http://a.example.org http://b.example.org"), 1);
+  gListFailAfter = -1;
+  EXPECT_TRUE(UrlEntries().empty());
+}
+
+TEST_F(UrlCatcherTest, SavingDropsUnmarkedEntriesOnlyWhenAsked) {
+  TempDir dir = MakeTempDir("urls");
+  const std::string saved = gUrlFile;
+  gUrlFile = dir.path + "/urls.ini";
+  gUrlList = ListAdd(gUrlList, "?:newURL:http://new.example.org", LIST_APPEND, 0);
+  gUrlList = ListAdd(gUrlList, "*:keptURL:http://kept.example.org", LIST_APPEND, 0);
+  SaveUrlList(0);
+  Linklist loaded = LoadLines(gUrlFile.c_str(), "[urls]", kLinesUrls);
+  EXPECT_EQ(ListCount(loaded), 2);
+  ListFree(loaded);
+  SaveUrlList(1);
+  loaded = LoadLines(gUrlFile.c_str(), "[urls]", kLinesUrls);
+  ASSERT_EQ(ListCount(loaded), 1);
+  EXPECT_STREQ(loaded->text, "*:keptURL:http://kept.example.org");
+  ListFree(loaded);
+  gUrlFile = saved;
+  RemoveTempDir(dir);
+}
+
+TEST(UrlRowTest, RowsSplitMarkerDescriptionAndAddress) {
+  EXPECT_EQ(UrlRow("*:My site:xURL:http://a.org"), " *\tMy site:x\tURL:http://a.org");
+  EXPECT_EQ(UrlRow("?:URL:"), "");
+}
+
+TEST(BrowserTest, OnlyWebAndMailAddressesAreOpened) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://a.org", "http://a.org"},   {"HTTPS://a.org", "HTTPS://a.org"}, {"ftp://f.org", "ftp://f.org"},
+      {"www.a.org", "http://www.a.org"},  {"ftp.a.org", "ftp://ftp.a.org"},  {"mailto:x@y.org", "mailto:x@y.org"},
+      {"file:///etc/passwd", ""},         {"-x", ""},                         {"javascript:alert(1)", ""},
+      {"mailto:", ""},                    {"", ""},
+  };
+  for (const auto& [given, opened] : cases) EXPECT_EQ(BrowserAddress(given), opened) << given;
+}
+
+// A program standing in for the browser or mail program: it writes its arguments to a file.
+class ExternalProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = MakeTempDir("browser");
+    program = dir.path + "/record";
+    WriteWholeFile(program, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + dir.path + "/args.tmp\"\nmv \"" + dir.path +
+                                "/args.tmp\" \"" + dir.path + "/args\"\n");
+    chmod(program.c_str(), 0700);
+    savedBrowser = gBrowser;
+    savedMail = gMailProgram;
+  }
+  void TearDown() override {
+    gBrowser = savedBrowser;
+    gMailProgram = savedMail;
+    RemoveTempDir(dir);
+  }
+  std::string Arguments() {
+    for (int i = 0; i < 500; i++) {
+      std::string got = ReadWholeFile(dir.path + "/args");
+      if (!got.empty()) return got;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+  }
+  TempDir dir;
+  std::string program, savedBrowser, savedMail;
+};
+
+TEST_F(ExternalProgramTest, BrowserGetsTheAddressAsOneArgument) {
+  gBrowser = program;
+  EXPECT_EQ(OpenUrl("www.a.org/x y;$(id)"), 1);
+  EXPECT_EQ(Arguments(), "http://www.a.org/x y;$(id)|");
+}
+
+TEST_F(ExternalProgramTest, MailProgramGetsAMailtoAddress) {
+  gMailProgram = program;
+  EXPECT_EQ(SendMail("ann@example.org"), 1);
+  EXPECT_EQ(Arguments(), "mailto:ann@example.org|");
+}
+
+TEST_F(ExternalProgramTest, MissingProgramsAreForgotten) {
+  std::string mail = dir.path + "/gone";
+  FindMailProgram(mail);
+  EXPECT_EQ(mail, "");
+  FindMailProgram(program);
+  EXPECT_EQ(program, dir.path + "/record");
+  gBrowser = dir.path + "/gone";
+  FindBrowser();
+  EXPECT_EQ(gBrowser, "");
+}
+
+TEST_F(ExternalProgramTest, RefusedAddressStartsNothing) {
+  gBrowser = program;
+  const int beeps = BeepsSoFar();
+  EXPECT_EQ(OpenUrl("file:///etc/passwd"), 0);
+  EXPECT_EQ(BeepsSoFar(), beeps + 1);
+}
+
+}  // namespace

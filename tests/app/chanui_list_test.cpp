@@ -1,0 +1,198 @@
+// The channels list: its filters and their stored form, the LIST request, the list file's reader, the
+// refill of the window from the file and its saving, and a picture of a filled window.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/options.h"
+#include "core/scramble.h"
+#include "core/settings.h"
+#include "core/window.h"
+#include "irc/irc.h"
+#include "irc_fixture.h"
+#include "platform/profile.h"
+#include "platform/window.h"
+#include "ui/ui.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+struct ChannelsList : IrcHandlers {
+  void SetUp() override {
+    IrcHandlers::SetUp();
+    gListMinUsers = 0;
+    gListMaxUsers = 999;
+    gListMatchTopics = 0;
+    gListHideMatches = 0;
+    gListHideNonAlnum = 0;
+    gListMatchText.clear();
+    gListHideText.clear();
+  }
+  std::string Title() {
+    char title[512] = "";
+    GetWindowText(gChannelsListWnd, title, sizeof title);
+    return title;
+  }
+  std::vector<std::string> Fill(const std::string& file) {
+    WriteHomeFile("channels.txt", file);
+    if (!gChannelsListWnd) CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
+    FillChannelsListWindow(0);
+    return ListLines(FindWindowByHandle(gChannelsListWnd));
+  }
+  std::string Setting(const char* section, const char* key) {
+    char value[700] = "";
+    GetPrivateProfileString(section, key, "", value, sizeof value, gSettingsFile.c_str());
+    return value;
+  }
+};
+
+TEST_F(ChannelsList, RangeIsClamped) {
+  struct Case {
+    int min, max, wantMin, wantMax;
+  } cases[] = {{5, 2, 5, 5}, {3, -1, 3, 999}, {1200, 50, 999, 999}, {-4, 2000, 0, 999}, {3, 999, 3, 999}};
+  for (const Case& c : cases) {
+    gListMinUsers = c.min;
+    gListMaxUsers = c.max;
+    ClampChannelsListRange();
+    EXPECT_EQ(gListMinUsers, c.wantMin) << c.min << "," << c.max;
+    EXPECT_EQ(gListMaxUsers, c.wantMax) << c.min << "," << c.max;
+  }
+}
+
+TEST_F(ChannelsList, RequestFollowsTheServersFeatures) {
+  int features = gServerFeatures;
+  gServerFeatures = 0;
+  RequestChannelsList("");
+  EXPECT_EQ(Sent(), "LIST\n");
+  EXPECT_EQ(gChannelsListState, 1);
+  gServerFeatures = 4;
+  RequestChannelsList("");
+  EXPECT_EQ(Sent(), "LIST >0,<1000\n");
+  gListMinUsers = 5;
+  gListMaxUsers = 20;
+  RequestChannelsList("");
+  EXPECT_EQ(Sent(), "LIST >4,<21\n");
+  gServerFeatures = 8;
+  gListMatchTopics = 1;
+  gListMatchText = "linux games";
+  SplitChannelsListFilters();
+  RequestChannelsList("");
+  EXPECT_EQ(Sent(), "LIST >4,<21 *linux*\n");
+  gServerFeatures = features;
+}
+
+TEST_F(ChannelsList, ListingOfNamedChannelsIsNotSaved) {
+  WriteHomeFile("channels.txt", "old listing\n");
+  RequestChannelsList("#a,#b");
+  EXPECT_EQ(Sent(), "LIST #a,#b\n");
+  Feed(":irc.test 321 wyst Channel :Users  Name");
+  Feed(":irc.test 322 wyst #a 4 :first");
+  Feed(":irc.test 323 wyst :End of LIST");
+  EXPECT_EQ(ReadHomeFile("channels.txt"), "old listing\n");
+  EXPECT_THAT(ListLines(FindWindowByHandle(gChannelsListWnd)), ElementsAre(" #a\t4\tfirst"));
+}
+
+TEST_F(ChannelsList, HideWordsKeepChannelsOutOfWindowAndFile) {
+  gListHideMatches = 1;
+  gListHideText = "warez";
+  gListMatchText = "linux";
+  RequestChannelsList("");
+  Sent();
+  Feed(":irc.test 321 wyst Channel :Users  Name");
+  Feed(":irc.test 322 wyst #linux 40 :help");
+  Feed(":irc.test 322 wyst #linuxwarez 40 :bad");
+  Feed(":irc.test 322 wyst #games 40 :fun");
+  Feed(":irc.test 323 wyst :End of LIST");
+  EXPECT_THAT(ListLines(FindWindowByHandle(gChannelsListWnd)), ElementsAre(" #linux\t40\thelp"));
+  std::string file = ReadHomeFile("channels.txt");
+  EXPECT_THAT(file, HasSubstr("#games 40 fun\n"));  // not matched, but kept for a later refill
+  EXPECT_THAT(file, Not(HasSubstr("warez")));
+}
+
+TEST_F(ChannelsList, FillReadsOnlyValidRowsThroughTheFilters) {
+  std::string file =
+      "irc.test Sat Dec 19 06:00:00 2026\n"
+      "#zeta 12 a topic about linux\n"
+      "#alone\n"
+      "#word abc topic\n"
+      "   #alpha   7   \n"
+      "#-dash 9 x\n"
+      "#big 2000 crowded\n";
+  // #big has more users than the maximum
+  EXPECT_THAT(Fill(file), ElementsAre(" #-dash\t9\tx", " #alpha\t7", " #zeta\t12\ta topic about linux"));
+  EXPECT_EQ(Title(), "3/4 Channels on irc.test Sat Dec 19 06:00:00 2026");
+  gListHideNonAlnum = 1;
+  gListMatchText = "linux";
+  EXPECT_THAT(Fill(file), ElementsAre());  // the word is only in a topic
+  gListMatchTopics = 1;
+  EXPECT_THAT(Fill(file), ElementsAre(" #zeta\t12\ta topic about linux"));
+  gListMatchText = "";
+  gListMatchTopics = 0;
+  EXPECT_THAT(Fill(file), ElementsAre(" #alpha\t7", " #zeta\t12\ta topic about linux"));
+  EXPECT_EQ(Title(), "2/4 Channels on irc.test Sat Dec 19 06:00:00 2026");
+}
+
+TEST_F(ChannelsList, MissingFileBeepsAndLeavesAnEmptyList) {
+  CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
+  gChannelsListFileName = "nothere.txt";
+  FillChannelsListWindow(1);
+  EXPECT_EQ(Title(), "0/0 Channels");
+  gChannelsListFileName = "channels.txt";
+}
+
+TEST_F(ChannelsList, SavedWindowReadsBackTheSame) {
+  std::string file = "irc.test Sat Dec 19 06:00:00 2026\n#one 3 first topic\n#two 5\n";
+  Fill(file);
+  SaveChannelsList(HomePath("saved.txt").c_str());
+  EXPECT_EQ(ReadHomeFile("saved.txt"), file);
+}
+
+TEST_F(ChannelsList, HideTextIsScrambledAndLockSealed) {
+  gListHideText = "warez";
+  gListLockPassword = "s3cret";
+  SaveChannelsListHideAndLock();
+  std::string hide = Setting("ChannelsList", "hide");
+  std::string lock = Setting("ChannelsList", "lock");
+  EXPECT_NE(hide, "warez");
+  EXPECT_THAT(lock, StartsWith("wyst-sealed1-"));
+  EXPECT_THAT(lock, Not(HasSubstr("s3cret")));
+  gListHideText.clear();
+  gListLockPassword.clear();
+  LoadChannelsListSettings();
+  EXPECT_EQ(gListHideText, "warez");
+  EXPECT_EQ(gListLockPassword, "s3cret");
+}
+
+TEST_F(ChannelsList, OlderScrambledLockStillReads) {
+  char old[] = "oldpass";
+  ScrambleText(old);
+  WritePrivateProfileString("ChannelsList", "lock", old, gSettingsFile.c_str());
+  LoadChannelsListLock();
+  EXPECT_EQ(gListLockPassword, "oldpass");
+}
+
+TEST_F(ChannelsList, PictureOfAListingFromTheServer) {
+  Feed(":irc.test 321 wyst Channel :Users  Name");
+  const char* topics[] = {"Linux help and chat", "\x02" "bold\x02 news of the day", "Games night", "",
+                          "Music \x03" "4red\x03 and more", "Programming in C++"};
+  for (int i = 0; i < 24; ++i)
+    Feed(":irc.test 322 wyst #chan" + std::to_string(i) + " " + std::to_string(3 + i * 7) + " :" + topics[i % 6]);
+  Feed(":irc.test 323 wyst :End of LIST");
+  ASSERT_NE(gChannelsListWnd, nullptr);
+  EXPECT_THAT(Title(), StartsWith("24/24 Channels on irc.test"));
+  if (const char* folder = std::getenv("WYST_SCREENSHOT")) {
+    ShowWindow(gChannelsListWnd, SW_MAXIMIZE);
+    RunLoopFor(200);
+    EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/channels-list.png"));
+  }
+}
+
+}  // namespace
