@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/core.h"
 #include "core/options.h"
+#include "core/util.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
@@ -302,6 +303,28 @@ TEST_F(DccServerClient, AnAcceptedRequestTurnsIntoTheChatUnderThePeersNick) {
   EXPECT_EQ(FindWindowByHandle(session->window)->name, "Chat with carol");
   ASSERT_TRUE(PeerSend(peer, "hi\n"));
   EXPECT_TRUE(RunLoopUntil([&] { return Shows(session->window, "<carol> hi"); }, 5000, "the peer's line"));
+}
+
+TEST_F(DccServerClient, AGetTypedToAPeersFileserverAsksForTheFileInItsLastFolder) {
+  int port = 0;
+  int listener = Listen(&port);
+  ASSERT_EQ(StartDccChat(("127.0.0.1:" + std::to_string(port)).c_str(), DCC_CHAT_KIND_FSERVE_ASK), 1);
+  DccChatSession* session = gDccChats;
+  int peer = AcceptPeer(listener);
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(ReadUntil(peer, "\n"), "110 wyst\n");
+  ASSERT_TRUE(PeerSend(peer, "111 carol\nWelcome\n[\\music\\*.*]\n[\\music]\n"));
+  ASSERT_TRUE(RunLoopUntil([&] { return Shows(session->window, "<carol> [\\music]"); }, 5000, "the prompt"));
+  gFakeCalls.clear();
+  TypeLine(session->window, "get ../song.mp3");
+  EXPECT_EQ(ReadUntil(peer, "mp3\n"), "get ../song.mp3\n");
+  ASSERT_NE(gDccGets, nullptr);
+  EXPECT_EQ(gDccGets->fileName, "song.mp3");
+  EXPECT_EQ(gDccGets->folder, "\\music");
+  EXPECT_EQ(gDccGets->port, port);
+  EXPECT_EQ(gDccGets->subState, 130);
+  EXPECT_EQ(gFakeCalls, std::vector<std::string>{"ConnectDccGet:127.0.0.1"});
+  FreeDccGetSession(gDccGets, 0);
 }
 
 TEST_F(DccServerClient, ARejectionEndsTheSessionWithItsReason) {
