@@ -136,6 +136,22 @@ TEST_F(DccOffers, AnOwnOfferListensAndTheAcceptedPeerChats) {
   EXPECT_EQ(ReadFrom(peer, "\n"), "and back\n");
 }
 
+TEST_F(DccOffers, ThroughTheFirewallTheOfferIsPassiveWithAToken) {
+  gSocksEnabled = 1;
+  gSocksDcc = 1;
+  std::snprintf(gSocksHost, sizeof gSocksHost, "127.0.0.1");
+  ASSERT_EQ(StartDccChat("bob"), 1);
+  DccChatSession* session = gDccChats;
+  ASSERT_TRUE(RunLoopUntil([&] { return OfferedPort(server, "bob") >= 0; }, 5000, "the offer"));
+  std::string tail;
+  EXPECT_EQ(OfferedPort(server, "bob", &tail), 0);
+  EXPECT_GE(session->ownToken, 1);
+  EXPECT_EQ(tail, "2130706433 0 " + std::to_string(session->ownToken) + "\x01");  // the firewall's address
+  EXPECT_EQ(session->socket, -1);  // nothing listens here
+  gSocksEnabled = 0;
+  gSocksDcc = 0;
+}
+
 TEST_F(DccOffers, WithoutAServerOrATargetNothingIsOffered) {
   EXPECT_EQ(StartDccChat("", DCC_CHAT_KIND_CHAT, 1), 0);  // remote: no dialog asks
   EXPECT_EQ(gOffersAsked, 0);
