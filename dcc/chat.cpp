@@ -70,7 +70,8 @@ void DropOffersMatching(const char* mask) {
   }
 }
 
-void PlayOpenSound(const DccChatSession* session, bool otherwiseBeep) {
+// The sound of an accepted chat: a series of beeps, the event's wave, or one beep, by the message sound mode.
+void PlayOpenSound(const DccChatSession* session) {
   if (session->remote || !gEventBeeps) return;
   if (gMessageSoundMode == 1) {
     StartBeeps(gBeepCount);
@@ -78,27 +79,23 @@ void PlayOpenSound(const DccChatSession* session, bool otherwiseBeep) {
     char path[kEvaluateBufferSize];
     char scratch[kEvaluateBufferSize];
     if (const char* file = GetEventSound(0, path)) PlaySoundFile(file, scratch, 0);
-  } else if (otherwiseBeep) {
+  } else {
     MessageBeep(0);
   }
 }
 
-// The common end of an accepted or completed connection: the OPEN event and, for a fileserver, its banner.
-void StartConnectedSession(DccChatSession* session, const char* established, bool beepWhenInactive) {
-  PrintToWindow(session->window, established, gColourCtcp);
-  PrintSeparator(session->window, gColourInfo);
-  EnableDccChatInput(session, 1);
-  if (!session->fileserver && !(ProgramActive() && gActiveChild == session->window) && beepWhenInactive)
-    MessageBeep(0);
+// The OPEN event and, for a fileserver, its banner; false when the session went meanwhile.
+bool OpenConnectedSession(DccChatSession* session) {
   if (gEventsOn) {
     gHalted = 0;
     FireDccChatEvent("OPEN", session, EP_ON);
-    if (!IsDccChatSession(session)) return;
+    if (!IsDccChatSession(session)) return false;
   }
   if (session->fileserver) {
     session->outputState = FSO_BANNER;
     PumpFileserverOutput(session);
   }
+  return IsDccChatSession(session);
 }
 
 bool FirewallForDcc() { return gSocksEnabled && gSocksDcc; }
@@ -359,21 +356,8 @@ void OnDccChatAccept(DccChatSession* session) {
   PrintToWindow(session->window, "DCC Chat connection established", gColourCtcp);
   PrintSeparator(session->window, gColourInfo);
   EnableDccChatInput(session, 1);
-  if (session->fileserver) {
-    if (gEventsOn) {
-      gHalted = 0;
-      FireDccChatEvent("OPEN", session, EP_ON);
-      if (!IsDccChatSession(session)) return;
-    }
-    session->outputState = FSO_BANNER;
-    PumpFileserverOutput(session);
-    if (!IsDccChatSession(session) || session->socket == -1) return;
-  } else if (gEventsOn) {
-    gHalted = 0;
-    FireDccChatEvent("OPEN", session, EP_ON);
-    if (!IsDccChatSession(session)) return;
-  }
-  PlayOpenSound(session, true);
+  if (!OpenConnectedSession(session)) return;
+  PlayOpenSound(session);
   if (session->socket != -1) SelectChatEvents(session);
 }
 
@@ -388,7 +372,11 @@ void OnDccChatConnect(DccChatSession* session) {
     SendDccChatText(session, line.c_str());
     return;
   }
-  StartConnectedSession(session, session->fileserver ? "Fileserver connection established" : "DCC Chat connection established",
-                        true);
-  if (IsDccChatSession(session) && session->socket != -1) SelectChatEvents(session);
+  PrintToWindow(session->window, session->fileserver ? "Fileserver connection established" : "DCC Chat connection established",
+                gColourCtcp);
+  PrintSeparator(session->window, gColourInfo);
+  EnableDccChatInput(session, 1);
+  if (!session->fileserver && !(ProgramActive() && gActiveChild == session->window)) MessageBeep(0);
+  if (!OpenConnectedSession(session)) return;
+  if (session->socket != -1) SelectChatEvents(session);
 }

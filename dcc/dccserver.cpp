@@ -232,8 +232,10 @@ int CheckDccServerNick(std::string& nick) {
   size_t blank = nick.find(' ');
   if (blank != std::string::npos) nick.resize(blank);
   if (nick.empty()) return 0;
-  for (char& c : nick)
-    if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) > 127) c = '_';
+  for (char& c : nick) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!plain) c = '_';
+  }
   return 1;
 }
 
