@@ -9,6 +9,3 @@
 #include "core/options.h"
 #include "core/util.h"
 #include "irc/irc.h"
-
-
-

@@ -11,7 +11,6 @@
 
 struct ListNode;
 struct WindowInfo;
-struct DccChatSession;
 
 // Help files named after command words; 1 when one was opened.
 int OpenCommandHelpFile(const char* word, const char* firstArgument);
