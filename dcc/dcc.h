@@ -276,7 +276,8 @@ void OfferDccSend(DccSendSession* session, const char* address, int port);
 void SendDccChatOffer(DccChatSession* session, const char* address, unsigned long addressNumber);
 void SendDccSendOffer(const char* nick, const char* fileName, unsigned long address, int port, std::uint32_t size,
                       int token);
-void StartDccSend(const char* target, const char* file, int flags);
+// One send per file of the tab-separated list; 1 when the last file was started.
+int StartDccSend(const char* target, const char* file, int remote);
 void BeginFingerRequest();
 void EndFinger(const char* message);
 INT_PTR DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

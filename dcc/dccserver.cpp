@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <string>
 
 int gDccServerSocket = -1;        // the listener
@@ -38,8 +37,6 @@ constexpr int kChatsPerAddress = 4;
 
 int gRequestSocket = -1;  // the accepted request connection
 std::string gRequestIp;   // its peer, dotted
-
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
 
 std::string Dotted(const sockaddr_in& address) {
   const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr.s_addr);
@@ -182,9 +179,10 @@ void ServeFileRequest(const char* arguments) {
   std::fclose(file);
   long long size = GetFileSizeOf(path.c_str());
   if (size < 0) return AnswerAndClose("150 unavailable\n");
-  auto* send = new (std::nothrow) DccSendSession;
+  DccSendSession* send = NewDccSendSession();
   if (send == nullptr) return AnswerAndClose("150 unavailable\n");
   send->nick = fileserver->nick;
+  send->targetHost = fileserver->address;
   send->ipText = fileserver->ipText;
   send->folder = fileserver->currentDir + "/";
   send->fileName = bare;
@@ -192,12 +190,8 @@ void ServeFileRequest(const char* arguments) {
   send->remote = 1;
   send->state = DSEND_STARTING;
   send->dccServerMode = DSMODE_ANSWER_130;
-  send->pumpCounter = 130;  // the reply code until the transfer starts
+  send->serverReply = 130;  // until the peer's "132" replaces it
   send->fileSize = static_cast<std::uint32_t>(size);
-  send->lastActivity = Now();
-  DccSendSession** link = &gDccSends;
-  while (*link != nullptr) link = &(*link)->next;
-  *link = send;
   send->socket = TakeRequestSocket();
   char line[200];
   std::snprintf(line, sizeof line, "131 %s %lu\n", NickInUse(), static_cast<unsigned long>(send->fileSize));

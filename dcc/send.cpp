@@ -348,26 +348,29 @@ int IsDccSendLimitReached() {
 // ---------------------------------------------------------------------------------------------------
 // Starting, offering and connecting.
 
-void StartDccSend(const char* target, const char* file, int remote) {
+int StartDccSend(const char* target, const char* file, int remote) {
   std::string nick = target != nullptr ? target : "";
   std::string files = file != nullptr ? file : "";
   bool fromDialog = false;
   if (nick.empty() || files.empty() || files.find('*') != std::string::npos) {
-    if (remote) return;
-    if (!AskForFiles(&nick, &files)) return;
+    if (remote) return 0;
+    if (!AskForFiles(&nick, &files)) return 0;
     fromDialog = true;
   } else {
     files += '\t';
   }
+  int started = 0;
   std::size_t at = 0;
   while (at < files.size()) {
     std::size_t tab = files.find('\t', at);
     if (tab == std::string::npos) tab = files.size();
     std::string name = files.substr(at, tab - at);
     at = tab + 1;
-    if (nick.empty() || name.empty()) return;
-    if (!StartOneSend(nick, name, fromDialog, remote)) return;
+    if (nick.empty() || name.empty()) return 0;
+    started = StartOneSend(nick, name, fromDialog, remote) ? 1 : 0;
+    if (!started) return 0;
   }
+  return started;
 }
 
 int ListenDccSend(DccSendSession* session) {

@@ -1,0 +1,298 @@
+// DCC services joined end to end on 127.0.0.1: the own DCC server hands its requests to the get and send
+// code, the fileserver's gets reach a peer over a real IRC server, and the commands reach a peer's DCC
+// server; every file is compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "commands/commands.h"
+#include "commands/remote.h"
+#include "core/config.h"
+#include "core/menucmd.h"
+#include "core/core.h"
+#include "core/options.h"
+#include "core/window.h"
+#include "dcc/dcc.h"
+#include "irc/irc.h"
+#include "irc_peer_client.h"
+#include "platform/files.h"
+#include "platform/testing.h"
+#include "script/script.h"
+#include "support/app_fixture.h"
+#include "support/filepeer.h"
+#include "support/netutil.h"
+#include "support/ngircd.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Rows are joined as they were wrapped, so that a long line is found whole.
+bool Shows(HWND window, const std::string& text) {
+  std::string joined;
+  for (const std::string& row : WindowRows(window)) joined += row;
+  return joined.find(text) != std::string::npos;
+}
+
+class DccEndToEnd : public WystAppTest {
+ protected:
+  void SetUp() override {
+    WystAppTest::SetUp();
+    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+    std::snprintf(gNick, sizeof gNick, "wyst");
+    gLocalIp = 0x7f000001;
+    std::snprintf(gLocalIpText, sizeof gLocalIpText, "127.0.0.1");
+    gDccSendRequestMode = 1;  // offered files are taken without the dialog
+    gDccWarning = 0;
+    gFserveWarning = 0;
+    char folder[kExtensionOutputSize + 1] = "";
+    LookupExtensionRule("x.bin", folder, 0);
+    downloads = folder;
+    ASSERT_FALSE(downloads.empty());
+    if (downloads.back() != '/') downloads += '/';
+    MakeDirectories(downloads.c_str());
+    std::filesystem::create_directory(HomePath("served"));
+    WriteHomeFile("events.wys",
+                  "on 1:FILERCVD:*:/echo -s rcvd $nick $filename\n"
+                  "on 1:FILESENT:*:/echo -s sent $nick $filename\n");
+    ASSERT_NE(LoadRemoteFile(HomePath("events.wys").c_str(), RFT_SCRIPT), nullptr);
+    gEventsOn = 1;
+    SetModalDialogObserver(CancelShownDialog);  // no dialog is expected: one that opens is cancelled
+  }
+  void TearDown() override {
+    SetModalDialogObserver(nullptr);
+    gDccServerChat = gDccServerSend = gDccServerFserve = 0;
+    gFserveHome.clear();
+    gDccSendCloseOnEnd = 0;
+    CloseDccServerRequest(0);
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
+    WystAppTest::TearDown();
+  }
+  void StartOwnServer() {
+    gDccServerPort = FindFreePort();
+    StartDccServer();
+    ASSERT_NE(gDccServerSocket, -1);
+  }
+  // Reads from the peer until what it got holds text.
+  bool PeerGets(FilePeer& peer, const std::string& text) {
+    return RunLoopUntil([&] {
+      FilePeerAccept(peer);
+      FilePeerRead(peer);
+      return peer.received.find(text) != std::string::npos;
+    }, 5000, "the peer to read " + text);
+  }
+  // The peer sends bytes as a sender does until all are acknowledged, then closes.
+  bool SendAsPeer(FilePeer& peer, const std::string& bytes, std::uint32_t offset) {
+    peer.toSend = bytes;
+    bool acknowledged = RunLoopUntil([&] {
+      FilePeerWrite(peer);
+      FilePeerReadAcks(peer);
+      return peer.lastAck == offset + bytes.size();
+    }, 30000, "the last acknowledgement");
+    FilePeerClose(peer);
+    return acknowledged;
+  }
+  // The peer receives as a receiver does, acknowledging every read, until the program closes.
+  bool ReceiveAsPeer(FilePeer& peer, std::size_t size) {
+    return RunLoopUntil([&] {
+      FilePeerAccept(peer);
+      if (FilePeerRead(peer)) FilePeerWriteAll(peer, AckBytes(static_cast<std::uint32_t>(peer.received.size())));
+      return peer.received.size() >= size && gDccSends == nullptr;
+    }, 30000, "the file and the send's end");
+  }
+  // The path of the first get once it receives.
+  std::string ReceivingPath() {
+    std::string path;
+    RunLoopUntil([&] {
+      if (gDccGets != nullptr && gDccGets->state == DGET_RECEIVING) path = gDccGets->folder + gDccGets->fileName;
+      return !path.empty();
+    }, 5000, "the get to receive");
+    return path;
+  }
+
+  std::string downloads;
+};
+
+TEST_F(DccEndToEnd, AFileOfferedToTheOwnServerIsReceivedByTheGetCode) {
+  StartOwnServer();
+  gDccServerSend = 1;
+  std::string bytes = PatternBytes(300000, 1);
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, gDccServerPort));
+  ASSERT_TRUE(FilePeerWriteAll(peer, "120 bob 300000 offered.bin\n"));
+  ASSERT_TRUE(PeerGets(peer, "\n"));
+  EXPECT_EQ(peer.received, "121 wyst 0\n");
+  std::string path = ReceivingPath();
+  EXPECT_EQ(path, downloads + "offered.bin");
+  ASSERT_TRUE(SendAsPeer(peer, bytes, 0));
+  ASSERT_TRUE(RunLoopUntil([] { return Shows(gStatusWnd, "rcvd bob "); }, 5000, "FILERCVD"));
+  EXPECT_TRUE(Shows(gStatusWnd, "rcvd bob " + downloads + "offered.bin"));
+  EXPECT_TRUE(ReadFile(downloads + "offered.bin") == bytes);
+}
+
+TEST_F(DccEndToEnd, AFileAskedOnTheOwnServerBySessionPeerIsSent) {
+  StartOwnServer();
+  gDccServerChat = gDccServerFserve = 1;
+  gFserveHome = HomePath("served");
+  std::string bytes = PatternBytes(250000, 2);
+  WriteHomeFile("served/song.bin", bytes);
+  FilePeer session;  // the peer's fileserver session with us
+  ASSERT_TRUE(FilePeerConnect(session, gDccServerPort));
+  ASSERT_TRUE(FilePeerWriteAll(session, "110 bob\n"));
+  ASSERT_TRUE(PeerGets(session, "]\n"));
+  EXPECT_EQ(session.received.rfind("111 wyst\n", 0), 0u) << session.received;
+  FilePeer request;  // from the same address: the file asked by its folder and name
+  ASSERT_TRUE(FilePeerConnect(request, gDccServerPort));
+  ASSERT_TRUE(FilePeerWriteAll(request, "130 bob \\music\\song.bin\n"));
+  ASSERT_TRUE(PeerGets(request, "\n"));
+  EXPECT_EQ(request.received, "131 wyst 250000\n");
+  request.received.clear();
+  ASSERT_TRUE(FilePeerWriteAll(request, "132 bob 0\n"));
+  ASSERT_TRUE(ReceiveAsPeer(request, bytes.size()));
+  EXPECT_TRUE(request.received == bytes) << request.received.size();
+  EXPECT_TRUE(Shows(gStatusWnd, "sent bob " + HomePath("served") + "/song.bin"));
+  EXPECT_TRUE(Shows(gStatusWnd, "DCC Send of song.bin to bob completed"));
+}
+
+// The peer's DCC server, a listener of the test: one connection per request.
+class PeerDccServer : public DccEndToEnd {
+ protected:
+  int port = 0;
+  FilePeer server;
+  void SetUp() override {
+    DccEndToEnd::SetUp();
+    port = FilePeerListen(server);
+    ASSERT_NE(port, 0);
+  }
+  std::string Target() const { return "127.0.0.1:" + std::to_string(port); }
+};
+
+TEST_F(PeerDccServer, DccChatOpensAChatOnIt) {
+  RunCommandLine(gStatusWnd, ("/dcc chat " + Target()).c_str(), "", LK_TYPED);
+  ASSERT_TRUE(PeerGets(server, "\n"));
+  EXPECT_EQ(server.received, "100 wyst\n");
+  ASSERT_TRUE(FilePeerWriteAll(server, "101 carol\nhello there\n"));
+  DccChatSession* chat = gDccChats;
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(RunLoopUntil([&] { return Shows(chat->window, "<carol> hello there"); }, 5000, "the peer's line"));
+  server.received.clear();
+  TypeLine(chat->window, "hi carol");
+  EXPECT_TRUE(PeerGets(server, "hi carol\n"));
+}
+
+TEST_F(PeerDccServer, DccSendOffersTheFileAndSendsIt) {
+  std::string bytes = PatternBytes(200000, 3);
+  WriteHomeFile("out.bin", bytes);
+  RunCommandLine(gStatusWnd, ("/dcc send " + Target() + " " + HomePath("out.bin")).c_str(), "", LK_TYPED);
+  ASSERT_TRUE(PeerGets(server, "\n"));
+  EXPECT_EQ(server.received, "120 wyst 200000 out.bin\n");
+  server.received.clear();
+  ASSERT_TRUE(FilePeerWriteAll(server, "121 carol 0\n"));
+  gDccSendCloseOnEnd = 1;
+  ASSERT_TRUE(ReceiveAsPeer(server, bytes.size()));
+  gDccSendCloseOnEnd = 0;
+  EXPECT_TRUE(server.received == bytes) << server.received.size();
+  EXPECT_TRUE(Shows(gStatusWnd, "DCC Send of out.bin to carol completed"));
+}
+
+TEST_F(PeerDccServer, AGetInItsFileserverArrivesFromTheFolderItsPromptNamed) {
+  RunCommandLine(gStatusWnd, ("/dcc fserve " + Target()).c_str(), "", LK_TYPED);
+  ASSERT_TRUE(PeerGets(server, "\n"));
+  EXPECT_EQ(server.received, "110 wyst\n");
+  server.received.clear();
+  ASSERT_TRUE(FilePeerWriteAll(server, "111 carol\nWelcome\n[\\pub]\n"));
+  DccChatSession* chat = gDccChats;
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(RunLoopUntil([&] { return Shows(chat->window, "[\\pub]"); }, 5000, "the prompt"));
+  TypeLine(chat->window, "get tune.bin");
+  ASSERT_TRUE(PeerGets(server, "get tune.bin\n"));
+  FilePeer request;  // the get's own connection to the peer's server
+  request.listener = server.listener;
+  server.listener = -1;
+  ASSERT_TRUE(PeerGets(request, "\n"));
+  EXPECT_EQ(request.received, "130 wyst \\pub\\tune.bin\n");
+  request.received.clear();
+  std::string bytes = PatternBytes(180000, 4);
+  ASSERT_TRUE(FilePeerWriteAll(request, "131 carol 180000\n"));
+  ASSERT_TRUE(PeerGets(request, "\n"));
+  EXPECT_EQ(request.received, "132 wyst 0\n");
+  std::string path = ReceivingPath();
+  EXPECT_EQ(path, downloads + "tune.bin");
+  ASSERT_TRUE(SendAsPeer(request, bytes, 0));
+  ASSERT_TRUE(RunLoopUntil([] { return Shows(gStatusWnd, "rcvd carol "); }, 5000, "FILERCVD"));
+  EXPECT_TRUE(ReadFile(downloads + "tune.bin") == bytes);
+}
+
+// A real IRC server between the program and a second client, which the program serves files to.
+class FileserverOverIrc : public DccEndToEnd {
+ protected:
+  NgircdServer ircd;
+  PeerClient bob;
+  void Prepare() override {
+    std::string why;
+    ASSERT_TRUE(StartNgircd(ircd, {}, &why)) << why;
+    WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nhost=Test SERVER:127.0.0.1:" +
+                                  std::to_string(ircd.port) + "\n");
+  }
+  void SetUp() override {
+    DccEndToEnd::SetUp();
+    PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
+    ASSERT_TRUE(RunLoopUntil([] { return gRegistered == 1 && gMotdPending == 0; }, 15000, "registration"));
+    gLocalIp = 0x7f000001;
+    std::snprintf(gLocalIpText, sizeof gLocalIpText, "127.0.0.1");
+    ASSERT_TRUE(ConnectPeer(bob, ircd.port, "bob"));
+  }
+  void TearDown() override {
+    DccEndToEnd::TearDown();
+    StopNgircd(ircd);
+  }
+  // The numbers after the prefix of the first CTCP line bob got that holds it.
+  bool BobGetsCtcp(const std::string& prefix, unsigned long* a, unsigned long* b, unsigned long* c = nullptr) {
+    std::string rest;
+    bool got = RunLoopUntil([&] {
+      PeerPoll(bob);
+      std::size_t at = bob.received.find(prefix);
+      if (at == std::string::npos) return false;
+      rest = bob.received.substr(at + prefix.size());
+      return rest.find('\x01') != std::string::npos;
+    }, 10000, "bob to get " + prefix);
+    if (!got) return false;
+    unsigned long unused = 0;
+    return std::sscanf(rest.c_str(), "%lu %lu %lu", a, b, c != nullptr ? c : &unused) >= (c != nullptr ? 3 : 2);
+  }
+};
+
+TEST_F(FileserverOverIrc, AGetTypedInAFileserverSessionSendsTheFileOverAnIrcOffer) {
+  std::string bytes = PatternBytes(220000, 5);
+  WriteHomeFile("served/song.bin", bytes);
+  RunCommandLine(gStatusWnd, ("/fserve bob 2 " + HomePath("served")).c_str(), "", LK_TYPED);
+  unsigned long address = 0, port = 0;
+  ASSERT_TRUE(BobGetsCtcp("\x01" "DCC CHAT chat ", &address, &port));
+  EXPECT_EQ(address, 2130706433ul);
+  FilePeer session;  // bob's side of the fileserver session
+  ASSERT_TRUE(FilePeerConnect(session, static_cast<int>(port)));
+  ASSERT_TRUE(PeerGets(session, "]\n"));
+  ASSERT_TRUE(FilePeerWriteAll(session, "get song.bin\n"));
+  unsigned long sendAddress = 0, sendPort = 0, size = 0;
+  ASSERT_TRUE(BobGetsCtcp("\x01" "DCC SEND song.bin ", &sendAddress, &sendPort, &size));
+  EXPECT_EQ(sendAddress, 2130706433ul);
+  EXPECT_EQ(size, bytes.size());
+  FilePeer data;
+  ASSERT_TRUE(FilePeerConnect(data, static_cast<int>(sendPort)));
+  gDccSendCloseOnEnd = 1;
+  ASSERT_TRUE(ReceiveAsPeer(data, bytes.size()));
+  gDccSendCloseOnEnd = 0;
+  EXPECT_TRUE(data.received == bytes) << data.received.size();
+  EXPECT_TRUE(Shows(gStatusWnd, "sent bob " + HomePath("served") + "/song.bin"));
+}
+
+}  // namespace
