@@ -2,6 +2,8 @@
 // code, the fileserver's gets reach a peer over a real IRC server, and the commands reach a peer's DCC
 // server; every file is compared byte for byte.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +75,7 @@ class DccEndToEnd : public WystAppTest {
     gDccServerChat = gDccServerSend = gDccServerFserve = 0;
     gFserveHome.clear();
     gDccSendCloseOnEnd = 0;
+    gAutoGetExists = 0;
     CloseDccServerRequest(0);
     while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     WystAppTest::TearDown();
@@ -102,10 +105,11 @@ class DccEndToEnd : public WystAppTest {
     return acknowledged;
   }
   // The peer receives as a receiver does, acknowledging every read, until the program closes.
-  bool ReceiveAsPeer(FilePeer& peer, std::size_t size) {
+  bool ReceiveAsPeer(FilePeer& peer, std::size_t size, std::uint32_t offset = 0) {
     return RunLoopUntil([&] {
       FilePeerAccept(peer);
-      if (FilePeerRead(peer)) FilePeerWriteAll(peer, AckBytes(static_cast<std::uint32_t>(peer.received.size())));
+      if (FilePeerRead(peer))
+        FilePeerWriteAll(peer, AckBytes(offset + static_cast<std::uint32_t>(peer.received.size())));
       return peer.received.size() >= size && gDccSends == nullptr;
     }, 30000, "the file and the send's end");
   }
@@ -161,6 +165,72 @@ TEST_F(DccEndToEnd, AFileAskedOnTheOwnServerBySessionPeerIsSent) {
   EXPECT_TRUE(request.received == bytes) << request.received.size();
   EXPECT_TRUE(Shows(gStatusWnd, "sent bob " + HomePath("served") + "/song.bin"));
   EXPECT_TRUE(Shows(gStatusWnd, "DCC Send of song.bin to bob completed"));
+}
+
+TEST_F(DccEndToEnd, AnOfferOfAFilePartlyHereResumesWhereItEnds) {
+  StartOwnServer();
+  gDccServerSend = 1;
+  gAutoGetExists = 1;  // an existing file is resumed without a question
+  std::string bytes = PatternBytes(120000, 6);
+  {
+    std::ofstream part(downloads + "part.bin", std::ios::binary);
+    part << bytes.substr(0, 45000);
+  }
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, gDccServerPort));
+  ASSERT_TRUE(FilePeerWriteAll(peer, "120 bob 120000 part.bin\n"));
+  ASSERT_TRUE(PeerGets(peer, "\n"));
+  gAutoGetExists = 0;
+  EXPECT_EQ(peer.received, "121 wyst 45000\n");
+  ASSERT_TRUE(SendAsPeer(peer, bytes.substr(45000), 45000));
+  ASSERT_TRUE(RunLoopUntil([] { return Shows(gStatusWnd, "rcvd bob "); }, 5000, "FILERCVD"));
+  EXPECT_TRUE(ReadFile(downloads + "part.bin") == bytes);
+}
+
+TEST_F(DccEndToEnd, AFileAskedFromAResumePositionIsSentFromThere) {
+  StartOwnServer();
+  gDccServerChat = gDccServerFserve = 1;
+  gFserveHome = HomePath("served");
+  std::string bytes = PatternBytes(90000, 7);
+  WriteHomeFile("served/rest.bin", bytes);
+  FilePeer session;
+  ASSERT_TRUE(FilePeerConnect(session, gDccServerPort));
+  ASSERT_TRUE(FilePeerWriteAll(session, "110 bob\n"));
+  ASSERT_TRUE(PeerGets(session, "]\n"));
+  FilePeer request;
+  ASSERT_TRUE(FilePeerConnect(request, gDccServerPort));
+  ASSERT_TRUE(FilePeerWriteAll(request, "130 bob rest.bin\n"));
+  ASSERT_TRUE(PeerGets(request, "\n"));
+  EXPECT_EQ(request.received, "131 wyst 90000\n");
+  request.received.clear();
+  ASSERT_TRUE(FilePeerWriteAll(request, "132 bob 30000\n"));
+  ASSERT_TRUE(ReceiveAsPeer(request, bytes.size() - 30000, 30000));
+  EXPECT_TRUE(request.received == bytes.substr(30000)) << request.received.size();
+}
+
+TEST_F(DccEndToEnd, ARequestConnectionStillOpenIsClosedAtShutDown) {
+  StartOwnServer();
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, gDccServerPort));
+  ASSERT_TRUE(RunLoopUntil([] { return gDccServerRequestCount > 0; }, 5000, "the request to be accepted"));
+  ASSERT_TRUE(CloseProgram());
+  EXPECT_EQ(gDccServerRequestCount, 0);  // the request went with the listener, not only with the socket layer
+  pollfd ready = {peer.fd, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 5000), 1) << "the request connection stayed open";
+  char byte = 0;
+  EXPECT_EQ(::read(peer.fd, &byte, 1), 0);
+}
+
+TEST_F(DccEndToEnd, StartDccSendSaysWhetherTheLastFileStarted) {
+  int port = 0;
+  FilePeer server;
+  port = FilePeerListen(server);
+  WriteHomeFile("one.bin", "1");
+  std::string target = "x 127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(StartDccSend(target.c_str(), HomePath("one.bin").c_str(), 0), 1);
+  EXPECT_EQ(StartDccSend(target.c_str(), HomePath("missing.bin").c_str(), 0), 0);
+  EXPECT_EQ(StartDccSend(target.c_str(), nullptr, 1), 0);  // a remote start never asks for files
+  EXPECT_EQ(StartDccSend(nullptr, HomePath("one.bin").c_str(), 1), 0);
 }
 
 // The peer's DCC server, a listener of the test: one connection per request.
@@ -293,6 +363,27 @@ TEST_F(FileserverOverIrc, AGetTypedInAFileserverSessionSendsTheFileOverAnIrcOffe
   gDccSendCloseOnEnd = 0;
   EXPECT_TRUE(data.received == bytes) << data.received.size();
   EXPECT_TRUE(Shows(gStatusWnd, "sent bob " + HomePath("served") + "/song.bin"));
+}
+
+TEST_F(FileserverOverIrc, AnAnsweredSoundRequestStartsARemoteSendWithinTheLimit) {
+  std::filesystem::create_directories(gWaveDir);
+  std::string bytes = PatternBytes(5000, 8);
+  std::ofstream(gWaveDir + "/ding.wav", std::ios::binary) << bytes;
+  std::ofstream(gWaveDir + "/dong.wav", std::ios::binary) << bytes;
+  int savedMax = gMaxDccSends;
+  gMaxDccSends = 1;
+  EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "!wyst ding.wav"), 1);
+  unsigned long address = 0, port = 0, size = 0;
+  ASSERT_TRUE(BobGetsCtcp("\x01" "DCC SEND ding.wav ", &address, &port, &size));
+  ASSERT_NE(gDccSends, nullptr);
+  EXPECT_EQ(gDccSends->remote, 1);
+  EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "!wyst dong.wav"), 1);  // one remote send is the limit
+  EXPECT_EQ(gDccSends->next, nullptr);
+  gMaxDccSends = savedMax;
+  FilePeer data;
+  ASSERT_TRUE(FilePeerConnect(data, static_cast<int>(port)));
+  ASSERT_TRUE(ReceiveAsPeer(data, bytes.size()));  // a remote send closes its window at the end
+  EXPECT_TRUE(data.received == bytes);
 }
 
 }  // namespace
