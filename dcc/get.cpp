@@ -435,6 +435,8 @@ int AcceptDccGet(DccGetSession* session) {
     std::snprintf(line, sizeof line, "121 %s %lu\n", CurrentNick(), static_cast<unsigned long>(resume));
     SendLine(session, line);
     OnDccGetConnect(session);
+    if (IsDccGetSession(session) && gDccServerDnsLookup)
+      QueueDnsLookup(session->window, session->nick.c_str(), session->ipText.c_str(), 0, DNS_GET_TITLE);
   }
   return 1;
 }

@@ -72,7 +72,7 @@ class DccEndToEnd : public WystAppTest {
   }
   void TearDown() override {
     SetModalDialogObserver(nullptr);
-    gDccServerChat = gDccServerSend = gDccServerFserve = 0;
+    gDccServerChat = gDccServerSend = gDccServerFserve = gDccServerDnsLookup = 0;
     gFserveHome.clear();
     gDccSendCloseOnEnd = 0;
     gAutoGetExists = 0;
@@ -129,6 +129,7 @@ class DccEndToEnd : public WystAppTest {
 TEST_F(DccEndToEnd, AFileOfferedToTheOwnServerIsReceivedByTheGetCode) {
   StartOwnServer();
   gDccServerSend = 1;
+  gDccServerDnsLookup = 1;
   std::string bytes = PatternBytes(300000, 1);
   FilePeer peer;
   ASSERT_TRUE(FilePeerConnect(peer, gDccServerPort));
@@ -137,6 +138,9 @@ TEST_F(DccEndToEnd, AFileOfferedToTheOwnServerIsReceivedByTheGetCode) {
   EXPECT_EQ(peer.received, "121 wyst 0\n");
   std::string path = ReceivingPath();
   EXPECT_EQ(path, downloads + "offered.bin");
+  // The sender's host name replaces its address once looked up.
+  EXPECT_TRUE(RunLoopUntil([] { return gDccGets != nullptr && gDccGets->senderAddress != "127.0.0.1"; }, 5000,
+                           "the sender's host name"));
   ASSERT_TRUE(SendAsPeer(peer, bytes, 0));
   ASSERT_TRUE(RunLoopUntil([] { return Shows(gStatusWnd, "rcvd bob "); }, 5000, "FILERCVD"));
   EXPECT_TRUE(Shows(gStatusWnd, "rcvd bob " + downloads + "offered.bin"));
