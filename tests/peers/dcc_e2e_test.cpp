@@ -390,4 +390,21 @@ TEST_F(FileserverOverIrc, AnAnsweredSoundRequestStartsARemoteSendWithinTheLimit)
   EXPECT_TRUE(data.received == bytes);
 }
 
+TEST_F(FileserverOverIrc, AnOfferNotYetTakenCountsTowardTheGetsPerUser) {
+  WriteHomeFile("served/a.bin", "aaa");
+  RunCommandLine(gStatusWnd, ("/fserve bob 1 " + HomePath("served")).c_str(), "", LK_TYPED);
+  unsigned long address = 0, port = 0;
+  ASSERT_TRUE(BobGetsCtcp("\x01" "DCC CHAT chat ", &address, &port));
+  FilePeer session;
+  ASSERT_TRUE(FilePeerConnect(session, static_cast<int>(port)));
+  ASSERT_TRUE(PeerGets(session, "]\n"));
+  ASSERT_TRUE(FilePeerWriteAll(session, "get a.bin\n"));
+  unsigned long sendPort = 0, size = 0;
+  ASSERT_TRUE(BobGetsCtcp("\x01" "DCC SEND a.bin ", &address, &sendPort, &size));
+  ASSERT_TRUE(FilePeerWriteAll(session, "get a.bin\n"));
+  EXPECT_TRUE(PeerGets(session, "Max. number of gets in progress.\n"));
+  ASSERT_NE(gDccSends, nullptr);
+  EXPECT_EQ(gDccSends->next, nullptr);
+}
+
 }  // namespace
