@@ -34,8 +34,6 @@ constexpr long kChatEvents = FD_READ | FD_WRITE | FD_CLOSE;
 
 int gChatQueueDepth = 0;  // re-entry count of ProcessDccChatQueue
 
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
 bool ProgramActive() { return GetActiveWindow() == gMainWnd; }
 
 void SelectChatEvents(DccChatSession* session) {
@@ -133,8 +131,7 @@ void SendDccChatOffer(DccChatSession* session, const char* address, unsigned lon
     std::snprintf(line, sizeof line, "PRIVMSG %s :\x01" "DCC CHAT chat %lu %d\x01\n", session->nick.c_str(),
                   addressNumber, session->port);
   } else {
-    ULONG dotted = inet_addr(session->ipText.c_str());
-    unsigned long hostOrder = dotted == INADDR_NONE ? 0 : ntohl(dotted);
+    unsigned long hostOrder = DottedAddressNumber(session->ipText.c_str());
     std::snprintf(line, sizeof line, "PRIVMSG %s :\x01" "DCC CHAT chat %lu %d %d\x01\n", session->nick.c_str(), hostOrder,
                   session->port, session->ownToken);
   }
@@ -175,7 +172,7 @@ int StartDccChat(const char* target, int kind, int remote, const char* homeFolde
     return 0;
   }
   session->state = DCHAT_OFFERED;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   session->remote = remote;
   session->dccServerRole = DSROLE_NONE;
   session->nick = text.substr(0, kOfferNickKept);
@@ -289,7 +286,7 @@ int ConnectDccChat(DccChatSession* session) {
   if (!IsDccChatSession(session)) return 0;
   CloseListener(session);  // an own offer that the peer's offer took over
   session->state = DCHAT_CONNECTING;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   if (session->peerToken != 0 && session->port == 0) {
     if (!FirewallForDcc()) return ListenDccChat(session);
     PrintToWindow(session->window, "Contacting firewall...", gColourInfo);
@@ -335,7 +332,7 @@ int ConnectDccChat(DccChatSession* session) {
 
 void OnDccChatAccept(DccChatSession* session) {
   if (!IsDccChatSession(session)) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   session->state = DCHAT_CONNECTED;
   if (session->ownToken == 0) {
     sockaddr_in peer = {};
@@ -348,10 +345,7 @@ void OnDccChatAccept(DccChatSession* session) {
       return;
     }
     session->socket = accepted;
-    const auto* b = reinterpret_cast<const unsigned char*>(&peer.sin_addr.s_addr);
-    char dotted[20];
-    std::snprintf(dotted, sizeof dotted, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
-    session->ipText = dotted;
+    session->ipText = DottedSocketAddress(peer.sin_addr.s_addr);
   }
   PrintToWindow(session->window, "DCC Chat connection established", gColourCtcp);
   PrintSeparator(session->window, gColourInfo);
@@ -363,7 +357,7 @@ void OnDccChatAccept(DccChatSession* session) {
 
 void OnDccChatConnect(DccChatSession* session) {
   if (!IsDccChatSession(session)) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   session->state = DCHAT_CONNECTED;
   if (session->dccServerRole == DSROLE_GREET) {
     session->dccServerRole = DSROLE_AWAIT_REPLY;

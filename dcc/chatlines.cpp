@@ -34,8 +34,6 @@ char gReceiveBuffer[kReceiveSize + 1];
 std::string gPendingText;
 DccChatSession* gPendingSession = nullptr;
 
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
 void SelectChatEvents(DccChatSession* session) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, WMU_DCCCHAT_DATA, kChatEvents);
 }
@@ -178,7 +176,7 @@ void SplitDccChatLines(DccChatSession* session, int count) {
 
 void OnDccChatRead(DccChatSession* session) {
   if (!IsDccChatSession(session) || session->state != DCHAT_CONNECTED) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   int count = recv(static_cast<SOCKET>(session->socket), gReceiveBuffer, kReceiveSize, 0);
   if (count > 0) {
     gReceiveBuffer[count] = '\0';
@@ -199,7 +197,7 @@ void OnDccChatRead(DccChatSession* session) {
 
 int SendDccChatText(DccChatSession* session, const char* text) {
   if (session == nullptr || text == nullptr) return 0;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   if (session->socket == -1) return 0;
   int length = static_cast<int>(std::strlen(text));
   int sent = send(static_cast<SOCKET>(session->socket), text, length, 0);
@@ -283,7 +281,7 @@ void CloseDccChat(DccChatSession* session) {
 DccChatSession* NewDccChatSession() {
   auto* session = new (std::nothrow) DccChatSession;
   if (session == nullptr) return nullptr;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   DccChatSession** link = &gDccChats;
   while (*link != nullptr) link = &(*link)->next;
   *link = session;

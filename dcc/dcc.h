@@ -386,3 +386,14 @@ void StartDccGetReceiving(DccGetSession* session);
 int RequestDccServerGet(DccChatSession* session, const char* file);
 void ReportDccGetInStatus(DccGetSession* session, const char* text);  // closes the window
 void ShowDccGetProgress(DccGetSession* session);
+
+// Helpers the DCC services share (dcc/shared.cpp).
+long long DccNow();  // seconds
+std::string CutDccText(std::string text, std::size_t max);
+std::string DottedSocketAddress(std::uint32_t networkOrder);  // an IPv4 address as the socket holds it
+int IsDottedIp(const std::string& text);            // 1 for a dotted IPv4 address
+unsigned long DottedAddressNumber(const char* dotted);   // first byte most significant; 0 when not dotted
+// The next blank-separated word from *at, which ends past it.
+std::string NextDccWord(const std::string& text, std::size_t* at);
+void SendDccLine(int socket, const std::string& line);  // once, unchecked: a DCC-server line
+void RepaintDccSwitchbarButton(HWND window);

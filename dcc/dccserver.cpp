@@ -38,16 +38,9 @@ constexpr int kChatsPerAddress = 4;
 int gRequestSocket = -1;  // the accepted request connection
 std::string gRequestIp;   // its peer, dotted
 
-std::string Dotted(const sockaddr_in& address) {
-  const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr.s_addr);
-  char text[20];
-  std::snprintf(text, sizeof text, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
-  return text;
-}
-
 // Sends a reply on the request connection once, without checking it, and ends the request.
 void AnswerAndClose(const char* reply) {
-  if (gRequestSocket != -1) send(static_cast<SOCKET>(gRequestSocket), reply, static_cast<int>(std::strlen(reply)), 0);
+  SendDccLine(gRequestSocket, reply);
   CloseDccServerRequest(1);
 }
 
@@ -195,7 +188,7 @@ void ServeFileRequest(const char* arguments) {
   send->socket = TakeRequestSocket();
   char line[200];
   std::snprintf(line, sizeof line, "131 %s %lu\n", NickInUse(), static_cast<unsigned long>(send->fileSize));
-  ::send(static_cast<SOCKET>(send->socket), line, static_cast<int>(std::strlen(line)), 0);
+  SendDccLine(send->socket, line);
   WSAAsyncSelect(static_cast<SOCKET>(send->socket), gMainWnd, WMU_DCCSEND_SERVER, FD_READ | FD_CLOSE);
   CloseDccServerRequest(1);
 }
@@ -273,7 +266,7 @@ void OnDccServerAccept() {
     return;
   }
   gRequestSocket = s;
-  gRequestIp = Dotted(peer);
+  gRequestIp = DottedSocketAddress(peer.sin_addr.s_addr);
   gDccServerRequestCount = kRequestSeconds;
   WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_READ, FD_READ | FD_CLOSE);
 }

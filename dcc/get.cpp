@@ -41,19 +41,11 @@ constexpr int kTokenMax = 9000;
 constexpr std::size_t kTextMax = 100;
 constexpr std::size_t kPathTextMax = 256;
 constexpr int kReplyReadMax = 4096;
-constexpr std::size_t kServerNickMax = 30;
 constexpr int kIgnoreSeconds = 30;
 constexpr int kMaskType = 2;  // *!*@host
 constexpr char kNoSocket[] = "Unable to create socket!";
 
 int gDccGetQueueDepth = 0;
-
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
-std::string Cut(std::string text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
-  return text;
-}
 
 void Select(DccGetSession* session, UINT message, long events) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, message, events);
@@ -71,20 +63,11 @@ void CloseFile(DccGetSession* session) {
   session->file = -1;
 }
 
-void SendLine(DccGetSession* session, const std::string& line) {
-  if (session->socket != -1) send(static_cast<SOCKET>(session->socket), line.data(), static_cast<int>(line.size()), 0);
-}
-
 // Closes the get's window, which frees the session; a session without a window is freed here.
 void CloseGetWindow(DccGetSession* session) {
   HWND window = session->window;
   if (window != nullptr && IsWindow(window)) SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   if (IsDccGetSession(session)) FreeDccGetSession(session, window != nullptr && IsWindow(window) ? 1 : 0);
-}
-
-void RepaintSwitchbarButton(HWND window) {
-  if (!gSwitchbarOn || gSwitchbarWnd == nullptr || window == nullptr) return;
-  if (WindowInfo* record = FindWindowByHandle(window)) PaintSwitchbar(record);
 }
 
 std::string WithSlash(std::string folder) {
@@ -218,26 +201,7 @@ bool AcceptOnListener(DccGetSession* session) {
   session->listening = 0;
   if (accepted == INVALID_SOCKET) return false;
   session->socket = accepted;
-  session->ipText = inet_ntoa(peer.sin_addr);
-  return true;
-}
-
-std::string NextWord(const std::string& text, std::size_t* at) {
-  while (*at < text.size() && text[*at] == ' ') ++*at;
-  std::size_t end = text.find(' ', *at);
-  if (end == std::string::npos) end = text.size();
-  std::string word = text.substr(*at, end - *at);
-  *at = end;
-  return word;
-}
-
-bool TakeServerNick(std::string& nick) {
-  if (nick.size() > kServerNickMax) return false;
-  std::size_t blank = nick.find(' ');
-  if (blank != std::string::npos) nick.resize(blank);
-  if (nick.empty()) return false;
-  for (char& c : nick)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
+  session->ipText = DottedSocketAddress(peer.sin_addr.s_addr);
   return true;
 }
 
@@ -248,13 +212,12 @@ bool TakeRequestReply(DccGetSession* session) {
   int count = recv(static_cast<SOCKET>(session->socket), buffer, kReplyReadMax, 0);
   if (count <= 0) return false;
   std::string line(buffer, static_cast<std::size_t>(count));
-  std::size_t cut = line.find_first_of("\r\n");
-  if (cut != std::string::npos) line.resize(cut);
+  if (!TrimDccServerLine(line)) return false;
   std::size_t at = 0;
-  std::string code = NextWord(line, &at);
-  std::string nick = NextWord(line, &at);
-  std::string size = NextWord(line, &at);
-  if (code.empty() || !TakeServerNick(nick)) return false;
+  std::string code = NextDccWord(line, &at);
+  std::string nick = NextDccWord(line, &at);
+  std::string size = NextDccWord(line, &at);
+  if (code.empty() || !CheckDccServerNick(nick)) return false;
   if (code != "131") {
     for (DccChatSession* chat = gDccChats; chat != nullptr; chat = chat->next)
       if (chat->fileserver && chat->state == DCHAT_CONNECTED && chat->ipText == session->ipText && chat->window)
@@ -270,13 +233,13 @@ bool TakeRequestReply(DccGetSession* session) {
   if (!IsDccGetSession(session) || !ChooseDccGetFile(session) || !IsDccGetSession(session)) return false;
   session->resumePosition = gDccGetResumeSize;
   gDccGetResumeSize = 0;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   std::string title = "Get " + session->nick + " " + session->fileName;
   session->window = CreateWindowOfType(title.c_str(), WT_DCC, 0);
   if (session->window == nullptr) return false;
   char reply[kTextMax + 40];
   std::snprintf(reply, sizeof reply, "132 %s %lu\n", CurrentNick(), static_cast<unsigned long>(session->resumePosition));
-  SendLine(session, reply);
+  SendDccLine(session->socket, reply);
   return true;
 }
 
@@ -289,7 +252,7 @@ DccGetSession* NewDccGetSession() {
   auto* session = new (std::nothrow) DccGetSession;
   if (session == nullptr) return nullptr;
   session->file = -1;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   DccGetSession** link = &gDccGets;
   while (*link != nullptr) link = &(*link)->next;
   *link = session;
@@ -351,7 +314,7 @@ int AskDccGetOffer(DccGetSession* session) {
   gDccGetAsking = nullptr;
   if (!IsDccGetSession(session)) return 0;
   if (result == 1) return 1;
-  if (session->dccServerMode != DGMODE_NONE) SendLine(session, std::string("151 ") + CurrentNick() + "\n");
+  if (session->dccServerMode != DGMODE_NONE) SendDccLine(session->socket, std::string("151 ") + CurrentNick() + "\n");
   if (result == 2) IgnoreSender(session);
   if (IsDccGetSession(session)) FreeDccGetSession(session, 0);
   return 0;
@@ -402,7 +365,7 @@ int AcceptDccGet(DccGetSession* session) {
   std::uint32_t resume = gDccGetResumeSize;
   gDccGetResumeSize = 0;
   session->state = DGET_CONNECTING;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   std::string title = "Get " + session->nick + " " + session->fileName;
   session->window = CreateWindowOfType(title.c_str(), WT_DCC, 0);
   if (session->window == nullptr) {
@@ -433,7 +396,7 @@ int AcceptDccGet(DccGetSession* session) {
   if (session->dccServerMode == DGMODE_INCOMING_120 && IsDccGetSession(session)) {
     char line[kTextMax + 40];
     std::snprintf(line, sizeof line, "121 %s %lu\n", CurrentNick(), static_cast<unsigned long>(resume));
-    SendLine(session, line);
+    SendDccLine(session->socket, line);
     OnDccGetConnect(session);
     if (IsDccGetSession(session) && gDccServerDnsLookup)
       QueueDnsLookup(session->window, session->nick.c_str(), session->ipText.c_str(), 0, DNS_GET_TITLE);
@@ -447,15 +410,15 @@ int RequestDccServerGet(DccChatSession* chat, const char* file) {
   if (name.empty()) return 0;
   DccGetSession* session = NewDccGetSession();
   if (session == nullptr) return 0;
-  session->nick = Cut(chat->nick, kTextMax);
+  session->nick = CutDccText(chat->nick, kTextMax);
   session->ipText = chat->ipText;
   session->senderAddress = chat->address;
   session->port = chat->port;
   session->state = DGET_OFFERED;
   session->dccServerMode = DGMODE_REQUEST_130;
   session->subState = 130;
-  session->folder = Cut(chat->remoteDir, kPathTextMax);  // as the peer's last prompt named it
-  session->fileName = Cut(name, kPathTextMax);
+  session->folder = CutDccText(chat->remoteDir, kPathTextMax);  // as the peer's last prompt named it
+  session->fileName = CutDccText(name, kPathTextMax);
   ConnectDccGet(session);
   return 1;
 }
@@ -466,7 +429,7 @@ int RequestDccServerGet(DccChatSession* chat, const char* file) {
 void ConnectDccGet(DccGetSession* session) {
   if (!IsDccGetSession(session)) return;
   session->state = DGET_CONNECTING;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   if (session->token == 0 || session->port != 0) {
     ULONG address = inet_addr(session->ipText.c_str());
     if (address == INADDR_NONE) {
@@ -519,7 +482,7 @@ void OnDccGetConnect(DccGetSession* session) {
   }
   if (session->dccServerMode == DGMODE_REQUEST_130 && session->subState == 130) {
     session->subState = 131;
-    SendLine(session, std::string("130 ") + CurrentNick() + " " + session->folder + "\\" + session->fileName + "\n");
+    SendDccLine(session->socket, std::string("130 ") + CurrentNick() + " " + session->folder + "\\" + session->fileName + "\n");
     Select(session, WMU_DCCGET_CONNECT, FD_READ | FD_CLOSE);
     return;
   }
@@ -540,7 +503,7 @@ void OnDccGetConnect(DccGetSession* session) {
 void StartDccGetReceiving(DccGetSession* session) {
   session->received = 0;
   session->percentage = 0;
-  session->startTime = session->lastUpdate = Now();
+  session->startTime = session->lastUpdate = DccNow();
   session->state = DGET_RECEIVING;
   std::string folder = session->folder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -548,7 +511,7 @@ void StartDccGetReceiving(DccGetSession* session) {
     folder = RuleFolder("");
     if (folder.empty() || !DirectoryExists(folder.c_str())) folder = gProgramDir;
   }
-  session->folder = Cut(WithSlash(folder), kPathTextMax);
+  session->folder = CutDccText(WithSlash(folder), kPathTextMax);
   CloseFile(session);
   std::string path = session->folder + session->fileName;
   session->file = OpenPrivateDescriptor(path.c_str(), session->resumePosition != 0);
@@ -569,10 +532,10 @@ void FinishDccGet(DccGetSession* session) {
   if (!IsDccGetSession(session)) return;
   if (gSwitchbarOn && gSwitchbarWnd != nullptr) {
     session->switchbarThreshold = -1;
-    RepaintSwitchbarButton(session->window);
+    RepaintDccSwitchbarButton(session->window);
   }
   ShowDccGetProgress(session);
-  if (session->startTime > 0) session->lastUpdate = Now();
+  if (session->startTime > 0) session->lastUpdate = DccNow();
   // Only a get that was receiving can be complete: a connection that never came is no file.
   bool complete = session->state == DGET_RECEIVING && (session->size == 0 || session->received >= session->size);
   std::string path = session->folder + session->fileName;
@@ -639,7 +602,7 @@ void FailDccGet(const char* text, DccGetSession* session, int beep) {
     ReportDccGetInStatus(session, text);
     return;
   }
-  session->lastUpdate = Now();
+  session->lastUpdate = DccNow();
   if (session->lastUpdate == session->startTime) ++session->lastUpdate;
   DrawDccGetPane(session, DCC_PANE_ALL, text != nullptr && text[0] != '\0' ? text : nullptr);
 }

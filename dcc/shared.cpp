@@ -1,0 +1,52 @@
+// Helpers that the DCC services share: the clock, text cuts, dotted addresses, words and lines of the
+// DCC-server dialogue, and the switchbar button of a transfer.
+#include "dcc/dcc.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/core.h"
+#include "core/options.h"
+#include "core/window.h"
+#include "platform/socket.h"
+#include "ui/ui.h"
+
+long long DccNow() { return static_cast<long long>(std::time(nullptr)); }
+
+std::string CutDccText(std::string text, std::size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+std::string DottedSocketAddress(std::uint32_t networkOrder) {
+  const auto* b = reinterpret_cast<const unsigned char*>(&networkOrder);
+  char text[20];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  return text;
+}
+
+int IsDottedIp(const std::string& text) { return !text.empty() && inet_addr(text.c_str()) != INADDR_NONE; }
+
+unsigned long DottedAddressNumber(const char* dotted) {
+  ULONG network = inet_addr(dotted);
+  return network == INADDR_NONE ? 0 : static_cast<unsigned long>(ntohl(network));
+}
+
+std::string NextDccWord(const std::string& text, std::size_t* at) {
+  while (*at < text.size() && text[*at] == ' ') ++*at;
+  std::size_t end = text.find(' ', *at);
+  if (end == std::string::npos) end = text.size();
+  std::string word = text.substr(*at, end - *at);
+  *at = end;
+  return word;
+}
+
+void SendDccLine(int socket, const std::string& line) {
+  if (socket != -1) send(static_cast<SOCKET>(socket), line.data(), static_cast<int>(line.size()), 0);
+}
+
+void RepaintDccSwitchbarButton(HWND window) {
+  if (!gSwitchbarOn || gSwitchbarWnd == nullptr || window == nullptr) return;
+  if (WindowInfo* record = FindWindowByHandle(window)) PaintSwitchbar(record);
+}
