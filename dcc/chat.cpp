@@ -40,12 +40,6 @@ void SelectChatEvents(DccChatSession* session) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, WMU_DCCCHAT_DATA, kChatEvents);
 }
 
-void CloseListener(DccChatSession* session) {
-  if (session->socket == -1) return;
-  closesocket(static_cast<SOCKET>(session->socket));
-  session->socket = -1;
-}
-
 // "nick!user@host" of an offer, or of a DCC-server request whose address is a bare host.
 std::string OfferAddress(const DccChatSession* session) {
   if (session->dccServerRole != DSROLE_NONE) return session->nick + "!user@" + session->address;
@@ -284,7 +278,7 @@ void OpenDccChatWindow(DccChatSession* session) {
 
 int ConnectDccChat(DccChatSession* session) {
   if (!IsDccChatSession(session)) return 0;
-  CloseListener(session);  // an own offer that the peer's offer took over
+  CloseDccSocket(session->socket);  // an own offer that the peer's offer took over
   session->state = DCHAT_CONNECTING;
   session->lastActivity = DccNow();
   if (session->peerToken != 0 && session->port == 0) {
@@ -339,7 +333,7 @@ void OnDccChatAccept(DccChatSession* session) {
     int length = sizeof peer;
     SOCKET accepted = accept(static_cast<SOCKET>(session->socket), reinterpret_cast<sockaddr*>(&peer), &length);
     shutdown(static_cast<SOCKET>(session->socket), SD_BOTH);
-    CloseListener(session);
+    CloseDccSocket(session->socket);
     if (accepted == INVALID_SOCKET) {
       FailDccChat("Unable to allocate socket!", session);
       return;

@@ -1,6 +1,7 @@
 // DCC chat lines and session end: reading and splitting a connected session's lines, showing them with
 // the CHAT and SERV events, sending text, the one pending text, and the end of a session.
 #include "dcc/dcc.h"
+#include "dcc/sessionlist.h"
 
 #include "commands/commands.h"
 #include "core/colours.h"
@@ -89,12 +90,7 @@ void CloseSessionWindow(DccChatSession* session) {
 
 }  // namespace
 
-int IsDccChatSession(const DccChatSession* session) {
-  if (session == nullptr) return 0;
-  for (DccChatSession* s = gDccChats; s != nullptr; s = s->next)
-    if (s == session) return 1;
-  return 0;
-}
+int IsDccChatSession(const DccChatSession* session) { return IsInDccList(gDccChats, session); }
 
 int FireDccChatEvent(const char* name, DccChatSession* session, int pass) {
   gEventDccChat = session;
@@ -282,19 +278,14 @@ DccChatSession* NewDccChatSession() {
   auto* session = new (std::nothrow) DccChatSession;
   if (session == nullptr) return nullptr;
   session->lastActivity = DccNow();
-  DccChatSession** link = &gDccChats;
-  while (*link != nullptr) link = &(*link)->next;
-  *link = session;
+  AppendDccSession(gDccChats, session);
   return session;
 }
 
 void FreeDccChatSession(DccChatSession* session, int keep) {
   if (session == nullptr) return;
   if (session->ownToken != 0) DropFirewallRequests(session->ownToken);
-  if (session->socket != -1) {
-    closesocket(static_cast<SOCKET>(session->socket));
-    session->socket = -1;
-  }
+  CloseDccSocket(session->socket);
   session->state = DCHAT_IDLE;
   session->outputState = FSERVE_OUTPUT_IDLE;
   session->unsent.clear();
@@ -309,12 +300,7 @@ void FreeDccChatSession(DccChatSession* session, int keep) {
   if (keep == 1) return;
   ListFree(session->outputLines);
   session->outputLines = nullptr;
-  for (DccChatSession** link = &gDccChats; *link != nullptr; link = &(*link)->next) {
-    if (*link == session) {
-      *link = session->next;
-      break;
-    }
-  }
+  UnlinkDccSession(gDccChats, session);
   if (gEventDccChat == session) gEventDccChat = nullptr;
   delete session;
 }

@@ -395,5 +395,7 @@ int IsDottedIp(const std::string& text);            // 1 for a dotted IPv4 addre
 unsigned long DottedAddressNumber(const char* dotted);   // first byte most significant; 0 when not dotted
 // The next blank-separated word from *at, which ends past it.
 std::string NextDccWord(const std::string& text, std::size_t* at);
+void CloseDccSocket(int& socket);  // when open; then -1
+void CloseDccFile(int& file);      // a descriptor, when open; then -1
 void SendDccLine(int socket, const std::string& line);  // once, unchecked: a DCC-server line
 void RepaintDccSwitchbarButton(HWND window);

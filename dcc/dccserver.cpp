@@ -238,14 +238,8 @@ void StartDccServer() {
 }
 
 void CloseDccServerRequest(int keepListener) {
-  if (!keepListener && gDccServerSocket != -1) {
-    closesocket(static_cast<SOCKET>(gDccServerSocket));
-    gDccServerSocket = -1;
-  }
-  if (gRequestSocket != -1) {
-    closesocket(static_cast<SOCKET>(gRequestSocket));
-    gRequestSocket = -1;
-  }
+  if (!keepListener) CloseDccSocket(gDccServerSocket);
+  CloseDccSocket(gRequestSocket);
   gDccServerRequestCount = 0;
   if (gDccServerSocket != -1)
     WSAAsyncSelect(static_cast<SOCKET>(gDccServerSocket), gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT);

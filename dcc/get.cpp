@@ -2,6 +2,7 @@
 // the target file, accepting and the resume request, connecting or listening, the "130" request to a
 // peer's DCC server, the start of receiving and the end of a get.
 #include "dcc/dcc.h"
+#include "dcc/sessionlist.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,18 +50,6 @@ int gDccGetQueueDepth = 0;
 
 void Select(DccGetSession* session, UINT message, long events) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, message, events);
-}
-
-void CloseSocket(DccGetSession* session) {
-  if (session->socket == -1) return;
-  closesocket(static_cast<SOCKET>(session->socket));
-  session->socket = -1;
-}
-
-void CloseFile(DccGetSession* session) {
-  if (session->file == -1) return;
-  ::close(session->file);
-  session->file = -1;
 }
 
 // Closes the get's window, which frees the session; a session without a window is freed here.
@@ -243,6 +232,17 @@ bool TakeRequestReply(DccGetSession* session) {
   return true;
 }
 
+// Fires a transfer event, its file closed, with the get as the event's current one and its window.
+void FireTransferEvent(DccGetSession* session, const char* name) {
+  CloseDccFile(session->file);
+  gEventDccGet = session;
+  gEventWindow = session->window;
+  gHalted = 0;
+  FireEvent(name, EP_ON);
+  gEventDccGet = nullptr;
+  gEventWindow = nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -253,49 +253,26 @@ DccGetSession* NewDccGetSession() {
   if (session == nullptr) return nullptr;
   session->file = -1;
   session->lastActivity = DccNow();
-  DccGetSession** link = &gDccGets;
-  while (*link != nullptr) link = &(*link)->next;
-  *link = session;
+  AppendDccSession(gDccGets, session);
   return session;
 }
 
 void FreeDccGetSession(DccGetSession* session, int keep) {
   if (session == nullptr) return;
-  CloseFile(session);
-  CloseSocket(session);
+  CloseDccFile(session->file);
+  CloseDccSocket(session->socket);
   session->listening = 0;
   session->state = DGET_IDLE;
   if (keep == 1) return;
-  for (DccGetSession** link = &gDccGets; *link != nullptr; link = &(*link)->next) {
-    if (*link == session) {
-      *link = session->next;
-      break;
-    }
-  }
+  UnlinkDccSession(gDccGets, session);
   if (gEventDccGet == session) gEventDccGet = nullptr;
   if (gDccGetAsking == session) gDccGetAsking = nullptr;
   delete session;
 }
 
-int NewDccGetToken() {
-  int token = std::rand() % kTokenMax + 1;
-  for (DccGetSession* s = gDccGets; s != nullptr;) {
-    if (s->token == token) {
-      token = token >= kTokenMax ? 1 : token + 1;
-      s = gDccGets;
-    } else {
-      s = s->next;
-    }
-  }
-  return token;
-}
+int NewDccGetToken() { return NewDccTransferToken(gDccGets, kTokenMax); }
 
-int IsDccGetSession(const DccGetSession* session) {
-  if (session == nullptr) return 0;
-  for (DccGetSession* s = gDccGets; s != nullptr; s = s->next)
-    if (s == session) return 1;
-  return 0;
-}
+int IsDccGetSession(const DccGetSession* session) { return IsInDccList(gDccGets, session); }
 
 // ---------------------------------------------------------------------------------------------------
 // The queue and the answer to an offer.
@@ -441,7 +418,7 @@ void ConnectDccGet(DccGetSession* session) {
       FailDccGet(kNoSocket, session, 1);
       return;
     }
-    CloseSocket(session);
+    CloseDccSocket(session->socket);
     session->socket = s;
     Select(session, WMU_DCCGET_CONNECT, FD_CONNECT);
     sockaddr_in peer{};
@@ -465,7 +442,7 @@ void ConnectDccGet(DccGetSession* session) {
     FailDccGet(kNoSocket, session, 1);
     return;
   }
-  CloseSocket(session);
+  CloseDccSocket(session->socket);
   session->socket = listener;
   session->listening = 1;
   session->port = port;
@@ -512,7 +489,7 @@ void StartDccGetReceiving(DccGetSession* session) {
     if (folder.empty() || !DirectoryExists(folder.c_str())) folder = gProgramDir;
   }
   session->folder = CutDccText(WithSlash(folder), kPathTextMax);
-  CloseFile(session);
+  CloseDccFile(session->file);
   std::string path = session->folder + session->fileName;
   session->file = OpenPrivateDescriptor(path.c_str(), session->resumePosition != 0);
   if (session->file == -1) {
@@ -543,13 +520,7 @@ void FinishDccGet(DccGetSession* session) {
   if (complete) {
     session->state = DGET_DONE;
     if (gEventsOn) {
-      CloseFile(session);
-      gEventDccGet = session;
-      gEventWindow = session->window;
-      gHalted = 0;
-      FireEvent("FILERCVD", EP_ON);
-      gEventDccGet = nullptr;
-      gEventWindow = nullptr;
+      FireTransferEvent(session, "FILERCVD");
     }
     char application[kExtensionOutputSize + 1] = "";
     LookupExtensionRule(session->fileName.c_str(), application, 1);
@@ -614,13 +585,7 @@ void ReportDccGetInStatus(DccGetSession* session, const char* text) {
 
 void FireDccGetFailEvent(DccGetSession* session) {
   if (!gEventsOn || session == nullptr || session->state == DGET_DONE) return;
-  CloseFile(session);
-  gEventDccGet = session;
-  gEventWindow = session->window;
-  gHalted = 0;
-  FireEvent("GETFAIL", EP_ON);
-  gEventDccGet = nullptr;
-  gEventWindow = nullptr;
+  FireTransferEvent(session, "GETFAIL");
 }
 
 void BeepDccGetEnd() {

@@ -1,6 +1,7 @@
 // DCC send sessions: the list and its records, starting sends, offering (active and passive), connecting
 // to a peer's DCC server or a passive reply, the start of the transfer and the end of a send.
 #include "dcc/dcc.h"
+#include "dcc/sessionlist.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,18 +46,6 @@ constexpr char kNoFirewall[] = "Unable to find SOCKS address!";
 
 void Select(DccSendSession* session, UINT message, long events) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, message, events);
-}
-
-void CloseSocket(DccSendSession* session) {
-  if (session->socket == -1) return;
-  closesocket(static_cast<SOCKET>(session->socket));
-  session->socket = -1;
-}
-
-void CloseFile(DccSendSession* session) {
-  if (session->file == -1) return;
-  ::close(session->file);
-  session->file = -1;
 }
 
 // Closes the send's window, which frees the session; a session without a window is freed here.
@@ -228,6 +217,17 @@ bool AcceptOnListener(DccSendSession* session) {
   return true;
 }
 
+// Fires a transfer event, its file closed, with the send as the event's current one and its window.
+void FireTransferEvent(DccSendSession* session, const char* name) {
+  CloseDccFile(session->file);
+  gEventDccSend = session;
+  gEventWindow = session->window;
+  gHalted = 0;
+  FireEvent(name, EP_ON);
+  gEventDccSend = nullptr;
+  gEventWindow = nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -239,48 +239,25 @@ DccSendSession* NewDccSendSession() {
   session->ipText = "n/a";
   session->file = -1;
   session->lastActivity = DccNow();
-  DccSendSession** link = &gDccSends;
-  while (*link != nullptr) link = &(*link)->next;
-  *link = session;
+  AppendDccSession(gDccSends, session);
   return session;
 }
 
 void FreeDccSendSession(DccSendSession* session, int keep) {
   if (session == nullptr) return;
   if (session->token != 0) DropFirewallRequests(session->token);
-  CloseFile(session);
-  CloseSocket(session);
+  CloseDccFile(session->file);
+  CloseDccSocket(session->socket);
   session->state = DSEND_IDLE;
   if (keep == 1) return;
-  for (DccSendSession** link = &gDccSends; *link != nullptr; link = &(*link)->next) {
-    if (*link == session) {
-      *link = session->next;
-      break;
-    }
-  }
+  UnlinkDccSession(gDccSends, session);
   if (gEventDccSend == session) gEventDccSend = nullptr;
   delete session;
 }
 
-int NewDccSendToken() {
-  int token = std::rand() % kTokenMax + 1;
-  for (DccSendSession* s = gDccSends; s != nullptr;) {
-    if (s->token == token) {
-      token = token >= kTokenMax ? 1 : token + 1;
-      s = gDccSends;
-    } else {
-      s = s->next;
-    }
-  }
-  return token;
-}
+int NewDccSendToken() { return NewDccTransferToken(gDccSends, kTokenMax); }
 
-int IsDccSendSession(const DccSendSession* session) {
-  if (session == nullptr) return 0;
-  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
-    if (s == session) return 1;
-  return 0;
-}
+int IsDccSendSession(const DccSendSession* session) { return IsInDccList(gDccSends, session); }
 
 int IsDccSendLimitReached() {
   int live = 0;
@@ -414,7 +391,7 @@ void ConnectDccSend(DccSendSession* session) {
     FailDccSend(kNoSocket, session);
     return;
   }
-  CloseSocket(session);
+  CloseDccSocket(session->socket);
   session->socket = s;
   Select(session, WMU_DCCSEND_SERVER, FD_CONNECT);
   sockaddr_in peer{};
@@ -502,7 +479,7 @@ void OnDccSendAccept(DccSendSession* session) {
   int block = gDccPacketSize < kMinBlock ? kMinBlock : gDccPacketSize > kMaxBlock ? kMaxBlock : gDccPacketSize;
   session->blockSize = block;
   DrawDccSendPane(session, DCC_PANE_ALL, "Connection established");
-  CloseFile(session);
+  CloseDccFile(session->file);
   session->file = ::open((session->folder + session->fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (session->file == -1) {
     FailDccSend("Unable to open file!", session);
@@ -546,13 +523,7 @@ void FinishDccSend(DccSendSession* session) {
   if (complete) {
     session->state = DSEND_DONE;
     if (gEventsOn) {
-      CloseFile(session);
-      gEventDccSend = session;
-      gEventWindow = session->window;
-      gHalted = 0;
-      FireEvent("FILESENT", EP_ON);
-      gEventDccSend = nullptr;
-      gEventWindow = nullptr;
+      FireTransferEvent(session, "FILESENT");
       if (!IsDccSendSession(session)) return;
     }
   }
@@ -598,13 +569,7 @@ void ReportDccSendInStatus(DccSendSession* session, const char* text) {
 
 void FireDccSendFailEvent(DccSendSession* session) {
   if (!gEventsOn || session == nullptr || session->state == DSEND_DONE) return;
-  CloseFile(session);
-  gEventDccSend = session;
-  gEventWindow = session->window;
-  gHalted = 0;
-  FireEvent("SENDFAIL", EP_ON);
-  gEventDccSend = nullptr;
-  gEventWindow = nullptr;
+  FireTransferEvent(session, "SENDFAIL");
 }
 
 void BeepDccSendEnd(DccSendSession* session) {

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include <unistd.h>
+
 #include "core/core.h"
 #include "core/options.h"
 #include "core/window.h"
@@ -40,6 +42,18 @@ std::string NextDccWord(const std::string& text, std::size_t* at) {
   std::string word = text.substr(*at, end - *at);
   *at = end;
   return word;
+}
+
+void CloseDccSocket(int& socket) {
+  if (socket == -1) return;
+  closesocket(static_cast<SOCKET>(socket));
+  socket = -1;
+}
+
+void CloseDccFile(int& file) {
+  if (file == -1) return;
+  ::close(file);
+  file = -1;
 }
 
 void SendDccLine(int socket, const std::string& line) {
