@@ -208,8 +208,10 @@ bool TakeRequestReply(DccGetSession* session) {
   std::string size = NextDccWord(line, &at);
   if (code.empty() || !CheckDccServerNick(nick)) return false;
   if (code != "131") {
+    // The session that asked the peer's fileserver holds the request kind; this side serves none there.
     for (DccChatSession* chat = gDccChats; chat != nullptr; chat = chat->next)
-      if (chat->fileserver && chat->state == DCHAT_CONNECTED && chat->ipText == session->ipText && chat->window)
+      if ((chat->fileserver || chat->requestKind == 1) && chat->state == DCHAT_CONNECTED &&
+          chat->ipText == session->ipText && chat->window)
         PrintToWindow(chat->window, "DCC Get Service unavailable.", gColourInfo);
     return false;
   }

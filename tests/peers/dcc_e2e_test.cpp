@@ -306,6 +306,23 @@ TEST_F(PeerDccServer, AGetInItsFileserverArrivesFromTheFolderItsPromptNamed) {
   EXPECT_TRUE(ReadFile(downloads + "tune.bin") == bytes);
 }
 
+TEST_F(PeerDccServer, AGetItsServerRefusesIsReportedInTheFileserverWindow) {
+  RunCommandLine(gStatusWnd, ("/dcc fserve " + Target()).c_str(), "", LK_TYPED);
+  ASSERT_TRUE(PeerGets(server, "110 wyst\n"));
+  ASSERT_TRUE(FilePeerWriteAll(server, "111 carol\n[\\pub]\n"));
+  DccChatSession* chat = gDccChats;
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(RunLoopUntil([&] { return Shows(chat->window, "[\\pub]"); }, 5000, "the prompt"));
+  TypeLine(chat->window, "get gone.bin");
+  FilePeer request;
+  request.listener = server.listener;
+  server.listener = -1;
+  ASSERT_TRUE(PeerGets(request, "130 wyst \\pub\\gone.bin\n"));
+  ASSERT_TRUE(FilePeerWriteAll(request, "150 unavailable\n"));
+  EXPECT_TRUE(RunLoopUntil([&] { return Shows(chat->window, "DCC Get Service unavailable."); }, 5000, "the report"));
+  EXPECT_TRUE(RunLoopUntil([] { return gDccGets == nullptr; }, 5000, "the get to go"));
+}
+
 // A real IRC server between the program and a second client, which the program serves files to.
 class FileserverOverIrc : public DccEndToEnd {
  protected:
