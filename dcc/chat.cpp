@@ -3,7 +3,6 @@
 #include "dcc/dcc.h"
 
 #include "commands/commands.h"
-#include "commands/echo.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/options.h"
@@ -49,7 +48,7 @@ std::string OfferAddress(const DccChatSession* session) {
 // The DCC-server requester hears "151 nick": the user said no.
 void RefuseDccServerRequest(DccChatSession* session) {
   if (session->dccServerRole == DSROLE_NONE) return;
-  std::string line = std::string("151 ") + NickInUse() + "\n";
+  std::string line = std::string("151 ") + CurrentNick() + "\n";
   SendDccChatText(session, line.c_str());
 }
 
@@ -356,7 +355,7 @@ void OnDccChatConnect(DccChatSession* session) {
   if (session->dccServerRole == DSROLE_GREET) {
     session->dccServerRole = DSROLE_AWAIT_REPLY;
     SelectChatEvents(session);
-    std::string line = std::string(session->requestKind == 1 ? "110 " : "100 ") + NickInUse() + "\n";
+    std::string line = std::string(session->requestKind == 1 ? "110 " : "100 ") + CurrentNick() + "\n";
     SendDccChatText(session, line.c_str());
     return;
   }

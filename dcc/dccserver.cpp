@@ -3,7 +3,6 @@
 #include "dcc/dcc.h"
 
 #include "commands/commands.h"
-#include "commands/echo.h"
 #include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
@@ -187,7 +186,7 @@ void ServeFileRequest(const char* arguments) {
   send->fileSize = static_cast<std::uint32_t>(size);
   send->socket = TakeRequestSocket();
   char line[200];
-  std::snprintf(line, sizeof line, "131 %s %lu\n", NickInUse(), static_cast<unsigned long>(send->fileSize));
+  std::snprintf(line, sizeof line, "131 %s %lu\n", CurrentNick(), static_cast<unsigned long>(send->fileSize));
   SendDccLine(send->socket, line);
   WSAAsyncSelect(static_cast<SOCKET>(send->socket), gMainWnd, WMU_DCCSEND_SERVER, FD_READ | FD_CLOSE);
   CloseDccServerRequest(1);
@@ -308,7 +307,7 @@ int AcceptDccServerChat(DccChatSession* session) {
   PrintToWindow(session->window, "Client: " + session->nick + " (" + session->ipText + ")", gColourNormal);
   PrintSeparator(session->window, gColourInfo);
   PrintToWindow(session->window, "Acknowledging chat request...", gColourCtcp);
-  std::string reply = std::string(fserve ? "111 " : "101 ") + NickInUse() + "\n";
+  std::string reply = std::string(fserve ? "111 " : "101 ") + CurrentNick() + "\n";
   SendDccChatText(session, reply.c_str());
   OnDccChatConnect(session);
   if (IsDccChatSession(session) && gDccServerDnsLookup)
