@@ -23,6 +23,7 @@
 #include "irc_peer_client.h"
 #include "platform/files.h"
 #include "platform/testing.h"
+#include "resources/dccdialogs.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/filepeer.h"
@@ -169,6 +170,42 @@ TEST_F(DccEndToEnd, AFileAskedOnTheOwnServerBySessionPeerIsSent) {
   EXPECT_TRUE(request.received == bytes) << request.received.size();
   EXPECT_TRUE(Shows(gStatusWnd, "sent bob " + HomePath("served") + "/song.bin"));
   EXPECT_TRUE(Shows(gStatusWnd, "DCC Send of song.bin to bob completed"));
+}
+
+int gGetAnswer = 0;
+void AnswerGetOffer(HWND dialog) { PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(gGetAnswer), 0); }
+
+TEST_F(DccEndToEnd, TheAnswerToAnOfferOnTheOwnServerGoesBackOnItsConnection) {
+  StartOwnServer();
+  gDccServerSend = 1;
+  gDccSendRequestMode = 0;  // ask
+  SetModalDialogObserver(AnswerGetOffer);
+  struct Case {
+    int button;
+    const char* reply;
+  } cases[] = {{IDC_GET_ACCEPT, "121 wyst 0\n"}, {IDCANCEL, "151 wyst\n"}, {IDC_GET_IGNORE, "151 wyst\n"}};
+  for (const Case& c : cases) {
+    gGetAnswer = c.button;
+    FilePeer peer;
+    ASSERT_TRUE(FilePeerConnect(peer, gDccServerPort));
+    ASSERT_TRUE(FilePeerWriteAll(peer, "120 bob 3 asked.bin\n"));
+    ASSERT_TRUE(PeerGets(peer, "\n"));
+    EXPECT_EQ(peer.received, c.reply);
+    if (c.button == IDC_GET_ACCEPT) {
+      ASSERT_TRUE(SendAsPeer(peer, "abc", 0));
+      ASSERT_TRUE(RunLoopUntil([] { return Shows(gStatusWnd, "rcvd bob "); }, 5000, "FILERCVD"));
+      EXPECT_EQ(ReadFile(downloads + "asked.bin"), "abc");
+      std::remove((downloads + "asked.bin").c_str());
+      continue;
+    }
+    EXPECT_TRUE(RunLoopUntil([&] { return !FilePeerRead(peer) && peer.closedByProgram; }, 5000, "the close"));
+  }
+  // Ignoring the sender made the server turn its next request away.
+  FilePeer again;
+  ASSERT_TRUE(FilePeerConnect(again, gDccServerPort));
+  ASSERT_TRUE(FilePeerWriteAll(again, "120 bob 3 asked.bin\n"));
+  ASSERT_TRUE(PeerGets(again, "\n"));
+  EXPECT_EQ(again.received, "151 rejected\n");
 }
 
 TEST_F(DccEndToEnd, AnOfferOfAFilePartlyHereResumesWhereItEnds) {
