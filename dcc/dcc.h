@@ -399,3 +399,6 @@ void CloseDccSocket(int& socket);  // when open; then -1
 void CloseDccFile(int& file);      // a descriptor, when open; then -1
 void SendDccLine(int socket, const std::string& line);  // once, unchecked: a DCC-server line
 void RepaintDccSwitchbarButton(HWND window);
+// The end line's time and rate of a transfer from its start to its last time; "n/a" before it started.
+std::string DccTransferDuration(long long start, long long end);
+std::string DccTransferRate(long long start, long long end, std::uint32_t moved);

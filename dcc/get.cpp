@@ -145,19 +145,11 @@ void IgnoreSender(DccGetSession* session) {
   }
 }
 
-std::string Duration(const DccGetSession* session) {
-  if (session->startTime <= 0) return "n/a";
-  if (session->lastUpdate == session->startTime) return "00:00:00";
-  return FormatDuration(nullptr, static_cast<long>(session->lastUpdate - session->startTime), 1);
-}
+std::string Duration(const DccGetSession* session) { return DccTransferDuration(session->startTime, session->lastUpdate); }
 
 std::string Rate(const DccGetSession* session) {
-  long long elapsed = session->lastUpdate - session->startTime;
-  if (session->startTime <= 0 || elapsed <= 0) return "n/a";
   std::uint32_t moved = session->received > session->resumePosition ? session->received - session->resumePosition : 0;
-  char text[40];
-  std::snprintf(text, sizeof text, "%llucps", static_cast<unsigned long long>(moved) / static_cast<unsigned long long>(elapsed));
-  return text;
+  return DccTransferRate(session->startTime, session->lastUpdate, moved);
 }
 
 // Opens a received file with the rule's program (the path its one argument) or runs the rule's command.

@@ -165,20 +165,12 @@ bool StartOneSend(const std::string& target, const std::string& path, bool fromD
   return true;
 }
 
-std::string Duration(const DccSendSession* session) {
-  if (session->startTime <= 0) return "n/a";
-  if (session->endTime == session->startTime) return "00:00:00";
-  return FormatDuration(nullptr, static_cast<long>(session->endTime - session->startTime), 1);
-}
+std::string Duration(const DccSendSession* session) { return DccTransferDuration(session->startTime, session->endTime); }
 
 std::string Rate(const DccSendSession* session) {
-  long long elapsed = session->endTime - session->startTime;
-  if (session->startTime <= 0 || elapsed <= 0) return "n/a";
   std::uint32_t sent = session->sent > session->fileSize ? session->fileSize : session->sent;
   std::uint32_t moved = sent > session->resumePosition ? sent - session->resumePosition : 0;
-  char text[40];
-  std::snprintf(text, sizeof text, "%llucps", static_cast<unsigned long long>(moved) / static_cast<unsigned long long>(elapsed));
-  return text;
+  return DccTransferRate(session->startTime, session->endTime, moved);
 }
 
 // The status-window line of a send that ends with its window closing.

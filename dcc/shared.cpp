@@ -1,5 +1,5 @@
 // Helpers that the DCC services share: the clock, text cuts, dotted addresses, words and lines of the
-// DCC-server dialogue, and the switchbar button of a transfer.
+// DCC-server dialogue, closing sockets and files, a transfer's time and rate, and its switchbar button.
 #include "dcc/dcc.h"
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "core/options.h"
 #include "core/window.h"
+#include "irc/irc.h"
 #include "platform/socket.h"
 #include "ui/ui.h"
 
@@ -58,6 +59,20 @@ void CloseDccFile(int& file) {
 
 void SendDccLine(int socket, const std::string& line) {
   if (socket != -1) send(static_cast<SOCKET>(socket), line.data(), static_cast<int>(line.size()), 0);
+}
+
+std::string DccTransferDuration(long long start, long long end) {
+  if (start <= 0) return "n/a";
+  if (end == start) return "00:00:00";
+  return FormatDuration(nullptr, static_cast<long>(end - start), 1);
+}
+
+std::string DccTransferRate(long long start, long long end, std::uint32_t moved) {
+  long long elapsed = end - start;
+  if (start <= 0 || elapsed <= 0) return "n/a";
+  char text[40];
+  std::snprintf(text, sizeof text, "%llucps", static_cast<unsigned long long>(moved) / static_cast<unsigned long long>(elapsed));
+  return text;
 }
 
 void RepaintDccSwitchbarButton(HWND window) {
