@@ -328,17 +328,11 @@ void OnDccChatAccept(DccChatSession* session) {
   session->lastActivity = DccNow();
   session->state = DCHAT_CONNECTED;
   if (session->ownToken == 0) {
-    sockaddr_in peer = {};
-    int length = sizeof peer;
-    SOCKET accepted = accept(static_cast<SOCKET>(session->socket), reinterpret_cast<sockaddr*>(&peer), &length);
-    shutdown(static_cast<SOCKET>(session->socket), SD_BOTH);
-    CloseDccSocket(session->socket);
-    if (accepted == INVALID_SOCKET) {
+    session->socket = TakeDccConnection(session->socket, &session->ipText);
+    if (session->socket == -1) {
       FailDccChat("Unable to allocate socket!", session);
       return;
     }
-    session->socket = accepted;
-    session->ipText = DottedSocketAddress(peer.sin_addr.s_addr);
   }
   PrintToWindow(session->window, "DCC Chat connection established", gColourCtcp);
   PrintSeparator(session->window, gColourInfo);

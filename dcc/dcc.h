@@ -397,6 +397,9 @@ unsigned long DottedAddressNumber(const char* dotted);   // first byte most sign
 std::string NextDccWord(const std::string& text, std::size_t* at);
 void CloseDccSocket(int& socket);  // when open; then -1
 void CloseDccFile(int& file);      // a descriptor, when open; then -1
+// Accepts the connection waiting on a session's own listener, which closes; the connection (its peer's
+// dotted address in peerIp), or -1.
+int TakeDccConnection(int& listener, std::string* peerIp);
 void SendDccLine(int socket, const std::string& line);  // once, unchecked: a DCC-server line
 void RepaintDccSwitchbarButton(HWND window);
 // The end line's time and rate of a transfer from its start to its last time; "n/a" before it started.

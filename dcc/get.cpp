@@ -172,18 +172,9 @@ void OpenReceivedFile(const std::string& rule, const std::string& path) {
 
 // Takes the connection waiting on a passive get's own listening socket; false when none came.
 bool AcceptOnListener(DccGetSession* session) {
-  sockaddr_in peer{};
-  int length = sizeof peer;
-  SOCKET listener = static_cast<SOCKET>(session->socket);
-  SOCKET accepted = accept(listener, reinterpret_cast<sockaddr*>(&peer), &length);
-  shutdown(listener, SD_BOTH);
-  closesocket(listener);
-  session->socket = -1;
   session->listening = 0;
-  if (accepted == INVALID_SOCKET) return false;
-  session->socket = accepted;
-  session->ipText = DottedSocketAddress(peer.sin_addr.s_addr);
-  return true;
+  session->socket = TakeDccConnection(session->socket, &session->ipText);
+  return session->socket != -1;
 }
 
 // The reply to a "130" request; false frees the session.

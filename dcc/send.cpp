@@ -196,17 +196,8 @@ const char* EndText(const DccSendSession* session, bool complete) {
 
 // Takes the connection waiting on the own listening socket; false when none came.
 bool AcceptOnListener(DccSendSession* session) {
-  sockaddr_in peer{};
-  int length = sizeof peer;
-  SOCKET listener = static_cast<SOCKET>(session->socket);
-  SOCKET accepted = accept(listener, reinterpret_cast<sockaddr*>(&peer), &length);
-  shutdown(listener, SD_BOTH);
-  closesocket(listener);
-  session->socket = -1;
-  if (accepted == INVALID_SOCKET) return false;
-  session->socket = accepted;
-  session->ipText = DottedSocketAddress(peer.sin_addr.s_addr);
-  return true;
+  session->socket = TakeDccConnection(session->socket, &session->ipText);
+  return session->socket != -1;
 }
 
 // Fires a transfer event, its file closed, with the send as the event's current one and its window.

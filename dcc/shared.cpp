@@ -57,6 +57,17 @@ void CloseDccFile(int& file) {
   file = -1;
 }
 
+int TakeDccConnection(int& listener, std::string* peerIp) {
+  sockaddr_in peer{};
+  int length = sizeof peer;
+  SOCKET accepted = accept(static_cast<SOCKET>(listener), reinterpret_cast<sockaddr*>(&peer), &length);
+  shutdown(static_cast<SOCKET>(listener), SD_BOTH);
+  CloseDccSocket(listener);
+  if (accepted == INVALID_SOCKET) return -1;
+  *peerIp = DottedSocketAddress(peer.sin_addr.s_addr);
+  return static_cast<int>(accepted);
+}
+
 void SendDccLine(int socket, const std::string& line) {
   if (socket != -1) send(static_cast<SOCKET>(socket), line.data(), static_cast<int>(line.size()), 0);
 }
