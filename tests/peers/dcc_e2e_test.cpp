@@ -128,8 +128,11 @@ class DccEndToEnd : public WystAppTest {
 };
 
 TEST_F(DccEndToEnd, AFileOfferedToTheOwnServerIsReceivedByTheGetCode) {
-  StartOwnServer();
-  gDccServerSend = 1;
+  int port = FindFreePort();
+  RunCommandLine(gStatusWnd, ("/dccserver +s on " + std::to_string(port)).c_str(), "", LK_TYPED);
+  ASSERT_TRUE(RunLoopUntil([] { return gDccServerSocket != -1; }, 5000, "the DCC server"));
+  ASSERT_EQ(gDccServerPort, port);
+  ASSERT_EQ(gDccServerSend, 1);
   gDccServerDnsLookup = 1;
   std::string bytes = PatternBytes(300000, 1);
   FilePeer peer;
