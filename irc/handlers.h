@@ -151,10 +151,8 @@ std::string ServerEntryOfRow(const std::string& row);
 std::string MaskSecrets(const char* line);
 
 // ---------------------------------------------------------------------------------------------------
-// Parts of other modules that the handlers call before their code lands (stand-ins in irc/stubs.cpp).
+// Operations of other modules that the handlers call (the DCC offers' sessions still stand-ins in irc/stubs.cpp).
 
-// stand-in until the real one lands: the path of a sound file in the sound folders, empty when none.
-std::string FindSoundFile(const char* name);
 // The channels folder dialog's controls that need a connection (ui/chanfolder.cpp).
 void EnableChannelsFolderOnline(int on);
 // The channel listing filters of the channels list (ui/chanlist.cpp): splits them into words, and tells

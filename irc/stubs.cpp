@@ -8,12 +8,6 @@
 #include "irc/handlers.h"
 #include "irc/irc.h"
 
-int gChannelsListState = 0;
-
-std::string FindSoundFile(const char* name) {
-  NoteFakeCall("FindSoundFile", name);
-  return std::string();
-}
 // stand-in until the real one lands
 DccGetSession* NewDccGetSession() {
   DccGetSession* session = new DccGetSession;
