@@ -317,5 +317,3 @@ void FreeBitmapCache(int withPalettes);  // with the flag palettes go too, else 
 int IsCachedPalette(HPALETTE palette);   // 1 when an entry of the bitmap cache holds it
 int IsWindowPalette(HPALETTE palette);   // 1 when a window record holds it
 
-// Empties the text of the current script event (the event context), as the scripts' start begins.
-void ClearEventText();

@@ -14,5 +14,3 @@ int gDdeIdleCount = 0;
 
 void BuildUrlListPopup() {}
 
-// stand-in until the real one lands
-void ClearEventText() { NoteFakeCall("ClearEventText"); }

@@ -293,7 +293,7 @@ void LoadSettings() {
 }
 
 void LoadScriptsAtStart() {
-  ClearEventText();
+  gEventText.clear();
   LoadRemoteFiles();
   if (gMenubarPopup == nullptr && AppendScriptMenus(nullptr, "menubar", SMK_ANY_SECTION)) RebuildMenubarPopup(0, 1);
   RunScriptInitEvents(0);  // start-up: START lines only, never asking

@@ -383,9 +383,8 @@ void ShutdownCleanup() {
   FreePopupFiles();
   FreeRemoteFiles();
   DropTimers(1);
-  FreeMessageWindowNicks();
   for (ListNode** list : {&gServerGroup, &gAutoOpList, &gIgnoreList, &gTimedIgnores, &gProtectList, &gUrlList,
-                          &gExtensionRules, &gDelayedOps, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
+                          &gExtensionRules, &gDelayedOps, &gMsgNicks, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
                           &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gFlashPending,
                           &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue,
                           &gDropRules, &gShiftDropRules}) {

@@ -17,5 +17,3 @@ ListNode* gChannelFiles = nullptr;
 
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-// stand-in until the real one lands
-void FreeMessageWindowNicks() { NoteFakeCall("FreeMessageWindowNicks"); }

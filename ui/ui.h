@@ -208,8 +208,7 @@ INT_PTR ListLockDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 void UpdateListLockButton(HWND dialog);
 void MigrateUserCentral();
 
-// Freed or closed at shut-down: the message window's nick history, the channels-list file of a listing.
-void FreeMessageWindowNicks();
+// Closed at shut-down: the channels-list file of a listing.
 void CloseChannelsListFile();
 
 // URL catcher and URL list: entries "marker:description" + "URL:" + address in gUrlList.
