@@ -193,7 +193,6 @@ extern ListNode* gDdeQueue;           // DDE client transactions waiting
 extern ListNode* gCollectedMenuLines; // command lines of a mouse event, taken by the caller
 extern ListNode* gEventSounds;
 extern ListNode* gJoinWindowModes;    // pending joins that asked for a minimised or maximised window
-extern ListNode* gFileHandles;        // files opened by the file commands
 extern int gDdeIdleCount;             // ticks until the DDE client conversation is closed
 extern HMENU gPopupMenu;              // the popup being built, null when none
 extern HMENU gMenubarPopup;           // the menu bar's script popup, null when none

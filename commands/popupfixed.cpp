@@ -380,6 +380,7 @@ void HandleFixedPopupCommand(HWND window, int kind, int id) {
     case PK_CHANNELS_LIST: ChannelsListCommand(window, id); break;
     case PK_FINGER: FingerCommand(id); break;
     case PK_NOTIFY: NotifyCommand(id); break;
+    case PK_URL_LIST: UrlListCommand(id); break;
     case PK_LINKS: LinksCommand(id); break;
     case PK_BACKGROUND: BackgroundCommand(id); break;
     case PK_SERVER: ServerCommand(id); break;

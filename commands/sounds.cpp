@@ -26,6 +26,8 @@
 #include "script/errors.h"
 #include "script/texthelpers.h"
 
+ListNode* gSoundQueue = nullptr;
+ListNode* gEventSounds = nullptr;
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;
 

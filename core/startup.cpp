@@ -386,7 +386,7 @@ void ShutdownCleanup() {
   for (ListNode** list : {&gServerGroup, &gAutoOpList, &gIgnoreList, &gTimedIgnores, &gProtectList, &gUrlList,
                           &gExtensionRules, &gDelayedOps, &gMsgNicks, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
                           &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gFlashPending,
-                          &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue,
+                          &gEventSounds, &gJoinWindowModes, &gFloodQueue, &gSendQueue,
                           &gDropRules, &gShiftDropRules}) {
     ListFree(*list);
     *list = nullptr;
