@@ -3,17 +3,5 @@
 #include "ui/ui.h"
 #include "core/util.h"
 
-int gChannelCentralCountdown = 0;
-int gCodeEditDialogs = 0;
-HWND gSetupDlg = nullptr;
-int gSetupPage = 0;
-HWND gOptionsDlg = nullptr;
-HWND gChannelsFolderDlg = nullptr;
-HWND gOnlineTimerDlg = nullptr;
-ListNode* gBanListRows = nullptr;
-ListNode* gChannelFiles = nullptr;
-
-
-
 INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

@@ -34,6 +34,8 @@
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
 
+HWND gOptionsDlg = nullptr;
+
 namespace {
 
 constexpr int kOptionsHelpContext = 3;

@@ -28,6 +28,8 @@
 const char* gInputPrompt = nullptr;
 int gInputKind = INPUT_TEXT;
 std::string gInputReply;
+HWND gOnlineTimerDlg = nullptr;
+int gCodeEditDialogs = 0;
 
 namespace {
 

@@ -77,7 +77,6 @@ extern HWND gOnlineTimerDlg;
 extern ListNode* gUrlList;
 extern ListNode* gBanListRows;
 extern ListNode* gDccNicks;
-extern ListNode* gChannelFiles;
 extern int gFrameInTray;            // the frame is hidden in the tray (with its icon there)
 extern int gTooltipRunIndex;        // position in the run of right-click tip texts
 

@@ -216,7 +216,7 @@ TEST_F(IrcHandlers, SoundRequestsNameAFileInsideTheSoundFolder) {
   ASSERT_EQ(mkdir(HomePath("private").c_str(), 0700), 0);
   WriteHomeFile("tunes/ring.wav", wave);
   WriteHomeFile("private/secret.wav", wave);
-  WriteHomeFile("player", "#!/bin/sh\nexit 0\n");
+  WriteHomeFile("player", "#!/bin/sh\nexec sleep 10\n");  // plays until closed
   chmod(HomePath("player").c_str(), 0700);
   const std::string player = HomePath("player");
   const char* players[] = {player.c_str(), nullptr};
