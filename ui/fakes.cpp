@@ -3,5 +3,4 @@
 #include "ui/ui.h"
 #include "core/util.h"
 
-INT_PTR FindWindowTextDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 INT_PTR FingerDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

@@ -142,6 +142,9 @@ INT_PTR FserveWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR DccWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR AutoGetWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Scrolls the active text window so that the next row below (direction 1) or above (2) the bottom row of
+// its view that holds the text, codes ignored, becomes the bottom row; 1 when one was found.
+int FindInScrollback(const char* text, int direction);
 void FindInEditor(HWND editor);  // F3 in the script editor
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
