@@ -18,7 +18,6 @@
 #include "ui/prompts.h"
 #include "ui/ui.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -176,7 +175,7 @@ void ViewAddress(const std::string& address) {
   else OpenUrl(address.c_str());
 }
 
-// The path chosen in the file dialog started at the URL file, lower-cased; empty when cancelled.
+// The path chosen in the file dialog started at the URL file, in its own case; empty when cancelled.
 std::string ChooseUrlFile(int mode, const char* title) {
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s", gUrlFile.c_str());
   gFileBuf2[0] = '\0';
@@ -184,7 +183,6 @@ std::string ChooseUrlFile(int mode, const char* title) {
   std::string path = gFileBuf;
   if (!path.empty() && path.back() != '/') path += '/';
   path += gFileBuf2;
-  for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return path;
 }
 

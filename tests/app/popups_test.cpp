@@ -17,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/testing.h"
+#include "resources/filedialogs.h"
 
 #include <string>
 #include <vector>
@@ -381,6 +382,33 @@ TEST_F(Popups, TheChannelsListPopupWaitsForTheListing) {
   EXPECT_EQ(gShown, (std::vector<std::string>{"Retrieving channels from IRC Server..."}));
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
   gChannelsListState = 0;
+}
+
+void SaveAsSavedList(HWND dialog) {
+  SetDlgItemText(dialog, IDC_FILE_NAME, "Saved.TXT");
+  PostMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Popups, TheChannelsListRowGoesToTheFolderAndTheListToAFile) {
+  HWND window = CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
+  ASSERT_NE(window, nullptr);
+  HWND list = FindWindowByHandle(window)->listWnd;
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #wyst\t5\ta topic"));
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #bare\t2\t"));
+  for (int row : {0, 1}) {
+    SendMessage(list, LB_SETCURSEL, row, 0);
+    ASSERT_TRUE(Choose(window, "&Add to folder", true));
+  }
+  std::string settings = ReadHomeFile("wyst.ini");
+  EXPECT_NE(settings.find("=#wyst a topic\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("=#bare\n"), std::string::npos) << settings;  // no topic: the channel alone
+
+  SetModalDialogObserver(SaveAsSavedList);
+  ASSERT_TRUE(Choose(window, "Save to &file", true));
+  SetModalDialogObserver(nullptr);
+  const std::string saved = ReadHomeFile("Saved.TXT");  // the chosen name in its own case
+  EXPECT_NE(saved.find("#wyst"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("#bare"), std::string::npos) << saved;
 }
 
 TEST_F(Popups, TheBackgroundPopupChecksTheCurrentStyle) {

@@ -9,6 +9,7 @@
 
 #include "commands/commands.h"
 #include "commands/popups.h"
+#include "core/config.h"
 #include "core/input.h"
 #include "core/linelist.h"
 #include "core/options.h"
@@ -17,6 +18,7 @@
 #include "platform/controls.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
+#include "resources/filedialogs.h"
 #include "ui/ui.h"
 
 namespace {
@@ -26,6 +28,7 @@ using ::testing::HasSubstr;
 std::string gChoose;               // the item the chooser picks
 std::vector<std::string> gShown;   // the items of the menu shown last, greyed ones marked "(grey)"
 std::string gDescription, gAddress, gMarker;  // what the entry dialog is given before OK
+std::string gFileName = "Mine.INI";             // what the file dialog is given
 
 void ListItems(HMENU menu, const std::string& indent, UINT* chosen) {
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
@@ -54,6 +57,7 @@ void AnswerOk(HWND dialog) {
     }
     SetDlgItemText(dialog, IDC_URL_MARKER, gMarker.c_str());
   }
+  if (GetDlgItem(dialog, IDC_FILE_NAME) != nullptr) SetDlgItemText(dialog, IDC_FILE_NAME, gFileName.c_str());
   PostMessage(dialog, WM_COMMAND, IDOK, 0);
 }
 
@@ -175,6 +179,25 @@ TEST_F(UrlPopup, SendToRunsEachRowAsTextInTheChosenWindow) {
   Choose("#wyst");
   EXPECT_THAT(Sent(), HasSubstr("PRIVMSG #wyst :mail me\n"));
   gUrlSendParts = 3;
+}
+
+TEST_F(UrlPopup, SaveAsMovesTheListToANewFileThatLoadBringsBack) {
+  Choose("&Save As...");
+  EXPECT_EQ(gUrlFile, HomePath("Mine.INI"));  // in its own case
+  EXPECT_NE(ReadHomeFile("Mine.INI").find("n0=a:AyURL:http://a.org"), std::string::npos) << ReadHomeFile("Mine.INI");
+  char title[100] = "";
+  GetWindowText(gUrlListWnd, title, sizeof title);
+  EXPECT_STREQ(title, "URL List [Mine.INI]");
+  ListFree(gUrlList);
+  gUrlList = nullptr;
+  Choose("&Load...");  // saves the emptied list first, then reads the chosen file
+  EXPECT_EQ(Entries(), std::vector<std::string>{});
+  WriteHomeFile("Other.ini", "[urls]\nn0=k:KeptURL:http://kept.org\n");
+  gFileName = "Other.ini";
+  Choose("&Load...");
+  gFileName = "Mine.INI";
+  EXPECT_EQ(Entries(), std::vector<std::string>{"k:KeptURL:http://kept.org"});
+  EXPECT_EQ(Rows(), std::vector<std::string>{" k\tKept\tURL:http://kept.org"});
 }
 
 }  // namespace
