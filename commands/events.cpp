@@ -3,7 +3,6 @@
 #include "commands/events.h"
 
 #include "commands/commands.h"
-#include "commands/events_standins.h"
 #include "commands/remote.h"
 #include "commands/users.h"
 #include "commands/standins.h"

@@ -40,3 +40,5 @@ void UrlListCommand(int id);
 
 // Menu bar.
 int OpenHelpOrTextFile(const char* name, const char* keyword);
+// Help files named after command words; 1 when one was opened.
+int OpenCommandHelpFile(const char* word, const char* firstArgument);

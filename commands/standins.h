@@ -16,6 +16,3 @@ struct DccChatSession;
 // Starts a get of a file from the peer whose DCC server opened the session.
 void RequestDccServerGet(DccChatSession* session, const char* file);
 
-// Help files named after command words; 1 when one was opened.
-int OpenCommandHelpFile(const char* word, const char* firstArgument);
-

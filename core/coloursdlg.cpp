@@ -10,7 +10,7 @@
 #include "core/background.h"
 #include "core/colours.h"
 #include "core/core.h"
-#include "core/pending.h"
+#include "core/input.h"
 #include "core/settings.h"
 #include "core/util.h"
 #include "core/window.h"

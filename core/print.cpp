@@ -1,4 +1,5 @@
 // Printing lines into text windows: timestamps, row breaking, scrollback, logging, activity and beeps.
+#include "core/input.h"
 #include "core/print.h"
 
 #include "core/colours.h"
@@ -8,7 +9,6 @@
 #include "core/log.h"
 #include "core/options.h"
 #include "core/paint.h"
-#include "core/pending.h"
 #include "core/textutil.h"
 #include "core/config.h"
 #include "core/rowbreak.h"

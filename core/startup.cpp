@@ -17,7 +17,6 @@
 #include "core/input.h"
 #include "core/linelist.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/print.h"
 #include "core/settings.h"
 #include "core/tick.h"

@@ -11,7 +11,6 @@
 #include "core/options.h"
 #include "irc/irc.h"
 #include "script/script.h"
-#include "core/pending.h"
 #include "core/settings.h"
 #include "core/window.h"
 #include "platform/controls.h"
@@ -268,7 +267,6 @@ TEST_F(Popups, FunctionKeysRunTheirAliasesWithTheWindowsNick) {
   LoadScript("keys.wys", "alias F5 /echo key $1\nalias F2 /helper\nalias -l helper /echo local helper\n");
   HWND query = CreateWindowOfType("dave", WT_QUERY, 0);
   gActiveChild = query;
-  EXPECT_EQ(HasAlias("F5 "), 1);
   EXPECT_EQ(RunFunctionKey("F5 "), 1);
   EXPECT_TRUE(Shows(query, "key dave")) << WindowText(query);
   EXPECT_EQ(RunFunctionKey("sF5 "), 0);

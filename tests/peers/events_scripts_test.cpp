@@ -13,7 +13,6 @@
 
 #include "commands/commands.h"
 #include "commands/events.h"
-#include "commands/events_standins.h"
 #include "commands/remote.h"
 #include "core/core.h"
 #include "core/linelist.h"
