@@ -147,8 +147,14 @@ void FingerCommand(int id) {
     PostMessage(gMainWnd, WM_COMMAND, IDM_FINGER, 0);
     return;
   }
-  // Fingering an address needs the finger client.
-  MessageBeep(0);
+  ListNode* entry = gFingerHistory;
+  for (int i = 1225; entry != nullptr && i < id; ++i) entry = entry->next;
+  if (id < 1225 || id >= 1225 + kFingerHistoryShown || entry == nullptr) {
+    MessageBeep(0);
+    return;
+  }
+  const std::string target = entry->text;  // starting the query reorders the history
+  if (!StartFinger(target.c_str(), 0)) MessageBeep(0);
 }
 
 void NotifyCommand(int id) {

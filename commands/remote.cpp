@@ -18,6 +18,8 @@
 #include "script/script.h"
 #include "script/texthelpers.h"
 #include "script/variables.h"
+#include "ui/prompts.h"
+#include "ui/ui.h"
 
 #include <cstring>
 #include <new>
@@ -44,10 +46,8 @@ struct BusyCursor {
   }
 };
 
-int AskInitWarningBox() {
-  return MessageBox(gMainWnd, "The loaded scripts have initialization commands. Run them now?", "Wyst",
-                    MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
+// Yes runs the initialization commands; No, or a dialog that cannot open, does not.
+int AskInitWarningDialog() { return RunModalDialog(gMainWnd, IDD_INIT_WARNING, InitWarningDlgProc) == 1; }
 
 bool HoldsIni(const std::string& path) { return path.find(".ini") != std::string::npos; }
 
@@ -114,7 +114,7 @@ int ReplaceOut(ScriptFile* record, ScriptFile*& after) {
 
 }  // namespace
 
-int (*gAskInitWarning)() = AskInitWarningBox;
+int (*gAskInitWarning)() = AskInitWarningDialog;
 
 ScriptFile* FindRemoteFile(const char* path, int type) {
   if (path == nullptr) return nullptr;

@@ -10,7 +10,5 @@
 #include "core/util.h"
 #include "irc/irc.h"
 
-// stand-in until the real one lands
-void RequestDccServerGet(DccChatSession*, const char* file) { NoteFakeCall("RequestDccServerGet", file); }
 
 

@@ -13,6 +13,4 @@ struct ListNode;
 struct WindowInfo;
 struct DccChatSession;
 
-// Starts a get of a file from the peer whose DCC server opened the session.
-void RequestDccServerGet(DccChatSession* session, const char* file);
 

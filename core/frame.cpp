@@ -76,7 +76,7 @@ const AppMessageRow kAppMessages[] = {
     {WMU_DCCGET_CONNECT,
      [](WPARAM w, LPARAM l) {
        DccGetSession* get = FindDccGetBySocket(w);
-       if (l == FD_CONNECT_EVENT || l == FD_READ_EVENT)
+       if (l == FD_CONNECT_EVENT || l == FD_ACCEPT_EVENT || l == FD_READ_EVENT)
          OnDccGetConnect(get);
        else
          FinishDccGet(get);

@@ -232,6 +232,7 @@ void OnSecondTickAt(long long now) {
   TickConnectAttempt();
   if (gIdentCountdown > 0 && --gIdentCountdown == 0) CloseIdentSockets(1);
   if (gDccServerRequestCount > 0 && --gDccServerRequestCount == 0) CloseDccServerRequest(1);
+  if (gFingerServerCountdown > 0 && --gFingerServerCountdown == 0) CloseFingerServerClient(1);
   if (gChannelCentralCountdown > 0) --gChannelCentralCountdown;
   if (gChatRequestCount > 0 && --gChatRequestCount == 0) CloseDialogWindow(gChatRequestDlg);
   if (gFileRequestCount > 0 && --gFileRequestCount == 0) CloseDialogWindow(gFileRequestDlg);

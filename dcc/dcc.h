@@ -87,6 +87,13 @@ struct DccSendSession {
   int remote = 0;              // started by a remote request
   int dccServerMode = 0;
   int socket = -1;
+  int file = -1;               // the file being sent, -1 when closed
+  std::string targetHost;      // DCC-server mode: the host as typed, without its port
+  std::string statusText1;     // the pane's two status lines, the newer below
+  std::string statusText2;
+  int serverReply = 0;         // the code of the peer's DCC-server reply
+  unsigned char ackBytes[4] = {};  // an acknowledgement not yet complete
+  int ackCount = 0;                // its bytes so far, 0..3
   DccSendSession* next = nullptr;
 };
 
@@ -112,6 +119,11 @@ struct DccGetSession {
   long long paneUpdateTime = 0;
   int dccServerMode = 0;
   int socket = -1;
+  int file = -1;             // the file being written, -1 when closed
+  int subState = 0;          // a "130" request: 130 before it is sent, 131 while its reply is awaited
+  int listening = 0;         // 1 while a passive get waits on its own listening socket
+  std::string statusText1;  // the pane's two status lines, the newer below
+  std::string statusText2;
   DccGetSession* next = nullptr;
 };
 
@@ -198,9 +210,13 @@ void BeepDccSendEnd(DccSendSession* session);
 void BeepDccGetEnd();
 // Parts of a transfer pane to draw.
 constexpr int DCC_PANE_TIMES = 1;
+constexpr int DCC_PANE_COUNTS = 2;
+constexpr int DCC_PANE_BAR = 4;
+constexpr int DCC_PANE_TEXT = 8;
 constexpr int DCC_PANE_ALL = 0xff;
-void DrawDccSendPane(DccSendSession* session, int parts);
-void DrawDccGetPane(DccGetSession* session, int parts);
+// A text, when not null, is first added to the status texts (kept even when nothing is drawn).
+void DrawDccSendPane(DccSendSession* session, int parts, const char* text = nullptr);
+void DrawDccGetPane(DccGetSession* session, int parts, const char* text = nullptr);
 
 // Start-up, commands and finger.
 void LoadExtensionRules();
@@ -215,7 +231,10 @@ void LookupExtensionRule(const char* fileName, char* output, int mode);
 // gives none, and the port comes back there (0 on failure).
 int ListenOnFreePort(std::uint16_t first, std::uint16_t last, std::uint16_t* chosenPort);
 int IsPortFree(int port);  // 1 when the one port could be listened on
-void StartDccChat(const char* target);
+// Kind 0 a chat, 1 a fileserver (with its home folder, welcome file and gets per user), 2 a fileserver
+// asked of a peer's DCC server; 1 when under way.
+int StartDccChat(const char* target, int kind = 0, int remote = 0, const char* home = nullptr,
+                 const char* welcome = nullptr, int getsPerUser = 0);
 // Connections and offers that the lookup queue and the firewall client continue.
 void ConnectDccChat(DccChatSession* session);
 void ConnectDccSend(DccSendSession* session);
@@ -227,3 +246,71 @@ void StartDccSend(const char* target, const char* file, int flags);
 void BeginFingerRequest();
 void EndFinger(const char* message);
 INT_PTR DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Finger client and server (dcc/finger.cpp).
+constexpr int kFingerUserMax = 90;
+constexpr int kFingerHostMax = 95;
+extern char gFingerUser[kFingerUserMax + 1];  // the target's user part, empty for a host-only query
+extern int gFingerPort;             // the port the client asks, 79
+extern int gFingerServerPort;       // 79 unless [finger] port says otherwise
+extern int gFingerServerCountdown;  // seconds left for the finger server's client
+int StartFinger(const char* target, int fromEvent);  // 1 started or waiting for USERHOST
+void SplitFingerTarget();
+void ShowFingerReply(const char* bytes, int count);
+void CloseFingerServerClient(int keepListener);
+void EvaluateFingerLine(std::string& line);
+
+// Transfer panes (dcc/panes.cpp).
+void DrawDccProgressBar(HDC dc, HWND window, const RECT* rect, int percent);
+void AddDccStatusText(std::string& text1, std::string& text2, const char* text);
+// The times part of a pane: elapsed time, time left and rate from the start, the last time, the bytes
+// moved since the start and the bytes still to come.
+struct PaneTimes {
+  std::string time;
+  std::string left;
+  std::string rate;
+};
+void FormatDccPaneTimes(long long start, long long last, std::uint64_t moved, std::uint64_t remaining, int sizeKnown,
+                        PaneTimes* times);
+// The first row's peer: the nick, and in a DCC-server mode the host in parentheses when it differs.
+std::string DccPanePeerText(const std::string& nick, const std::string& host, int dccServerMode);
+
+// DCC options dialog (ui/dccoptions.cpp).
+void SetupDccOptionsPages(HWND dialog, int init);
+INT_PTR ExtensionRuleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Operations of the send code that the commands call.
+int IsDccSendLimitReached();
+
+// DCC send and get sessions and their data phase (dcc/send.cpp, dcc/get.cpp, dcc/transfer.cpp).
+enum DccSendServerMode : int {
+  DSMODE_NONE = 0,
+  DSMODE_CONNECT = 1,     // connecting to a peer's DCC server
+  DSMODE_AWAIT_121 = 2,   // "120" sent
+  DSMODE_ANSWER_130 = 3,  // answering a peer's "130" request, waiting for "132"
+};
+enum DccGetServerMode : int {
+  DGMODE_NONE = 0,
+  DGMODE_INCOMING_120 = 1,
+  DGMODE_REQUEST_130 = 2,
+};
+DccSendSession* NewDccSendSession();  // appended to gDccSends; null when out of memory
+int NewDccSendToken();                // 1..9000, held by no send
+int IsDccSendSession(const DccSendSession* session);
+int ListenDccSend(DccSendSession* session);  // 1 offered (or offering), 0 failed
+void ReportDccSendInStatus(DccSendSession* session, const char* text);  // closes the window
+void ShowDccSendProgress(DccSendSession* session);
+void RequestNextDccSendBlock(DccSendSession* session);  // posted, or left to the pump timer
+DccGetSession* NewDccGetSession();    // appended to gDccGets; null when out of memory
+int NewDccGetToken();
+int IsDccGetSession(const DccGetSession* session);
+int AskDccGetOffer(DccGetSession* session);    // 1 accept; 0 refused and the session is gone
+int ChooseDccGetFile(DccGetSession* session);  // 1 go on (resume offset in gDccGetResumeSize); 0 refused
+int AcceptDccGet(DccGetSession* session);
+void ConnectDccGet(DccGetSession* session);
+void StartDccGetReceiving(DccGetSession* session);
+// Asks the peer whose DCC server opened the fileserver session for a file with a "130" line; 0 when
+// nothing was started.
+int RequestDccServerGet(DccChatSession* session, const char* file);
+void ReportDccGetInStatus(DccGetSession* session, const char* text);  // closes the window
+void ShowDccGetProgress(DccGetSession* session);

@@ -9,9 +9,6 @@ DccChatSession* gDccChats = nullptr;
 DccSendSession* gEventDccSend = nullptr;
 DccGetSession* gEventDccGet = nullptr;
 DccChatSession* gEventDccChat = nullptr;
-int gFingerActive = 0;
-char gFingerHost[100] = {};
-ListNode* gFingerHistory = nullptr;
 int gMinimiseNextDcc = 0;
 int gDccSendPumpTimer = 0;
 int gDccServerRequestCount = 0;
@@ -19,9 +16,6 @@ int gChatRequestCount = 0;
 HWND gChatRequestDlg = nullptr;
 int gFileRequestCount = 0;
 HWND gFileRequestDlg = nullptr;
-int gFingerSocket = -1;
-int gFingerServerSocket = -1;
-int gFingerServerClient = -1;
 int gDccServerSocket = -1;
 
 DccSendSession* FindDccSendBySocket(WPARAM socket) {
@@ -60,15 +54,6 @@ DccGetSession* FindDccGetByWindow(HWND window) {
 
 static const char* SessionMark(const void* session) { return session != nullptr ? "session" : "null"; }
 
-void OnDccGetConnect(DccGetSession* s) { NoteFakeCall("OnDccGetConnect", SessionMark(s)); }
-void OnDccGetRead(DccGetSession* s) { NoteFakeCall("OnDccGetRead", SessionMark(s)); }
-void SendDccGetAck(DccGetSession* s) { NoteFakeCall("SendDccGetAck", SessionMark(s)); }
-void FinishDccGet(DccGetSession* s) { NoteFakeCall("FinishDccGet", SessionMark(s)); }
-void OnDccSendServerReply(DccSendSession* s) { NoteFakeCall("OnDccSendServerReply", SessionMark(s)); }
-void OnDccSendAccept(DccSendSession* s) { NoteFakeCall("OnDccSendAccept", SessionMark(s)); }
-void OnDccSendAck(DccSendSession* s) { NoteFakeCall("OnDccSendAck", SessionMark(s)); }
-void SendDccSendBlock(DccSendSession* s) { NoteFakeCall("SendDccSendBlock", SessionMark(s)); }
-void FinishDccSend(DccSendSession* s) { NoteFakeCall("FinishDccSend", SessionMark(s)); }
 void OnDccChatConnect(DccChatSession* s) { NoteFakeCall("OnDccChatConnect", SessionMark(s)); }
 void OnDccChatAccept(DccChatSession* s) { NoteFakeCall("OnDccChatAccept", SessionMark(s)); }
 void PumpFileserverOutput(DccChatSession* s) {
@@ -78,69 +63,14 @@ void PumpFileserverOutput(DccChatSession* s) {
   }
   NoteFakeCall("PumpFileserverOutput", SessionMark(s));
 }
-void ProcessDccGetQueue() { NoteFakeCall("ProcessDccGetQueue"); }
 void ProcessDccChatQueue() { NoteFakeCall("ProcessDccChatQueue"); }
-void OnFingerResolved(LPARAM) { NoteFakeCall("OnFingerResolved"); }
-void OnFingerConnect(LPARAM) { NoteFakeCall("OnFingerConnect"); }
-void OnFingerRead() { NoteFakeCall("OnFingerRead"); }
-void StartFingerServer() { NoteFakeCall("StartFingerServer"); }
-void OnFingerServerAccept() { NoteFakeCall("OnFingerServerAccept"); }
-void OnFingerServerRead(LPARAM) { NoteFakeCall("OnFingerServerRead"); }
-void OnFingerServerWrite(LPARAM) { NoteFakeCall("OnFingerServerWrite"); }
 void StartDccServer() { NoteFakeCall("StartDccServer"); }
 void OnDccServerAccept() { NoteFakeCall("OnDccServerAccept"); }
 void OnDccServerRead(LPARAM) { NoteFakeCall("OnDccServerRead"); }
 void CloseDccServerRequest(int) { NoteFakeCall("CloseDccServerRequest"); }
 
 void ConnectDccChat(DccChatSession* s) { NoteFakeCall("ConnectDccChat", s->ipText.c_str()); }
-void ConnectDccSend(DccSendSession* s) { NoteFakeCall("ConnectDccSend", s->ipText.c_str()); }
-void OfferDccSend(DccSendSession*, const char* address, int port) {
-  NoteFakeCall("OfferDccSend", (std::string(address) + " " + std::to_string(port)).c_str());
-}
 void SendDccChatOffer(DccChatSession*, const char* address, int port) {
   NoteFakeCall("SendDccChatOffer", (std::string(address) + " " + std::to_string(port)).c_str());
 }
-void SendDccSendOffer(const char* nick, const char*, unsigned long address, int port, std::uint32_t, int token) {
-  std::string call = std::string(nick) + " " + std::to_string(address) + " " + std::to_string(port) + " " +
-                     std::to_string(token);
-  NoteFakeCall("SendDccSendOffer", call.c_str());
-}
-void FailDccSend(const char* text, DccSendSession*) { NoteFakeCall("FailDccSend", text); }
-void FailDccGet(const char* text, DccGetSession*, int) { NoteFakeCall("FailDccGet", text); }
 
-// Unlinks and frees like the real ones, so that the tick's walk over freed records can be tested.
-template <typename Session>
-static void Unlink(Session*& head, Session* session) {
-  for (Session** link = &head; *link != nullptr; link = &(*link)->next) {
-    if (*link == session) {
-      *link = session->next;
-      delete session;
-      return;
-    }
-  }
-}
-void FreeDccSendSession(DccSendSession* s, int keep) {
-  if (s == nullptr) return;
-  s->state = 0;
-  if (keep == 0) Unlink(gDccSends, s);
-}
-void FreeDccGetSession(DccGetSession* s, int keep) {
-  if (s == nullptr) return;
-  s->state = 0;
-  if (keep == 0) Unlink(gDccGets, s);
-}
-void FireDccSendFailEvent(DccSendSession*) { NoteFakeCall("FireDccSendFailEvent"); }
-void FireDccGetFailEvent(DccGetSession*) { NoteFakeCall("FireDccGetFailEvent"); }
-void BeepDccSendEnd(DccSendSession*) { NoteFakeCall("BeepDccSendEnd"); }
-void BeepDccGetEnd() { NoteFakeCall("BeepDccGetEnd"); }
-void DrawDccSendPane(DccSendSession*, int) { NoteFakeCall("DrawDccSendPane"); }
-void DrawDccGetPane(DccGetSession*, int) { NoteFakeCall("DrawDccGetPane"); }
-
-void StartDccChat(const char*) { NoteFakeCall("StartDccChat"); }
-void StartDccSend(const char*, const char*, int) { NoteFakeCall("StartDccSend"); }
-void BeginFingerRequest() { NoteFakeCall("BeginFingerRequest"); }
-void EndFinger(const char*) {
-  NoteFakeCall("EndFinger");
-  gFingerActive = 0;
-}
-INT_PTR DccOptionsDlgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

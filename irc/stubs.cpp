@@ -9,12 +9,3 @@
 #include "irc/irc.h"
 
 // stand-in until the real one lands
-DccGetSession* NewDccGetSession() {
-  DccGetSession* session = new DccGetSession;
-  DccGetSession** link = &gDccGets;
-  while (*link) link = &(*link)->next;
-  *link = session;
-  return session;
-}
-// stand-in until the real one lands
-void ConnectDccGet(DccGetSession* session) { NoteFakeCall("ConnectDccGet", session->ipText.c_str()); }

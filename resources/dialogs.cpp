@@ -5,6 +5,8 @@
 #include "platform/choosefont.h"
 #include "platform/controls.h"
 #include "resources/dccdialogs.h"
+#include "resources/dccoptions.h"
+#include "resources/fingerdialog.h"
 #include "resources/filedialogs.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
@@ -715,39 +717,115 @@ static constexpr DialogItemTemplate kOptionsItems[] = {
 const DialogTemplate kOptionsDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 330, 252, "Wyst Options",
                                        nullptr, 0, kOptionsItems, static_cast<int>(sizeof kOptionsItems / sizeof kOptionsItems[0])};
 
-// The address book (52): the Addresses page; the Who is? fields stay hidden until the tab strip shows
-// their page.
+// The address book (52): four tabbed pages; every page is stored below the visible area with 0x01 where
+// the mnemonic "&" goes, and the tab strip moves it into the frame when it is first shown.
+#define AB_LABEL(id, text, x, y, w) {"static", (id), (text), SS_LEFT, (x), (y), (w), 9, 0}
+#define AB_EDIT(id, x, y, w, style) {"edit", (id), "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | (style), (x), (y), (w), 12, 0}
+#define AB_PUSH(id, text, x, y, w, h) {"button", (id), (text), BS_PUSHBUTTON | WS_TABSTOP, (x), (y), (w), (h), 0}
+#define AB_CHECK(id, text, x, y, w) {"button", (id), (text), BS_AUTOCHECKBOX | WS_TABSTOP, (x), (y), (w), 10, 0}
+constexpr int kAbAddresses = 300;
+constexpr int kAbWhois = 500;
+constexpr int kAbNotify = 700;
+constexpr int kAbOptions = 900;
 static constexpr DialogItemTemplate kAddressBookItems[] = {
-    {"static", -1, "Nickname:", SS_LEFT, 10, 10, 40, 9, 0},
-    {"static", IDC_ABOOK_MARKER, "", SS_LEFT, 52, 10, 8, 8, 0},
-    {"combobox", IDC_ABOOK_NICK, "", CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 10, 20, 110, 80, 0},
-    {"button", IDC_ABOOK_ADD, "&Add", BS_PUSHBUTTON | WS_TABSTOP, 126, 20, 40, 13, 0},
-    {"button", IDC_ABOOK_DELETE, "Delete", BS_PUSHBUTTON | WS_TABSTOP, 170, 20, 40, 13, 0},
-    {"static", -1, "Name:", SS_LEFT, 10, 40, 40, 9, 0},
-    {"edit", IDC_ABOOK_NAME, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 38, 158, 12, 0},
-    {"static", -1, "Email:", SS_LEFT, 10, 56, 40, 9, 0},
-    {"edit", IDC_ABOOK_EMAIL, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 54, 114, 12, 0},
-    {"button", IDC_ABOOK_SEND_MAIL, "Email", BS_PUSHBUTTON | WS_TABSTOP, 170, 54, 40, 12, 0},
-    {"static", -1, "Website:", SS_LEFT, 10, 72, 40, 9, 0},
-    {"edit", IDC_ABOOK_WEBSITE, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 70, 114, 12, 0},
-    {"button", IDC_ABOOK_VISIT, "Visit", BS_PUSHBUTTON | WS_TABSTOP, 170, 70, 40, 12, 0},
-    {"static", -1, "Address:", SS_LEFT, 10, 88, 40, 9, 0},
-    {"edit", IDC_ABOOK_ADDRESS, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 52, 86, 114, 12, 0},
-    {"button", IDC_ABOOK_CHAT, "Chat", BS_PUSHBUTTON | WS_TABSTOP, 170, 86, 40, 12, 0},
+    {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, 400, 10, 40, 40, 0},
+    AB_LABEL(105, "Addresses", 9, 6, 50),
+    AB_LABEL(106, "Who is?", 59, 6, 42),
+    AB_LABEL(107, "Notify", 101, 6, 36),
+    AB_LABEL(108, "Options", 137, 6, 40),
+    {"button", 118, "", BS_GROUPBOX, 5, 12, 254, 184, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 111, 202, 46, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 161, 202, 46, 14, 0},
+    {"button", IDC_DIALOG_HELP, "Help", BS_PUSHBUTTON | WS_TABSTOP, 211, 202, 46, 14, 0},
+    // Addresses
+    AB_LABEL(119, "Nickname:", 0, kAbAddresses, 40),
+    {"static", IDC_ABOOK_MARKER, "", SS_LEFT, 42, kAbAddresses, 8, 8, 0},
+    {"combobox", IDC_ABOOK_NICK, "", CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0,
+     kAbAddresses + 10, 110, 80, 0},
+    AB_PUSH(IDC_ABOOK_ADD, "\x01" "Add", 114, kAbAddresses + 10, 40, 13),
+    AB_PUSH(IDC_ABOOK_DELETE, "Delete", 158, kAbAddresses + 10, 40, 13),
+    AB_LABEL(124, "Name:", 0, kAbAddresses + 30, 40),
+    AB_EDIT(IDC_ABOOK_NAME, 42, kAbAddresses + 28, 156, 0),
+    AB_LABEL(126, "Email:", 0, kAbAddresses + 46, 40),
+    AB_EDIT(IDC_ABOOK_EMAIL, 42, kAbAddresses + 44, 112, 0),
+    AB_PUSH(IDC_ABOOK_SEND_MAIL, "Email", 158, kAbAddresses + 44, 40, 12),
+    AB_LABEL(129, "Website:", 0, kAbAddresses + 62, 40),
+    AB_EDIT(IDC_ABOOK_WEBSITE, 42, kAbAddresses + 60, 112, 0),
+    AB_PUSH(IDC_ABOOK_VISIT, "Visit", 158, kAbAddresses + 60, 40, 12),
+    AB_LABEL(132, "Address:", 0, kAbAddresses + 78, 40),
+    AB_EDIT(IDC_ABOOK_ADDRESS, 42, kAbAddresses + 76, 112, 0),
+    AB_PUSH(IDC_ABOOK_CHAT, "Chat", 158, kAbAddresses + 76, 40, 12),
+    AB_PUSH(IDC_ABOOK_WHOIS, "Who is?", 158, kAbAddresses + 94, 40, 12),
+    AB_LABEL(136, "Notes:", 0, kAbAddresses + 94, 40),
     {"edit", IDC_ABOOK_NOTES, "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_BORDER | WS_VSCROLL | WS_TABSTOP,
-     10, 104, 200, 50, 0},
-    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 64, 162, 46, 14, 0},
-    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 114, 162, 46, 14, 0},
-    {"button", IDC_DIALOG_HELP, "Help", BS_PUSHBUTTON | WS_TABSTOP, 164, 162, 46, 14, 0},
+     0, kAbAddresses + 104, 154, 60, 0},
+    {"static", IDC_ABOOK_PICTURE, "", SS_BLACKFRAME, 204, kAbAddresses + 10, 42, 56, 0},
+    {"static", IDC_ABOOK_PICTURE_PROMPT, "Click here to select a picture", SS_CENTER, 206,
+     kAbAddresses + 24, 38, 30, 0},
+    AB_PUSH(IDC_ABOOK_NOTIFY, "Notify?", 158, kAbAddresses + 110, 40, 12),
+    {"static", IDC_ABOOK_PICTURE_PATH, "", SS_LEFT, 400, 60, 10, 8, 0},
+    // Who is?
+    AB_LABEL(142, "Nick:", 0, kAbWhois + 2, 40),
+    AB_EDIT(IDC_WHOIS_NICK, 42, kAbWhois, 130, 0),
+    AB_PUSH(IDC_WHOIS_ASK, "Who is?", 178, kAbWhois, 44, 12),
+    AB_LABEL(145, "Name:", 0, kAbWhois + 18, 40),
+    AB_EDIT(IDC_WHOIS_NAME, 42, kAbWhois + 16, 130, ES_READONLY),
+    AB_PUSH(IDC_WHOIS_ADD, "Add", 178, kAbWhois + 16, 44, 12),
+    AB_LABEL(148, "Address:", 0, kAbWhois + 34, 40),
+    AB_EDIT(IDC_WHOIS_ADDRESS, 42, kAbWhois + 32, 130, ES_READONLY),
+    AB_PUSH(IDC_WHOIS_FIND, "Find", 178, kAbWhois + 32, 44, 12),
+    AB_LABEL(151, "Channels:", 0, kAbWhois + 50, 40),
+    AB_EDIT(IDC_WHOIS_CHANNELS, 42, kAbWhois + 48, 180, ES_READONLY),
+    AB_LABEL(153, "Idle time:", 0, kAbWhois + 66, 40),
+    AB_EDIT(IDC_WHOIS_IDLE, 42, kAbWhois + 64, 130, ES_READONLY),
+    AB_PUSH(IDC_WHOIS_COPY, "Copy All", 178, kAbWhois + 64, 44, 12),
+    AB_LABEL(156, "Away info:", 0, kAbWhois + 82, 40),
+    AB_EDIT(IDC_WHOIS_AWAY, 42, kAbWhois + 80, 180, ES_READONLY),
+    AB_LABEL(158, "Server:", 0, kAbWhois + 98, 40),
+    AB_EDIT(IDC_WHOIS_SERVER, 42, kAbWhois + 96, 130, ES_READONLY),
+    AB_PUSH(IDC_WHOIS_CONNECT, "Connect", 178, kAbWhois + 96, 44, 12),
+    AB_LABEL(161, "Status:", 0, kAbWhois + 114, 40),
+    AB_EDIT(IDC_WHOIS_STATUS, 42, kAbWhois + 112, 180, ES_READONLY),
+    AB_LABEL(163, "Ctcp reply:", 0, kAbWhois + 136, 40),
+    AB_EDIT(IDC_WHOIS_REPLY, 42, kAbWhois + 134, 180, ES_READONLY),
+    AB_PUSH(IDC_WHOIS_PING, "Ping", 42, kAbWhois + 152, 42, 13),
+    AB_PUSH(IDC_WHOIS_VERSION, "Version", 88, kAbWhois + 152, 42, 13),
+    AB_PUSH(IDC_WHOIS_TIME, "Time", 134, kAbWhois + 152, 42, 13),
+    AB_PUSH(IDC_WHOIS_FINGER, "Finger", 180, kAbWhois + 152, 42, 13),
+    // Notify
+    AB_CHECK(IDC_NOTIFY_ON, "Enable \x01" "Notify:", 0, kAbNotify, 80),
+    {"listbox", IDC_NOTIFY_LIST, "", LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0,
+     kAbNotify + 12, 96, 112, 0},
+    AB_LABEL(172, "Nickname:", 104, kAbNotify + 12, 60),
+    AB_EDIT(IDC_NOTIFY_NICK, 104, kAbNotify + 22, 120, 0),
+    AB_LABEL(174, "Note:", 104, kAbNotify + 38, 60),
+    AB_EDIT(IDC_NOTIFY_NOTE, 104, kAbNotify + 48, 120, 0),
+    AB_LABEL(176, "Play sound:", 104, kAbNotify + 64, 60),
+    AB_PUSH(IDC_NOTIFY_SOUND, "", 104, kAbNotify + 74, 100, 13),
+    AB_PUSH(IDC_NOTIFY_PLAY, "!", 208, kAbNotify + 74, 16, 13),
+    AB_CHECK(IDC_NOTIFY_WHOIS, "perform /\x01" "whois", 104, kAbNotify + 93, 70),
+    AB_PUSH(IDC_NOTIFY_ADD, "\x01" "Add", 104, kAbNotify + 110, 58, 14),
+    AB_PUSH(IDC_NOTIFY_DELETE, "Delete", 166, kAbNotify + 110, 58, 14),
+    AB_CHECK(IDC_NOTIFY_POPUP, "\x01" "Pop up notify window on connect", 0, kAbNotify + 132, 200),
+    AB_CHECK(IDC_NOTIFY_ONLY_WINDOW, "Only show no\x01" "tifies in notify window", 0, kAbNotify + 144, 200),
+    AB_CHECK(IDC_NOTIFY_ACTIVE, "\x01" "Show notifies in active window", 0, kAbNotify + 156, 200),
+    AB_PUSH(IDC_NOTIFY_ADDRESS, "Address?", 178, kAbNotify + 91, 46, 13),
+    // Options
+    AB_LABEL(187, "Location and name of \x01" "Email program:", 0, kAbOptions, 200),
+    AB_PUSH(IDC_ABOOK_MAIL_PROGRAM, "", 0, kAbOptions + 12, 230, 14),
 };
+#undef AB_LABEL
+#undef AB_EDIT
+#undef AB_PUSH
+#undef AB_CHECK
 
 const DialogTemplate kAddressBookDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
     0,
     0,
     0,
-    220,
-    183,
+    264,
+    222,
     "Address Book",
     nullptr,
     0,
@@ -810,5 +888,7 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CONNECT_HELP_DIALOG), &kConnectHelpDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_OPTIONS_DIALOG), &kOptionsDialog);
   RegisterDccDialogs();
+  RegisterDccOptionsDialogs();
+  RegisterFingerDialog();
   RegisterFileDialogs();
 }

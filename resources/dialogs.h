@@ -45,7 +45,47 @@ constexpr int IDC_ABOOK_WEBSITE = 130;
 constexpr int IDC_ABOOK_VISIT = 131;
 constexpr int IDC_ABOOK_ADDRESS = 133;
 constexpr int IDC_ABOOK_CHAT = 134;
+constexpr int IDC_ABOOK_WHOIS = 135;
 constexpr int IDC_ABOOK_NOTES = 137;
+constexpr int IDC_ABOOK_PICTURE = 138;
+constexpr int IDC_ABOOK_PICTURE_PROMPT = 139;
+constexpr int IDC_ABOOK_NOTIFY = 140;
+constexpr int IDC_ABOOK_PICTURE_PATH = 297;
+// The Who is? page: the nick, the answer's fields (read-only), their buttons and the CTCP requests.
+constexpr int IDC_WHOIS_NICK = 143;
+constexpr int IDC_WHOIS_ASK = 144;
+constexpr int IDC_WHOIS_NAME = 146;
+constexpr int IDC_WHOIS_ADD = 147;
+constexpr int IDC_WHOIS_ADDRESS = 149;
+constexpr int IDC_WHOIS_FIND = 150;
+constexpr int IDC_WHOIS_CHANNELS = 152;
+constexpr int IDC_WHOIS_IDLE = 154;
+constexpr int IDC_WHOIS_COPY = 155;
+constexpr int IDC_WHOIS_AWAY = 157;
+constexpr int IDC_WHOIS_SERVER = 159;
+constexpr int IDC_WHOIS_CONNECT = 160;
+constexpr int IDC_WHOIS_STATUS = 162;
+constexpr int IDC_WHOIS_REPLY = 164;
+constexpr int IDC_WHOIS_PING = 165;
+constexpr int IDC_WHOIS_VERSION = 166;
+constexpr int IDC_WHOIS_TIME = 167;
+constexpr int IDC_WHOIS_FINGER = 168;
+// The Notify page.
+constexpr int IDC_NOTIFY_ON = 170;
+constexpr int IDC_NOTIFY_LIST = 171;
+constexpr int IDC_NOTIFY_NICK = 173;
+constexpr int IDC_NOTIFY_NOTE = 175;
+constexpr int IDC_NOTIFY_SOUND = 177;
+constexpr int IDC_NOTIFY_PLAY = 178;
+constexpr int IDC_NOTIFY_WHOIS = 179;
+constexpr int IDC_NOTIFY_ADD = 180;
+constexpr int IDC_NOTIFY_DELETE = 181;
+constexpr int IDC_NOTIFY_POPUP = 182;
+constexpr int IDC_NOTIFY_ONLY_WINDOW = 183;
+constexpr int IDC_NOTIFY_ACTIVE = 184;
+constexpr int IDC_NOTIFY_ADDRESS = 185;
+// The Options page: the e-mail program's path on a button.
+constexpr int IDC_ABOOK_MAIL_PROGRAM = 188;
 
 extern const DialogTemplate kAddressBookDialog;
 

@@ -1,4 +1,5 @@
 // The one table of built-in command words and the dispatch of a command word to its row.
+#include "commands/dcc_commands.h"
 #include "commands/dde.h"
 #include "commands/drawcmds.h"
 #include "commands/handlers.h"
@@ -15,6 +16,7 @@
 #include "commands/buffercmds.h"
 #include "commands/customwin.h"
 #include "commands/users.h"
+#include "commands/xfercmds.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
 #include "script/texthelpers.h"
@@ -54,7 +56,10 @@ const CommandRow kCommandRows[] = {
     {"ctcp", CmdCtcp, 0, 0},
     {"ctcpreply", CmdCtcpreply, 0, 0},
     {"ctcps", CmdEvents, 1, 0},
+    {"creq", CmdCreq, 0, 0},
     // d
+    {"dcc", CmdDcc, 0, 0},
+    {"dccserver", CmdDccserver, 0, 0},
     {"dde", CmdDde, 0, 0},
     {"ddeserver", CmdDdeserver, 0, 0},
     {"dec", CmdInc, 0, 0},
@@ -88,6 +93,9 @@ const CommandRow kCommandRows[] = {
     {"font", CmdFont, 0, 0},
     {"filter", CmdFilter, 0, 0},
     {"flash", CmdFlash, 0, 0},
+    {"finger", CmdFinger, 0, 0},
+    {"fserve", CmdFserve, 0, 0},
+    {"fsend", CmdFsend, 0, 0},
     // g
     {"groups", CmdGroups, 0, 0},
     {"goto", CmdGoto, 0, 0},
@@ -128,6 +136,7 @@ const CommandRow kCommandRows[] = {
     {"perform", CmdPerform, 0, 0},
     {"play", CmdPlay, 0, 0},
     {"pop", CmdPop, 0, 0},
+    {"pdcc", CmdPdcc, 0, 0},
     {"protect", CmdProtect, 0, 0},
     // q
     {"query", CmdMsg, 0, 0},
@@ -159,6 +168,7 @@ const CommandRow kCommandRows[] = {
     {"sline", CmdAline, LCK_SELECT, 0},
     {"showwyst", CmdShowwyst, 0, 0},
     {"strip", CmdStrip, 0, 0},
+    {"sreq", CmdSreq, 0, 0},
     {"save", CmdSave, 0, 0},
     {"saveini", CmdSaveini, 0, 0},
     {"sockaccept", CmdSockaccept, 0, 0},

@@ -25,6 +25,7 @@
 #include "core/util.h"
 #include "core/window.h"
 #include "commands/commands.h"
+#include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
@@ -410,6 +411,7 @@ void OnOptionsOk(HWND dialog) {
   if (gFingerFile.empty()) gFingerFile = gProgramDir + "finger.txt";
   const int fingerOn = Checked(dialog, 266);
   if (fingerOn && !gFingerServerOn) PostMessage(gMainWnd, WMU_FINGERD_START, 0, 0);
+  if (!fingerOn && gFingerServerOn) CloseFingerServerClient(0);
   gFingerServerOn = fingerOn;
   // Extras and the bars.
   ApplyExtras(dialog);

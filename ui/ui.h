@@ -296,6 +296,47 @@ void MatchTypedAddressNick(HWND dialog);
 void UpdateAddressButton(HWND dialog);  // "Upd&ate" for a listed nick, else "&Add"
 int SaveAddressEntry(HWND dialog, int fromWhois);  // 1 saved; 0 refused or failed (with a beep)
 void DeleteAddressEntry(HWND dialog);
+// The dialog as a whole: its tab table (with init also the selector and the hidden pages), closing with
+// OK (saving the entry and applying the Notify and Options pages) or Cancel, and what its pages share.
+void BuildAddressBookTabs(HWND dialog, int init);
+void CloseAddressBook(HWND dialog, int result);
+void ReplaceAddressBookList(ListNode* list);  // frees the held list and holds this one
+std::string AddressItemText(HWND dialog, int id, size_t max);  // max 0: the whole text
+std::string FirstWordOf(const std::string& text);              // up to the first blank, leading blanks skipped
+
+// The Addresses page's picture: its bitmap and palette, the page painted last.
+extern HBITMAP gAddressPicture;
+extern HPALETTE gAddressPalette;
+extern int gAddressBookPaintedPage;
+int LoadAddressPicture(HWND dialog);  // from the hidden path field; 0 when a named file was refused
+void FreeAddressPicture();
+void PaintAddressPicture(HWND dialog);
+int OnAddressPictureClick(HWND dialog, POINT point, int right);  // 1 when the click was on the frame
+
+// The Who is? page: WHOIS and the CTCP requests for the nick of its Nick field (or the Addresses page's
+// nick box for that page's Who is? button), and its buttons.
+void SendAddressBookQuery(HWND dialog, int button, int replyField);
+void ClearWhoisFields(HWND dialog);
+int OnWhoisPageCommand(HWND dialog, int id, int code);  // 1 when the control is the page's
+
+// The Notify page: the notify list edited in the page's list box, applied on OK.
+extern int gNotifyListChanged;
+extern int gNotifyWasOn;
+extern std::string gNotifySoundDir;
+extern int gNotifyEditGuard;
+void FillNotifyPage(HWND dialog);
+void ShowNotifyListItem(HWND dialog, int index, int withNick);
+int FindNotifyListItem(HWND dialog, const char* nick);  // the index of that nick's entry, -1 none
+void UpdateNotifyButton(HWND dialog);
+void ClearNotifySelection(HWND dialog);  // no entry selected; note, sound and whois check emptied
+void SetNotifyNick(HWND dialog, const char* nick);
+void ApplyNotifyPage(HWND dialog);
+int OnNotifyPageCommand(HWND dialog, int id, int code);
+
+// The Options page: the e-mail program's path.
+void FillAddressOptionsPage(HWND dialog);
+void ApplyAddressOptionsPage(HWND dialog);
+int OnAddressOptionsCommand(HWND dialog, int id, int code);
 
 // The URL list's dialogs. The caller fills the entry buffers before the entry dialog and reads them
 // after it; the marker "????" edits only the marker of several entries.

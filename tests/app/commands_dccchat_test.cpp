@@ -2,7 +2,6 @@
 // and the refusals of sessions that are not connected. No server connection is needed for any of it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "core/core.h"
@@ -12,6 +11,7 @@
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/dccpeer.h"
+#include "support/filepeer.h"
 
 namespace {
 
@@ -49,9 +49,6 @@ struct CommandsDccChat : WystAppTest {
     }, 5000, "the peer to receive " + want);
   }
   void Type(HWND window, const std::string& line) { RunCommandLine(window, line.c_str(), "", LK_TYPED); }
-  static bool Called(const std::string& call) {
-    return std::find(gFakeCalls.begin(), gFakeCalls.end(), call) != gFakeCalls.end();
-  }
   static bool Shows(HWND window, const std::string& text) {
     return RunLoopUntil([&] { return WindowText(window).find(text) != std::string::npos; }, 5000,
                         "the window to show " + text);
@@ -91,14 +88,24 @@ TEST_F(CommandsDccChat, SessionsNotConnectedRefuse) {
 }
 
 TEST_F(CommandsDccChat, GetOnAPeersFileserverStartsTheGet) {
+  FilePeer server;  // the peer's DCC server, where the get asks for the file
+  int port = FilePeerListen(server);
+  ASSERT_NE(port, 0);
   session.dccServerRole = 1;
   session.fileserver = 1;
+  session.ipText = "127.0.0.1";
+  session.port = static_cast<std::uint16_t>(port);
+  session.currentDir = "music";
   Type(chat, "  GET   song.mp3");
   EXPECT_TRUE(PeerGot("  GET   song.mp3\n"));
-  EXPECT_TRUE(Called("RequestDccServerGet:song.mp3"));
-  gFakeCalls.clear();
+  EXPECT_TRUE(RunLoopUntil([&] {
+    if (FilePeerAccept(server)) FilePeerRead(server);
+    return server.received == "130 wyst music\\song.mp3\n";
+  }, 5000, "the request on the peer's DCC server"));
   Type(chat, "get ");
-  EXPECT_FALSE(Called("RequestDccServerGet:"));
+  ASSERT_NE(gDccGets, nullptr);
+  EXPECT_EQ(gDccGets->next, nullptr);  // a get without a name asks for nothing
+  while (gDccGets != nullptr) FreeDccGetSession(gDccGets, 0);
 }
 
 }  // namespace

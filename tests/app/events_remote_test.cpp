@@ -8,7 +8,9 @@
 #include "core/settings.h"
 #include "core/window.h"
 #include "platform/profile.h"
+#include "platform/testing.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,32 @@ TEST_F(RemoteFiles, TheListIsWrittenAndReadBack) {
 int gAsked = 0;
 int AnswerYes() { return ++gAsked, 1; }
 int AnswerNo() { return ++gAsked, 0; }
+
+// The question is the program's own dialog: Yes runs the initialization lines, No leaves them.
+int gInitAnswer = IDOK;
+void AnswerInitWarning(HWND dialog) {
+  char title[64] = "";
+  GetWindowText(dialog, title, sizeof title);
+  gDialogsShown.push_back(title);
+  PostMessage(dialog, WM_COMMAND, gInitAnswer, 0);
+}
+
+TEST_F(RemoteFiles, TheInitializationQuestionIsADialogWhoseYesRunsTheLines) {
+  while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
+  gInitWarning = 1;
+  gDialogsShown.clear();
+  SetModalDialogObserver(AnswerInitWarning);
+  for (const int answer : {IDCANCEL, IDOK}) {
+    gInitAnswer = answer;
+    const std::string name = answer == IDOK ? "yes.wys" : "no.wys";
+    Load(name, "on 1:LOAD:/echo loaded " + name + "\n");
+    RunScriptInitEvents(1);
+    const std::vector<std::string> rows = WindowRows(gStatusWnd);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "loaded " + name), answer == IDOK ? 1 : 0) << name;
+  }
+  SetModalDialogObserver(nullptr);
+  EXPECT_EQ(gDialogsShown, (std::vector<std::string>{"Wyst", "Wyst"}));
+}
 
 TEST_F(RemoteFiles, LoadAndStartLinesRunOncePerLoad) {
   while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);

@@ -228,22 +228,23 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
     LPARAM lParam;
     const char* call;
   } cases[] = {
-      {WMU_DCCGET_CONNECT, 16, "OnDccGetConnect:null"},
-      {WMU_DCCGET_CONNECT, 1, "OnDccGetConnect:null"},
-      {WMU_DCCGET_CONNECT, MAKELPARAM(16, 10061), "FinishDccGet:null"},
-      {WMU_DCCGET_READ, 1, "OnDccGetRead:null"},
-      {WMU_DCCGET_READ, MAKELPARAM(1, 10054), "FinishDccGet:null"},  // an error takes the finish path
-      {WMU_DCCGET_WRITE, 2, "SendDccGetAck:null"},
-      {WMU_DCCGET_WRITE, 32, "FinishDccGet:null"},
-      {WMU_DCCGET_QUEUE, 0, "ProcessDccGetQueue"},
-      {WMU_DCCSEND_SERVER, 16, "OnDccSendServerReply:null"},
-      {WMU_DCCSEND_SERVER, 1, "OnDccSendServerReply:null"},
-      {WMU_DCCSEND_SERVER, 32, "FinishDccSend:null"},
-      {WMU_DCCSEND_ACCEPT, 8, "OnDccSendAccept:null"},
-      {WMU_DCCSEND_ACCEPT, MAKELPARAM(8, 10053), "FinishDccSend:null"},
-      {WMU_DCCSEND_DATA, 1, "OnDccSendAck:null"},
-      {WMU_DCCSEND_DATA, 2, "SendDccSendBlock:null"},
-      {WMU_DCCSEND_DATA, 32, "FinishDccSend:null"},
+      {WMU_DCCGET_CONNECT, 16, ""},
+      {WMU_DCCGET_CONNECT, 1, ""},
+      {WMU_DCCGET_CONNECT, 8, ""},  // a passive get's own listener
+      {WMU_DCCGET_CONNECT, MAKELPARAM(16, 10061), ""},
+      {WMU_DCCGET_READ, 1, ""},
+      {WMU_DCCGET_READ, MAKELPARAM(1, 10054), ""},  // an error takes the finish path
+      {WMU_DCCGET_WRITE, 2, ""},
+      {WMU_DCCGET_WRITE, 32, ""},
+      {WMU_DCCGET_QUEUE, 0, ""},
+      {WMU_DCCSEND_SERVER, 16, ""},
+      {WMU_DCCSEND_SERVER, 1, ""},
+      {WMU_DCCSEND_SERVER, 32, ""},
+      {WMU_DCCSEND_ACCEPT, 8, ""},
+      {WMU_DCCSEND_ACCEPT, MAKELPARAM(8, 10053), ""},
+      {WMU_DCCSEND_DATA, 1, ""},
+      {WMU_DCCSEND_DATA, 2, ""},
+      {WMU_DCCSEND_DATA, 32, ""},
       {WMU_DCCCHAT_CONNECT, 16, "OnDccChatConnect:null"},
       {WMU_DCCCHAT_CONNECT, MAKELPARAM(16, 10061), ""},
       {WMU_DCCCHAT_DATA, 1, ""},
@@ -252,13 +253,12 @@ TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
       {WMU_DCCCHAT_ACCEPT, 8, "OnDccChatAccept:null"},
       {WMU_DCCCHAT_ACCEPT, 32, ""},
       {WMU_DCCCHAT_QUEUE, 0, "ProcessDccChatQueue"},
-      {WMU_FINGER_RESOLVED, 0, "OnFingerResolved"},
-      {WMU_FINGER_CONNECT, 16, "OnFingerConnect"},
-      {WMU_FINGER_READ, 1, "OnFingerRead"},
-      {WMU_FINGERD_START, 0, "StartFingerServer"},
-      {WMU_FINGERD_ACCEPT, 8, "OnFingerServerAccept"},
-      {WMU_FINGERD_READ, 1, "OnFingerServerRead"},
-      {WMU_FINGERD_WRITE, 2, "OnFingerServerWrite"},
+      {WMU_FINGER_RESOLVED, 0, ""},
+      {WMU_FINGER_CONNECT, 16, ""},
+      {WMU_FINGER_READ, 1, ""},
+      {WMU_FINGERD_ACCEPT, 8, ""},
+      {WMU_FINGERD_READ, 1, ""},
+      {WMU_FINGERD_WRITE, 2, ""},
       {WMU_DCCSERVER_START, 0, "StartDccServer"},
       {WMU_DCCSERVER_ACCEPT, 8, "OnDccServerAccept"},
       {WMU_DCCSERVER_READ, 1, "OnDccServerRead"},
@@ -291,10 +291,18 @@ TEST_F(FrameTest, ToolbarButtonsMapToCommands) {
   EXPECT_EQ(gDialogPlacement, 2);
   Drain();
   gMessageBoxesShown.clear();
+  static int sDccOptionsShown;
+  sDccOptionsShown = 0;
+  SetModalDialogObserver([](HWND dialog) {
+    char title[64] = {};
+    GetWindowText(dialog, title, sizeof title);
+    if (std::string(title) == "DCC Options") ++sDccOptionsShown;
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
   EXPECT_EQ(MapToolbarCommand(1149), 1);  // posts IDM_DCC_OPTIONS
-  // The DCC options dialog has no template in this build: the runner reports that it cannot open it.
-  ASSERT_TRUE(PumpUntil([] { return !gMessageBoxesShown.empty(); }));
-  EXPECT_EQ(gMessageBoxesShown.front(), "System Error|Unable to open dialog");
+  ASSERT_TRUE(PumpUntil([] { return sDccOptionsShown == 1; }));
+  SetModalDialogObserver(nullptr);
+  EXPECT_TRUE(gMessageBoxesShown.empty());
   Close();
 }
 

@@ -131,11 +131,14 @@ TEST_F(DnsQueue, AnswersReachSessionsAndSockets) {
   QueueDnsLookup(gStatusWnd, "", "localhost", 0, DNS_CHAT_CONNECT);
   QueueDnsLookup(nullptr, "", "localhost", 0, DNS_SOCKET);
   ASSERT_TRUE(Drained());
-  std::vector<std::string> expected = {"OfferDccSend:127.0.0.1 0", "ConnectDccChat:127.0.0.1"};
+  // The passive send is offered with the firewall's address, the chat connects.
+  std::vector<std::string> expected = {"ConnectDccChat:127.0.0.1"};
   std::vector<std::string> calls;
   for (const std::string& call : gFakeCalls)
     if (call.rfind("RunModalDialog", 0) != 0) calls.push_back(call);
   EXPECT_EQ(calls, expected);
+  EXPECT_EQ(send->ipText, "127.0.0.1");
+  EXPECT_EQ(send->statusText2, "Waiting for acknowledgement...");
   EXPECT_EQ(socketRecord.readState, READ_NONE);  // its connect started toward the answer
   EXPECT_EQ(socketRecord.address, "127.0.0.1");
   EXPECT_NE(socketRecord.socket, -1);

@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/util.h"
 #include "dcc/dcc.h"
+#include "ui/ui.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
 #include "irc_fixture.h"
@@ -174,6 +175,8 @@ TEST_F(IrcHandlers, DccSendOffersKeepOnlyABareNameAndACheckedAddress) {
       {"DCC SEND file 2130706433 0 1", nullptr},      // passive without a token
       {"DCC SEND file 2130706433 5000 1x", nullptr},
   };
+  DccGetSession asking;
+  gDccGetAsking = &asking;  // an offer dialog is open: new offers wait in the queue
   for (const Case& c : cases) {
     while (gDccGets) FreeDccGetSession(gDccGets, 0);
     std::string before = StatusRows();
@@ -194,6 +197,7 @@ TEST_F(IrcHandlers, DccSendOffersKeepOnlyABareNameAndACheckedAddress) {
   while (gDccGets) FreeDccGetSession(gDccGets, 0);
   Feed(":joe!j@h PRIVMSG #x :\x01" "DCC SEND file 2130706433 5000 1\x01");
   EXPECT_EQ(gDccGets, nullptr);
+  gDccGetAsking = nullptr;
 }
 
 TEST_F(IrcHandlers, DccChatOffersAreCheckedAndQueued) {

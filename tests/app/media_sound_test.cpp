@@ -60,6 +60,11 @@ class Sounds : public WystAppTest {
     return text;
   }
   bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
+  int CountStatus(const std::string& text) {
+    int count = 0;
+    for (const std::string& row : WindowRows(gStatusWnd)) count += row.find(text) != std::string::npos;
+    return count;
+  }
   std::string player;
 };
 
@@ -147,10 +152,10 @@ TEST_F(Sounds, BeepsAndSoundRequests) {
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "hello"), 0);
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "!ME a"), 1);
   EXPECT_TRUE(StatusShows("[bob GET] a.wav"));
-  EXPECT_NE(std::find(gFakeCalls.begin(), gFakeCalls.end(), "StartDccSend"), gFakeCalls.end());
-  gFakeCalls.clear();
+  // The send starts and stops at once: the local address is not known offline.
+  EXPECT_EQ(CountStatus("*** Unable to resolve local host for DCC Send"), 1);
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "!me ../wyst.ini"), 1);
-  EXPECT_EQ(std::find(gFakeCalls.begin(), gFakeCalls.end(), "StartDccSend"), gFakeCalls.end());
+  EXPECT_EQ(CountStatus("*** Unable to resolve local host for DCC Send"), 1);  // no send for a name outside the folders
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ TEST(TickWalk, AFreedNextSendIsNeverTouched) {
   first->window = CreateWindow("tick-walk-send", "send", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                                nullptr, nullptr);
   ASSERT_NE(first->window, nullptr);
+  HWND window = first->window;
   auto* second = new DccSendSession;
   second->state = DSEND_SENDING;
   second->lastActivity = kNow - 100;
@@ -57,8 +58,7 @@ TEST(TickWalk, AFreedNextSendIsNeverTouched) {
   OnSecondTickAt(kNow);  // under the sanitizers, a touch of the freed second send fails here
 
   EXPECT_EQ(gDccSends, nullptr);
-  // The end beep and SENDFAIL of the first send; nothing for the freed second one.
-  EXPECT_EQ(gFakeCalls, (std::vector<std::string>{"BeepDccSendEnd", "FireDccSendFailEvent"}));
+  EXPECT_FALSE(IsWindow(window));  // the first send's window closed; the freed second one was left alone
   gDccSendCloseOnEnd = 0;
   gFakeCalls.clear();
 }

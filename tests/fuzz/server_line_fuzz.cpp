@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -108,6 +109,7 @@ bool StartProgram() {
   gNoticesInActive = 1;
   gQueriesInActive = 1;
   gListenFileRequests = 1;
+  gDccWarning = 0;  // the DCC warning has no Cancel: it would wait for a user
   return true;
 }
 

@@ -351,10 +351,12 @@ TEST_F(IrcLists, UserhostActionsForIgnoreFingerAndReconnects) {
   Feed(":irc.test 302 wyst :dave*=-~dave@d.net");
   ASSERT_TRUE(RunLoopUntil([] { return gIgnoreList != nullptr; }, 5000, "the ignore entry"));
   EXPECT_STREQ(gIgnoreList->text, "*!*@d.net,private");
-  Feed(":irc.test 302 wyst :carl=+9carl@c.net");
+  Feed(":irc.test 302 wyst :carl=+9carl@127.0.0.1");
   ASSERT_TRUE(RunLoopUntil([] { return gUserhostActions == nullptr; }, 5000, "the finger action"));
-  EXPECT_STREQ(gFingerHost, "carl@c.net");
-  EXPECT_EQ(CountCalls("BeginFingerRequest"), 1);
+  // The finger query began: the target is split into its user and host parts.
+  EXPECT_STREQ(gFingerUser, "carl");
+  EXPECT_STREQ(gFingerHost, "127.0.0.1");
+  EndFinger("");
   // Connecting again drops what is pending.
   QueueUserhostAction("erin", "", nullptr, 2, 0, 0, nullptr, 0, UH_FINGERHOST, 0);
   ConnectToServer(1);

@@ -63,7 +63,7 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   gTimedIgnores = ListAdd(nullptr, "*!*@host", LIST_APPEND, 5);
   gIdentCountdown = 1;
   gDccServerRequestCount = 1;
-  AddSend(DSEND_SENDING, 121);
+  DccSendSession* idle = AddSend(DSEND_SENDING, 121);
   gScriptTimers = new ScriptTimer;
   gScriptTimers->delay = 1;
   gScriptTimers->repetitionsLeft = 1;
@@ -77,9 +77,10 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
   OnSecondTickAt(kNow);
 
   const std::vector<std::string> expected = {
-      "CloseDccServerRequest", "FailDccSend:DCC Send timed out...",
+      "CloseDccServerRequest",
   };
   EXPECT_EQ(gFakeCalls, expected);
+  EXPECT_FALSE(IsDccSendSession(idle));  // the idle send ended; without a window to show it, it went
   EXPECT_EQ(gDdeIdleCount, 0);        // the idle DDE conversation was closed first
   EXPECT_EQ(gScriptTimers, nullptr);  // the timer ran its one time and was swept
   EXPECT_EQ(gTimedIgnores->value, 4);
@@ -95,10 +96,9 @@ TEST_F(TickTest, IdleExactlyTheTimeoutIsNotTimedOut) {
   OnSecondTickAt(kNow);
   EXPECT_EQ(send->state, DSEND_SENDING);
   EXPECT_EQ(send->endTime, kNow);
-  EXPECT_EQ(gFakeCalls, std::vector<std::string>{"DrawDccSendPane"});
   gFakeCalls.clear();
   OnSecondTickAt(kNow + 1);
-  EXPECT_EQ(send->state, DSEND_TIMED_OUT);
+  EXPECT_FALSE(IsDccSendSession(send));  // timed out and ended
 }
 
 TEST_F(TickTest, DisconnectedTicksLeaveTheSessionCountsAlone) {

@@ -1,0 +1,666 @@
+// DCC send sessions: the list and its records, starting sends, offering (active and passive), connecting
+// to a peer's DCC server or a passive reply, the start of the transfer and the end of a send.
+#include "dcc/dcc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commands/commands.h"
+#include "core/appmsg.h"
+#include "core/colours.h"
+#include "core/config.h"
+#include "core/core.h"
+#include "core/options.h"
+#include "core/print.h"
+#include "core/settings.h"
+#include "core/util.h"
+#include "core/window.h"
+#include "irc/handlers.h"
+#include "irc/irc.h"
+#include "platform/files.h"
+#include "platform/socket.h"
+#include "script/errors.h"
+#include "script/script.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kMinBlock = 512;
+constexpr int kMaxBlock = 4096;
+constexpr int kTokenMax = 9000;
+constexpr std::size_t kTextMax = 100;      // nick, host and address texts
+constexpr std::size_t kPathTextMax = 256;  // folder and file name
+constexpr int kReplyReadMax = 4096;
+constexpr std::size_t kServerNickMax = 30;
+constexpr long kDataEvents = FD_READ | FD_WRITE | FD_CLOSE;
+constexpr char kNoSocket[] = "Unable to create socket!";
+constexpr char kNoFirewall[] = "Unable to find SOCKS address!";
+
+long long Now() { return static_cast<long long>(std::time(nullptr)); }
+
+std::string Cut(std::string text, std::size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+bool IsDotted(const std::string& text) { return !text.empty() && inet_addr(text.c_str()) != INADDR_NONE; }
+
+// The address number of a dotted text: its first byte most significant.
+unsigned long AddressNumber(const char* dotted) {
+  ULONG network = inet_addr(dotted);
+  return network == INADDR_NONE ? 0 : static_cast<unsigned long>(ntohl(network));
+}
+
+void Select(DccSendSession* session, UINT message, long events) {
+  WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, message, events);
+}
+
+void CloseSocket(DccSendSession* session) {
+  if (session->socket == -1) return;
+  closesocket(static_cast<SOCKET>(session->socket));
+  session->socket = -1;
+}
+
+void CloseFile(DccSendSession* session) {
+  if (session->file == -1) return;
+  ::close(session->file);
+  session->file = -1;
+}
+
+// Closes the send's window, which frees the session; a session without a window is freed here.
+void CloseSendWindow(DccSendSession* session) {
+  HWND window = session->window;
+  if (window != nullptr && IsWindow(window)) SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (IsDccSendSession(session)) FreeDccSendSession(session, window != nullptr && IsWindow(window) ? 1 : 0);
+}
+
+void RepaintSwitchbarButton(HWND window) {
+  if (!gSwitchbarOn || gSwitchbarWnd == nullptr || window == nullptr) return;
+  if (WindowInfo* record = FindWindowByHandle(window)) PaintSwitchbar(record);
+}
+
+// The line of a DCC-server reply cut at its first CR and its first LF; false when nothing is left.
+bool TrimReplyLine(std::string& line) {
+  std::size_t cr = line.find('\r');
+  if (cr != std::string::npos) line.resize(cr);
+  if (line.empty()) return false;
+  std::size_t lf = line.find('\n');
+  if (lf != std::string::npos) line.resize(lf);
+  return !line.empty();
+}
+
+// A nick of a DCC-server reply: at most 30 characters, cut at a blank, other than letters and digits
+// made '_'.
+bool TakeServerNick(std::string& nick) {
+  if (nick.size() > kServerNickMax) return false;
+  std::size_t blank = nick.find(' ');
+  if (blank != std::string::npos) nick.resize(blank);
+  if (nick.empty()) return false;
+  for (char& c : nick)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
+  return true;
+}
+
+std::string NextWord(const std::string& text, std::size_t* at) {
+  while (*at < text.size() && text[*at] == ' ') ++*at;
+  std::size_t end = text.find(' ', *at);
+  if (end == std::string::npos) end = text.size();
+  std::string word = text.substr(*at, end - *at);
+  *at = end;
+  return word;
+}
+
+// The folder a send of path reads from, ending in "/".
+std::string SendFolder(const std::string& path, bool fromDialog) {
+  std::string folder;
+  if (fromDialog) {
+    folder = gSendDir;
+  } else {
+    PathParts parts = SplitPath(NormalizePath(path));
+    if (parts.dir.empty()) folder = gProgramDir;
+    else if (IsAbsolutePath(parts.dir)) folder = parts.dir;
+    else folder = JoinPath(gProgramDir, parts.dir);
+  }
+  if (folder.empty()) folder = gProgramDir;
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The size of a readable regular file; false when it cannot be read or is too big for the protocol's
+// 32-bit positions.
+bool ReadableFileSize(const std::string& path, std::uint32_t* size) {
+  int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file == -1) return false;
+  struct stat info {};
+  bool ok = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+            static_cast<unsigned long long>(info.st_size) <= 0xffffffffULL;
+  ::close(file);
+  if (ok) *size = static_cast<std::uint32_t>(info.st_size);
+  return ok;
+}
+
+// Fills the target from a DCC-server target text ("nick host[:port]" or "host[:port]"); false when no host.
+bool TakeServerTarget(DccSendSession* session, const std::string& target) {
+  std::size_t at = 0;
+  std::string first = NextWord(target, &at);
+  if (first.empty()) return false;
+  while (at < target.size() && target[at] == ' ') ++at;
+  std::string rest = target.substr(at);
+  std::string host;
+  if (first.find('.') != std::string::npos) host = first;
+  else if (rest.find('.') != std::string::npos) host = rest;
+  else return false;
+  int port = gDccServerPort;
+  std::size_t colon = host.find(':');
+  if (colon != std::string::npos) {
+    std::string digits = host.substr(colon + 1);
+    host.resize(colon);
+    if (!digits.empty() && digits[0] >= '0' && digits[0] <= '9') port = std::atoi(digits.c_str());
+  }
+  if (host.empty() || port <= 0 || port > 65535) return false;
+  session->nick = Cut(first, kTextMax);
+  session->targetHost = Cut(host, kTextMax);
+  session->ipText = Cut(host, kTextMax);
+  session->port = static_cast<std::uint16_t>(port);
+  session->dccServerMode = DSMODE_CONNECT;
+  return true;
+}
+
+// Shows the DCC Send file dialog; false on Cancel. The nick and the tab-separated names come back.
+bool AskForFiles(std::string* nick, std::string* files) {
+  std::string start = *files;
+  std::string path = !start.empty() && IsAbsolutePath(NormalizePath(start)) ? start : gSendDir + start;
+  std::snprintf(gFileBuf, sizeof gFileBuf, "%s", path.c_str());
+  gDccSendNick = *nick;
+  int chosen = RunFileDialog(gMainWnd, FDM_DCC_SEND, "Wyst DCC Send", 4);
+  SaveTextAndFiles();
+  SaveDirectories();
+  if (chosen <= 0) return false;
+  *nick = gDccSendNick;
+  *files = gDccSendFiles;
+  return true;
+}
+
+// Starts one send; false ends the list.
+bool StartOneSend(const std::string& target, const std::string& path, bool fromDialog, int remote) {
+  bool toServer = target.find('.') != std::string::npos;
+  if (!toServer && (!CheckLocalHost(1) || !IsConnected(1))) return false;
+  DccSendSession* session = NewDccSendSession();
+  if (session == nullptr) {
+    ReportCommandError(gStatusWnd, "dcc", "DCC Send", CE_NO_MEMORY);
+    return false;
+  }
+  session->state = DSEND_STARTING;
+  gMinimiseNextDcc = gDccSendMinimised;
+  if (toServer) {
+    if (!TakeServerTarget(session, target)) {
+      FreeDccSendSession(session, 0);
+      return false;
+    }
+  } else {
+    session->nick = Cut(target, kTextMax);
+  }
+  session->fileName = Cut(FileNameOf(NormalizePath(path)), kPathTextMax);
+  session->folder = Cut(SendFolder(path, fromDialog), kPathTextMax);
+  if (session->fileName.empty() || !ReadableFileSize(session->folder + session->fileName, &session->fileSize)) {
+    PrintSeparated(gStatusWnd, "*** Error: Unable to access file [" + session->fileName + "]", gColourCtcp);
+    FreeDccSendSession(session, 0);
+    return false;
+  }
+  session->remote = remote;
+  std::string title = "Send " + session->nick + " " + session->fileName;
+  session->window = CreateWindowOfType(title.c_str(), WT_DCC, remote ? 1 : 0);
+  if (session->window == nullptr) {
+    FreeDccSendSession(session, 0);
+    return false;
+  }
+  DrawDccSendPane(session, DCC_PANE_ALL, "Initiating DCC Send...");
+  if (session->dccServerMode == DSMODE_CONNECT) ConnectDccSend(session);
+  else ListenDccSend(session);
+  return true;
+}
+
+std::string Duration(const DccSendSession* session) {
+  if (session->startTime <= 0) return "n/a";
+  if (session->endTime == session->startTime) return "00:00:00";
+  return FormatDuration(nullptr, static_cast<long>(session->endTime - session->startTime), 1);
+}
+
+std::string Rate(const DccSendSession* session) {
+  long long elapsed = session->endTime - session->startTime;
+  if (session->startTime <= 0 || elapsed <= 0) return "n/a";
+  std::uint32_t sent = session->sent > session->fileSize ? session->fileSize : session->sent;
+  std::uint32_t moved = sent > session->resumePosition ? sent - session->resumePosition : 0;
+  char text[40];
+  std::snprintf(text, sizeof text, "%llucps", static_cast<unsigned long long>(moved) / static_cast<unsigned long long>(elapsed));
+  return text;
+}
+
+// The status-window line of a send that ends with its window closing.
+std::string EndLine(const DccSendSession* session, bool complete) {
+  if (complete)
+    return "DCC Send of " + session->fileName + " to " + session->nick + " completed (" + Duration(session) + " " +
+           Rate(session) + ")";
+  if (session->dccServerMode != DSMODE_NONE && session->serverReply == 150)
+    return "DCC Send to " + session->nick + " failed (service unavailable)";
+  if (session->dccServerMode != DSMODE_NONE && session->serverReply == 151)
+    return "DCC Send to " + session->nick + " failed (connection rejected)";
+  if (session->state == DSEND_SENDING) return "DCC Send of " + session->fileName + " to " + session->nick + " incomplete!";
+  return "DCC Send to " + session->nick + " failed (unable to connect)";
+}
+
+const char* EndText(const DccSendSession* session, bool complete) {
+  if (complete) return "DCC Send completed";
+  if (session->dccServerMode != DSMODE_NONE && session->serverReply == 150) return "Service unavailable!";
+  if (session->dccServerMode != DSMODE_NONE && session->serverReply == 151) return "Connection rejected!";
+  if (session->state == DSEND_SENDING) return "DCC Send incomplete!";
+  return "Unable to connect!";
+}
+
+// Takes the connection waiting on the own listening socket; false when none came.
+bool AcceptOnListener(DccSendSession* session) {
+  sockaddr_in peer{};
+  int length = sizeof peer;
+  SOCKET listener = static_cast<SOCKET>(session->socket);
+  SOCKET accepted = accept(listener, reinterpret_cast<sockaddr*>(&peer), &length);
+  shutdown(listener, SD_BOTH);
+  closesocket(listener);
+  session->socket = -1;
+  if (accepted == INVALID_SOCKET) return false;
+  session->socket = accepted;
+  std::uint32_t address = ntohl(peer.sin_addr.s_addr);
+  char dotted[20];
+  std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", (address >> 24) & 255, (address >> 16) & 255,
+                (address >> 8) & 255, address & 255);
+  session->ipText = dotted;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The list.
+
+DccSendSession* NewDccSendSession() {
+  auto* session = new (std::nothrow) DccSendSession;
+  if (session == nullptr) return nullptr;
+  session->ipText = "n/a";
+  session->file = -1;
+  session->lastActivity = Now();
+  DccSendSession** link = &gDccSends;
+  while (*link != nullptr) link = &(*link)->next;
+  *link = session;
+  return session;
+}
+
+void FreeDccSendSession(DccSendSession* session, int keep) {
+  if (session == nullptr) return;
+  if (session->token != 0) DropFirewallRequests(session->token);
+  CloseFile(session);
+  CloseSocket(session);
+  session->state = DSEND_IDLE;
+  if (keep == 1) return;
+  for (DccSendSession** link = &gDccSends; *link != nullptr; link = &(*link)->next) {
+    if (*link == session) {
+      *link = session->next;
+      break;
+    }
+  }
+  if (gEventDccSend == session) gEventDccSend = nullptr;
+  delete session;
+}
+
+int NewDccSendToken() {
+  int token = std::rand() % kTokenMax + 1;
+  for (DccSendSession* s = gDccSends; s != nullptr;) {
+    if (s->token == token) {
+      token = token >= kTokenMax ? 1 : token + 1;
+      s = gDccSends;
+    } else {
+      s = s->next;
+    }
+  }
+  return token;
+}
+
+int IsDccSendSession(const DccSendSession* session) {
+  if (session == nullptr) return 0;
+  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
+    if (s == session) return 1;
+  return 0;
+}
+
+int IsDccSendLimitReached() {
+  int live = 0;
+  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
+    if (s->remote && (s->state == DSEND_STARTING || s->state == DSEND_SENDING)) ++live;
+  return live >= gMaxDccSends ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Starting, offering and connecting.
+
+void StartDccSend(const char* target, const char* file, int remote) {
+  std::string nick = target != nullptr ? target : "";
+  std::string files = file != nullptr ? file : "";
+  bool fromDialog = false;
+  if (nick.empty() || files.empty() || files.find('*') != std::string::npos) {
+    if (remote) return;
+    if (!AskForFiles(&nick, &files)) return;
+    fromDialog = true;
+  } else {
+    files += '\t';
+  }
+  std::size_t at = 0;
+  while (at < files.size()) {
+    std::size_t tab = files.find('\t', at);
+    if (tab == std::string::npos) tab = files.size();
+    std::string name = files.substr(at, tab - at);
+    at = tab + 1;
+    if (nick.empty() || name.empty()) return;
+    if (!StartOneSend(nick, name, fromDialog, remote)) return;
+  }
+}
+
+int ListenDccSend(DccSendSession* session) {
+  session->state = DSEND_STARTING;
+  session->lastActivity = Now();
+  if (gSocksEnabled && gSocksDcc) {
+    if (!ConnectThroughFirewall(nullptr, 0, -1, 0)) {
+      FailDccSend(kNoFirewall, session);
+      return 0;
+    }
+    session->ipText = Cut(gSocksHost, kTextMax);
+    session->port = 0;
+    if (session->token == 0) session->token = NewDccSendToken();
+    if (IsDotted(session->ipText)) {
+      OfferDccSend(session, session->ipText.c_str(), 0);
+      return 1;
+    }
+    if (QueueDnsLookup(nullptr, "firewall", session->ipText.c_str(), 0, DNS_SOCKS_TARGET) == 0) {
+      FailDccSend(kNoFirewall, session);
+      return 0;
+    }
+    return 1;
+  }
+  std::uint16_t port = 0;
+  int listener = ListenOnFreePort(static_cast<std::uint16_t>(gDccFirstPort), static_cast<std::uint16_t>(gDccLastPort),
+                                  &port);
+  if (listener == INVALID_SOCKET) {
+    FailDccSend(kNoSocket, session);
+    return 0;
+  }
+  session->socket = listener;
+  session->port = port;
+  Select(session, WMU_DCCSEND_ACCEPT, FD_ACCEPT);
+  OfferDccSend(session, gLocalIpText, static_cast<int>(gLocalIp));
+  return 1;
+}
+
+void OfferDccSend(DccSendSession* session, const char* address, int number) {
+  if (!IsDccSendSession(session)) return;
+  DrawDccSendPane(session, DCC_PANE_ALL, "Sending request...");
+  std::string notice = "NOTICE " + session->nick + " :DCC Send " + session->fileName + " (" + address + ")\n";
+  SendToServer(notice.c_str(), 0);
+  if (number != 0)
+    SendDccSendOffer(session->nick.c_str(), session->fileName.c_str(), static_cast<unsigned long>(static_cast<unsigned>(number)),
+                     session->port, session->fileSize, 0);
+  else
+    SendDccSendOffer(session->nick.c_str(), session->fileName.c_str(), AddressNumber(address), 0, session->fileSize,
+                     session->token);
+  if (IsDccSendSession(session)) DrawDccSendPane(session, DCC_PANE_ALL, "Waiting for acknowledgement...");
+}
+
+void SendDccSendOffer(const char* nick, const char* fileName, unsigned long address, int port, std::uint32_t size,
+                      int token) {
+  std::string name = fileName;
+  std::string line = std::string("PRIVMSG ") + nick + " :\x01" "DCC SEND ";
+  if (gDccFillSpaces) {
+    for (char& c : name)
+      if (c == ' ') c = '_';
+    line += name;
+  } else if (name.find(' ') != std::string::npos) {
+    line += "\"" + name + "\"";
+  } else {
+    line += name;
+  }
+  char tail[80];
+  if (token != 0)
+    std::snprintf(tail, sizeof tail, " %lu %u %lu %d\x01\n", address, static_cast<unsigned>(port & 0xffff),
+                  static_cast<unsigned long>(size), token);
+  else
+    std::snprintf(tail, sizeof tail, " %lu %u %lu\x01\n", address, static_cast<unsigned>(port & 0xffff),
+                  static_cast<unsigned long>(size));
+  line += tail;
+  SendToServer(line.c_str(), 0);
+}
+
+void ConnectDccSend(DccSendSession* session) {
+  if (!IsDccSendSession(session)) return;
+  session->state = DSEND_STARTING;
+  session->lastActivity = Now();
+  bool firewall = gSocksEnabled && gSocksDcc;
+  if (!IsDotted(session->ipText) && !(firewall && gSocks5)) {
+    if (session->dccServerMode != DSMODE_NONE) {
+      QueueDnsLookup(session->window, session->nick.c_str(), session->ipText.c_str(), 0, DNS_TRANSFER_CONNECT);
+      return;
+    }
+    FailDccSend("Invalid IP address!", session);
+    return;
+  }
+  if (firewall) {
+    DrawDccSendPane(session, DCC_PANE_ALL, "Contacting firewall...");
+    if (session->token == 0) session->token = NewDccSendToken();
+    ConnectThroughFirewall(session->ipText.c_str(), session->port, 0, session->token);
+    return;
+  }
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s == INVALID_SOCKET) {
+    FailDccSend(kNoSocket, session);
+    return;
+  }
+  CloseSocket(session);
+  session->socket = s;
+  Select(session, WMU_DCCSEND_SERVER, FD_CONNECT);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(session->port);
+  peer.sin_addr.s_addr = inet_addr(session->ipText.c_str());
+  if (connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR &&
+      WSAGetLastError() != WSAEWOULDBLOCK)
+    FailDccSend("Unable to connect to client!", session);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The DCC-server dialogue and the start of the transfer.
+
+void OnDccSendServerReply(DccSendSession* session) {
+  if (!IsDccSendSession(session) || session->state != DSEND_STARTING) return;
+  if (session->dccServerMode == DSMODE_NONE) {
+    // A passive offer's reply connected without the firewall (it was turned off meanwhile).
+    if (session->token != 0) OnDccSendAccept(session);
+    return;
+  }
+  session->lastActivity = Now();
+  if (session->dccServerMode == DSMODE_CONNECT) {
+    session->dccServerMode = DSMODE_AWAIT_121;
+    char line[kPathTextMax + 160];
+    std::snprintf(line, sizeof line, "120 %s %lu %s\n", CurrentNick(), static_cast<unsigned long>(session->fileSize),
+                  session->fileName.c_str());
+    send(static_cast<SOCKET>(session->socket), line, static_cast<int>(std::strlen(line)), 0);
+    Select(session, WMU_DCCSEND_SERVER, FD_READ | FD_CLOSE);
+    return;
+  }
+  Select(session, 0, 0);
+  char buffer[kReplyReadMax + 1];
+  int count = recv(static_cast<SOCKET>(session->socket), buffer, kReplyReadMax, 0);
+  std::string line = count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+  bool ok = count > 0 && TrimReplyLine(line);
+  std::size_t at = 0;
+  std::string code = ok ? NextWord(line, &at) : std::string();
+  std::string nick = ok ? NextWord(line, &at) : std::string();
+  std::string offset = ok ? NextWord(line, &at) : std::string();
+  ok = ok && !code.empty() && TakeServerNick(nick);
+  if (ok) {
+    session->serverReply = std::atoi(code.c_str());
+    unsigned long long position = offset.empty() ? 0 : std::strtoull(offset.c_str(), nullptr, 10);
+    session->resumePosition = position > session->fileSize ? session->fileSize : static_cast<std::uint32_t>(position);
+  }
+  if (ok && session->dccServerMode == DSMODE_ANSWER_130 && session->serverReply == 132) {
+    gMinimiseNextDcc = gDccSendMinimised;
+    std::string title = "Send " + session->nick + " " + session->fileName;
+    session->window = CreateWindowOfType(title.c_str(), WT_DCC, 1);
+    if (session->window != nullptr) {
+      OnDccSendAccept(session);
+      return;
+    }
+  } else if (ok && session->dccServerMode == DSMODE_AWAIT_121 && session->serverReply == 121) {
+    session->nick = nick;
+    std::string title = "Send " + session->nick + " " + session->fileName;
+    if (WindowInfo* record = FindWindowByHandle(session->window)) record->name = title;
+    SetWindowText(session->window, title.c_str());
+    RepaintSwitchbarButton(session->window);
+    OnDccSendAccept(session);
+    return;
+  }
+  if (session->dccServerMode == DSMODE_ANSWER_130) {
+    FreeDccSendSession(session, 0);
+    return;
+  }
+  FinishDccSend(session);
+}
+
+void OnDccSendAccept(DccSendSession* session) {
+  if (!IsDccSendSession(session) || session->state != DSEND_STARTING) return;
+  session->lastActivity = Now();
+  session->state = DSEND_SENDING;
+  if (session->token == 0 && session->dccServerMode == DSMODE_NONE && !AcceptOnListener(session)) {
+    FailDccSend("Unable to allocate socket!", session);
+    return;
+  }
+  session->acknowledged = 0;
+  session->sent = 0;
+  session->percentage = 0;
+  session->pumpCounter = 0;
+  session->ackCount = 0;
+  session->startTime = session->endTime = Now();
+  int block = gDccPacketSize < kMinBlock ? kMinBlock : gDccPacketSize > kMaxBlock ? kMaxBlock : gDccPacketSize;
+  session->blockSize = block;
+  DrawDccSendPane(session, DCC_PANE_ALL, "Connection established");
+  CloseFile(session);
+  session->file = ::open((session->folder + session->fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (session->file == -1) {
+    FailDccSend("Unable to open file!", session);
+    return;
+  }
+  if (session->fileSize == 0) {
+    FinishDccSend(session);
+    return;
+  }
+  std::string status = "Sending file...";
+  if (session->resumePosition != 0) {
+    if (session->resumePosition > session->fileSize) session->resumePosition = session->fileSize;
+    ::lseek(session->file, static_cast<off_t>(session->resumePosition), SEEK_SET);
+    session->sent = session->acknowledged = session->resumePosition;
+    char text[60];
+    std::snprintf(text, sizeof text, "Resuming at %lu bytes", static_cast<unsigned long>(session->resumePosition));
+    if (session->resumePosition == session->fileSize) {
+      DrawDccSendPane(session, DCC_PANE_ALL, text);
+      FinishDccSend(session);
+      return;
+    }
+    status = text;
+  }
+  DrawDccSendPane(session, DCC_PANE_ALL, status.c_str());
+  Select(session, WMU_DCCSEND_DATA, kDataEvents);
+  SendDccSendBlock(session);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The end of a send.
+
+void FinishDccSend(DccSendSession* session) {
+  if (!IsDccSendSession(session)) return;
+  if (gSwitchbarOn && gSwitchbarWnd != nullptr) {
+    session->switchbarThreshold = -1;
+    RepaintSwitchbarButton(session->window);
+  }
+  ShowDccSendProgress(session);
+  if (session->startTime > 0) session->endTime = Now();
+  bool complete = session->sent >= session->fileSize;
+  if (complete) {
+    session->state = DSEND_DONE;
+    if (gEventsOn) {
+      CloseFile(session);
+      gEventDccSend = session;
+      gEventWindow = session->window;
+      gHalted = 0;
+      FireEvent("FILESENT", EP_ON);
+      gEventDccSend = nullptr;
+      gEventWindow = nullptr;
+      if (!IsDccSendSession(session)) return;
+    }
+  }
+  if (gDccSendCloseOnEnd || session->remote) {
+    BeepDccSendEnd(session);
+    PrintSeparator(gStatusWnd, gColourInfo);
+    if (!complete) {
+      FireDccSendFailEvent(session);
+      if (!IsDccSendSession(session)) return;
+    }
+    PrintToWindow(gStatusWnd, EndLine(session, complete), gColourCtcp);
+    PrintSeparator(gStatusWnd, gColourInfo);
+    FreeDccSendSession(session, 1);
+    CloseSendWindow(session);
+    return;
+  }
+  FailDccSend(EndText(session, complete), session);
+}
+
+void FailDccSend(const char* text, DccSendSession* session) {
+  if (!IsDccSendSession(session)) return;
+  BeepDccSendEnd(session);
+  FireDccSendFailEvent(session);
+  if (!IsDccSendSession(session)) return;
+  FreeDccSendSession(session, 1);
+  if (session->window == nullptr) {  // nothing shows it: it goes
+    FreeDccSendSession(session, 0);
+    return;
+  }
+  if (gDccSendCloseOnEnd || session->remote) {
+    ReportDccSendInStatus(session, text);
+    return;
+  }
+  session->endTime = Now();
+  if (session->endTime == session->startTime) ++session->endTime;
+  DrawDccSendPane(session, DCC_PANE_ALL, text != nullptr && text[0] != '\0' ? text : nullptr);
+}
+
+void ReportDccSendInStatus(DccSendSession* session, const char* text) {
+  PrintSeparated(gStatusWnd, "DCC Send of " + session->fileName + " to " + session->nick + ": " + text, gColourCtcp);
+  CloseSendWindow(session);
+}
+
+void FireDccSendFailEvent(DccSendSession* session) {
+  if (!gEventsOn || session == nullptr || session->state == DSEND_DONE) return;
+  CloseFile(session);
+  gEventDccSend = session;
+  gEventWindow = session->window;
+  gHalted = 0;
+  FireEvent("SENDFAIL", EP_ON);
+  gEventDccSend = nullptr;
+  gEventWindow = nullptr;
+}
+
+void BeepDccSendEnd(DccSendSession* session) {
+  if (!gDccSendDoneBeep || session == nullptr || session->remote || gBeepTimer != 0) return;
+  StartBeeps(gBeepCount);
+}
