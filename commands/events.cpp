@@ -5,7 +5,6 @@
 #include "commands/commands.h"
 #include "commands/remote.h"
 #include "commands/users.h"
-#include "commands/standins.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/textutil.h"

@@ -2,7 +2,6 @@
 // bars, the empty background and the tray, with what their items do.
 #include "commands/popups.h"
 
-#include "commands/standins.h"
 #include "core/background.h"
 #include "core/config.h"
 #include "core/core.h"

@@ -8,7 +8,6 @@
 
 #include "commands/commands.h"
 #include "commands/echo.h"
-#include "commands/standins.h"
 #include "core/appmsg.h"
 #include "core/colours.h"
 #include "core/core.h"
