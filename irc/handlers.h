@@ -151,7 +151,7 @@ std::string ServerEntryOfRow(const std::string& row);
 std::string MaskSecrets(const char* line);
 
 // ---------------------------------------------------------------------------------------------------
-// Operations of other modules that the handlers call (the DCC offers' sessions still stand-ins in irc/stubs.cpp).
+// Operations of other modules that the handlers call.
 
 // The channels folder dialog's controls that need a connection (ui/chanfolder.cpp).
 void EnableChannelsFolderOnline(int on);
@@ -159,9 +159,3 @@ void EnableChannelsFolderOnline(int on);
 // whether a listed channel passes the hide and match words (a hidden one is not saved either).
 void PrepareChannelListFilters();
 int ChannelListFilter(const char* filterText, int* saved);
-// DCC sessions offered by peers (stand-ins until the DCC services land).
-struct DccChatSession;
-struct DccGetSession;
-DccChatSession* NewDccChatSession();
-DccGetSession* NewDccGetSession();
-void ConnectDccGet(DccGetSession* session);
