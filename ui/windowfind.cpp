@@ -101,12 +101,7 @@ INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
       if (wParam) PlaceDialog(dialog, kWindowFindPlacement);
       return FALSE;
     case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_SYSCOMMAND: return CloseBoxAsCancel(dialog, wParam);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_WINDOW_FIND_NEXT: Search(dialog, kFindForward); return TRUE;
