@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "commands/popups.h"
 #include "commands/remote.h"
+#include "core/config.h"
 #include "core/core.h"
 #include "core/input.h"
 #include "core/options.h"
@@ -17,6 +18,8 @@
 #include "platform/profile.h"
 #include "platform/testing.h"
 #include "resources/filedialogs.h"
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -380,6 +383,28 @@ TEST_F(Popups, TheChannelsListPopupWaitsForTheListing) {
   EXPECT_EQ(gShown, (std::vector<std::string>{"Retrieving channels from IRC Server..."}));
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
   gChannelsListState = 0;
+}
+
+TEST_F(Popups, TheChannelsListViewsTheFirstAddressOfTheRowsTopic) {
+  HWND window = CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
+  ASSERT_NE(window, nullptr);
+  HWND list = FindWindowByHandle(window)->listWnd;
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #web\t3\tsee http://www.example.org/a and ftp://b.org"));
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #plain\t1\tno address"));
+  const std::string saved = gBrowser;
+  gBrowser = HomePath("browser");
+  WriteHomeFile("browser", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + HomePath("args.tmp") + "\"\nmv \"" +
+                               HomePath("args.tmp") + "\" \"" + HomePath("args") + "\"\n");
+  chmod(HomePath("browser").c_str(), 0700);
+  SendMessage(list, LB_SETCURSEL, 1, 0);  // sorted: #web
+  ASSERT_TRUE(Choose(window, "&View", true));
+  EXPECT_TRUE(RunLoopUntil([this] { return !ReadHomeFile("args").empty(); }, 5000, "the browser's address"));
+  EXPECT_EQ(ReadHomeFile("args"), "http://www.example.org/a");  // the first address only
+  const int beeps = BeepsSoFar();
+  SendMessage(list, LB_SETCURSEL, 0, 0);
+  ASSERT_TRUE(Choose(window, "&View", true));
+  EXPECT_EQ(BeepsSoFar(), beeps + 1);  // no address in the row
+  gBrowser = saved;
 }
 
 void SaveAsSavedList(HWND dialog) {
