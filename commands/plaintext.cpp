@@ -36,7 +36,7 @@ int SendToChat(WindowInfo* record, const char* text) {
   PrintOwnText(record->hwnd, text);
   SendDccChatText(session, (std::string(text) + "\n").c_str());
   // A fileserver session on the peer's DCC server: "get file" also starts the get of that file.
-  if (session->dccServerRole != 0 && session->fileserver != 0) {
+  if (session->dccServerRole != 0 && session->requestKind == 1) {
     const char* rest = text;
     while (*rest == ' ') ++rest;
     if (StartsWithNoCase(rest, "get ")) {

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "core/colours.h"
 #include "core/core.h"
+#include "core/linelist.h"
 #include "core/options.h"
 #include "core/print.h"
 #include "core/textutil.h"
@@ -14,6 +15,7 @@
 #include "platform/socket.h"
 #include "script/script.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -99,13 +101,24 @@ int IsDccChatSession(const DccChatSession* session) {
 int FireDccChatEvent(const char* name, DccChatSession* session, int pass) {
   gEventDccChat = session;
   gEventWindow = session != nullptr ? session->window : nullptr;
+  // CHAT and SERV match and read the line received.
+  bool lineEvent = session != nullptr && (CompareNoCase(name, "CHAT") == 0 || CompareNoCase(name, "SERV") == 0);
+  if (lineEvent) gEventText = session->line;
   int goOn = FireEvent(name, pass);
+  if (lineEvent) gEventText.clear();
   gEventDccChat = nullptr;
   gEventWindow = nullptr;
   return goOn;
 }
 
 void HandleDccChatLine(DccChatSession* session) {
+  if (session->dccServerRole == DSROLE_AWAIT_REPLY) {  // the line is the reply of the peer's DCC server
+    if (!ParseDccServerReply(session) && IsDccChatSession(session)) {
+      session->state = DCHAT_CONNECT_QUEUED;
+      CloseDccChat(session);
+    }
+    return;
+  }
   std::string line = session->line;
   if (line.empty()) return;
   StripCtrlFSpans(line);
@@ -129,10 +142,13 @@ void HandleDccChatLine(DccChatSession* session) {
       gHalted = 0;
       if (!FireDccChatEvent("SERV", session, EP_ON) || !IsDccChatSession(session)) return;
     }
+    RunFileserverCommand(session);
+    if (!IsDccChatSession(session)) return;  // "quit" closed its window
     if (session->state != DCHAT_IDLE && gListenFileRequests)
       HandleSoundRequest(session->window, session->nick.c_str(), line.c_str());
     return;
   }
+  NoteFileserverPrompt(session, line);
   NotifyChatLine(session);
   if (gListenFileRequests) HandleSoundRequest(session->window, session->nick.c_str(), line.c_str());
   if (!IsDccChatSession(session)) return;
@@ -283,11 +299,18 @@ void FreeDccChatSession(DccChatSession* session, int keep) {
   }
   session->state = DCHAT_IDLE;
   session->outputState = FSERVE_OUTPUT_IDLE;
+  session->unsent.clear();
+  if (session->textFile != nullptr) {
+    std::fclose(session->textFile);
+    session->textFile = nullptr;
+  }
   if (gPendingSession == session) {
     gPendingText.clear();
     gPendingSession = nullptr;
   }
   if (keep == 1) return;
+  ListFree(session->outputLines);
+  session->outputLines = nullptr;
   for (DccChatSession** link = &gDccChats; *link != nullptr; link = &(*link)->next) {
     if (*link == session) {
       *link = session->next;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/window.h"
@@ -35,9 +36,32 @@ enum DccGetState : int {
   DGET_DONE = 9,
 };
 
+// The DCC-server side of a chat session.
+enum DccServerRole : int {
+  DSROLE_NONE = 0,          // a session made by CTCP
+  DSROLE_GREET = 1,         // toward a peer's DCC server, the request line not sent yet
+  DSROLE_AWAIT_REPLY = 2,   // the request line sent, its reply awaited
+  DSROLE_DONE = 3,          // the reply accepted, or a request that came in on the own DCC server
+};
+
+// What a fileserver session sends next; commands are taken only in FSO_IDLE and FSO_WAIT_MORE.
+enum FileserverOutputState : int {
+  FSO_IDLE = 0,
+  FSO_BANNER = 1,
+  FSO_USAGE = 2,
+  FSO_OPEN_FILE = 3,      // open the text file named in the scratch
+  FSO_PROMPT = 4,
+  FSO_RESEND_LINE = 5,    // the text line in the scratch went short
+  FSO_READ_LINES = 6,
+  FSO_PENDING_REPLY = 7,  // the reply in the scratch
+  FSO_LISTING = 8,        // the output lines
+  FSO_PAGE_PROMPT = 9,
+  FSO_WAIT_MORE = 10,     // waiting for "c" (more) or anything else (stop)
+};
+
 // Fileserver output state that queues the idle warning.
-constexpr int FSERVE_OUTPUT_IDLE = 0;
-constexpr int FSERVE_OUTPUT_WARNING = 7;
+constexpr int FSERVE_OUTPUT_IDLE = FSO_IDLE;
+constexpr int FSERVE_OUTPUT_WARNING = FSO_PENDING_REPLY;
 
 // One DCC chat or fileserver connection, in gDccChats in creation order.
 struct DccChatSession {
@@ -47,11 +71,24 @@ struct DccChatSession {
   std::string ipText;      // dotted
   int state = DCHAT_IDLE;
   std::uint16_t port = 0;
-  int fileserver = 0;      // 1 for a fileserver connection
+  int fileserver = 0;      // 1 for a fileserver connection (this side serves files)
+  std::string homeDir;     // fileserver root, no trailing "/"
   std::string currentDir;  // of a fileserver connection
   int outputState = FSERVE_OUTPUT_IDLE;
-  std::string nextOutput;
-  int dccServerRole = 0;
+  std::string nextOutput;  // the scratch: welcome file path, text file path, a line or reply to send
+  std::FILE* textFile = nullptr;  // the fileserver's open text file
+  int linesPerPage = 20;
+  int linesSent = 0;       // on this page
+  long long textSize = 0;  // of the text file being read
+  int wideColumns = 4;
+  int getsPerUser = 1;     // 1..20
+  int wide = 0;
+  int sizesInBytes = 1;
+  ListNode* outputLines = nullptr;  // listing lines waiting to be sent
+  int requestKind = 0;     // toward a peer's DCC server: 1 asks for a fileserver, 0 for a chat
+  std::string remoteDir;   // toward a peer's fileserver: its folder as its last prompt named it
+  std::string unsent;      // fileserver output that a partial send left, sent before anything else
+  int dccServerRole = DSROLE_NONE;
   int dccServerCode = 0;   // the code of the peer's DCC-server reply: 101, 111, 150, 151
   int remote = 0;          // started by a script event: no dialogs or end beeps, reports in the status window
   std::string line;        // the received line being assembled, at most 680 characters
@@ -118,9 +155,9 @@ struct DccGetSession {
   long long lastActivity = 0;
   long long paneUpdateTime = 0;
   int dccServerMode = 0;
+  int subState = 0;  // a DCC-server get: 120, or 130 before the request is sent and 131 after
   int socket = -1;
   int file = -1;             // the file being written, -1 when closed
-  int subState = 0;          // a "130" request: 130 before it is sent, 131 while its reply is awaited
   int listening = 0;         // 1 while a passive get waits on its own listening socket
   std::string statusText1;  // the pane's two status lines, the newer below
   std::string statusText2;
@@ -231,15 +268,12 @@ void LookupExtensionRule(const char* fileName, char* output, int mode);
 // gives none, and the port comes back there (0 on failure).
 int ListenOnFreePort(std::uint16_t first, std::uint16_t last, std::uint16_t* chosenPort);
 int IsPortFree(int port);  // 1 when the one port could be listened on
-// Kind 0 a chat, 1 a fileserver (with its home folder, welcome file and gets per user), 2 a fileserver
-// asked of a peer's DCC server; 1 when under way.
-int StartDccChat(const char* target, int kind = 0, int remote = 0, const char* home = nullptr,
-                 const char* welcome = nullptr, int getsPerUser = 0);
 // Connections and offers that the lookup queue and the firewall client continue.
-void ConnectDccChat(DccChatSession* session);
+int ConnectDccChat(DccChatSession* session);  // 1 under way, 0 failed
 void ConnectDccSend(DccSendSession* session);
 void OfferDccSend(DccSendSession* session, const char* address, int port);
-void SendDccChatOffer(DccChatSession* session, const char* address, int port);
+// The notice and the offer; a zero address and port make a passive offer with the own token.
+void SendDccChatOffer(DccChatSession* session, const char* address, unsigned long addressNumber);
 void SendDccSendOffer(const char* nick, const char* fileName, unsigned long address, int port, std::uint32_t size,
                       int token);
 void StartDccSend(const char* target, const char* file, int flags);
@@ -247,6 +281,43 @@ void BeginFingerRequest();
 void EndFinger(const char* message);
 INT_PTR DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// DCC chat offers and sessions (dcc/chat.cpp).
+// Kinds of StartDccChat: a chat, a fileserver served to the target, a fileserver asked of a peer's DCC server.
+constexpr int DCC_CHAT_KIND_CHAT = 0;
+constexpr int DCC_CHAT_KIND_FSERVE = 1;
+constexpr int DCC_CHAT_KIND_FSERVE_ASK = 2;
+// An own offer to the target (the nick dialog asks when it is empty and the start is not remote); a
+// target with a '.' or kind 2 goes to the peer's DCC server. 1 when under way, 0 when refused.
+int StartDccChat(const char* target, int kind = DCC_CHAT_KIND_CHAT, int remote = 0, const char* homeFolder = nullptr,
+                 const char* welcomeFile = nullptr, int getsPerUser = 1);
+int NewDccChatToken();  // 1..9000, then upward past the tokens other sessions hold
+int ListenDccChat(DccChatSession* session);  // listens and sends the offer; 0 failed
+void OpenDccChatWindow(DccChatSession* session);
+void AskDccChatRequest(DccChatSession* session);
+void EnableDccChatInput(DccChatSession* session, int enable);
+
+// DCC server (dcc/dccserver.cpp).
+constexpr int kDccServerLineMax = 255;  // bytes of a request line read at once
+// Cuts the line at its first CR, then its first LF; 0 when it is then empty.
+int TrimDccServerLine(char* line);
+int TrimDccServerLine(std::string& line);
+// 0 for a nick over 30 characters or empty before its first blank; else cut there, every character but
+// A-Z, a-z and 0-9 made '_', 1.
+int CheckDccServerNick(std::string& nick);
+void ConnectDccServerChat(const char* target, int kind);
+int AcceptDccServerChat(DccChatSession* session);
+int ParseDccServerReply(DccChatSession* session);  // 1 when the peer's DCC server accepted
+// A get of a file from the peer whose fileserver this client side session talks to ("130" request).
+// A line from a peer's fileserver: its prompt "[\\folder]" tells the folder that "130" requests name.
+void NoteFileserverPrompt(DccChatSession* session, const std::string& line);
+
+// Fileserver (dcc/fileserver.cpp).
+int SendFileserverText(DccChatSession* session, const char* text);  // 1 when all of it went
+void RunFileserverCommand(DccChatSession* session);  // the line in the session's line buffer
+// The path of the named file (its bare name only) in the session's current folder: 0 unless it is a file
+// that lies, every link followed, inside the home folder.
+int ResolveFileserverFile(const DccChatSession* session, const std::string& name, std::string* path);
+int ListFileserverDirectory(DccChatSession* session, const std::string& folder, const std::string& mask);  // 0 out of memory
 // Finger client and server (dcc/finger.cpp).
 constexpr int kFingerUserMax = 90;
 constexpr int kFingerHostMax = 95;

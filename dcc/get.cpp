@@ -452,7 +452,7 @@ int RequestDccServerGet(DccChatSession* chat, const char* file) {
   session->state = DGET_OFFERED;
   session->dccServerMode = DGMODE_REQUEST_130;
   session->subState = 130;
-  session->folder = Cut(chat->currentDir, kPathTextMax);
+  session->folder = Cut(chat->remoteDir, kPathTextMax);  // as the peer's last prompt named it
   session->fileName = Cut(name, kPathTextMax);
   ConnectDccGet(session);
   return 1;

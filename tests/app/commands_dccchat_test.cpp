@@ -91,16 +91,16 @@ TEST_F(CommandsDccChat, GetOnAPeersFileserverStartsTheGet) {
   FilePeer server;  // the peer's DCC server, where the get asks for the file
   int port = FilePeerListen(server);
   ASSERT_NE(port, 0);
-  session.dccServerRole = 1;
-  session.fileserver = 1;
+  session.dccServerRole = DSROLE_DONE;
+  session.requestKind = 1;  // this side asked the peer's DCC server for a fileserver
   session.ipText = "127.0.0.1";
   session.port = static_cast<std::uint16_t>(port);
-  session.currentDir = "music";
+  session.remoteDir = "\\music";  // as the peer's last prompt named it
   Type(chat, "  GET   song.mp3");
   EXPECT_TRUE(PeerGot("  GET   song.mp3\n"));
   EXPECT_TRUE(RunLoopUntil([&] {
     if (FilePeerAccept(server)) FilePeerRead(server);
-    return server.received == "130 wyst music\\song.mp3\n";
+    return server.received == "130 wyst \\music\\song.mp3\n";
   }, 5000, "the request on the peer's DCC server"));
   Type(chat, "get ");
   ASSERT_NE(gDccGets, nullptr);

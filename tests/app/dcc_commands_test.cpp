@@ -19,6 +19,7 @@
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/dccpeer.h"
+#include "support/netutil.h"
 
 namespace {
 
@@ -116,9 +117,13 @@ TEST_F(DccCommands, SendStartsOneSendPerFileAndFromAnEventNeedsAFile) {
 }
 
 TEST_F(DccCommands, ChatAndFileserverRequestsReachTheChatStarter) {
+  Connect();
   EXPECT_EQ(Type("/dcc chat bob"), CR_CONTINUE);
-  ASSERT_EQ(CountCalls("StartDccChat"), 1);
-  EXPECT_EQ(gFakeCalls.back(), "StartDccChat:bob 0 0   0");
+  ASSERT_NE(gDccChats, nullptr);
+  EXPECT_EQ(gDccChats->nick, "bob");
+  EXPECT_EQ(gDccChats->state, DCHAT_OFFERED);
+  EXPECT_TRUE(ServerGot("PRIVMSG bob :\x01" "DCC CHAT chat 2130706433 "));
+  FreeDccChatSession(gDccChats, 0);
   // The fileserver warning first; cancelled, nothing starts.
   gFserveWarning = 1;
   gDccPacketSize = 2048;
@@ -127,10 +132,15 @@ TEST_F(DccCommands, ChatAndFileserverRequestsReachTheChatStarter) {
   EXPECT_EQ(gWhileUp, CR_ERROR);  // /dcc does nothing while its warning is up
   EXPECT_EQ(gDccPacketSize, 2048);
   EXPECT_TRUE(Shows("*** Fileserver session cancelled"));
-  EXPECT_EQ(CountCalls("StartDccChat"), 1);
+  EXPECT_EQ(gDccChats, nullptr);
   gWarningAnswer = IDOK;
   EXPECT_EQ(Type("/dcc fserve 10.0.0.1:6000"), CR_CONTINUE);
-  EXPECT_EQ(gFakeCalls.back(), "StartDccChat:10.0.0.1:6000 2 0   0");
+  ASSERT_NE(gDccChats, nullptr);  // a fileserver asked of that peer's DCC server
+  EXPECT_EQ(gDccChats->ipText, "10.0.0.1");
+  EXPECT_EQ(gDccChats->port, 6000);
+  EXPECT_EQ(gDccChats->requestKind, 1);
+  EXPECT_EQ(gDccChats->dccServerRole, DSROLE_GREET);
+  FreeDccChatSession(gDccChats, 0);
 }
 
 TEST_F(DccCommands, FserveChecksItsWordsBeforeStarting) {
@@ -148,9 +158,16 @@ TEST_F(DccCommands, FserveChecksItsWordsBeforeStarting) {
   EXPECT_TRUE(Shows("* /fserve: invalid directory"));
   EXPECT_EQ(Type("/fserve bob 3 " + home + " " + HomePath("nowelcome.txt")), CR_ERROR);
   EXPECT_TRUE(Shows("* /fserve: no such file '" + HomePath("nowelcome.txt") + "'"));
-  EXPECT_EQ(CountCalls("StartDccChat"), 0);
+  EXPECT_EQ(gDccChats, nullptr);
   EXPECT_EQ(Type("/fserve bob 3 " + home + "/ " + HomePath("welcome.txt")), CR_CONTINUE);
-  EXPECT_EQ(gFakeCalls.back(), "StartDccChat:bob 1 0 " + home + " " + HomePath("welcome.txt") + " 3");
+  ASSERT_NE(gDccChats, nullptr);
+  EXPECT_EQ(gDccChats->fileserver, 1);
+  EXPECT_EQ(gDccChats->homeDir, home);
+  EXPECT_EQ(gDccChats->nextOutput, HomePath("welcome.txt"));
+  EXPECT_EQ(gDccChats->getsPerUser, 3);
+  EXPECT_EQ(gDccChats->remote, 0);
+  EXPECT_TRUE(ServerGot("PRIVMSG bob :\x01" "DCC CHAT chat 2130706433 "));
+  FreeDccChatSession(gDccChats, 0);
 }
 
 TEST_F(DccCommands, FserveFromAnEventRefusesASecondSessionAndABusyServer) {
@@ -172,7 +189,10 @@ TEST_F(DccCommands, FserveFromAnEventRefusesASecondSessionAndABusyServer) {
   EXPECT_TRUE(ServerGot("NOTICE carol :FileServer is currently busy, try again later.\n"));
   gMaxFileservers = savedMax;
   EXPECT_EQ(Type("/fserve carol 3 " + home, LK_EVENT), CR_CONTINUE);
-  EXPECT_EQ(CountCalls("StartDccChat"), 1);
+  ASSERT_NE(live.next, nullptr);  // the new session, started remote
+  EXPECT_EQ(live.next->nick, "carol");
+  EXPECT_EQ(live.next->remote, 1);
+  FreeDccChatSession(live.next, 0);
   gDccChats = nullptr;
 }
 
@@ -182,25 +202,29 @@ TEST_F(DccCommands, DccServerSwitchesKindsAndRestartsOnlyWhenChanged) {
   gDccServerChat = 1;
   gDccServerSend = 0;
   gDccServerFserve = 1;
-  EXPECT_EQ(Type("/dccserver -cs +s on 6000"), CR_CONTINUE);
+  const int port = FindFreePort();
+  const std::string portText = std::to_string(port);
+  EXPECT_EQ(Type("/dccserver -cs +s on " + portText), CR_CONTINUE);
   EXPECT_EQ(gDccServerChat, 0);   // "-cs" switches off chats only
   EXPECT_EQ(gDccServerFserve, 1);
   EXPECT_EQ(gDccServerSend, 1);
   EXPECT_EQ(gDccServerOn, 1);
-  EXPECT_EQ(gDccServerPort, 6000);
-  EXPECT_TRUE(Shows("*** DCC Server is ON (6000)"));
-  ASSERT_TRUE(RunLoopUntil([] { return CountCalls("StartDccServer") == 1; }, 5000, "the DCC server start"));
-  EXPECT_EQ(CountCalls("CloseDccServerRequest"), 1);
+  EXPECT_EQ(gDccServerPort, port);
+  EXPECT_TRUE(Shows("*** DCC Server is ON (" + portText + ")"));
+  ASSERT_TRUE(RunLoopUntil([] { return gDccServerSocket != -1; }, 5000, "the DCC server start"));
+  EXPECT_TRUE(PortAnswers(port));
+  const int listener = gDccServerSocket;
   EXPECT_EQ(Type("/dccserver on"), CR_CONTINUE);  // same port, already on
   DrainMessages();
-  EXPECT_EQ(CountCalls("StartDccServer"), 1);
+  EXPECT_EQ(gDccServerSocket, listener);  // not restarted
   // A port that does not fit 16 bits is refused rather than cut to another port.
   EXPECT_EQ(Type("/dccserver on 70000"), CR_ERROR);
-  EXPECT_EQ(gDccServerPort, 6000);
+  EXPECT_EQ(gDccServerPort, port);
   EXPECT_EQ(Type("/dccserver off"), CR_CONTINUE);
   EXPECT_EQ(gDccServerOn, 0);
   EXPECT_TRUE(Shows("*** DCC Server is OFF"));
-  EXPECT_EQ(CountCalls("CloseDccServerRequest"), 2);
+  EXPECT_EQ(gDccServerSocket, -1);
+  EXPECT_FALSE(PortAnswers(port));
 }
 
 TEST_F(DccCommands, CreqSetsTheModeAndTheMinimisedSwitch) {

@@ -22,6 +22,7 @@
 #include "platform/testing.h"
 #include "resources/dccoptions.h"
 #include "support/app_fixture.h"
+#include "support/netutil.h"
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
 
@@ -94,11 +95,6 @@ class DccOptions : public WystAppTest {
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
   }
   static void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-  int CountCalls(const std::string& name) const {
-    int count = 0;
-    for (const std::string& call : gFakeCalls) count += call.rfind(name, 0) == 0 ? 1 : 0;
-    return count;
-  }
 };
 
 TEST_F(DccOptions, EachPageShowsItsOwnControlsAndTheLastPageIsRemembered) {
@@ -194,7 +190,7 @@ TEST_F(DccOptions, TheHighestLastPortIs64000AndCancelKeepsNothing) {
   });
   EXPECT_EQ(gDccFirstPort, 2000);
   EXPECT_EQ(gDccServerOn, 0);
-  EXPECT_EQ(CountCalls("CloseDccServerRequest"), 0);
+  EXPECT_EQ(gDccServerSocket, -1);  // no server was started
 }
 
 TEST_F(DccOptions, TheDccServerRestartsOnlyWhenSwitchedOrMoved) {
@@ -207,26 +203,26 @@ TEST_F(DccOptions, TheDccServerRestartsOnlyWhenSwitchedOrMoved) {
     PostMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   DrainMessages();
-  EXPECT_EQ(CountCalls("CloseDccServerRequest"), 0);
-  EXPECT_EQ(CountCalls("StartDccServer"), 0);
+  EXPECT_EQ(gDccServerSocket, -1);
   // A new port: closed and started again.
+  const int port = FindFreePort();
   Run([&](HWND dialog) {
-    SetDlgItemText(dialog, 177, "6000");
+    SetDlgItemText(dialog, 177, std::to_string(port).c_str());
     PostMessage(dialog, WM_COMMAND, IDOK, 0);
   });
-  EXPECT_EQ(gDccServerPort, 6000);
-  EXPECT_EQ(CountCalls("CloseDccServerRequest"), 1);
-  ASSERT_TRUE(RunLoopUntil([&] { return CountCalls("StartDccServer") == 1; }, 5000, "the restart"));
+  EXPECT_EQ(gDccServerPort, port);
+  ASSERT_TRUE(RunLoopUntil([&] { return gDccServerSocket != -1; }, 5000, "the restart"));
+  EXPECT_TRUE(PortAnswers(port));
   FlushPrivateProfiles();
-  EXPECT_NE(ReadHomeFile("wyst.ini").find("n0=1,6000,"), std::string::npos);
+  EXPECT_NE(ReadHomeFile("wyst.ini").find("n0=1," + std::to_string(port) + ","), std::string::npos);
   // Switched off: closed, not started.
   Run([&](HWND dialog) {
     Check(dialog, 175, false);
     PostMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   DrainMessages();
-  EXPECT_EQ(CountCalls("CloseDccServerRequest"), 2);
-  EXPECT_EQ(CountCalls("StartDccServer"), 1);
+  EXPECT_EQ(gDccServerSocket, -1);
+  EXPECT_FALSE(PortAnswers(port));
 }
 
 TEST_F(DccOptions, AnsweringTheAutoGetWarningWithCancelKeepsTheGetDialog) {

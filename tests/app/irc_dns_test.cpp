@@ -131,19 +131,21 @@ TEST_F(DnsQueue, AnswersReachSessionsAndSockets) {
   QueueDnsLookup(gStatusWnd, "", "localhost", 0, DNS_CHAT_CONNECT);
   QueueDnsLookup(nullptr, "", "localhost", 0, DNS_SOCKET);
   ASSERT_TRUE(Drained());
-  // The passive send is offered with the firewall's address, the chat connects.
-  std::vector<std::string> expected = {"ConnectDccChat:127.0.0.1"};
+  // The passive send is offered with the firewall's address, the chat connects: no stand-in is left.
+  std::vector<std::string> expected = {};
   std::vector<std::string> calls;
   for (const std::string& call : gFakeCalls)
     if (call.rfind("RunModalDialog", 0) != 0) calls.push_back(call);
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(send->ipText, "127.0.0.1");
   EXPECT_EQ(send->statusText2, "Waiting for acknowledgement...");
+  EXPECT_EQ(chat->ipText, "127.0.0.1");  // the chat connects toward the answer
   EXPECT_EQ(socketRecord.readState, READ_NONE);  // its connect started toward the answer
   EXPECT_EQ(socketRecord.address, "127.0.0.1");
   EXPECT_NE(socketRecord.socket, -1);
   CloseAllScriptSockets();
   gDccSends = nullptr;
+  if (chat->socket != -1) closesocket(chat->socket);
   gDccChats = nullptr;
   delete send;
   delete chat;

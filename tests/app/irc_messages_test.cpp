@@ -20,6 +20,7 @@
 #include "irc_fixture.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace {
@@ -200,18 +201,32 @@ TEST_F(IrcHandlers, DccSendOffersKeepOnlyABareNameAndACheckedAddress) {
   gDccGetAsking = nullptr;
 }
 
+// The queue asks about each offer; this answer cancels, after noting what the session held then.
+std::string gAskedAbout;
+void CancelChatOffer(HWND dialog) {
+  for (DccChatSession* s = gDccChats; s != nullptr; s = s->next)
+    if (s->state == DCHAT_REQUEST_QUEUED) gAskedAbout += s->nick + "@" + s->ipText + ";";
+  PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
 TEST_F(IrcHandlers, DccChatOffersAreCheckedAndQueued) {
+  gAskedAbout.clear();
+  SetModalDialogObserver(CancelChatOffer);
   Feed(":joe!j@h PRIVMSG wyst :\x01" "DCC CHAT chat 2130706433 5001\x01");
-  ASSERT_NE(gDccChats, nullptr);
-  EXPECT_EQ(gDccChats->ipText, "127.0.0.1");
-  EXPECT_EQ(gDccChats->state, DCHAT_REQUEST_QUEUED);
+  EXPECT_EQ(gAskedAbout, "joe@127.0.0.1;");
+  EXPECT_EQ(gDccChats, nullptr);  // cancelled
   Feed(":ann!a@h PRIVMSG wyst :\x01" "DCC CHAT chat 0 5001\x01");
   EXPECT_THAT(StatusRows(), HasSubstr("DCC Chat from ann rejected (invalid parameters)"));
   // Four live sessions with one nick are the most: the fifth offer is refused.
-  for (int i = 0; i < 4; ++i) Feed(":bob!b@h PRIVMSG wyst :\x01" "DCC CHAT chat 2130706433 5001\x01");
+  for (int i = 0; i < 4; ++i) {
+    DccChatSession* live = NewDccChatSession();
+    live->nick = "bob";
+    live->state = DCHAT_CONNECTED;
+  }
   EXPECT_THAT(StatusRows(), Not(HasSubstr("DCC Chat from bob rejected")));
   Feed(":bob!b@h PRIVMSG wyst :\x01" "DCC CHAT chat 2130706433 5001\x01");
   EXPECT_THAT(StatusRows(), HasSubstr("DCC Chat from bob rejected (max. chat sessions open)"));
+  SetModalDialogObserver(nullptr);
 }
 
 TEST_F(IrcHandlers, SoundRequestsNameAFileInsideTheSoundFolder) {

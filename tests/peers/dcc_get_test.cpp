@@ -327,7 +327,7 @@ TEST_F(DccGet, AFileAskedForOnAPeersDccServerArrives) {
   chat->state = DCHAT_CONNECTED;
   chat->ipText = "127.0.0.1";
   chat->port = static_cast<std::uint16_t>(port);
-  chat->currentDir = "pub";
+  chat->remoteDir = "pub";  // as the peer's last prompt named it
   ASSERT_EQ(RequestDccServerGet(chat, "tune.bin"), 1);
   ASSERT_TRUE(RunLoopUntil([&] {
     if (FilePeerAccept(peer)) FilePeerRead(peer);

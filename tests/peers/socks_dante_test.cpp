@@ -172,6 +172,7 @@ TEST_F(SocksDanteBind, PassiveChatOfferThroughTheFirewall) {
   PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
   ASSERT_TRUE(RunLoopUntil([] { return gRegistered == 1; }, 10000, "registration"));
   auto* chat = new DccChatSession;
+  chat->window = CreateWindowOfType("Chat with bob", WT_QUERY, 5);
   chat->nick = "bob";
   chat->ownToken = 77;
   chat->peerToken = 5;
@@ -186,17 +187,11 @@ TEST_F(SocksDanteBind, PassiveChatOfferThroughTheFirewall) {
   ASSERT_GE(peer, 0);
   PeerSend(peer, "hello\n");
   ASSERT_TRUE(RunLoopUntil([&] { return chat->socket != -1; }, 10000, "the peer handed over"));
-  EXPECT_EQ(gFakeCalls.back(), "OnDccChatAccept:session");
   EXPECT_EQ(gFirewallRequests, nullptr);
-  std::string got;
-  ASSERT_TRUE(RunLoopUntil(
-      [&] {
-        char buffer[16];
-        int n = recv(chat->socket, buffer, sizeof buffer, 0);
-        if (n > 0) got.append(buffer, static_cast<size_t>(n));
-        return got == "hello\n";
-      },
-      5000, "the peer's bytes"));
+  // The accepted session reads the peer's line through the firewall.
+  ASSERT_TRUE(RunLoopUntil([&] { return WindowText(chat->window).find("<bob> hello") != std::string::npos; }, 5000,
+                           "the peer's line"));
+  EXPECT_EQ(chat->state, DCHAT_CONNECTED);
   PeerClose(peer);
 }
 

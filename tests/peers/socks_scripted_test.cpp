@@ -127,6 +127,7 @@ TEST_F(SocksScriptedNoPassword, GreetingOffersNoAuthenticationOnlyYetAnswersALog
 
 TEST_F(SocksScripted, BindRepliesThatComeTogether) {
   auto* chat = new DccChatSession;
+  chat->window = CreateWindowOfType("Chat with bob", WT_QUERY, 5);
   chat->nick = "bob";
   chat->ownToken = 9;
   gDccChats = chat;
@@ -140,16 +141,10 @@ TEST_F(SocksScripted, BindRepliesThatComeTogether) {
   ScriptedSend(firewall, bound + peer + "chat line\n");
   ASSERT_TRUE(RunLoopUntil([&] { return chat->socket != -1; }, 5000, "the bind hand-over"));
   EXPECT_EQ(chat->port, 5000);
-  EXPECT_EQ(gFakeCalls.back(), "OnDccChatAccept:session");
-  std::string got;
-  ASSERT_TRUE(RunLoopUntil(
-      [&] {
-        char buffer[32];
-        int n = recv(chat->socket, buffer, sizeof buffer, 0);
-        if (n > 0) got.append(buffer, static_cast<size_t>(n));
-        return got == "chat line\n";
-      },
-      5000, "the bytes after the second reply"));
+  // The accepted session reads the bytes that came after the second reply.
+  ASSERT_TRUE(RunLoopUntil([&] { return WindowText(chat->window).find("<bob> chat line") != std::string::npos; }, 5000,
+                           "the bytes after the second reply"));
+  EXPECT_EQ(chat->state, DCHAT_CONNECTED);
   closesocket(chat->socket);
   chat->socket = -1;
 }

@@ -76,11 +76,9 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
 
   OnSecondTickAt(kNow);
 
-  const std::vector<std::string> expected = {
-      "CloseDccServerRequest",
-  };
-  EXPECT_EQ(gFakeCalls, expected);
+  EXPECT_EQ(gFakeCalls, std::vector<std::string>{});
   EXPECT_FALSE(IsDccSendSession(idle));  // the idle send ended; without a window to show it, it went
+  EXPECT_EQ(gDccServerRequestCount, 0);  // the request's time-out ran out and closed it
   EXPECT_EQ(gDdeIdleCount, 0);        // the idle DDE conversation was closed first
   EXPECT_EQ(gScriptTimers, nullptr);  // the timer ran its one time and was swept
   EXPECT_EQ(gTimedIgnores->value, 4);
@@ -123,16 +121,16 @@ TEST_F(TickTest, IdleFileserversAreWarnedThenClosed) {
     int timeout;
     long long idle;
     int outputState;
-    std::vector<std::string> calls;
+    bool warned;
     int stateAfter;
   } cases[] = {
-      {120, 89, FSERVE_OUTPUT_IDLE, {}, DCHAT_CONNECTED},
-      {120, 90, FSERVE_OUTPUT_IDLE, {"PumpFileserverOutput:session"}, DCHAT_CONNECTED},
-      {120, 90, 3, {}, DCHAT_CONNECTED},  // output still busy: no warning
-      {120, 120, FSERVE_OUTPUT_IDLE, {}, DCHAT_CONNECTED},
-      {120, 121, FSERVE_OUTPUT_IDLE, {}, DCHAT_IDLE},  // closed, with its CLOSE event
-      {30, 0, FSERVE_OUTPUT_IDLE, {}, DCHAT_CONNECTED},  // too short a time-out for a warning
-      {30, 31, FSERVE_OUTPUT_IDLE, {}, DCHAT_IDLE},
+      {120, 89, FSERVE_OUTPUT_IDLE, false, DCHAT_CONNECTED},
+      {120, 90, FSERVE_OUTPUT_IDLE, true, DCHAT_CONNECTED},
+      {120, 90, 3, false, DCHAT_CONNECTED},  // output still busy: no warning
+      {120, 120, FSERVE_OUTPUT_IDLE, false, DCHAT_CONNECTED},
+      {120, 121, FSERVE_OUTPUT_IDLE, false, DCHAT_IDLE},  // closed, with its CLOSE event
+      {30, 0, FSERVE_OUTPUT_IDLE, false, DCHAT_CONNECTED},  // too short a time-out for a warning
+      {30, 31, FSERVE_OUTPUT_IDLE, false, DCHAT_IDLE},
   };
   gEventsOn = 1;
   for (const Case& c : cases) {
@@ -145,10 +143,10 @@ TEST_F(TickTest, IdleFileserversAreWarnedThenClosed) {
     gFserveTimeout = c.timeout;
     gFakeCalls.clear();
     OnSecondTickAt(kNow);
-    EXPECT_EQ(gFakeCalls, c.calls) << c.timeout << " " << c.idle;
     EXPECT_EQ(chat->state, c.stateAfter) << c.timeout << " " << c.idle;
-    if (c.calls.size() == 1 && c.calls[0].rfind("Pump", 0) == 0) {
-      EXPECT_EQ(chat->nextOutput, "Closing Idle connection in 30 seconds...\n");
+    // The warning waits in the reply state (this session has no socket to send it on).
+    EXPECT_EQ(chat->nextOutput == "Closing Idle connection in 30 seconds...\n", c.warned) << c.timeout << " " << c.idle;
+    if (c.warned) {
       EXPECT_EQ(chat->outputState, FSERVE_OUTPUT_WARNING);
     }
     gDccChats = nullptr;
