@@ -35,10 +35,6 @@ int CountRows(const std::string& text) {
   return count;
 }
 
-int CountCalls(const std::string& call) {
-  return static_cast<int>(std::count(gFakeCalls.begin(), gFakeCalls.end(), call));
-}
-
 struct ListLine {
   std::string text;
   int colour;
