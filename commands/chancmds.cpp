@@ -9,7 +9,6 @@
 #include "commands/commands.h"
 #include "commands/echo.h"
 #include "commands/handlers.h"
-#include "commands/standins.h"
 #include "core/colours.h"
 #include "core/linelist.h"
 #include "core/options.h"

@@ -193,7 +193,6 @@ extern ListNode* gDdeQueue;           // DDE client transactions waiting
 extern ListNode* gCollectedMenuLines; // command lines of a mouse event, taken by the caller
 extern ListNode* gEventSounds;
 extern ListNode* gJoinWindowModes;    // pending joins that asked for a minimised or maximised window
-extern ListNode* gFileHandles;        // files opened by the file commands
 extern int gDdeIdleCount;             // ticks until the DDE client conversation is closed
 extern HMENU gPopupMenu;              // the popup being built, null when none
 extern HMENU gMenubarPopup;           // the menu bar's script popup, null when none
@@ -317,5 +316,3 @@ void FreeBitmapCache(int withPalettes);  // with the flag palettes go too, else 
 int IsCachedPalette(HPALETTE palette);   // 1 when an entry of the bitmap cache holds it
 int IsWindowPalette(HPALETTE palette);   // 1 when a window record holds it
 
-// Empties the text of the current script event (the event context), as the scripts' start begins.
-void ClearEventText();

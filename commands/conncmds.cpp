@@ -7,7 +7,6 @@
 
 #include "commands/echo.h"
 #include "commands/handlers.h"
-#include "commands/standins.h"
 #include "core/appmsg.h"
 #include "core/colours.h"
 #include "core/linelist.h"

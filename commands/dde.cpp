@@ -27,6 +27,8 @@
 std::string gDdeServiceName = "Wyst";
 HSZ gDdeServiceHandle = nullptr;
 int gDdeBusy = 0;
+ListNode* gDdeQueue = nullptr;
+int gDdeIdleCount = 0;
 
 namespace {
 

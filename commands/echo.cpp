@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "commands/standins.h"
 
 #include "core/colours.h"
 #include "core/options.h"

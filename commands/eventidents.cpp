@@ -2,7 +2,6 @@
 #include "commands/events.h"
 
 #include "commands/commands.h"
-#include "commands/standins.h"
 #include "commands/users.h"
 #include "core/textutil.h"
 #include "core/window.h"

@@ -3,10 +3,8 @@
 #include "commands/events.h"
 
 #include "commands/commands.h"
-#include "commands/events_standins.h"
 #include "commands/remote.h"
 #include "commands/users.h"
-#include "commands/standins.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/textutil.h"

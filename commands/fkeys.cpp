@@ -3,7 +3,6 @@
 
 #include "core/core.h"
 #include "core/input.h"
-#include "core/pending.h"
 #include "core/window.h"
 #include "platform/controls.h"
 #include "platform/window.h"
@@ -64,12 +63,6 @@ bool FocusedListNicks(HWND list, size_t room, std::string& out) {
 }
 
 }  // namespace
-
-int HasAlias(const char* name) {
-  char scratch[kEvaluateBufferSize];
-  ScriptFile* file = nullptr;
-  return FindAlias(name, scratch, &file) != nullptr ? 1 : 0;
-}
 
 int RunFunctionKey(const char* keyText) {
   char scratch[kEvaluateBufferSize];

@@ -6,7 +6,6 @@
 
 #include "commands/echo.h"
 #include "commands/handlers.h"
-#include "commands/standins.h"
 #include "core/colours.h"
 #include "core/linelist.h"
 #include "core/options.h"

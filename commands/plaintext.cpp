@@ -6,7 +6,7 @@
 #include "commands/commands.h"
 #include "commands/echo.h"
 #include "commands/handlers.h"
-#include "commands/standins.h"
+#include "commands/popups.h"
 #include "core/colours.h"
 #include "core/linelist.h"
 #include "core/options.h"

@@ -2,7 +2,6 @@
 // bars, the empty background and the tray, with what their items do.
 #include "commands/popups.h"
 
-#include "commands/standins.h"
 #include "core/background.h"
 #include "core/config.h"
 #include "core/core.h"
@@ -19,6 +18,7 @@
 #include "script/script.h"
 #include "ui/ui.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -36,6 +36,7 @@ constexpr int kServerPopupEntries = 15;
 constexpr const char* kServerMark = "SERVER:";
 constexpr int kBarDialogPlacement = 30;
 constexpr int kTrayFirstWindowId = 1227;
+constexpr int kChannelsListDialogPlacement = 4;
 
 HMENU NewPopup() {
   gPopupMenu = CreatePopupMenu();
@@ -57,9 +58,14 @@ HWND ListOf(HWND window) {
   return record != nullptr ? record->listWnd : nullptr;
 }
 
+std::string SelectedListRow() {
+  HWND list = ListOf(gChannelsListWnd);
+  return ListRow(list, static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)));
+}
+
 // The channel of the channels list's selected row: the text before its tab, without the leading blank.
 std::string SelectedListChannel() {
-  std::string row = ListRow(ListOf(gChannelsListWnd), static_cast<int>(SendMessage(ListOf(gChannelsListWnd), LB_GETCURSEL, 0, 0)));
+  std::string row = SelectedListRow();
   size_t tab = row.size() > 1 ? row.find('\t', 1) : std::string::npos;
   if (tab == std::string::npos) return "";
   std::string channel = row.substr(0, tab);
@@ -67,9 +73,46 @@ std::string SelectedListChannel() {
   return channel;
 }
 
+// The topic of a channels list row: the text after its second tab.
+std::string RowTopic(const std::string& row) {
+  size_t first = row.size() > 1 ? row.find('\t', 1) : std::string::npos;
+  size_t second = first == std::string::npos ? std::string::npos : row.find('\t', first + 1);
+  return second == std::string::npos ? "" : row.substr(second + 1);
+}
+
+// Returns the number of rows caught (into the URL list) from the row, with URL catching forced on.
+int CatchRowUrls(const std::string& row, std::string* first) {
+  const int savedCatch = gCatchUrls;
+  gCatchUrls = 1;
+  const int found = CatchUrls(row.c_str(), first);
+  gCatchUrls = savedCatch;
+  return found;
+}
+
+void SaveChannelsListToFile() {
+  HWND list = ListOf(gChannelsListWnd);
+  if (list == nullptr || SendMessage(list, LB_GETCOUNT, 0, 0) <= 0) {
+    MessageBeep(0);
+    return;
+  }
+  std::snprintf(gFileBuf, sizeof gFileBuf, "%snewlist.txt", gProgramDir.c_str());
+  gFileBuf2[0] = '\0';
+  if (RunFileDialog(gChannelsListWnd, FDM_SAVE, "Wyst Save channels list", kChannelsListDialogPlacement) <= 0 ||
+      gFileBuf2[0] == '\0')
+    return;
+  std::string path = gFileBuf;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += gFileBuf2;  // keeps its case: the file system tells cases apart
+  SaveChannelsList(path.c_str());
+}
+
 void ChannelsListCommand(HWND window, int id) {
   if (gChannelsListState == 0 && id == 1230) {
     RunModalDialog(gMainWnd, IDD_LIST_CHANNELS, ListChannelsDlgProc);
+    return;
+  }
+  if (gChannelsListState == 0 && id == 1229) {
+    SaveChannelsListToFile();
     return;
   }
   std::string channel = gChannelsListState == 0 ? SelectedListChannel() : "";
@@ -77,20 +120,22 @@ void ChannelsListCommand(HWND window, int id) {
     MessageBeep(0);
     return;
   }
+  const std::string row = SelectedListRow();
   if (id == 1224 || id == 1225) {
     std::string line = (id == 1224 ? "/join " : "/names ") + channel;
     RunCommandLine(window, line.c_str(), nullptr, LK_TYPED);
+  } else if (id == 1226) {
+    std::string first;
+    if (CatchRowUrls(row, &first) == 1) OpenUrl(first.c_str());
+    else MessageBeep(0);
   } else if (id == 1227) {
-    HWND list = ListOf(gChannelsListWnd);
-    std::string row = ListRow(list, static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)));
     const int before = ListCount(gUrlList);
-    const int savedCatch = gCatchUrls;
-    gCatchUrls = 1;
-    CatchUrls(row.c_str(), 0);
-    gCatchUrls = savedCatch;
+    CatchRowUrls(row, nullptr);
     if (ListCount(gUrlList) == before) MessageBeep(0);
+  } else if (id == 1228) {
+    const std::string topic = RowTopic(row);
+    SetChannelsFolderEntry((topic.empty() ? channel : channel + " " + topic).c_str());
   } else {
-    // Opening a row's address, the channels folder and the list file wait for their own modules.
     MessageBeep(0);
   }
 }
@@ -386,6 +431,7 @@ void HandleFixedPopupCommand(HWND window, int kind, int id) {
     case PK_CHANNELS_LIST: ChannelsListCommand(window, id); break;
     case PK_FINGER: FingerCommand(id); break;
     case PK_NOTIFY: NotifyCommand(id); break;
+    case PK_URL_LIST: UrlListCommand(id); break;
     case PK_LINKS: LinksCommand(id); break;
     case PK_BACKGROUND: BackgroundCommand(id); break;
     case PK_SERVER: ServerCommand(id); break;

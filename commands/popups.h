@@ -35,6 +35,10 @@ extern HMENU gSendToMenu;
 int RunPopupItem(HWND window, int type, int id);
 // Carries out an id of a fixed popup kind; called by HandlePopupCommand.
 void HandleFixedPopupCommand(HWND window, int kind, int id);
+// Carries out an item of the URL list window's popup on the window's selected rows.
+void UrlListCommand(int id);
 
 // Menu bar.
 int OpenHelpOrTextFile(const char* name, const char* keyword);
+// Help files named after command words; 1 when one was opened.
+int OpenCommandHelpFile(const char* word, const char* firstArgument);

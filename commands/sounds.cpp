@@ -8,7 +8,6 @@
 
 #include "commands/commands.h"
 #include "commands/echo.h"
-#include "commands/standins.h"
 #include "core/appmsg.h"
 #include "core/colours.h"
 #include "core/core.h"
@@ -26,6 +25,8 @@
 #include "script/errors.h"
 #include "script/texthelpers.h"
 
+ListNode* gSoundQueue = nullptr;
+ListNode* gEventSounds = nullptr;
 UINT gWaveDeviceId = 0;
 UINT gMidiDeviceId = 0;
 

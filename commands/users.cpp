@@ -5,7 +5,6 @@
 #include "commands/commands.h"
 #include "commands/echo.h"
 #include "commands/events.h"
-#include "commands/standins.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/options.h"

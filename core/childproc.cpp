@@ -1,4 +1,5 @@
 // The text window procedure: painting, erasing, owner-drawn lists, scrolling, keys and mouse.
+#include "core/input.h"
 #include "core/window.h"
 
 #include "core/background.h"
@@ -7,7 +8,6 @@
 #include "core/menucmd.h"
 #include "core/options.h"
 #include "core/paint.h"
-#include "core/pending.h"
 #include "core/print.h"
 #include "commands/codedtext.h"
 #include "commands/commands.h"

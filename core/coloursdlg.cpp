@@ -10,7 +10,7 @@
 #include "core/background.h"
 #include "core/colours.h"
 #include "core/core.h"
-#include "core/pending.h"
+#include "core/input.h"
 #include "core/settings.h"
 #include "core/util.h"
 #include "core/window.h"
@@ -341,12 +341,7 @@ INT_PTR ColoursDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_RBUTTONUP:
       PickSwatchColour(dialog, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 1);
       return TRUE;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_SYSCOMMAND: return CloseBoxAsCancel(dialog, wParam);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_COLOUR_ROW_LIST:

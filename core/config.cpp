@@ -9,10 +9,10 @@
 #include "commands/commands.h"
 #include "core/colours.h"
 #include "core/core.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/log.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/textutil.h"
@@ -293,7 +293,7 @@ void LoadSettings() {
 }
 
 void LoadScriptsAtStart() {
-  ClearEventText();
+  gEventText.clear();
   LoadRemoteFiles();
   if (gMenubarPopup == nullptr && AppendScriptMenus(nullptr, "menubar", SMK_ANY_SECTION)) RebuildMenubarPopup(0, 1);
   RunScriptInitEvents(0);  // start-up: START lines only, never asking

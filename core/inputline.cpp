@@ -5,7 +5,6 @@
 #include "core/core.h"
 #include "core/options.h"
 #include "core/paint.h"
-#include "core/pending.h"
 #include "core/window.h"
 #include "commands/commands.h"
 #include "dcc/dcc.h"

@@ -7,11 +7,12 @@
 #include "core/core.h"
 #include "core/options.h"
 #include "core/paint.h"
-#include "core/pending.h"
 #include "core/window.h"
 #include "commands/commands.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "script/aliases.h"
+#include "script/script.h"
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
 
@@ -166,7 +167,9 @@ int FunctionKey(const Target& t, UINT key, bool shift, bool ctrl) {
   const int n = static_cast<int>(key - VK_F1) + 1;
   char alias[16];
   std::snprintf(alias, sizeof alias, shift ? "sF%d " : ctrl ? "cF%d " : "F%d ", n);
-  bool exists = t.window != nullptr && HasAlias(alias);
+  char scratch[kEvaluateBufferSize];
+  ScriptFile* file = nullptr;
+  bool exists = t.window != nullptr && FindAlias(alias, scratch, &file) != nullptr;
   if (key == VK_F1 && !ctrl && !exists) {
     if (shift) ShowHelp(0);
     else if (!gKeyRepeat) ShowHelp(gHelpContext);

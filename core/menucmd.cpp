@@ -14,7 +14,6 @@
 #include "core/log.h"
 #include "core/log.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/print.h"
 #include "core/util.h"
 #include "core/window.h"

@@ -1,4 +1,5 @@
 // Painting text windows: scrollback rows with bold, underline, reverse and colour codes.
+#include "core/input.h"
 #include "core/paint.h"
 
 #include "core/colours.h"
@@ -6,7 +7,6 @@
 #include "core/fonts.h"
 #include "core/linelist.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/print.h"
 #include "core/window.h"
 #include "commands/commands.h"

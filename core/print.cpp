@@ -1,4 +1,5 @@
 // Printing lines into text windows: timestamps, row breaking, scrollback, logging, activity and beeps.
+#include "core/input.h"
 #include "core/print.h"
 
 #include "core/colours.h"
@@ -8,7 +9,6 @@
 #include "core/log.h"
 #include "core/options.h"
 #include "core/paint.h"
-#include "core/pending.h"
 #include "core/textutil.h"
 #include "core/config.h"
 #include "core/rowbreak.h"
@@ -256,9 +256,12 @@ void BeepAndFlash(WindowInfo* record, int beep) {
 
 }  // namespace
 
+static int sRowAppendFailures = 0;  // the box of a failed append runs a loop that may close any window
+
 void AppendScrollbackRow(WindowInfo* record, const char* text, int width, int colour) {
   ListNode* rows = ListAdd(record->rows, text, LIST_APPEND, colour);
   if (rows == nullptr) {
+    ++sRowAppendFailures;
     ReportCommandError(nullptr, nullptr, "Line", CE_NO_MEMORY_BOX);
     return;
   }
@@ -320,7 +323,14 @@ void PrintToWindow(HWND window, const char* text, int colour) {
   NextLineId(LastRow(record), nullptr);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i > 0 && wrap < 0) NextLineId(LastRow(record), nullptr);
+    const int failures = sRowAppendFailures;
     AppendScrollbackRow(record, rows[i].c_str(), area.right, colour);
+    if (sRowAppendFailures != failures && FindWindowByHandle(window) != record) {
+      if (measure.bold != nullptr) DeleteObject(measure.bold);
+      ReleaseDC(window, dc);
+      ResetPrintSettings();
+      return;
+    }
     if (i == 0 && !record->logPath.empty()) WriteLineToLog(record, stamp + std::string(body));
     if (gInServerLine) ++gServerLinesPrinted;
   }

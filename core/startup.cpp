@@ -17,7 +17,6 @@
 #include "core/input.h"
 #include "core/linelist.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/print.h"
 #include "core/settings.h"
 #include "core/tick.h"
@@ -383,11 +382,10 @@ void ShutdownCleanup() {
   FreePopupFiles();
   FreeRemoteFiles();
   DropTimers(1);
-  FreeMessageWindowNicks();
   for (ListNode** list : {&gServerGroup, &gAutoOpList, &gIgnoreList, &gTimedIgnores, &gProtectList, &gUrlList,
-                          &gExtensionRules, &gDelayedOps, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
+                          &gExtensionRules, &gDelayedOps, &gMsgNicks, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
                           &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gFlashPending,
-                          &gEventSounds, &gJoinWindowModes, &gFileHandles, &gFloodQueue, &gSendQueue,
+                          &gEventSounds, &gJoinWindowModes, &gFloodQueue, &gSendQueue,
                           &gDropRules, &gShiftDropRules}) {
     ListFree(*list);
     *list = nullptr;

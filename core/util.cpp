@@ -328,6 +328,12 @@ POINT ComputeDialogPlacement(const DialogPlacementInput& in) {
   return POINT{x, y};
 }
 
+INT_PTR CloseBoxAsCancel(HWND dialog, WPARAM wParam) {
+  if ((wParam & 0xFFF0) != SC_CLOSE) return FALSE;
+  PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
 void PlaceDialog(HWND dialog, int kind) {
   if (dialog == nullptr) return;
   HWND parent = GetParent(dialog);

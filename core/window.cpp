@@ -5,7 +5,6 @@
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/log.h"
-#include "core/pending.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/window.h"

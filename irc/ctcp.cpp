@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/sounds.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/input.h"
@@ -174,9 +175,9 @@ void HandleCtcpSound(HWND window, const char* nick, const char* text, std::strin
   std::string file = BareFileName(name);
 
   if (gAcceptSounds && !file.empty()) {
-    std::string path = FindSoundFile(file.c_str());
+    std::string path;
     char scratch[kEvaluateBufferSize];
-    if (!path.empty()) {
+    if (FindSoundFile(file.c_str(), &path, SLM_LOCAL)) {
       if (gSoundIgnoreWhilePlaying) {
         PlaySoundFile(path.c_str(), scratch, 1);
       } else if (!PlaySoundFile(path.c_str(), scratch, 0)) {

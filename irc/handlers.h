@@ -151,19 +151,11 @@ std::string ServerEntryOfRow(const std::string& row);
 std::string MaskSecrets(const char* line);
 
 // ---------------------------------------------------------------------------------------------------
-// Parts of other modules that the handlers call before their code lands (stand-ins in irc/stubs.cpp).
+// Operations of other modules that the handlers call.
 
-// stand-in until the real one lands: the path of a sound file in the sound folders, empty when none.
-std::string FindSoundFile(const char* name);
 // The channels folder dialog's controls that need a connection (ui/chanfolder.cpp).
 void EnableChannelsFolderOnline(int on);
 // The channel listing filters of the channels list (ui/chanlist.cpp): splits them into words, and tells
 // whether a listed channel passes the hide and match words (a hidden one is not saved either).
 void PrepareChannelListFilters();
 int ChannelListFilter(const char* filterText, int* saved);
-// DCC sessions offered by peers (stand-ins until the DCC services land).
-struct DccChatSession;
-struct DccGetSession;
-DccChatSession* NewDccChatSession();
-DccGetSession* NewDccGetSession();
-void ConnectDccGet(DccGetSession* session);

@@ -251,7 +251,7 @@ void MigrateServerList();
 void MigrateServerListFrom(const char* settingsFile);
 
 // ---------------------------------------------------------------------------------------------------
-// Declared ahead of their code for the core's tick, frame and settings (stand-ins in irc/stubs.cpp).
+// For the core's tick, frame and settings.
 
 
 extern ListNode* gDelayedOps;     // text "channel nick", value the seconds left

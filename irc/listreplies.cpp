@@ -23,6 +23,8 @@
 #include "platform/window.h"
 #include "ui/ui.h"
 
+int gChannelsListState = 0;
+
 constexpr int kListingReceiving = 2;
 constexpr std::size_t kListedNameMin = 2;
 constexpr std::size_t kListedNameMax = 50;

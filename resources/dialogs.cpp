@@ -134,6 +134,18 @@ static constexpr DialogItemTemplate kFindItems[] = {
 const DialogTemplate kFindDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 245, 60, "Find Text",
                                     nullptr, 0, kFindItems, static_cast<int>(sizeof kFindItems / sizeof kFindItems[0])};
 
+static constexpr DialogItemTemplate kFindTextItems[] = {
+    {"static", -1, "&Find text:", SS_LEFT, 7, 9, 40, 9, 0},
+    {"edit", 130, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, 110, 12, 0},
+    {"button", 135, "Find &Prev", BS_DEFPUSHBUTTON | WS_TABSTOP, 168, 6, 50, 14, 0},
+    {"button", 133, "Find &Next", BS_PUSHBUTTON | WS_TABSTOP, 168, 23, 50, 14, 0},
+    {"button", IDOK, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 168, 40, 50, 14, 0},
+};
+
+const DialogTemplate kFindTextDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 225, 60, "Find Text",
+                                        nullptr, 0, kFindTextItems,
+                                        static_cast<int>(sizeof kFindTextItems / sizeof kFindTextItems[0])};
+
 static constexpr DialogItemTemplate kReplacePromptItems[] = {
     {"static", 196, "", SS_CENTER | SS_NOPREFIX, 7, 7, 186, 20, 0},
     {"button", IDYES, "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 32, 42, 14, 0},
@@ -857,6 +869,7 @@ void RegisterDialogs() {
   RegisterDialogResource(MAKEINTRESOURCE(IDD_COLOUR_INDEX), &kColourIndexDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_SCRIPT_EDITOR_DIALOG), &kScriptEditorDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_FIND_DIALOG), &kFindDialog);
+  RegisterDialogResource(MAKEINTRESOURCE(IDD_FIND_TEXT_DIALOG), &kFindTextDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_REPLACE_PROMPT_DIALOG), &kReplacePromptDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_ORDER_DIALOG), &kOrderDialog);
   RegisterDialogResource(MAKEINTRESOURCE(IDD_CHANNELS_FOLDER_DIALOG), &kChannelsFolderDialog);

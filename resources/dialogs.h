@@ -23,10 +23,12 @@ extern const DialogTemplate kColourIndexDialog;
 
 constexpr int IDD_SCRIPT_EDITOR_DIALOG = 80;
 constexpr int IDD_FIND_DIALOG = 65;
+constexpr int IDD_FIND_TEXT_DIALOG = 66;  // find text in a window's scrollback
 constexpr int IDD_REPLACE_PROMPT_DIALOG = 78;
 constexpr int IDD_ORDER_DIALOG = 75;
 extern const DialogTemplate kScriptEditorDialog;
 extern const DialogTemplate kFindDialog;
+extern const DialogTemplate kFindTextDialog;
 extern const DialogTemplate kReplacePromptDialog;
 extern const DialogTemplate kOrderDialog;
 

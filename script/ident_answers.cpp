@@ -63,6 +63,12 @@ IdentResult IdentAnswer(IdentCall& call) {
     case IA_INMIDI: SetIdentValue(value, TrueOrFalse(gMidiDeviceId != 0)); break;
     case IA_INWAVE: SetIdentValue(value, TrueOrFalse(gWaveDeviceId != 0)); break;
     case IA_NULL: SetIdentValue(value, "$null"); break;
+    case IA_OS: {
+      std::string os;
+      IdentOs(&os);
+      SetIdentValue(value, os);
+      break;
+    }
     case IA_PORT: SetNumber(value, gServerPort); break;
     case IA_READN:
       if (gReadLineNumber > 0) SetNumber(value, gReadLineNumber);

@@ -17,6 +17,7 @@ enum IdentAnswerKind : int {
   IA_INMIDI,
   IA_INWAVE,
   IA_NULL,
+  IA_OS,
   IA_PORT,
   IA_READN,
   IA_RESULT,

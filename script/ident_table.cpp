@@ -131,6 +131,7 @@ const IdentRow kIdentRows[] = {
     // o
     {"online", IdentOnline, 0, 0},
     {"opnick(", IdentChannelNick, 1, 0},
+    {"os", IdentAnswer, IA_OS, IRF_WHOLE},
     // p
     {"pic(", IdentPic, 0, 0},
     {"pnick", IdentPnick, 0, 0},

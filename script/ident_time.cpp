@@ -7,6 +7,7 @@
 #include "script/texthelpers.h"
 
 #include "commands/commands.h"
+#include "core/input.h"
 #include "core/options.h"
 #include "core/util.h"
 #include "platform/clock.h"
@@ -85,8 +86,11 @@ IdentResult IdentTicks(IdentCall& call) {
 IdentResult IdentTimezone(IdentCall& call) { return ValueWithRest(call, std::to_string(gTimeZoneBias)); }
 IdentResult IdentDaylight(IdentCall& call) { return ValueWithRest(call, gDaylight ? "3600" : "0"); }
 
-// The time of the last typed line is kept by the input line, which is not built yet: no value.
-IdentResult IdentIdle(IdentCall&) { return IR_VALUE; }
+// Seconds since a line was last typed; the rest is dropped.
+IdentResult IdentIdle(IdentCall& call) {
+  SetIdentValue(call.value, std::to_string(static_cast<long long>(GetTimeNow()) - static_cast<long long>(gLastInputTime)));
+  return IR_VALUE;
+}
 
 IdentResult IdentOnline(IdentCall& call) {
   unsigned long long seconds = static_cast<unsigned long long>(gOnlineHours) * 3600u +

@@ -24,6 +24,8 @@ constexpr int kCentralTopicMax = 359;
 constexpr int kUnbanGroup = 3;
 constexpr int kCentralHelpContext = 17;
 
+ListNode* gBanListRows = nullptr;
+int gChannelCentralCountdown = 0;
 HWND gChannelCentralChannel = nullptr;
 HWND gChannelCentralDlg = nullptr;
 int gChannelCentralMark = 0;

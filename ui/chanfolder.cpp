@@ -27,6 +27,7 @@ constexpr std::size_t kNamesLineMax = 450;
 constexpr int kFolderPlacement = 3;
 constexpr int kFolderHelpContext = 15;
 
+HWND gChannelsFolderDlg = nullptr;
 int gFolderModified = 0;
 
 namespace {

@@ -431,12 +431,7 @@ INT_PTR ScriptEditorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         SetCursor(old);
       }
       return FALSE;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_SYSCOMMAND: return CloseBoxAsCancel(dialog, wParam);
     case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), HIWORD(wParam), lParam); return TRUE;
     default: return FALSE;
   }

@@ -336,15 +336,18 @@ std::string LowerCased(std::string text) {
   return text;
 }
 
-// The path chosen in the file dialog, lower-cased; empty when it was cancelled.
+// The path chosen in the file dialog, in its own case (the file system tells cases apart); empty when it
+// was cancelled.
 std::string ChooseFile(HWND dialog, int mode, const char* title, const std::string& start) {
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s", start.c_str());
   gFileBuf2[0] = '\0';
   if (RunFileDialog(dialog, mode, title, 30) <= 0 || gFileBuf2[0] == '\0') return {};
   std::string path = gFileBuf;
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  return LowerCased(path + gFileBuf2);
+  return path + gFileBuf2;
 }
+
+bool IsIniName(const std::string& path) { return LowerCased(path).find(".ini") != std::string::npos; }
 
 bool InUse(HWND dialog, const std::string& path) {
   const std::string text = "The file '" + path + "' is currently loaded and in use.";
@@ -353,7 +356,7 @@ bool InUse(HWND dialog, const std::string& path) {
 }
 
 bool OverwriteDeclined(HWND dialog, const std::string& path) {
-  if (path.find(".ini") != std::string::npos || !FileExists(path)) return false;
+  if (IsIniName(path) || !FileExists(path)) return false;
   const std::string text = "The file '" + path + "' already exists.\r\n\r\nOverwrite?";
   return MessageBox(dialog, text.c_str(), "Wyst Save File", MB_YESNO | MB_ICONERROR) != IDYES;
 }
@@ -462,7 +465,7 @@ void SaveRemoteAs(HWND dialog, int page) {
   const std::string path = ChooseFile(dialog, FDM_SAVE, title, shown->path);
   if (path.empty()) return;
   ReadEditorPage(dialog, page);
-  if (path.find(".ini") == std::string::npos) {
+  if (!IsIniName(path)) {
     for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next)
       if (file != shown && LowerCased(file->path) == path) {
         InUse(dialog, path);

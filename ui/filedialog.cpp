@@ -332,12 +332,7 @@ INT_PTR FileDialogHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         PlaceDialog(dialog, gDialog.placement);
       }
       return FALSE;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_SYSCOMMAND: return CloseBoxAsCancel(dialog, wParam);
     case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
   }
   return FALSE;

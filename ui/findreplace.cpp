@@ -155,12 +155,7 @@ INT_PTR FindTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_SHOWWINDOW:
       if (wParam) PlaceDialog(dialog, 30);
       return FALSE;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_SYSCOMMAND: return CloseBoxAsCancel(dialog, wParam);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_FIND_NEXT: RunFromDialog(dialog, 0); return TRUE;
@@ -187,12 +182,7 @@ INT_PTR ReplacePromptDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_SHOWWINDOW:
       if (wParam) PlaceDialog(dialog, 30);
       return FALSE;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-      }
-      return FALSE;
+    case WM_SYSCOMMAND: return CloseBoxAsCancel(dialog, wParam);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDYES: EndDialog(dialog, 1); return TRUE;

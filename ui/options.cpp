@@ -35,6 +35,8 @@
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
 
+HWND gOptionsDlg = nullptr;
+
 namespace {
 
 constexpr int kOptionsHelpContext = 3;
@@ -207,13 +209,12 @@ void ChooseFolder(HWND dialog, int id, const char* title) {
   if (RunFileDialog(dialog, FDM_DIRECTORY, title, 30) > 0) SetDlgItemText(dialog, id, gFileBuf);
 }
 
-// The file dialog from `start`; the chosen path in lower case becomes the button's text.
+// The file dialog from `start`; the chosen path, in its own case, becomes the button's text.
 void ChooseFile(HWND dialog, int id, const char* title, const std::string& start) {
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s", start.c_str());
   gFileBuf2[0] = '\0';
   if (RunFileDialog(dialog, FDM_OPEN, title, 30) <= 0) return;
-  std::string path = std::string(gFileBuf) + gFileBuf2;
-  for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string path = std::string(gFileBuf) + gFileBuf2;
   SetDlgItemText(dialog, id, path.c_str());
 }
 

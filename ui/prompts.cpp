@@ -28,6 +28,8 @@
 const char* gInputPrompt = nullptr;
 int gInputKind = INPUT_TEXT;
 std::string gInputReply;
+HWND gOnlineTimerDlg = nullptr;
+int gCodeEditDialogs = 0;
 
 namespace {
 
@@ -40,6 +42,24 @@ void Check(HWND dialog, int id, int on) { CheckDlgButton(dialog, id, on ? BST_CH
 
 void SetHelpOnActivate(WPARAM wParam, int context) {
   if (LOWORD(wParam) != WA_INACTIVE) gHelpContext = context;
+}
+
+void EndPlainDialog(HWND dialog, int ok) { EndDialog(dialog, ok); }
+
+// The rest of an OK and Cancel prompt once it is open: the help context on activation (none for 0), OK
+// ends it through `end` with 1, Cancel and the close box with 0.
+INT_PTR AnswerOkCancel(HWND dialog, UINT message, WPARAM wParam, int helpContext, void (*end)(HWND, int)) {
+  switch (message) {
+    case WM_ACTIVATE:
+      if (helpContext > 0) SetHelpOnActivate(wParam, helpContext);
+      return FALSE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) end(dialog, 1);
+      if (LOWORD(wParam) == IDCANCEL) end(dialog, 0);
+      return TRUE;
+    case WM_CLOSE: end(dialog, 0); return TRUE;
+    default: return FALSE;
+  }
 }
 
 // ---- Online timer ----
@@ -199,24 +219,24 @@ void ApplyDesktopWindows(HWND dialog) {
 }
 
 // ---- Number prompts ----
-INT_PTR NumberPromptProc(HWND dialog, UINT message, WPARAM wParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      PlaceDialog(dialog, 30);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        char text[32] = {};
-        GetDlgItemText(dialog, IDC_NUMBER_BOX, text, sizeof text);
-        const long value = std::strtol(text, nullptr, 10);
-        EndDialog(dialog, value <= 0 ? 1 : value);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
-    default: return FALSE;
+// OK ends with the typed number (1 for none below 1), Cancel with 0.
+void EndNumberPrompt(HWND dialog, int ok) {
+  if (!ok) {
+    EndDialog(dialog, 0);
+    return;
   }
+  char text[32] = {};
+  GetDlgItemText(dialog, IDC_NUMBER_BOX, text, sizeof text);
+  const long value = std::strtol(text, nullptr, 10);
+  EndDialog(dialog, value <= 0 ? 1 : value);
+}
+
+INT_PTR NumberPromptProc(HWND dialog, UINT message, WPARAM wParam) {
+  if (message == WM_INITDIALOG) {
+    PlaceDialog(dialog, 30);
+    return TRUE;
+  }
+  return AnswerOkCancel(dialog, message, wParam, 0, EndNumberPrompt);
 }
 
 // ---- Connection-problem help ----
@@ -259,41 +279,27 @@ INT_PTR OnlineTimerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 INT_PTR InputDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      ++gCodeEditDialogs;
-      PlaceDialog(dialog, 4);
-      LayoutInputPrompt(dialog);
-      return FALSE;
-    case WM_ACTIVATE: SetHelpOnActivate(wParam, 1); return FALSE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) EndInputPrompt(dialog, 1);
-      if (LOWORD(wParam) == IDCANCEL) EndInputPrompt(dialog, 0);
-      return TRUE;
-    case WM_CLOSE: EndInputPrompt(dialog, 0); return TRUE;
-    default: return FALSE;
+  if (message == WM_INITDIALOG) {
+    ++gCodeEditDialogs;
+    PlaceDialog(dialog, 4);
+    LayoutInputPrompt(dialog);
+    return FALSE;
   }
+  return AnswerOkCancel(dialog, message, wParam, 1, EndInputPrompt);
 }
 
 INT_PTR ConfirmDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      if (gOptionsDlg != nullptr) {
-        SetDlgItemText(dialog, IDC_CONFIRM_QUESTION, "Delete log file(s)?");
-        PlaceDialog(dialog, 30);
-      } else if (gUrlListWnd != nullptr && GetActiveWindow() == gUrlListWnd) {
-        SetDlgItemText(dialog, IDC_CONFIRM_QUESTION, "Delete selected URLs?");
-        PlaceDialog(dialog, 4);
-      }
-      return TRUE;
-    case WM_ACTIVATE: SetHelpOnActivate(wParam, 1); return FALSE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) EndDialog(dialog, 1);
-      if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
-    default: return FALSE;
+  if (message == WM_INITDIALOG) {
+    if (gOptionsDlg != nullptr) {
+      SetDlgItemText(dialog, IDC_CONFIRM_QUESTION, "Delete log file(s)?");
+      PlaceDialog(dialog, 30);
+    } else if (gUrlListWnd != nullptr && GetActiveWindow() == gUrlListWnd) {
+      SetDlgItemText(dialog, IDC_CONFIRM_QUESTION, "Delete selected URLs?");
+      PlaceDialog(dialog, 4);
+    }
+    return TRUE;
   }
+  return AnswerOkCancel(dialog, message, wParam, 1, EndPlainDialog);
 }
 
 INT_PTR DesktopWindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -322,15 +328,11 @@ INT_PTR GotoLineDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) { retu
 INT_PTR UserLevelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) { return NumberPromptProc(dialog, message, wParam); }
 
 INT_PTR InitWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: PlaceDialog(dialog, 30); return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) EndDialog(dialog, 1);
-      if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 0);
-      return TRUE;
-    case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
-    default: return FALSE;
+  if (message == WM_INITDIALOG) {
+    PlaceDialog(dialog, 30);
+    return TRUE;
   }
+  return AnswerOkCancel(dialog, message, wParam, 0, EndPlainDialog);
 }
 
 INT_PTR ConnectProblemDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -30,6 +30,8 @@
 #include "ui/ui.h"
 
 char gDialogText[kDialogTextSize] = {};
+HWND gSetupDlg = nullptr;
+int gSetupPage = 0;
 
 namespace {
 

@@ -77,7 +77,6 @@ extern HWND gOnlineTimerDlg;
 extern ListNode* gUrlList;
 extern ListNode* gBanListRows;
 extern ListNode* gDccNicks;
-extern ListNode* gChannelFiles;
 extern int gFrameInTray;            // the frame is hidden in the tray (with its icon there)
 extern int gTooltipRunIndex;        // position in the run of right-click tip texts
 
@@ -143,6 +142,9 @@ INT_PTR FserveWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR DccWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR AutoGetWarningDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR FindWindowTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Scrolls the active text window so that the next row below (direction 1) or above (2) the bottom row of
+// its view that holds the text, codes ignored, becomes the bottom row; 1 when one was found.
+int FindInScrollback(const char* text, int direction);
 void FindInEditor(HWND editor);  // F3 in the script editor
 INT_PTR SetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -208,8 +210,7 @@ INT_PTR ListLockDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 void UpdateListLockButton(HWND dialog);
 void MigrateUserCentral();
 
-// Freed or closed at shut-down: the message window's nick history, the channels-list file of a listing.
-void FreeMessageWindowNicks();
+// Closed at shut-down: the channels-list file of a listing.
 void CloseChannelsListFile();
 
 // URL catcher and URL list: entries "marker:description" + "URL:" + address in gUrlList.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "commands/standins.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/window.h"

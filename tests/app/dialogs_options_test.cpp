@@ -17,6 +17,7 @@
 #include "platform/gdi.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
+#include "resources/filedialogs.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "ui/options.h"
@@ -103,6 +104,22 @@ TEST_F(OptionsDialog, SelectingATabOfTheBackRowSwapsTheRowsAndThePageIsRemembere
     const std::string copy = "cp " + HomePath("options-switches.png") + " " + HomePath("options-extras.png") + " " + keep;
     EXPECT_EQ(std::system(copy.c_str()), 0);
   }
+}
+
+TEST_F(OptionsDialog, AChosenFileKeepsItsCase) {
+  WriteHomeFile("Fingers.TXT", "[default]\nhello\n");
+  int opened = 0;
+  Run([&](HWND dialog) {
+    if (opened++ > 0) {  // the file dialog of the finger file's button
+      SetDlgItemText(dialog, IDC_FILE_NAME, "Fingers.TXT");
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    Press(dialog, 269);
+    Press(dialog, IDOK);
+  });
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(gFingerFile, HomePath("Fingers.TXT"));
 }
 
 TEST_F(OptionsDialog, OkTakesTheNumberLimitsAndTheDefaultsOfEmptyFields) {

@@ -16,6 +16,7 @@
 #include "platform/snapshot.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
+#include "resources/filedialogs.h"
 #include "script/aliases.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
@@ -118,6 +119,22 @@ TEST_F(ScriptEditor, FillIndentsByBraceDepthAndOkStoresTheEditedText) {
   EXPECT_EQ(gScriptEditorDlg, nullptr);
   EXPECT_EQ(LinesOf(file), (std::vector<std::string>{"x {", "  echo b", "}"}));
   EXPECT_NE(ReadHomeFile("one.txt").find("  echo b"), std::string::npos);
+}
+
+// The file system tells cases apart: a file chosen in the file dialog is loaded under its own name.
+TEST_F(ScriptEditor, LoadTakesTheChosenFileInItsOwnCase) {
+  ASSERT_NE(LoadAliases("one.txt", "a echo 1\n"), nullptr);
+  WriteHomeFile("Mixed.INI", "[aliases]\nn0=mixed echo mixed\n");
+  Run({[&](HWND dialog) { PostMessage(dialog, WM_COMMAND, 1025, 0); },  // File > Load
+       [&](HWND fileDialog) {
+         SetDlgItemText(fileDialog, IDC_FILE_NAME, "Mixed.INI");
+         PostMessage(fileDialog, WM_COMMAND, IDOK, 0);
+         PostMessage(gScriptEditorDlg, WM_COMMAND, IDOK, 0);
+       }});
+  ScriptFile* loaded = FindAliasFile(HomePath("Mixed.INI").c_str());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->path, HomePath("Mixed.INI"));
+  EXPECT_EQ(LinesOf(loaded), (std::vector<std::string>{"mixed echo mixed"}));
 }
 
 TEST_F(ScriptEditor, CancelReadsTheEditedFileAgainFromDisk) {

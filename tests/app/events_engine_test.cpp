@@ -4,7 +4,6 @@
 
 #include "commands/commands.h"
 #include "commands/events.h"
-#include "commands/events_standins.h"
 #include "commands/remote.h"
 #include "core/linelist.h"
 #include "core/options.h"

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "core/core.h"
 #include "core/colours.h"
 #include "core/frame.h"
+#include "core/input.h"
 #include "core/print.h"
 #include "core/settings.h"
 #include "core/util.h"
@@ -186,24 +188,14 @@ TEST_F(FrameTest, TheStatusLogGoesOnInTheNewLogsFolder) {
   EXPECT_NE(log.find("after the move"), std::string::npos) << log;
 }
 
-// Every step of start-up and shut-down that belongs to a part not built yet is a named call of its
-// stand-in, in its place, so that none is forgotten when the part lands.
-TEST_F(FrameTest, StartAndCloseCallTheStandInsOfUnbuiltParts) {
-  auto inOrder = [](const std::vector<std::string>& wanted) {
-    std::vector<std::string> seen;
-    for (const std::string& call : gFakeCalls)
-      if (std::find(wanted.begin(), wanted.end(), call) != wanted.end()) seen.push_back(call);
-    return seen;
-  };
-  gFakeCalls.clear();
-  ASSERT_TRUE(StartWyst(TestInstance(), "", SW_SHOWNORMAL));
-  Drain();
-  const std::vector<std::string> start = {"ClearEventText"};
-  EXPECT_EQ(inOrder(start), start);
-  gFakeCalls.clear();
+TEST_F(FrameTest, StartEmptiesTheEventTextAndCloseFreesTheMessageNicks) {
+  gEventText = "left from before";
+  Start();
+  EXPECT_EQ(gEventText, "");
+  RememberMsgNick("joe");
+  ASSERT_NE(gMsgNicks, nullptr);
   Close();
-  const std::vector<std::string> close = {"FreeMessageWindowNicks"};
-  EXPECT_EQ(inOrder(close), close);
+  EXPECT_EQ(gMsgNicks, nullptr);
 }
 
 TEST_F(FrameTest, FirstStartMakesTheLogsAndSoundsFolders) {

@@ -41,7 +41,6 @@ class HookKeys : public WystAppTest {
     for (auto it = std::rbegin(held); it != std::rend(held); ++it) SimulateKey(at, *it, false);
     RunLoopFor(50);
   }
-  bool Noted(const std::string& call) { return std::find(gFakeCalls.begin(), gFakeCalls.end(), call) != gFakeCalls.end(); }
 
   ScriptedServer server;
 };

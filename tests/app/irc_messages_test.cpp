@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "commands/commands.h"
 #include "core/input.h"
 #include "core/options.h"
 #include "core/util.h"
@@ -16,6 +19,7 @@
 #include "irc/irc.h"
 #include "irc_fixture.h"
 #include "platform/clock.h"
+#include "platform/sound.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
@@ -226,11 +230,30 @@ TEST_F(IrcHandlers, DccChatOffersAreCheckedAndQueued) {
 }
 
 TEST_F(IrcHandlers, SoundRequestsNameAFileInsideTheSoundFolder) {
+  const std::string wave("RIFF\x24\0\0\0WAVEfmt ", 16);
+  ASSERT_EQ(mkdir(HomePath("tunes").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(HomePath("private").c_str(), 0700), 0);
+  WriteHomeFile("tunes/ring.wav", wave);
+  WriteHomeFile("private/secret.wav", wave);
+  WriteHomeFile("player", "#!/bin/sh\nexec sleep 10\n");  // plays until closed
+  chmod(HomePath("player").c_str(), 0700);
+  const std::string player = HomePath("player");
+  const char* players[] = {player.c_str(), nullptr};
+  SetSoundPlayers(players, players);
+  gWaveDir = HomePath("tunes/");
   gAcceptSounds = 1;
-  Feed(":joe!j@h PRIVMSG wyst :\x01SOUND ../../secret.wav listen\x01");
-  EXPECT_NE(std::find(gFakeCalls.begin(), gFakeCalls.end(), "FindSoundFile:secret.wav"), gFakeCalls.end());
+  gSoundWarnMissing = 1;
+  gSoundIgnoreWhilePlaying = 0;
+
+  Feed(":joe!j@h PRIVMSG wyst :\x01SOUND ../private/secret.wav listen\x01");
+  EXPECT_THAT(StatusRows(), HasSubstr("* Sound request: can't find 'secret.wav'"));
   EXPECT_THAT(StatusRows(), HasSubstr("[joe SOUND] listen"));
+  Feed(":joe!j@h PRIVMSG wyst :\x01SOUND ring.wav\x01");
+  EXPECT_THAT(StatusRows(), Not(HasSubstr("'ring.wav'")));  // found and played: no warning
+  EXPECT_NE(mciGetDeviceID("wystwav"), 0u);
+  SendSoundCommand("close wystwav");
   gAcceptSounds = 0;
+  gSoundWarnMissing = 0;
 }
 
 TEST_F(IrcHandlers, CtcpRepliesAndNotices) {

@@ -2,6 +2,7 @@
 #include "textwindow_fixture.h"
 
 #include "core/linelist.h"
+#include "core/print.h"
 #include "core/window.h"
 #include "platform/testing.h"
 #include "script/errors.h"
@@ -14,9 +15,12 @@
 namespace {
 
 std::vector<std::string> gBoxes;
+HWND gCloseWhileBoxShows = nullptr;  // a window that goes while the box is up, as if the user closed it
 
 int RecordBox(HWND, const char* text, const char*, UINT) {
   gBoxes.push_back(text);
+  if (gCloseWhileBoxShows != nullptr) SendMessage(gCloseWhileBoxShows, WM_CLOSE, 0, 0);
+  gCloseWhileBoxShows = nullptr;
   return IDOK;
 }
 
@@ -75,6 +79,21 @@ TEST_F(LinelistReport, FailureWhileReportingDoesNotRecurse) {
   EXPECT_EQ(ListCount(list), 1);
   EXPECT_STREQ(list->text, "kept");
   ListFree(list);
+}
+
+// The box about a row that could not be added runs while the line is being printed; a window closed
+// meanwhile is not touched again.
+TEST_F(LinelistReport, AWindowClosedWhileTheRowFailureShowsIsLeftAlone) {
+  HWND query = CreateWindowOfType("joe", WT_QUERY, 0);
+  PumpMessages();
+  ASSERT_NE(FindWindowByHandle(query), nullptr);
+  gCloseWhileBoxShows = query;
+  gListFailAfter = 0;
+  PrintToWindow(query, std::string(600, 'w').c_str(), 1);  // several rows: the first one fails
+  gListFailAfter = -1;
+  PumpMessages();
+  EXPECT_EQ(FindWindowByHandle(query), nullptr);
+  EXPECT_EQ(gBoxes, std::vector<std::string>{"Error allocating 'Line' memory!"});
 }
 
 }  // namespace

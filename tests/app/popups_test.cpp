@@ -6,17 +6,20 @@
 #include "commands/commands.h"
 #include "commands/popups.h"
 #include "commands/remote.h"
+#include "core/config.h"
 #include "core/core.h"
 #include "core/input.h"
 #include "core/options.h"
 #include "irc/irc.h"
 #include "script/script.h"
-#include "core/pending.h"
 #include "core/settings.h"
 #include "core/window.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/testing.h"
+#include "resources/filedialogs.h"
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -267,7 +270,6 @@ TEST_F(Popups, FunctionKeysRunTheirAliasesWithTheWindowsNick) {
   LoadScript("keys.wys", "alias F5 /echo key $1\nalias F2 /helper\nalias -l helper /echo local helper\n");
   HWND query = CreateWindowOfType("dave", WT_QUERY, 0);
   gActiveChild = query;
-  EXPECT_EQ(HasAlias("F5 "), 1);
   EXPECT_EQ(RunFunctionKey("F5 "), 1);
   EXPECT_TRUE(Shows(query, "key dave")) << WindowText(query);
   EXPECT_EQ(RunFunctionKey("sF5 "), 0);
@@ -381,6 +383,55 @@ TEST_F(Popups, TheChannelsListPopupWaitsForTheListing) {
   EXPECT_EQ(gShown, (std::vector<std::string>{"Retrieving channels from IRC Server..."}));
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
   gChannelsListState = 0;
+}
+
+TEST_F(Popups, TheChannelsListViewsTheFirstAddressOfTheRowsTopic) {
+  HWND window = CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
+  ASSERT_NE(window, nullptr);
+  HWND list = FindWindowByHandle(window)->listWnd;
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #web\t3\tsee http://www.example.org/a and ftp://b.org"));
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #plain\t1\tno address"));
+  const std::string saved = gBrowser;
+  gBrowser = HomePath("browser");
+  WriteHomeFile("browser", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + HomePath("args.tmp") + "\"\nmv \"" +
+                               HomePath("args.tmp") + "\" \"" + HomePath("args") + "\"\n");
+  chmod(HomePath("browser").c_str(), 0700);
+  SendMessage(list, LB_SETCURSEL, 1, 0);  // sorted: #web
+  ASSERT_TRUE(Choose(window, "&View", true));
+  EXPECT_TRUE(RunLoopUntil([this] { return !ReadHomeFile("args").empty(); }, 5000, "the browser's address"));
+  EXPECT_EQ(ReadHomeFile("args"), "http://www.example.org/a");  // the first address only
+  const int beeps = BeepsSoFar();
+  SendMessage(list, LB_SETCURSEL, 0, 0);
+  ASSERT_TRUE(Choose(window, "&View", true));
+  EXPECT_EQ(BeepsSoFar(), beeps + 1);  // no address in the row
+  gBrowser = saved;
+}
+
+void SaveAsSavedList(HWND dialog) {
+  SetDlgItemText(dialog, IDC_FILE_NAME, "Saved.TXT");
+  PostMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Popups, TheChannelsListRowGoesToTheFolderAndTheListToAFile) {
+  HWND window = CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
+  ASSERT_NE(window, nullptr);
+  HWND list = FindWindowByHandle(window)->listWnd;
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #wyst\t5\ta topic"));
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #bare\t2\t"));
+  for (int row : {0, 1}) {
+    SendMessage(list, LB_SETCURSEL, row, 0);
+    ASSERT_TRUE(Choose(window, "&Add to folder", true));
+  }
+  std::string settings = ReadHomeFile("wyst.ini");
+  EXPECT_NE(settings.find("=#wyst a topic\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("=#bare\n"), std::string::npos) << settings;  // no topic: the channel alone
+
+  SetModalDialogObserver(SaveAsSavedList);
+  ASSERT_TRUE(Choose(window, "Save to &file", true));
+  SetModalDialogObserver(nullptr);
+  const std::string saved = ReadHomeFile("Saved.TXT");  // the chosen name in its own case
+  EXPECT_NE(saved.find("#wyst"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("#bare"), std::string::npos) << saved;
 }
 
 TEST_F(Popups, TheBackgroundPopupChecksTheCurrentStyle) {

@@ -2,6 +2,7 @@
 // file, its "; run:" lines (default "/test") run in the status window one after the other, and the lines
 // printed there must equal NAME.out line by line (separator lines left out).
 #include "support/app_fixture.h"
+#include "support/script_cases.h"
 
 #include "commands/commands.h"
 #include "core/config.h"
@@ -10,54 +11,19 @@
 #include "script/script.h"
 #include "script/variables.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The cases beside the sources: found from the test program's folder upwards.
-std::filesystem::path CaseDirectory() {
-  std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
-  for (; !folder.empty() && folder != folder.root_path(); folder = folder.parent_path()) {
-    if (std::filesystem::is_directory(folder / "tests" / "script_files")) return folder / "tests" / "script_files";
-  }
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "script_files";
-}
-
-std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(CaseDirectory())) {
-    if (entry.path().extension() == ".wys") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
+constexpr const char* kCaseFolder = "script_files";
 
 class ScriptFilesTest : public WystAppTest, public ::testing::WithParamInterface<std::string> {
  protected:
   // Runs the case with a variables file of its own; the printed lines.
   std::vector<std::string> RunCase(const std::string& name) {
-    std::filesystem::path source = CaseDirectory() / (name + ".wys");
+    std::filesystem::path source = ScriptCaseDirectory(kCaseFolder) / (name + ".wys");
     std::string path = HomePath(name + ".wys");
     std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
     ScriptFile* aliases = LoadAliasFile(path.c_str());
@@ -69,7 +35,7 @@ class ScriptFilesTest : public WystAppTest, public ::testing::WithParamInterface
     BuildVariableIndex();
 
     std::vector<std::string> runs;
-    for (const std::string& line : ReadLines(source)) {
+    for (const std::string& line : ReadCaseLines(source)) {
       if (line.rfind("; run: ", 0) == 0) runs.push_back(line.substr(7));
     }
     if (runs.empty()) runs.push_back("/test");
@@ -94,12 +60,10 @@ class ScriptFilesTest : public WystAppTest, public ::testing::WithParamInterface
 
 TEST_P(ScriptFilesTest, PrintsItsExpectedOutput) {
   const std::string name = GetParam();
-  std::vector<std::string> expected = ReadLines(CaseDirectory() / (name + ".out"));
   std::vector<std::string> printed = RunCase(name);
-  EXPECT_EQ(Joined(printed), Joined(expected)) << name << ".wys";
+  EXPECT_EQ(JoinedLines(printed), JoinedLines(ExpectedCaseOutput(kCaseFolder, name))) << name << ".wys";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScriptFilesTest, ::testing::ValuesIn(CaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptFilesTest, ::testing::ValuesIn(ScriptCaseNames(kCaseFolder)), ScriptCaseTestName);
 
 }  // namespace

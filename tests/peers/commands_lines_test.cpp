@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "commands/standins.h"
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/menucmd.h"

@@ -13,7 +13,6 @@
 
 #include "commands/commands.h"
 #include "commands/events.h"
-#include "commands/events_standins.h"
 #include "commands/remote.h"
 #include "core/core.h"
 #include "core/linelist.h"
@@ -24,49 +23,18 @@
 #include "irc/irc.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
+#include "support/script_cases.h"
 #include "support/scripted_server.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::filesystem::path CaseDirectory() {
-  std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
-  for (; !folder.empty() && folder != folder.root_path(); folder = folder.parent_path()) {
-    if (std::filesystem::is_directory(folder / "tests" / "event_scripts")) return folder / "tests" / "event_scripts";
-  }
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "event_scripts";
-}
-
-std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(CaseDirectory())) {
-    if (entry.path().extension() == ".wys") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
+constexpr const char* kCaseFolder = "event_scripts";
 
 bool IsSeparatorRow(const std::string& row) { return !row.empty() && row.find_first_not_of('-') == std::string::npos; }
 
@@ -157,8 +125,8 @@ class EventScripts : public WystAppTest, public ::testing::WithParamInterface<st
     PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
     RunLoopUntil([] { return gRegistered == 1; }, 5000, "registration");
     Sync();
-    std::filesystem::path source = CaseDirectory() / (name + ".wys");
-    std::vector<std::string> lines = ReadLines(source);
+    std::filesystem::path source = ScriptCaseDirectory(kCaseFolder) / (name + ".wys");
+    std::vector<std::string> lines = ReadCaseLines(source);
     std::string users, second;
     for (const std::string& line : lines) {
       if (line.rfind("; users: ", 0) == 0) users += line.substr(9) + "\n";
@@ -203,8 +171,7 @@ class EventScripts : public WystAppTest, public ::testing::WithParamInterface<st
 
 TEST_P(EventScripts, PrintAndSendWhatTheirCaseSays) {
   const std::string name = GetParam();
-  std::vector<std::string> expected = ReadLines(CaseDirectory() / (name + ".out"));
-  EXPECT_EQ(Joined(RunCase(name)), Joined(expected)) << "case " << name;
+  EXPECT_EQ(JoinedLines(RunCase(name)), JoinedLines(ExpectedCaseOutput(kCaseFolder, name))) << "case " << name;
 }
 
 // The end of the message of the day fires CONNECT, before the program's own lines after it.
@@ -217,7 +184,6 @@ TEST_F(EventScripts, ConnectFiresAtTheEndOfTheMessageOfTheDay) {
   EXPECT_NE(WindowText(gStatusWnd).find("connected as wyst to wyst"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EventScripts, ::testing::ValuesIn(CaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Cases, EventScripts, ::testing::ValuesIn(ScriptCaseNames(kCaseFolder)), ScriptCaseTestName);
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include "commands/commands.h"
 #include "commands/remote.h"
 #include "core/colours.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/core.h"
 #include "core/menucmd.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/settings.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
@@ -33,10 +33,6 @@ int CountRows(const std::string& text) {
   for (const std::string& row : WindowRows(gStatusWnd))
     if (row.find(text) != std::string::npos) ++count;
   return count;
-}
-
-int CountCalls(const std::string& call) {
-  return static_cast<int>(std::count(gFakeCalls.begin(), gFakeCalls.end(), call));
 }
 
 struct ListLine {

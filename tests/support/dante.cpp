@@ -2,26 +2,18 @@
 // the current user.
 #include "support/dante.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
-#include "support/netutil.h"
+#include "support/server_process.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int kStartWaitMs = 10000;
-
-const char* DanteProgram() { return access("/usr/sbin/danted", X_OK) == 0 ? "/usr/sbin/danted" : "danted"; }
+constexpr int kStopWaitMs = 2000;
 
 }  // namespace
 
@@ -44,13 +36,9 @@ std::string MakeDanteConfig(int port, const DanteOptions& options, const std::st
 }
 
 bool StartDante(DanteServer& server, const DanteOptions& options, std::string* why) {
-  server.dir = MakeTempDir("wyst-dante");
-  if (server.dir.path.empty()) return false;
-  std::string configPath = server.dir.path + "/danted.conf";
-  std::string logPath = server.dir.path + "/danted.log";
-  std::string outPath = server.dir.path + "/danted.out";
-  std::string pidPath = server.dir.path + "/danted.pid";
-  server.port = FindFreePort();
+  if (!PrepareServerFolder("wyst-dante", &server.dir, &server.port)) return false;
+  const std::string configPath = server.dir.path + "/danted.conf";
+  const std::string logPath = server.dir.path + "/danted.log";
   if (!WriteWholeFile(configPath, MakeDanteConfig(server.port, options, logPath))) return false;
 
   std::vector<std::string> environment;
@@ -65,46 +53,23 @@ bool StartDante(DanteServer& server, const DanteOptions& options, std::string* w
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::string program = DanteProgram();
-  char* argv[] = {program.data(), const_cast<char*>("-f"), configPath.data(), const_cast<char*>("-p"),
-                  pidPath.data(),  const_cast<char*>("-N"), const_cast<char*>("1"), nullptr};
-  int failed = posix_spawnp(&server.pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
-    server.pid = 0;
-    if (why != nullptr) *why = "cannot start " + program;
-    return false;
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (PortAnswers(server.port)) return true;
-    int status = 0;
-    if (waitpid(server.pid, &status, WNOHANG) == server.pid) {
-      server.pid = 0;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (why != nullptr) *why = ReadWholeFile(logPath) + ReadWholeFile(outPath);
-  StopDante(server);
+  ServerLaunch launch;
+  launch.outputPath = server.dir.path + "/danted.out";
+  launch.program = ServerProgram("danted");
+  launch.arguments = {"-f", configPath, "-p", server.dir.path + "/danted.pid", "-N", "1"};
+  launch.environment = envp.data();
+  launch.port = server.port;
+  launch.waitMs = kStartWaitMs;
+  const ServerStart started = StartServerProcess(launch, &server.pid);
+  if (started == SERVER_RUNNING) return true;
+  if (why != nullptr)
+    *why = started == SERVER_NOT_STARTED ? "cannot start " + launch.program
+                                         : ReadWholeFile(logPath) + ReadWholeFile(launch.outputPath);
+  if (started == SERVER_NOT_ANSWERING) StopDante(server);
   return false;
 }
 
 void StopDante(DanteServer& server) {
-  if (server.pid > 0) {
-    kill(server.pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(server.pid, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (waitpid(server.pid, &status, WNOHANG) == 0) {
-      kill(server.pid, SIGKILL);
-      waitpid(server.pid, &status, 0);
-    }
-    server.pid = 0;
-  }
+  StopServerProcess(&server.pid, kStopWaitMs);
   RemoveTempDir(server.dir);
 }

@@ -1,28 +1,14 @@
 // Starts inspircd on 127.0.0.1 and a free port with a generated configuration.
 #include "support/inspircd.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-#include <vector>
-
-#include "support/netutil.h"
-
-extern char** environ;
+#include "support/server_process.h"
 
 namespace {
 
 constexpr int kStartWaitMs = 15000;
-
-const char* InspircdProgram() {
-  if (access("/usr/sbin/inspircd", X_OK) == 0) return "/usr/sbin/inspircd";
-  return "inspircd";
-}
+constexpr int kStopWaitMs = 3000;
 
 }  // namespace
 
@@ -64,58 +50,28 @@ std::string MakeInspircdConfig(int port, const InspircdOptions& options, const s
 }
 
 bool StartInspircd(InspircdServer& server, const InspircdOptions& options, std::string* why) {
-  server.dir = MakeTempDir("wyst-inspircd");
-  if (server.dir.path.empty()) return false;
-  std::string configPath = server.dir.path + "/inspircd.conf";
-  std::string outPath = server.dir.path + "/inspircd.out";
-  server.port = FindFreePort();
+  if (!PrepareServerFolder("wyst-inspircd", &server.dir, &server.port)) return false;
+  ServerLaunch launch;
+  const std::string configPath = server.dir.path + "/inspircd.conf";
+  launch.outputPath = server.dir.path + "/inspircd.out";
+  launch.program = ServerProgram("inspircd");
+  launch.arguments = {"--nofork", "--config", configPath};
+  if (geteuid() == 0) launch.arguments.push_back("--runasroot");
+  launch.port = server.port;
+  launch.waitMs = kStartWaitMs;
   if (!WriteWholeFile(configPath, MakeInspircdConfig(server.port, options, server.dir.path)) ||
       !WriteWholeFile(server.dir.path + "/motd.txt", options.motd + "\n"))
     return false;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::string program = InspircdProgram();
-  std::string configArg = configPath;
-  std::vector<char*> argv = {program.data(), const_cast<char*>("--nofork"), const_cast<char*>("--config"),
-                             configArg.data()};
-  if (geteuid() == 0) argv.push_back(const_cast<char*>("--runasroot"));
-  argv.push_back(nullptr);
-  int failed = posix_spawnp(&server.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
-    server.pid = 0;
-    if (why != nullptr) *why = "cannot start " + program;
-    return false;
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (PortAnswers(server.port)) return true;
-    int status = 0;
-    if (waitpid(server.pid, &status, WNOHANG) == server.pid) {
-      server.pid = 0;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (why != nullptr) *why = ReadWholeFile(outPath) + ReadWholeFile(server.dir.path + "/inspircd.log");
-  StopInspircd(server);
+  const ServerStart started = StartServerProcess(launch, &server.pid);
+  if (started == SERVER_RUNNING) return true;
+  if (why != nullptr)
+    *why = started == SERVER_NOT_STARTED ? "cannot start " + launch.program
+                                         : ReadWholeFile(launch.outputPath) + ReadWholeFile(server.dir.path + "/inspircd.log");
+  if (started == SERVER_NOT_ANSWERING) StopInspircd(server);
   return false;
 }
 
 void StopInspircd(InspircdServer& server) {
-  if (server.pid > 0) {
-    kill(server.pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 150 && waitpid(server.pid, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (waitpid(server.pid, &status, WNOHANG) == 0) {
-      kill(server.pid, SIGKILL);
-      waitpid(server.pid, &status, 0);
-    }
-    server.pid = 0;
-  }
+  StopServerProcess(&server.pid, kStopWaitMs);
   RemoveTempDir(server.dir);
 }
