@@ -229,7 +229,7 @@ int HandleSoundRequest(HWND window, const char* nick, const char* text) {
     if (name.rfind('.') == std::string::npos) shown += ".wav";
     PrintToWindow(gStatusWnd, "[" + std::string(nick) + " GET] " + shown, gColourCtcp);
   }
-  if (path.empty() || !FileExists(path)) return 1;
+  if (path.empty() || !FileExists(path) || IsDccSendLimitReached()) return 1;
   int sending = 0;
   for (DccSendSession* s = gDccSends; s != nullptr; s = s->next) {
     if (!EqualsNoCase(s->nick.c_str(), nick)) continue;
@@ -242,10 +242,7 @@ int HandleSoundRequest(HWND window, const char* nick, const char* text) {
       if (++sending == 5) return 1;
     }
   }
-  int total = 0;
-  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next) ++total;
-  if (gMaxDccSends > 0 && total >= gMaxDccSends) return 1;
-  StartDccSend(nick, path.c_str(), 0);
+  StartDccSend(nick, path.c_str(), 1);  // an answered request: a remote send
   return 1;
 }
 

@@ -404,7 +404,8 @@ void ShutdownCleanup() {
   FreeUserhostActions();
   FreeNotifyList();
   FreeLinksList();
-  for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient, &gDccServerSocket}) CloseSocket(*socket);
+  for (int* socket : {&gFingerSocket, &gFingerServerSocket, &gFingerServerClient}) CloseSocket(*socket);
+  CloseDccServerRequest(0);  // the listener and a request connection still open
   CloseIdentSockets(0);
   CloseChannelsListFile();
   ListFree(gSoundQueue);

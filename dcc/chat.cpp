@@ -3,7 +3,6 @@
 #include "dcc/dcc.h"
 
 #include "commands/commands.h"
-#include "commands/echo.h"
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/options.h"
@@ -34,18 +33,10 @@ constexpr long kChatEvents = FD_READ | FD_WRITE | FD_CLOSE;
 
 int gChatQueueDepth = 0;  // re-entry count of ProcessDccChatQueue
 
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
 bool ProgramActive() { return GetActiveWindow() == gMainWnd; }
 
 void SelectChatEvents(DccChatSession* session) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, WMU_DCCCHAT_DATA, kChatEvents);
-}
-
-void CloseListener(DccChatSession* session) {
-  if (session->socket == -1) return;
-  closesocket(static_cast<SOCKET>(session->socket));
-  session->socket = -1;
 }
 
 // "nick!user@host" of an offer, or of a DCC-server request whose address is a bare host.
@@ -57,7 +48,7 @@ std::string OfferAddress(const DccChatSession* session) {
 // The DCC-server requester hears "151 nick": the user said no.
 void RefuseDccServerRequest(DccChatSession* session) {
   if (session->dccServerRole == DSROLE_NONE) return;
-  std::string line = std::string("151 ") + NickInUse() + "\n";
+  std::string line = std::string("151 ") + CurrentNick() + "\n";
   SendDccChatText(session, line.c_str());
 }
 
@@ -133,8 +124,7 @@ void SendDccChatOffer(DccChatSession* session, const char* address, unsigned lon
     std::snprintf(line, sizeof line, "PRIVMSG %s :\x01" "DCC CHAT chat %lu %d\x01\n", session->nick.c_str(),
                   addressNumber, session->port);
   } else {
-    ULONG dotted = inet_addr(session->ipText.c_str());
-    unsigned long hostOrder = dotted == INADDR_NONE ? 0 : ntohl(dotted);
+    unsigned long hostOrder = DottedAddressNumber(session->ipText.c_str());
     std::snprintf(line, sizeof line, "PRIVMSG %s :\x01" "DCC CHAT chat %lu %d %d\x01\n", session->nick.c_str(), hostOrder,
                   session->port, session->ownToken);
   }
@@ -175,7 +165,7 @@ int StartDccChat(const char* target, int kind, int remote, const char* homeFolde
     return 0;
   }
   session->state = DCHAT_OFFERED;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   session->remote = remote;
   session->dccServerRole = DSROLE_NONE;
   session->nick = text.substr(0, kOfferNickKept);
@@ -287,9 +277,9 @@ void OpenDccChatWindow(DccChatSession* session) {
 
 int ConnectDccChat(DccChatSession* session) {
   if (!IsDccChatSession(session)) return 0;
-  CloseListener(session);  // an own offer that the peer's offer took over
+  CloseDccSocket(session->socket);  // an own offer that the peer's offer took over
   session->state = DCHAT_CONNECTING;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   if (session->peerToken != 0 && session->port == 0) {
     if (!FirewallForDcc()) return ListenDccChat(session);
     PrintToWindow(session->window, "Contacting firewall...", gColourInfo);
@@ -335,23 +325,14 @@ int ConnectDccChat(DccChatSession* session) {
 
 void OnDccChatAccept(DccChatSession* session) {
   if (!IsDccChatSession(session)) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   session->state = DCHAT_CONNECTED;
   if (session->ownToken == 0) {
-    sockaddr_in peer = {};
-    int length = sizeof peer;
-    SOCKET accepted = accept(static_cast<SOCKET>(session->socket), reinterpret_cast<sockaddr*>(&peer), &length);
-    shutdown(static_cast<SOCKET>(session->socket), SD_BOTH);
-    CloseListener(session);
-    if (accepted == INVALID_SOCKET) {
+    session->socket = TakeDccConnection(session->socket, &session->ipText);
+    if (session->socket == -1) {
       FailDccChat("Unable to allocate socket!", session);
       return;
     }
-    session->socket = accepted;
-    const auto* b = reinterpret_cast<const unsigned char*>(&peer.sin_addr.s_addr);
-    char dotted[20];
-    std::snprintf(dotted, sizeof dotted, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
-    session->ipText = dotted;
   }
   PrintToWindow(session->window, "DCC Chat connection established", gColourCtcp);
   PrintSeparator(session->window, gColourInfo);
@@ -363,12 +344,12 @@ void OnDccChatAccept(DccChatSession* session) {
 
 void OnDccChatConnect(DccChatSession* session) {
   if (!IsDccChatSession(session)) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   session->state = DCHAT_CONNECTED;
   if (session->dccServerRole == DSROLE_GREET) {
     session->dccServerRole = DSROLE_AWAIT_REPLY;
     SelectChatEvents(session);
-    std::string line = std::string(session->requestKind == 1 ? "110 " : "100 ") + NickInUse() + "\n";
+    std::string line = std::string(session->requestKind == 1 ? "110 " : "100 ") + CurrentNick() + "\n";
     SendDccChatText(session, line.c_str());
     return;
   }

@@ -1,6 +1,7 @@
 // DCC chat lines and session end: reading and splitting a connected session's lines, showing them with
 // the CHAT and SERV events, sending text, the one pending text, and the end of a session.
 #include "dcc/dcc.h"
+#include "dcc/sessionlist.h"
 
 #include "commands/commands.h"
 #include "core/colours.h"
@@ -33,8 +34,6 @@ char gReceiveBuffer[kReceiveSize + 1];
 // to another session's peer.
 std::string gPendingText;
 DccChatSession* gPendingSession = nullptr;
-
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
 
 void SelectChatEvents(DccChatSession* session) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, WMU_DCCCHAT_DATA, kChatEvents);
@@ -91,12 +90,7 @@ void CloseSessionWindow(DccChatSession* session) {
 
 }  // namespace
 
-int IsDccChatSession(const DccChatSession* session) {
-  if (session == nullptr) return 0;
-  for (DccChatSession* s = gDccChats; s != nullptr; s = s->next)
-    if (s == session) return 1;
-  return 0;
-}
+int IsDccChatSession(const DccChatSession* session) { return IsInDccList(gDccChats, session); }
 
 int FireDccChatEvent(const char* name, DccChatSession* session, int pass) {
   gEventDccChat = session;
@@ -178,7 +172,7 @@ void SplitDccChatLines(DccChatSession* session, int count) {
 
 void OnDccChatRead(DccChatSession* session) {
   if (!IsDccChatSession(session) || session->state != DCHAT_CONNECTED) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   int count = recv(static_cast<SOCKET>(session->socket), gReceiveBuffer, kReceiveSize, 0);
   if (count > 0) {
     gReceiveBuffer[count] = '\0';
@@ -199,7 +193,7 @@ void OnDccChatRead(DccChatSession* session) {
 
 int SendDccChatText(DccChatSession* session, const char* text) {
   if (session == nullptr || text == nullptr) return 0;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   if (session->socket == -1) return 0;
   int length = static_cast<int>(std::strlen(text));
   int sent = send(static_cast<SOCKET>(session->socket), text, length, 0);
@@ -283,20 +277,15 @@ void CloseDccChat(DccChatSession* session) {
 DccChatSession* NewDccChatSession() {
   auto* session = new (std::nothrow) DccChatSession;
   if (session == nullptr) return nullptr;
-  session->lastActivity = Now();
-  DccChatSession** link = &gDccChats;
-  while (*link != nullptr) link = &(*link)->next;
-  *link = session;
+  session->lastActivity = DccNow();
+  AppendDccSession(gDccChats, session);
   return session;
 }
 
 void FreeDccChatSession(DccChatSession* session, int keep) {
   if (session == nullptr) return;
   if (session->ownToken != 0) DropFirewallRequests(session->ownToken);
-  if (session->socket != -1) {
-    closesocket(static_cast<SOCKET>(session->socket));
-    session->socket = -1;
-  }
+  CloseDccSocket(session->socket);
   session->state = DCHAT_IDLE;
   session->outputState = FSERVE_OUTPUT_IDLE;
   session->unsent.clear();
@@ -311,12 +300,7 @@ void FreeDccChatSession(DccChatSession* session, int keep) {
   if (keep == 1) return;
   ListFree(session->outputLines);
   session->outputLines = nullptr;
-  for (DccChatSession** link = &gDccChats; *link != nullptr; link = &(*link)->next) {
-    if (*link == session) {
-      *link = session->next;
-      break;
-    }
-  }
+  UnlinkDccSession(gDccChats, session);
   if (gEventDccChat == session) gEventDccChat = nullptr;
   delete session;
 }

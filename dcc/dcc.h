@@ -276,7 +276,8 @@ void OfferDccSend(DccSendSession* session, const char* address, int port);
 void SendDccChatOffer(DccChatSession* session, const char* address, unsigned long addressNumber);
 void SendDccSendOffer(const char* nick, const char* fileName, unsigned long address, int port, std::uint32_t size,
                       int token);
-void StartDccSend(const char* target, const char* file, int flags);
+// One send per file of the tab-separated list; 1 when the last file was started.
+int StartDccSend(const char* target, const char* file, int remote);
 void BeginFingerRequest();
 void EndFinger(const char* message);
 INT_PTR DccOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -385,3 +386,22 @@ void StartDccGetReceiving(DccGetSession* session);
 int RequestDccServerGet(DccChatSession* session, const char* file);
 void ReportDccGetInStatus(DccGetSession* session, const char* text);  // closes the window
 void ShowDccGetProgress(DccGetSession* session);
+
+// Helpers the DCC services share (dcc/shared.cpp).
+long long DccNow();  // seconds
+std::string CutDccText(std::string text, std::size_t max);
+std::string DottedSocketAddress(std::uint32_t networkOrder);  // an IPv4 address as the socket holds it
+int IsDottedIp(const std::string& text);            // 1 for a dotted IPv4 address
+unsigned long DottedAddressNumber(const char* dotted);   // first byte most significant; 0 when not dotted
+// The next blank-separated word from *at, which ends past it.
+std::string NextDccWord(const std::string& text, std::size_t* at);
+void CloseDccSocket(int& socket);  // when open; then -1
+void CloseDccFile(int& file);      // a descriptor, when open; then -1
+// Accepts the connection waiting on a session's own listener, which closes; the connection (its peer's
+// dotted address in peerIp), or -1.
+int TakeDccConnection(int& listener, std::string* peerIp);
+void SendDccLine(int socket, const std::string& line);  // once, unchecked: a DCC-server line
+void RepaintDccSwitchbarButton(HWND window);
+// The end line's time and rate of a transfer from its start to its last time; "n/a" before it started.
+std::string DccTransferDuration(long long start, long long end);
+std::string DccTransferRate(long long start, long long end, std::uint32_t moved);

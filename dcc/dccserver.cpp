@@ -3,7 +3,6 @@
 #include "dcc/dcc.h"
 
 #include "commands/commands.h"
-#include "commands/echo.h"
 #include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
@@ -23,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <string>
 
 int gDccServerSocket = -1;        // the listener
@@ -39,18 +37,9 @@ constexpr int kChatsPerAddress = 4;
 int gRequestSocket = -1;  // the accepted request connection
 std::string gRequestIp;   // its peer, dotted
 
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
-std::string Dotted(const sockaddr_in& address) {
-  const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr.s_addr);
-  char text[20];
-  std::snprintf(text, sizeof text, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
-  return text;
-}
-
 // Sends a reply on the request connection once, without checking it, and ends the request.
 void AnswerAndClose(const char* reply) {
-  if (gRequestSocket != -1) send(static_cast<SOCKET>(gRequestSocket), reply, static_cast<int>(std::strlen(reply)), 0);
+  SendDccLine(gRequestSocket, reply);
   CloseDccServerRequest(1);
 }
 
@@ -182,9 +171,10 @@ void ServeFileRequest(const char* arguments) {
   std::fclose(file);
   long long size = GetFileSizeOf(path.c_str());
   if (size < 0) return AnswerAndClose("150 unavailable\n");
-  auto* send = new (std::nothrow) DccSendSession;
+  DccSendSession* send = NewDccSendSession();
   if (send == nullptr) return AnswerAndClose("150 unavailable\n");
   send->nick = fileserver->nick;
+  send->targetHost = fileserver->address;
   send->ipText = fileserver->ipText;
   send->folder = fileserver->currentDir + "/";
   send->fileName = bare;
@@ -192,16 +182,12 @@ void ServeFileRequest(const char* arguments) {
   send->remote = 1;
   send->state = DSEND_STARTING;
   send->dccServerMode = DSMODE_ANSWER_130;
-  send->pumpCounter = 130;  // the reply code until the transfer starts
+  send->serverReply = 130;  // until the peer's "132" replaces it
   send->fileSize = static_cast<std::uint32_t>(size);
-  send->lastActivity = Now();
-  DccSendSession** link = &gDccSends;
-  while (*link != nullptr) link = &(*link)->next;
-  *link = send;
   send->socket = TakeRequestSocket();
   char line[200];
-  std::snprintf(line, sizeof line, "131 %s %lu\n", NickInUse(), static_cast<unsigned long>(send->fileSize));
-  ::send(static_cast<SOCKET>(send->socket), line, static_cast<int>(std::strlen(line)), 0);
+  std::snprintf(line, sizeof line, "131 %s %lu\n", CurrentNick(), static_cast<unsigned long>(send->fileSize));
+  SendDccLine(send->socket, line);
   WSAAsyncSelect(static_cast<SOCKET>(send->socket), gMainWnd, WMU_DCCSEND_SERVER, FD_READ | FD_CLOSE);
   CloseDccServerRequest(1);
 }
@@ -251,14 +237,8 @@ void StartDccServer() {
 }
 
 void CloseDccServerRequest(int keepListener) {
-  if (!keepListener && gDccServerSocket != -1) {
-    closesocket(static_cast<SOCKET>(gDccServerSocket));
-    gDccServerSocket = -1;
-  }
-  if (gRequestSocket != -1) {
-    closesocket(static_cast<SOCKET>(gRequestSocket));
-    gRequestSocket = -1;
-  }
+  if (!keepListener) CloseDccSocket(gDccServerSocket);
+  CloseDccSocket(gRequestSocket);
   gDccServerRequestCount = 0;
   if (gDccServerSocket != -1)
     WSAAsyncSelect(static_cast<SOCKET>(gDccServerSocket), gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT);
@@ -279,7 +259,7 @@ void OnDccServerAccept() {
     return;
   }
   gRequestSocket = s;
-  gRequestIp = Dotted(peer);
+  gRequestIp = DottedSocketAddress(peer.sin_addr.s_addr);
   gDccServerRequestCount = kRequestSeconds;
   WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_READ, FD_READ | FD_CLOSE);
 }
@@ -327,7 +307,7 @@ int AcceptDccServerChat(DccChatSession* session) {
   PrintToWindow(session->window, "Client: " + session->nick + " (" + session->ipText + ")", gColourNormal);
   PrintSeparator(session->window, gColourInfo);
   PrintToWindow(session->window, "Acknowledging chat request...", gColourCtcp);
-  std::string reply = std::string(fserve ? "111 " : "101 ") + NickInUse() + "\n";
+  std::string reply = std::string(fserve ? "111 " : "101 ") + CurrentNick() + "\n";
   SendDccChatText(session, reply.c_str());
   OnDccChatConnect(session);
   if (IsDccChatSession(session) && gDccServerDnsLookup)

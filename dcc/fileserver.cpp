@@ -169,11 +169,14 @@ void ListFolder(DccChatSession* session, const std::vector<std::string>& words, 
   PumpFileserverOutput(session);
 }
 
-// The live sends from this side to the session's address have reached the session's gets per user.
+// The live sends from this side to the session's address have reached the session's gets per user. An
+// offer not yet connected has no address: it counts by the nick it went to.
 bool GetsPerUserReached(const DccChatSession* session) {
   int count = 0;
-  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
-    if (s->state > 0 && s->ipText == session->ipText) ++count;
+  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next) {
+    bool offered = s->state == DSEND_STARTING && CompareNoCase(s->nick.c_str(), session->nick.c_str()) == 0;
+    if (s->state > 0 && (s->ipText == session->ipText || offered)) ++count;
+  }
   return count >= session->getsPerUser;
 }
 

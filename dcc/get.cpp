@@ -2,6 +2,7 @@
 // the target file, accepting and the resume request, connecting or listening, the "130" request to a
 // peer's DCC server, the start of receiving and the end of a get.
 #include "dcc/dcc.h"
+#include "dcc/sessionlist.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,38 +42,14 @@ constexpr int kTokenMax = 9000;
 constexpr std::size_t kTextMax = 100;
 constexpr std::size_t kPathTextMax = 256;
 constexpr int kReplyReadMax = 4096;
-constexpr std::size_t kServerNickMax = 30;
 constexpr int kIgnoreSeconds = 30;
 constexpr int kMaskType = 2;  // *!*@host
 constexpr char kNoSocket[] = "Unable to create socket!";
 
 int gDccGetQueueDepth = 0;
 
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
-std::string Cut(std::string text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
-  return text;
-}
-
 void Select(DccGetSession* session, UINT message, long events) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, message, events);
-}
-
-void CloseSocket(DccGetSession* session) {
-  if (session->socket == -1) return;
-  closesocket(static_cast<SOCKET>(session->socket));
-  session->socket = -1;
-}
-
-void CloseFile(DccGetSession* session) {
-  if (session->file == -1) return;
-  ::close(session->file);
-  session->file = -1;
-}
-
-void SendLine(DccGetSession* session, const std::string& line) {
-  if (session->socket != -1) send(static_cast<SOCKET>(session->socket), line.data(), static_cast<int>(line.size()), 0);
 }
 
 // Closes the get's window, which frees the session; a session without a window is freed here.
@@ -80,11 +57,6 @@ void CloseGetWindow(DccGetSession* session) {
   HWND window = session->window;
   if (window != nullptr && IsWindow(window)) SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   if (IsDccGetSession(session)) FreeDccGetSession(session, window != nullptr && IsWindow(window) ? 1 : 0);
-}
-
-void RepaintSwitchbarButton(HWND window) {
-  if (!gSwitchbarOn || gSwitchbarWnd == nullptr || window == nullptr) return;
-  if (WindowInfo* record = FindWindowByHandle(window)) PaintSwitchbar(record);
 }
 
 std::string WithSlash(std::string folder) {
@@ -173,19 +145,11 @@ void IgnoreSender(DccGetSession* session) {
   }
 }
 
-std::string Duration(const DccGetSession* session) {
-  if (session->startTime <= 0) return "n/a";
-  if (session->lastUpdate == session->startTime) return "00:00:00";
-  return FormatDuration(nullptr, static_cast<long>(session->lastUpdate - session->startTime), 1);
-}
+std::string Duration(const DccGetSession* session) { return DccTransferDuration(session->startTime, session->lastUpdate); }
 
 std::string Rate(const DccGetSession* session) {
-  long long elapsed = session->lastUpdate - session->startTime;
-  if (session->startTime <= 0 || elapsed <= 0) return "n/a";
   std::uint32_t moved = session->received > session->resumePosition ? session->received - session->resumePosition : 0;
-  char text[40];
-  std::snprintf(text, sizeof text, "%llucps", static_cast<unsigned long long>(moved) / static_cast<unsigned long long>(elapsed));
-  return text;
+  return DccTransferRate(session->startTime, session->lastUpdate, moved);
 }
 
 // Opens a received file with the rule's program (the path its one argument) or runs the rule's command.
@@ -208,37 +172,9 @@ void OpenReceivedFile(const std::string& rule, const std::string& path) {
 
 // Takes the connection waiting on a passive get's own listening socket; false when none came.
 bool AcceptOnListener(DccGetSession* session) {
-  sockaddr_in peer{};
-  int length = sizeof peer;
-  SOCKET listener = static_cast<SOCKET>(session->socket);
-  SOCKET accepted = accept(listener, reinterpret_cast<sockaddr*>(&peer), &length);
-  shutdown(listener, SD_BOTH);
-  closesocket(listener);
-  session->socket = -1;
   session->listening = 0;
-  if (accepted == INVALID_SOCKET) return false;
-  session->socket = accepted;
-  session->ipText = inet_ntoa(peer.sin_addr);
-  return true;
-}
-
-std::string NextWord(const std::string& text, std::size_t* at) {
-  while (*at < text.size() && text[*at] == ' ') ++*at;
-  std::size_t end = text.find(' ', *at);
-  if (end == std::string::npos) end = text.size();
-  std::string word = text.substr(*at, end - *at);
-  *at = end;
-  return word;
-}
-
-bool TakeServerNick(std::string& nick) {
-  if (nick.size() > kServerNickMax) return false;
-  std::size_t blank = nick.find(' ');
-  if (blank != std::string::npos) nick.resize(blank);
-  if (nick.empty()) return false;
-  for (char& c : nick)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
-  return true;
+  session->socket = TakeDccConnection(session->socket, &session->ipText);
+  return session->socket != -1;
 }
 
 // The reply to a "130" request; false frees the session.
@@ -248,16 +184,17 @@ bool TakeRequestReply(DccGetSession* session) {
   int count = recv(static_cast<SOCKET>(session->socket), buffer, kReplyReadMax, 0);
   if (count <= 0) return false;
   std::string line(buffer, static_cast<std::size_t>(count));
-  std::size_t cut = line.find_first_of("\r\n");
-  if (cut != std::string::npos) line.resize(cut);
+  if (!TrimDccServerLine(line)) return false;
   std::size_t at = 0;
-  std::string code = NextWord(line, &at);
-  std::string nick = NextWord(line, &at);
-  std::string size = NextWord(line, &at);
-  if (code.empty() || !TakeServerNick(nick)) return false;
+  std::string code = NextDccWord(line, &at);
+  std::string nick = NextDccWord(line, &at);
+  std::string size = NextDccWord(line, &at);
+  if (code.empty() || !CheckDccServerNick(nick)) return false;
   if (code != "131") {
+    // The session that asked the peer's fileserver holds the request kind; this side serves none there.
     for (DccChatSession* chat = gDccChats; chat != nullptr; chat = chat->next)
-      if (chat->fileserver && chat->state == DCHAT_CONNECTED && chat->ipText == session->ipText && chat->window)
+      if ((chat->fileserver || chat->requestKind == 1) && chat->state == DCHAT_CONNECTED &&
+          chat->ipText == session->ipText && chat->window)
         PrintToWindow(chat->window, "DCC Get Service unavailable.", gColourInfo);
     return false;
   }
@@ -270,14 +207,25 @@ bool TakeRequestReply(DccGetSession* session) {
   if (!IsDccGetSession(session) || !ChooseDccGetFile(session) || !IsDccGetSession(session)) return false;
   session->resumePosition = gDccGetResumeSize;
   gDccGetResumeSize = 0;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   std::string title = "Get " + session->nick + " " + session->fileName;
   session->window = CreateWindowOfType(title.c_str(), WT_DCC, 0);
   if (session->window == nullptr) return false;
   char reply[kTextMax + 40];
   std::snprintf(reply, sizeof reply, "132 %s %lu\n", CurrentNick(), static_cast<unsigned long>(session->resumePosition));
-  SendLine(session, reply);
+  SendDccLine(session->socket, reply);
   return true;
+}
+
+// Fires a transfer event, its file closed, with the get as the event's current one and its window.
+void FireTransferEvent(DccGetSession* session, const char* name) {
+  CloseDccFile(session->file);
+  gEventDccGet = session;
+  gEventWindow = session->window;
+  gHalted = 0;
+  FireEvent(name, EP_ON);
+  gEventDccGet = nullptr;
+  gEventWindow = nullptr;
 }
 
 }  // namespace
@@ -289,50 +237,27 @@ DccGetSession* NewDccGetSession() {
   auto* session = new (std::nothrow) DccGetSession;
   if (session == nullptr) return nullptr;
   session->file = -1;
-  session->lastActivity = Now();
-  DccGetSession** link = &gDccGets;
-  while (*link != nullptr) link = &(*link)->next;
-  *link = session;
+  session->lastActivity = DccNow();
+  AppendDccSession(gDccGets, session);
   return session;
 }
 
 void FreeDccGetSession(DccGetSession* session, int keep) {
   if (session == nullptr) return;
-  CloseFile(session);
-  CloseSocket(session);
+  CloseDccFile(session->file);
+  CloseDccSocket(session->socket);
   session->listening = 0;
   session->state = DGET_IDLE;
   if (keep == 1) return;
-  for (DccGetSession** link = &gDccGets; *link != nullptr; link = &(*link)->next) {
-    if (*link == session) {
-      *link = session->next;
-      break;
-    }
-  }
+  UnlinkDccSession(gDccGets, session);
   if (gEventDccGet == session) gEventDccGet = nullptr;
   if (gDccGetAsking == session) gDccGetAsking = nullptr;
   delete session;
 }
 
-int NewDccGetToken() {
-  int token = std::rand() % kTokenMax + 1;
-  for (DccGetSession* s = gDccGets; s != nullptr;) {
-    if (s->token == token) {
-      token = token >= kTokenMax ? 1 : token + 1;
-      s = gDccGets;
-    } else {
-      s = s->next;
-    }
-  }
-  return token;
-}
+int NewDccGetToken() { return NewDccTransferToken(gDccGets, kTokenMax); }
 
-int IsDccGetSession(const DccGetSession* session) {
-  if (session == nullptr) return 0;
-  for (DccGetSession* s = gDccGets; s != nullptr; s = s->next)
-    if (s == session) return 1;
-  return 0;
-}
+int IsDccGetSession(const DccGetSession* session) { return IsInDccList(gDccGets, session); }
 
 // ---------------------------------------------------------------------------------------------------
 // The queue and the answer to an offer.
@@ -351,7 +276,7 @@ int AskDccGetOffer(DccGetSession* session) {
   gDccGetAsking = nullptr;
   if (!IsDccGetSession(session)) return 0;
   if (result == 1) return 1;
-  if (session->dccServerMode != DGMODE_NONE) SendLine(session, std::string("151 ") + CurrentNick() + "\n");
+  if (session->dccServerMode != DGMODE_NONE) SendDccLine(session->socket, std::string("151 ") + CurrentNick() + "\n");
   if (result == 2) IgnoreSender(session);
   if (IsDccGetSession(session)) FreeDccGetSession(session, 0);
   return 0;
@@ -402,7 +327,7 @@ int AcceptDccGet(DccGetSession* session) {
   std::uint32_t resume = gDccGetResumeSize;
   gDccGetResumeSize = 0;
   session->state = DGET_CONNECTING;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   std::string title = "Get " + session->nick + " " + session->fileName;
   session->window = CreateWindowOfType(title.c_str(), WT_DCC, 0);
   if (session->window == nullptr) {
@@ -433,8 +358,10 @@ int AcceptDccGet(DccGetSession* session) {
   if (session->dccServerMode == DGMODE_INCOMING_120 && IsDccGetSession(session)) {
     char line[kTextMax + 40];
     std::snprintf(line, sizeof line, "121 %s %lu\n", CurrentNick(), static_cast<unsigned long>(resume));
-    SendLine(session, line);
+    SendDccLine(session->socket, line);
     OnDccGetConnect(session);
+    if (IsDccGetSession(session) && gDccServerDnsLookup)
+      QueueDnsLookup(session->window, session->nick.c_str(), session->ipText.c_str(), 0, DNS_GET_TITLE);
   }
   return 1;
 }
@@ -445,15 +372,15 @@ int RequestDccServerGet(DccChatSession* chat, const char* file) {
   if (name.empty()) return 0;
   DccGetSession* session = NewDccGetSession();
   if (session == nullptr) return 0;
-  session->nick = Cut(chat->nick, kTextMax);
+  session->nick = CutDccText(chat->nick, kTextMax);
   session->ipText = chat->ipText;
   session->senderAddress = chat->address;
   session->port = chat->port;
   session->state = DGET_OFFERED;
   session->dccServerMode = DGMODE_REQUEST_130;
   session->subState = 130;
-  session->folder = Cut(chat->remoteDir, kPathTextMax);  // as the peer's last prompt named it
-  session->fileName = Cut(name, kPathTextMax);
+  session->folder = CutDccText(chat->remoteDir, kPathTextMax);  // as the peer's last prompt named it
+  session->fileName = CutDccText(name, kPathTextMax);
   ConnectDccGet(session);
   return 1;
 }
@@ -464,7 +391,7 @@ int RequestDccServerGet(DccChatSession* chat, const char* file) {
 void ConnectDccGet(DccGetSession* session) {
   if (!IsDccGetSession(session)) return;
   session->state = DGET_CONNECTING;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   if (session->token == 0 || session->port != 0) {
     ULONG address = inet_addr(session->ipText.c_str());
     if (address == INADDR_NONE) {
@@ -476,7 +403,7 @@ void ConnectDccGet(DccGetSession* session) {
       FailDccGet(kNoSocket, session, 1);
       return;
     }
-    CloseSocket(session);
+    CloseDccSocket(session->socket);
     session->socket = s;
     Select(session, WMU_DCCGET_CONNECT, FD_CONNECT);
     sockaddr_in peer{};
@@ -500,7 +427,7 @@ void ConnectDccGet(DccGetSession* session) {
     FailDccGet(kNoSocket, session, 1);
     return;
   }
-  CloseSocket(session);
+  CloseDccSocket(session->socket);
   session->socket = listener;
   session->listening = 1;
   session->port = port;
@@ -517,7 +444,7 @@ void OnDccGetConnect(DccGetSession* session) {
   }
   if (session->dccServerMode == DGMODE_REQUEST_130 && session->subState == 130) {
     session->subState = 131;
-    SendLine(session, std::string("130 ") + CurrentNick() + " " + session->folder + "\\" + session->fileName + "\n");
+    SendDccLine(session->socket, std::string("130 ") + CurrentNick() + " " + session->folder + "\\" + session->fileName + "\n");
     Select(session, WMU_DCCGET_CONNECT, FD_READ | FD_CLOSE);
     return;
   }
@@ -538,7 +465,7 @@ void OnDccGetConnect(DccGetSession* session) {
 void StartDccGetReceiving(DccGetSession* session) {
   session->received = 0;
   session->percentage = 0;
-  session->startTime = session->lastUpdate = Now();
+  session->startTime = session->lastUpdate = DccNow();
   session->state = DGET_RECEIVING;
   std::string folder = session->folder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -546,8 +473,8 @@ void StartDccGetReceiving(DccGetSession* session) {
     folder = RuleFolder("");
     if (folder.empty() || !DirectoryExists(folder.c_str())) folder = gProgramDir;
   }
-  session->folder = Cut(WithSlash(folder), kPathTextMax);
-  CloseFile(session);
+  session->folder = CutDccText(WithSlash(folder), kPathTextMax);
+  CloseDccFile(session->file);
   std::string path = session->folder + session->fileName;
   session->file = OpenPrivateDescriptor(path.c_str(), session->resumePosition != 0);
   if (session->file == -1) {
@@ -567,10 +494,10 @@ void FinishDccGet(DccGetSession* session) {
   if (!IsDccGetSession(session)) return;
   if (gSwitchbarOn && gSwitchbarWnd != nullptr) {
     session->switchbarThreshold = -1;
-    RepaintSwitchbarButton(session->window);
+    RepaintDccSwitchbarButton(session->window);
   }
   ShowDccGetProgress(session);
-  if (session->startTime > 0) session->lastUpdate = Now();
+  if (session->startTime > 0) session->lastUpdate = DccNow();
   // Only a get that was receiving can be complete: a connection that never came is no file.
   bool complete = session->state == DGET_RECEIVING && (session->size == 0 || session->received >= session->size);
   std::string path = session->folder + session->fileName;
@@ -578,13 +505,7 @@ void FinishDccGet(DccGetSession* session) {
   if (complete) {
     session->state = DGET_DONE;
     if (gEventsOn) {
-      CloseFile(session);
-      gEventDccGet = session;
-      gEventWindow = session->window;
-      gHalted = 0;
-      FireEvent("FILERCVD", EP_ON);
-      gEventDccGet = nullptr;
-      gEventWindow = nullptr;
+      FireTransferEvent(session, "FILERCVD");
     }
     char application[kExtensionOutputSize + 1] = "";
     LookupExtensionRule(session->fileName.c_str(), application, 1);
@@ -637,7 +558,7 @@ void FailDccGet(const char* text, DccGetSession* session, int beep) {
     ReportDccGetInStatus(session, text);
     return;
   }
-  session->lastUpdate = Now();
+  session->lastUpdate = DccNow();
   if (session->lastUpdate == session->startTime) ++session->lastUpdate;
   DrawDccGetPane(session, DCC_PANE_ALL, text != nullptr && text[0] != '\0' ? text : nullptr);
 }
@@ -649,13 +570,7 @@ void ReportDccGetInStatus(DccGetSession* session, const char* text) {
 
 void FireDccGetFailEvent(DccGetSession* session) {
   if (!gEventsOn || session == nullptr || session->state == DGET_DONE) return;
-  CloseFile(session);
-  gEventDccGet = session;
-  gEventWindow = session->window;
-  gHalted = 0;
-  FireEvent("GETFAIL", EP_ON);
-  gEventDccGet = nullptr;
-  gEventWindow = nullptr;
+  FireTransferEvent(session, "GETFAIL");
 }
 
 void BeepDccGetEnd() {

@@ -1,6 +1,7 @@
 // DCC send sessions: the list and its records, starting sends, offering (active and passive), connecting
 // to a peer's DCC server or a passive reply, the start of the transfer and the end of a send.
 #include "dcc/dcc.h"
+#include "dcc/sessionlist.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,40 +40,12 @@ constexpr int kTokenMax = 9000;
 constexpr std::size_t kTextMax = 100;      // nick, host and address texts
 constexpr std::size_t kPathTextMax = 256;  // folder and file name
 constexpr int kReplyReadMax = 4096;
-constexpr std::size_t kServerNickMax = 30;
 constexpr long kDataEvents = FD_READ | FD_WRITE | FD_CLOSE;
 constexpr char kNoSocket[] = "Unable to create socket!";
 constexpr char kNoFirewall[] = "Unable to find SOCKS address!";
 
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
-std::string Cut(std::string text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
-  return text;
-}
-
-bool IsDotted(const std::string& text) { return !text.empty() && inet_addr(text.c_str()) != INADDR_NONE; }
-
-// The address number of a dotted text: its first byte most significant.
-unsigned long AddressNumber(const char* dotted) {
-  ULONG network = inet_addr(dotted);
-  return network == INADDR_NONE ? 0 : static_cast<unsigned long>(ntohl(network));
-}
-
 void Select(DccSendSession* session, UINT message, long events) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, message, events);
-}
-
-void CloseSocket(DccSendSession* session) {
-  if (session->socket == -1) return;
-  closesocket(static_cast<SOCKET>(session->socket));
-  session->socket = -1;
-}
-
-void CloseFile(DccSendSession* session) {
-  if (session->file == -1) return;
-  ::close(session->file);
-  session->file = -1;
 }
 
 // Closes the send's window, which frees the session; a session without a window is freed here.
@@ -80,42 +53,6 @@ void CloseSendWindow(DccSendSession* session) {
   HWND window = session->window;
   if (window != nullptr && IsWindow(window)) SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   if (IsDccSendSession(session)) FreeDccSendSession(session, window != nullptr && IsWindow(window) ? 1 : 0);
-}
-
-void RepaintSwitchbarButton(HWND window) {
-  if (!gSwitchbarOn || gSwitchbarWnd == nullptr || window == nullptr) return;
-  if (WindowInfo* record = FindWindowByHandle(window)) PaintSwitchbar(record);
-}
-
-// The line of a DCC-server reply cut at its first CR and its first LF; false when nothing is left.
-bool TrimReplyLine(std::string& line) {
-  std::size_t cr = line.find('\r');
-  if (cr != std::string::npos) line.resize(cr);
-  if (line.empty()) return false;
-  std::size_t lf = line.find('\n');
-  if (lf != std::string::npos) line.resize(lf);
-  return !line.empty();
-}
-
-// A nick of a DCC-server reply: at most 30 characters, cut at a blank, other than letters and digits
-// made '_'.
-bool TakeServerNick(std::string& nick) {
-  if (nick.size() > kServerNickMax) return false;
-  std::size_t blank = nick.find(' ');
-  if (blank != std::string::npos) nick.resize(blank);
-  if (nick.empty()) return false;
-  for (char& c : nick)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
-  return true;
-}
-
-std::string NextWord(const std::string& text, std::size_t* at) {
-  while (*at < text.size() && text[*at] == ' ') ++*at;
-  std::size_t end = text.find(' ', *at);
-  if (end == std::string::npos) end = text.size();
-  std::string word = text.substr(*at, end - *at);
-  *at = end;
-  return word;
 }
 
 // The folder a send of path reads from, ending in "/".
@@ -150,7 +87,7 @@ bool ReadableFileSize(const std::string& path, std::uint32_t* size) {
 // Fills the target from a DCC-server target text ("nick host[:port]" or "host[:port]"); false when no host.
 bool TakeServerTarget(DccSendSession* session, const std::string& target) {
   std::size_t at = 0;
-  std::string first = NextWord(target, &at);
+  std::string first = NextDccWord(target, &at);
   if (first.empty()) return false;
   while (at < target.size() && target[at] == ' ') ++at;
   std::string rest = target.substr(at);
@@ -166,9 +103,9 @@ bool TakeServerTarget(DccSendSession* session, const std::string& target) {
     if (!digits.empty() && digits[0] >= '0' && digits[0] <= '9') port = std::atoi(digits.c_str());
   }
   if (host.empty() || port <= 0 || port > 65535) return false;
-  session->nick = Cut(first, kTextMax);
-  session->targetHost = Cut(host, kTextMax);
-  session->ipText = Cut(host, kTextMax);
+  session->nick = CutDccText(first, kTextMax);
+  session->targetHost = CutDccText(host, kTextMax);
+  session->ipText = CutDccText(host, kTextMax);
   session->port = static_cast<std::uint16_t>(port);
   session->dccServerMode = DSMODE_CONNECT;
   return true;
@@ -206,10 +143,10 @@ bool StartOneSend(const std::string& target, const std::string& path, bool fromD
       return false;
     }
   } else {
-    session->nick = Cut(target, kTextMax);
+    session->nick = CutDccText(target, kTextMax);
   }
-  session->fileName = Cut(FileNameOf(NormalizePath(path)), kPathTextMax);
-  session->folder = Cut(SendFolder(path, fromDialog), kPathTextMax);
+  session->fileName = CutDccText(FileNameOf(NormalizePath(path)), kPathTextMax);
+  session->folder = CutDccText(SendFolder(path, fromDialog), kPathTextMax);
   if (session->fileName.empty() || !ReadableFileSize(session->folder + session->fileName, &session->fileSize)) {
     PrintSeparated(gStatusWnd, "*** Error: Unable to access file [" + session->fileName + "]", gColourCtcp);
     FreeDccSendSession(session, 0);
@@ -228,20 +165,12 @@ bool StartOneSend(const std::string& target, const std::string& path, bool fromD
   return true;
 }
 
-std::string Duration(const DccSendSession* session) {
-  if (session->startTime <= 0) return "n/a";
-  if (session->endTime == session->startTime) return "00:00:00";
-  return FormatDuration(nullptr, static_cast<long>(session->endTime - session->startTime), 1);
-}
+std::string Duration(const DccSendSession* session) { return DccTransferDuration(session->startTime, session->endTime); }
 
 std::string Rate(const DccSendSession* session) {
-  long long elapsed = session->endTime - session->startTime;
-  if (session->startTime <= 0 || elapsed <= 0) return "n/a";
   std::uint32_t sent = session->sent > session->fileSize ? session->fileSize : session->sent;
   std::uint32_t moved = sent > session->resumePosition ? sent - session->resumePosition : 0;
-  char text[40];
-  std::snprintf(text, sizeof text, "%llucps", static_cast<unsigned long long>(moved) / static_cast<unsigned long long>(elapsed));
-  return text;
+  return DccTransferRate(session->startTime, session->endTime, moved);
 }
 
 // The status-window line of a send that ends with its window closing.
@@ -267,21 +196,19 @@ const char* EndText(const DccSendSession* session, bool complete) {
 
 // Takes the connection waiting on the own listening socket; false when none came.
 bool AcceptOnListener(DccSendSession* session) {
-  sockaddr_in peer{};
-  int length = sizeof peer;
-  SOCKET listener = static_cast<SOCKET>(session->socket);
-  SOCKET accepted = accept(listener, reinterpret_cast<sockaddr*>(&peer), &length);
-  shutdown(listener, SD_BOTH);
-  closesocket(listener);
-  session->socket = -1;
-  if (accepted == INVALID_SOCKET) return false;
-  session->socket = accepted;
-  std::uint32_t address = ntohl(peer.sin_addr.s_addr);
-  char dotted[20];
-  std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", (address >> 24) & 255, (address >> 16) & 255,
-                (address >> 8) & 255, address & 255);
-  session->ipText = dotted;
-  return true;
+  session->socket = TakeDccConnection(session->socket, &session->ipText);
+  return session->socket != -1;
+}
+
+// Fires a transfer event, its file closed, with the send as the event's current one and its window.
+void FireTransferEvent(DccSendSession* session, const char* name) {
+  CloseDccFile(session->file);
+  gEventDccSend = session;
+  gEventWindow = session->window;
+  gHalted = 0;
+  FireEvent(name, EP_ON);
+  gEventDccSend = nullptr;
+  gEventWindow = nullptr;
 }
 
 }  // namespace
@@ -294,49 +221,26 @@ DccSendSession* NewDccSendSession() {
   if (session == nullptr) return nullptr;
   session->ipText = "n/a";
   session->file = -1;
-  session->lastActivity = Now();
-  DccSendSession** link = &gDccSends;
-  while (*link != nullptr) link = &(*link)->next;
-  *link = session;
+  session->lastActivity = DccNow();
+  AppendDccSession(gDccSends, session);
   return session;
 }
 
 void FreeDccSendSession(DccSendSession* session, int keep) {
   if (session == nullptr) return;
   if (session->token != 0) DropFirewallRequests(session->token);
-  CloseFile(session);
-  CloseSocket(session);
+  CloseDccFile(session->file);
+  CloseDccSocket(session->socket);
   session->state = DSEND_IDLE;
   if (keep == 1) return;
-  for (DccSendSession** link = &gDccSends; *link != nullptr; link = &(*link)->next) {
-    if (*link == session) {
-      *link = session->next;
-      break;
-    }
-  }
+  UnlinkDccSession(gDccSends, session);
   if (gEventDccSend == session) gEventDccSend = nullptr;
   delete session;
 }
 
-int NewDccSendToken() {
-  int token = std::rand() % kTokenMax + 1;
-  for (DccSendSession* s = gDccSends; s != nullptr;) {
-    if (s->token == token) {
-      token = token >= kTokenMax ? 1 : token + 1;
-      s = gDccSends;
-    } else {
-      s = s->next;
-    }
-  }
-  return token;
-}
+int NewDccSendToken() { return NewDccTransferToken(gDccSends, kTokenMax); }
 
-int IsDccSendSession(const DccSendSession* session) {
-  if (session == nullptr) return 0;
-  for (DccSendSession* s = gDccSends; s != nullptr; s = s->next)
-    if (s == session) return 1;
-  return 0;
-}
+int IsDccSendSession(const DccSendSession* session) { return IsInDccList(gDccSends, session); }
 
 int IsDccSendLimitReached() {
   int live = 0;
@@ -348,40 +252,43 @@ int IsDccSendLimitReached() {
 // ---------------------------------------------------------------------------------------------------
 // Starting, offering and connecting.
 
-void StartDccSend(const char* target, const char* file, int remote) {
+int StartDccSend(const char* target, const char* file, int remote) {
   std::string nick = target != nullptr ? target : "";
   std::string files = file != nullptr ? file : "";
   bool fromDialog = false;
   if (nick.empty() || files.empty() || files.find('*') != std::string::npos) {
-    if (remote) return;
-    if (!AskForFiles(&nick, &files)) return;
+    if (remote) return 0;
+    if (!AskForFiles(&nick, &files)) return 0;
     fromDialog = true;
   } else {
     files += '\t';
   }
+  int started = 0;
   std::size_t at = 0;
   while (at < files.size()) {
     std::size_t tab = files.find('\t', at);
     if (tab == std::string::npos) tab = files.size();
     std::string name = files.substr(at, tab - at);
     at = tab + 1;
-    if (nick.empty() || name.empty()) return;
-    if (!StartOneSend(nick, name, fromDialog, remote)) return;
+    if (nick.empty() || name.empty()) return 0;
+    started = StartOneSend(nick, name, fromDialog, remote) ? 1 : 0;
+    if (!started) return 0;
   }
+  return started;
 }
 
 int ListenDccSend(DccSendSession* session) {
   session->state = DSEND_STARTING;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   if (gSocksEnabled && gSocksDcc) {
     if (!ConnectThroughFirewall(nullptr, 0, -1, 0)) {
       FailDccSend(kNoFirewall, session);
       return 0;
     }
-    session->ipText = Cut(gSocksHost, kTextMax);
+    session->ipText = CutDccText(gSocksHost, kTextMax);
     session->port = 0;
     if (session->token == 0) session->token = NewDccSendToken();
-    if (IsDotted(session->ipText)) {
+    if (IsDottedIp(session->ipText)) {
       OfferDccSend(session, session->ipText.c_str(), 0);
       return 1;
     }
@@ -414,7 +321,7 @@ void OfferDccSend(DccSendSession* session, const char* address, int number) {
     SendDccSendOffer(session->nick.c_str(), session->fileName.c_str(), static_cast<unsigned long>(static_cast<unsigned>(number)),
                      session->port, session->fileSize, 0);
   else
-    SendDccSendOffer(session->nick.c_str(), session->fileName.c_str(), AddressNumber(address), 0, session->fileSize,
+    SendDccSendOffer(session->nick.c_str(), session->fileName.c_str(), DottedAddressNumber(address), 0, session->fileSize,
                      session->token);
   if (IsDccSendSession(session)) DrawDccSendPane(session, DCC_PANE_ALL, "Waiting for acknowledgement...");
 }
@@ -446,9 +353,9 @@ void SendDccSendOffer(const char* nick, const char* fileName, unsigned long addr
 void ConnectDccSend(DccSendSession* session) {
   if (!IsDccSendSession(session)) return;
   session->state = DSEND_STARTING;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   bool firewall = gSocksEnabled && gSocksDcc;
-  if (!IsDotted(session->ipText) && !(firewall && gSocks5)) {
+  if (!IsDottedIp(session->ipText) && !(firewall && gSocks5)) {
     if (session->dccServerMode != DSMODE_NONE) {
       QueueDnsLookup(session->window, session->nick.c_str(), session->ipText.c_str(), 0, DNS_TRANSFER_CONNECT);
       return;
@@ -467,7 +374,7 @@ void ConnectDccSend(DccSendSession* session) {
     FailDccSend(kNoSocket, session);
     return;
   }
-  CloseSocket(session);
+  CloseDccSocket(session->socket);
   session->socket = s;
   Select(session, WMU_DCCSEND_SERVER, FD_CONNECT);
   sockaddr_in peer{};
@@ -489,13 +396,13 @@ void OnDccSendServerReply(DccSendSession* session) {
     if (session->token != 0) OnDccSendAccept(session);
     return;
   }
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   if (session->dccServerMode == DSMODE_CONNECT) {
     session->dccServerMode = DSMODE_AWAIT_121;
     char line[kPathTextMax + 160];
     std::snprintf(line, sizeof line, "120 %s %lu %s\n", CurrentNick(), static_cast<unsigned long>(session->fileSize),
                   session->fileName.c_str());
-    send(static_cast<SOCKET>(session->socket), line, static_cast<int>(std::strlen(line)), 0);
+    SendDccLine(session->socket, line);
     Select(session, WMU_DCCSEND_SERVER, FD_READ | FD_CLOSE);
     return;
   }
@@ -503,12 +410,12 @@ void OnDccSendServerReply(DccSendSession* session) {
   char buffer[kReplyReadMax + 1];
   int count = recv(static_cast<SOCKET>(session->socket), buffer, kReplyReadMax, 0);
   std::string line = count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
-  bool ok = count > 0 && TrimReplyLine(line);
+  bool ok = count > 0 && TrimDccServerLine(line);
   std::size_t at = 0;
-  std::string code = ok ? NextWord(line, &at) : std::string();
-  std::string nick = ok ? NextWord(line, &at) : std::string();
-  std::string offset = ok ? NextWord(line, &at) : std::string();
-  ok = ok && !code.empty() && TakeServerNick(nick);
+  std::string code = ok ? NextDccWord(line, &at) : std::string();
+  std::string nick = ok ? NextDccWord(line, &at) : std::string();
+  std::string offset = ok ? NextDccWord(line, &at) : std::string();
+  ok = ok && !code.empty() && CheckDccServerNick(nick);
   if (ok) {
     session->serverReply = std::atoi(code.c_str());
     unsigned long long position = offset.empty() ? 0 : std::strtoull(offset.c_str(), nullptr, 10);
@@ -527,7 +434,7 @@ void OnDccSendServerReply(DccSendSession* session) {
     std::string title = "Send " + session->nick + " " + session->fileName;
     if (WindowInfo* record = FindWindowByHandle(session->window)) record->name = title;
     SetWindowText(session->window, title.c_str());
-    RepaintSwitchbarButton(session->window);
+    RepaintDccSwitchbarButton(session->window);
     OnDccSendAccept(session);
     return;
   }
@@ -540,7 +447,7 @@ void OnDccSendServerReply(DccSendSession* session) {
 
 void OnDccSendAccept(DccSendSession* session) {
   if (!IsDccSendSession(session) || session->state != DSEND_STARTING) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   session->state = DSEND_SENDING;
   if (session->token == 0 && session->dccServerMode == DSMODE_NONE && !AcceptOnListener(session)) {
     FailDccSend("Unable to allocate socket!", session);
@@ -551,11 +458,11 @@ void OnDccSendAccept(DccSendSession* session) {
   session->percentage = 0;
   session->pumpCounter = 0;
   session->ackCount = 0;
-  session->startTime = session->endTime = Now();
+  session->startTime = session->endTime = DccNow();
   int block = gDccPacketSize < kMinBlock ? kMinBlock : gDccPacketSize > kMaxBlock ? kMaxBlock : gDccPacketSize;
   session->blockSize = block;
   DrawDccSendPane(session, DCC_PANE_ALL, "Connection established");
-  CloseFile(session);
+  CloseDccFile(session->file);
   session->file = ::open((session->folder + session->fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (session->file == -1) {
     FailDccSend("Unable to open file!", session);
@@ -591,21 +498,15 @@ void FinishDccSend(DccSendSession* session) {
   if (!IsDccSendSession(session)) return;
   if (gSwitchbarOn && gSwitchbarWnd != nullptr) {
     session->switchbarThreshold = -1;
-    RepaintSwitchbarButton(session->window);
+    RepaintDccSwitchbarButton(session->window);
   }
   ShowDccSendProgress(session);
-  if (session->startTime > 0) session->endTime = Now();
+  if (session->startTime > 0) session->endTime = DccNow();
   bool complete = session->sent >= session->fileSize;
   if (complete) {
     session->state = DSEND_DONE;
     if (gEventsOn) {
-      CloseFile(session);
-      gEventDccSend = session;
-      gEventWindow = session->window;
-      gHalted = 0;
-      FireEvent("FILESENT", EP_ON);
-      gEventDccSend = nullptr;
-      gEventWindow = nullptr;
+      FireTransferEvent(session, "FILESENT");
       if (!IsDccSendSession(session)) return;
     }
   }
@@ -639,7 +540,7 @@ void FailDccSend(const char* text, DccSendSession* session) {
     ReportDccSendInStatus(session, text);
     return;
   }
-  session->endTime = Now();
+  session->endTime = DccNow();
   if (session->endTime == session->startTime) ++session->endTime;
   DrawDccSendPane(session, DCC_PANE_ALL, text != nullptr && text[0] != '\0' ? text : nullptr);
 }
@@ -651,13 +552,7 @@ void ReportDccSendInStatus(DccSendSession* session, const char* text) {
 
 void FireDccSendFailEvent(DccSendSession* session) {
   if (!gEventsOn || session == nullptr || session->state == DSEND_DONE) return;
-  CloseFile(session);
-  gEventDccSend = session;
-  gEventWindow = session->window;
-  gHalted = 0;
-  FireEvent("SENDFAIL", EP_ON);
-  gEventDccSend = nullptr;
-  gEventWindow = nullptr;
+  FireTransferEvent(session, "SENDFAIL");
 }
 
 void BeepDccSendEnd(DccSendSession* session) {

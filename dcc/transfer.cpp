@@ -27,8 +27,6 @@ constexpr char kGetIncomplete[] = "DCC Get incomplete!";
 
 char gTransferBuffer[kBufferSize];
 
-long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
 bool WouldBlock(int error) { return error == WSAEWOULDBLOCK || error == WSAEINPROGRESS; }
 
 void SelectSendData(DccSendSession* session) {
@@ -45,11 +43,6 @@ std::uint32_t Percent(std::uint32_t count, std::uint32_t size) {
   if (percent > 100) percent = 100;
   if (count < size && percent > 99) percent = 99;
   return static_cast<std::uint32_t>(percent);
-}
-
-void RepaintButton(HWND window) {
-  if (!gSwitchbarOn || gSwitchbarWnd == nullptr || window == nullptr) return;
-  if (WindowInfo* record = FindWindowByHandle(window)) PaintSwitchbar(record);
 }
 
 // The shared progress step: percent, switchbar button, pane and title; kind is "Send" or "Get".
@@ -70,7 +63,7 @@ void ShowProgress(Session* session, std::uint32_t count, std::uint32_t size, con
   }
   session->percentage = static_cast<int>(percent);
   if (session->switchbarThreshold >= 0 && static_cast<int>(percent) >= session->switchbarThreshold)
-    RepaintButton(session->window);
+    RepaintDccSwitchbarButton(session->window);
   draw(session, DCC_PANE_COUNTS | DCC_PANE_BAR, nullptr);
   std::snprintf(title, sizeof title, "%lu%% %s %s %s", static_cast<unsigned long>(percent), kind, session->nick.c_str(),
                 session->fileName.c_str());
@@ -99,7 +92,7 @@ void RequestNextDccSendBlock(DccSendSession* session) {
 void SendDccSendBlock(DccSendSession* session) {
   if (session == nullptr || session->state != DSEND_SENDING || session->file == -1) return;
   if (!gFastSend && session->acknowledged < session->sent) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   off_t position = ::lseek(session->file, 0, SEEK_CUR);
   std::uint32_t left = session->fileSize > session->sent ? session->fileSize - session->sent : 0;
   int want = session->blockSize < 1 || session->blockSize > kBufferSize ? kBufferSize : session->blockSize;
@@ -131,7 +124,7 @@ void SendDccSendBlock(DccSendSession* session) {
 
 void OnDccSendAck(DccSendSession* session) {
   if (session == nullptr || session->state != DSEND_SENDING) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   int missing = 4 - session->ackCount;
   int count = recv(static_cast<SOCKET>(session->socket), reinterpret_cast<char*>(session->ackBytes) + session->ackCount,
                    missing, 0);
@@ -173,7 +166,7 @@ void ShowDccSendProgress(DccSendSession* session) {
 
 void OnDccGetRead(DccGetSession* session) {
   if (session == nullptr) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   int count = recv(static_cast<SOCKET>(session->socket), gTransferBuffer, kBufferSize, 0);
   if (session->state != DGET_RECEIVING) return;  // what came is dropped
   if (count == SOCKET_ERROR) {
@@ -212,7 +205,7 @@ void OnDccGetRead(DccGetSession* session) {
 
 void SendDccGetAck(DccGetSession* session) {
   if (session == nullptr || session->socket == -1) return;
-  session->lastActivity = Now();
+  session->lastActivity = DccNow();
   std::uint32_t count = session->received;
   unsigned char bytes[4] = {static_cast<unsigned char>(count >> 24), static_cast<unsigned char>(count >> 16),
                             static_cast<unsigned char>(count >> 8), static_cast<unsigned char>(count)};

@@ -1,0 +1,92 @@
+// Helpers that the DCC services share: the clock, text cuts, dotted addresses, words and lines of the
+// DCC-server dialogue, closing sockets and files, a transfer's time and rate, and its switchbar button.
+#include "dcc/dcc.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/core.h"
+#include "core/options.h"
+#include "core/window.h"
+#include "irc/irc.h"
+#include "platform/socket.h"
+#include "ui/ui.h"
+
+long long DccNow() { return static_cast<long long>(std::time(nullptr)); }
+
+std::string CutDccText(std::string text, std::size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+std::string DottedSocketAddress(std::uint32_t networkOrder) {
+  const auto* b = reinterpret_cast<const unsigned char*>(&networkOrder);
+  char text[20];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  return text;
+}
+
+int IsDottedIp(const std::string& text) { return !text.empty() && inet_addr(text.c_str()) != INADDR_NONE; }
+
+unsigned long DottedAddressNumber(const char* dotted) {
+  ULONG network = inet_addr(dotted);
+  return network == INADDR_NONE ? 0 : static_cast<unsigned long>(ntohl(network));
+}
+
+std::string NextDccWord(const std::string& text, std::size_t* at) {
+  while (*at < text.size() && text[*at] == ' ') ++*at;
+  std::size_t end = text.find(' ', *at);
+  if (end == std::string::npos) end = text.size();
+  std::string word = text.substr(*at, end - *at);
+  *at = end;
+  return word;
+}
+
+void CloseDccSocket(int& socket) {
+  if (socket == -1) return;
+  closesocket(static_cast<SOCKET>(socket));
+  socket = -1;
+}
+
+void CloseDccFile(int& file) {
+  if (file == -1) return;
+  ::close(file);
+  file = -1;
+}
+
+int TakeDccConnection(int& listener, std::string* peerIp) {
+  sockaddr_in peer{};
+  int length = sizeof peer;
+  SOCKET accepted = accept(static_cast<SOCKET>(listener), reinterpret_cast<sockaddr*>(&peer), &length);
+  shutdown(static_cast<SOCKET>(listener), SD_BOTH);
+  CloseDccSocket(listener);
+  if (accepted == INVALID_SOCKET) return -1;
+  *peerIp = DottedSocketAddress(peer.sin_addr.s_addr);
+  return static_cast<int>(accepted);
+}
+
+void SendDccLine(int socket, const std::string& line) {
+  if (socket != -1) send(static_cast<SOCKET>(socket), line.data(), static_cast<int>(line.size()), 0);
+}
+
+std::string DccTransferDuration(long long start, long long end) {
+  if (start <= 0) return "n/a";
+  if (end == start) return "00:00:00";
+  return FormatDuration(nullptr, static_cast<long>(end - start), 1);
+}
+
+std::string DccTransferRate(long long start, long long end, std::uint32_t moved) {
+  long long elapsed = end - start;
+  if (start <= 0 || elapsed <= 0) return "n/a";
+  char text[40];
+  std::snprintf(text, sizeof text, "%llucps", static_cast<unsigned long long>(moved) / static_cast<unsigned long long>(elapsed));
+  return text;
+}
+
+void RepaintDccSwitchbarButton(HWND window) {
+  if (!gSwitchbarOn || gSwitchbarWnd == nullptr || window == nullptr) return;
+  if (WindowInfo* record = FindWindowByHandle(window)) PaintSwitchbar(record);
+}
