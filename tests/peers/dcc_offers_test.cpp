@@ -121,6 +121,7 @@ TEST_F(DccOffers, AnOwnOfferListensAndTheAcceptedPeerChats) {
   EXPECT_TRUE(Shows(session->window, "Waiting for acknowledgement..."));
   HWND input = FindWindowByHandle(session->window)->inputWnd;
   EXPECT_FALSE(IsWindowEnabled(input));  // nothing to type into before the peer comes
+  EXPECT_TRUE(ThisProcessListensOn(port));
 
   int peer = Keep(ConnectLoopback(port, 2000));
   ASSERT_GE(peer, 0);
@@ -129,7 +130,7 @@ TEST_F(DccOffers, AnOwnOfferListensAndTheAcceptedPeerChats) {
   EXPECT_EQ(session->state, DCHAT_CONNECTED);
   EXPECT_TRUE(IsWindowEnabled(input));
   EXPECT_EQ(session->ipText, "127.0.0.1");
-  EXPECT_FALSE(PortAnswers(port));  // the listener went with the accept
+  EXPECT_FALSE(ThisProcessListensOn(port));  // the listener went with the accept
   ASSERT_TRUE(PeerSend(peer, "hello there\n"));
   EXPECT_TRUE(RunLoopUntil([&] { return Shows(session->window, "<bob> hello there"); }, 5000, "the peer's line"));
   EXPECT_EQ(SendDccChatText(session, "and back\n"), 1);
@@ -198,7 +199,7 @@ TEST_F(DccOffers, APeersOfferTakesOverThePendingOwnOffer) {
   EXPECT_EQ(gDccChats, session);  // one session, one connection
   EXPECT_EQ(session->next, nullptr);
   EXPECT_EQ(gOffersAsked, 0);
-  EXPECT_FALSE(PortAnswers(ownPort));
+  EXPECT_FALSE(ThisProcessListensOn(ownPort));
   EXPECT_TRUE(Shows(session->window, "DCC Chat connection established"));
 }
 

@@ -9,3 +9,6 @@ int FindFreePort();
 int ConnectLoopback(int port, int timeoutMs);
 // True when something accepts connections on 127.0.0.1:port.
 bool PortAnswers(int port);
+// True when a socket of this process listens on the port. Unlike PortAnswers, a listener of another
+// process (a test running beside this one) does not count.
+bool ThisProcessListensOn(int port);
