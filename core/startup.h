@@ -38,8 +38,8 @@ int RunMessageLoop();
 // The shut-down after the loop has ended; always 0.
 int FinishWyst();
 
-// StartWyst may run again in the same process after FinishWyst: every global of the core and its
-// stand-ins is set again by the start-up, the window classes are registered once per process, and the
+// StartWyst may run again in the same process after FinishWyst: every global of the core is set again
+// by the start-up, the window classes are registered once per process, and the
 // settings file is read afresh (WYST_HOME may point elsewhere between runs). What must hold between two
 // runs: the previous frame is destroyed (FinishWyst returned) and no window of the previous run is left.
 

@@ -66,6 +66,3 @@ void PlaceDialog(HWND dialog, int kind);
 // A WM_SYSCOMMAND of a dialog whose close box is its Cancel: SC_CLOSE posts IDCANCEL (TRUE); others FALSE.
 INT_PTR CloseBoxAsCancel(HWND dialog, WPARAM wParam);
 
-// Calls into subsystems that are not built yet, as "Name" or "Name:argument", for the tests.
-extern std::vector<std::string> gFakeCalls;
-void NoteFakeCall(const char* name, const char* argument = nullptr);

@@ -32,7 +32,6 @@ struct CommandsDccChat : WystAppTest {
     ASSERT_TRUE(MakeDccPeerPair(&peer));
     session.socket = peer.sessionSocket;
     gDccChats = &session;
-    gFakeCalls.clear();
   }
   void Prepare() override { WriteHomeFile("wyst.ini", "[wyst]\nnick=wyst\nanick=wyst_\n"); }
   void TearDown() override {

@@ -40,7 +40,6 @@ class DccCommands : public WystAppTest {
     SetModalDialogObserver(AnswerWarning);
     gWarningsShown = 0;
     gWarningAnswer = IDCANCEL;
-    gFakeCalls.clear();
   }
   void TearDown() override {
     SetModalDialogObserver(nullptr);
@@ -73,10 +72,6 @@ class DccCommands : public WystAppTest {
   static bool Shows(const std::string& text) {
     return RunLoopUntil([&] { return WindowText(gStatusWnd).find(text) != std::string::npos; }, 5000,
                         "the status window to show " + text);
-  }
-  static int CountCalls(const std::string& call) {
-    return static_cast<int>(std::count_if(gFakeCalls.begin(), gFakeCalls.end(),
-                                          [&](const std::string& c) { return c.rfind(call, 0) == 0; }));
   }
   DccPeerPair server;
   bool connected = false;

@@ -76,7 +76,6 @@ class DccOptions : public WystAppTest {
     SetModalDialogObserver(OnModalDialog);
     gDccOptionsPage = 0;
     gTitlesShown.clear();
-    gFakeCalls.clear();
   }
   void TearDown() override {
     SetModalDialogObserver(nullptr);

@@ -74,7 +74,6 @@ class FrameTest : public ::testing::Test {
     home_ = MakeTempDir("wyst-frame");
     ASSERT_FALSE(home_.path.empty());
     setenv("WYST_HOME", home_.path.c_str(), 1);
-    gFakeCalls.clear();
     gDialogsShown.clear();
     SetModalDialogObserver(CancelShownDialog);  // no user answers the dialogs a start or a command opens
   }
@@ -86,7 +85,6 @@ class FrameTest : public ::testing::Test {
   void Start(const char* commandLine = "") {
     ASSERT_TRUE(StartWyst(TestInstance(), commandLine, SW_SHOWNORMAL));
     Drain();
-    gFakeCalls.clear();
   }
   // The ordinary close: WM_CLOSE through the loop, then the shut-down.
   int Close() {
@@ -221,62 +219,64 @@ TEST_F(FrameTest, FirstStartWritesEveryOptionDefault) {
   for (const char* list : lists) EXPECT_NE(settings.find(list), std::string::npos) << list << settings;
 }
 
-TEST_F(FrameTest, SocketNoticesReachTheirHandlers) {
+// Every socket notice of the peer services reaches its handler, which leaves an unknown socket alone:
+// no session, window or state appears, and the frame goes on.
+TEST_F(FrameTest, SocketNoticesOfAnUnknownSocketChangeNothing) {
   Start();
   struct Case {
     UINT message;
     LPARAM lParam;
-    const char* call;
   } cases[] = {
-      {WMU_DCCGET_CONNECT, 16, ""},
-      {WMU_DCCGET_CONNECT, 1, ""},
-      {WMU_DCCGET_CONNECT, 8, ""},  // a passive get's own listener
-      {WMU_DCCGET_CONNECT, MAKELPARAM(16, 10061), ""},
-      {WMU_DCCGET_READ, 1, ""},
-      {WMU_DCCGET_READ, MAKELPARAM(1, 10054), ""},  // an error takes the finish path
-      {WMU_DCCGET_WRITE, 2, ""},
-      {WMU_DCCGET_WRITE, 32, ""},
-      {WMU_DCCGET_QUEUE, 0, ""},
-      {WMU_DCCSEND_SERVER, 16, ""},
-      {WMU_DCCSEND_SERVER, 1, ""},
-      {WMU_DCCSEND_SERVER, 32, ""},
-      {WMU_DCCSEND_ACCEPT, 8, ""},
-      {WMU_DCCSEND_ACCEPT, MAKELPARAM(8, 10053), ""},
-      {WMU_DCCSEND_DATA, 1, ""},
-      {WMU_DCCSEND_DATA, 2, ""},
-      {WMU_DCCSEND_DATA, 32, ""},
-      {WMU_DCCCHAT_CONNECT, 16, ""},
-      {WMU_DCCCHAT_CONNECT, MAKELPARAM(16, 10061), ""},
-      {WMU_DCCCHAT_DATA, 1, ""},
-      {WMU_DCCCHAT_DATA, 2, ""},
-      {WMU_DCCCHAT_DATA, MAKELPARAM(1, 10054), ""},
-      {WMU_DCCCHAT_ACCEPT, 8, ""},
-      {WMU_DCCCHAT_ACCEPT, 32, ""},
-      {WMU_DCCCHAT_QUEUE, 0, ""},
-      {WMU_FINGER_RESOLVED, 0, ""},
-      {WMU_FINGER_CONNECT, 16, ""},
-      {WMU_FINGER_READ, 1, ""},
-      {WMU_FINGERD_ACCEPT, 8, ""},
-      {WMU_FINGERD_READ, 1, ""},
-      {WMU_FINGERD_WRITE, 2, ""},
-      {WMU_DCCSERVER_ACCEPT, 8, ""},
-      {WMU_DCCSERVER_READ, 1, ""},
+      {WMU_DCCGET_CONNECT, 16},
+      {WMU_DCCGET_CONNECT, 1},
+      {WMU_DCCGET_CONNECT, 8},  // a passive get's own listener
+      {WMU_DCCGET_CONNECT, MAKELPARAM(16, 10061)},
+      {WMU_DCCGET_READ, 1},
+      {WMU_DCCGET_READ, MAKELPARAM(1, 10054)},  // an error takes the finish path
+      {WMU_DCCGET_WRITE, 2},
+      {WMU_DCCGET_WRITE, 32},
+      {WMU_DCCGET_QUEUE, 0},
+      {WMU_DCCSEND_SERVER, 16},
+      {WMU_DCCSEND_SERVER, 1},
+      {WMU_DCCSEND_SERVER, 32},
+      {WMU_DCCSEND_ACCEPT, 8},
+      {WMU_DCCSEND_ACCEPT, MAKELPARAM(8, 10053)},
+      {WMU_DCCSEND_DATA, 1},
+      {WMU_DCCSEND_DATA, 2},
+      {WMU_DCCSEND_DATA, 32},
+      {WMU_DCCCHAT_CONNECT, 16},
+      {WMU_DCCCHAT_CONNECT, MAKELPARAM(16, 10061)},
+      {WMU_DCCCHAT_DATA, 1},
+      {WMU_DCCCHAT_DATA, 2},
+      {WMU_DCCCHAT_DATA, MAKELPARAM(1, 10054)},
+      {WMU_DCCCHAT_ACCEPT, 8},
+      {WMU_DCCCHAT_ACCEPT, 32},
+      {WMU_DCCCHAT_QUEUE, 0},
+      {WMU_FINGER_RESOLVED, 0},
+      {WMU_FINGER_CONNECT, 16},
+      {WMU_FINGER_READ, 1},
+      {WMU_FINGERD_ACCEPT, 8},
+      {WMU_FINGERD_READ, 1},
+      {WMU_FINGERD_WRITE, 2},
+      {WMU_DCCSERVER_ACCEPT, 8},
+      {WMU_DCCSERVER_READ, 1},
   };
-  for (const Case& c : cases) {
-    gFakeCalls.clear();
-    SendMessage(gMainWnd, c.message, 77, c.lParam);
-    // "": a real handler, which does nothing for the unknown socket.
-    std::vector<std::string> expected;
-    if (std::string(c.call) != "") expected.push_back(c.call);
-    EXPECT_EQ(gFakeCalls, expected) << c.message << " " << c.lParam;
-  }
+  auto countWindows = [] {
+    int n = 0;
+    for (WindowInfo* w = gWindowList; w != nullptr; w = w->next) ++n;
+    return n;
+  };
+  const int windows = countWindows();
+  for (const Case& c : cases) SendMessage(gMainWnd, c.message, 77, c.lParam);
   // Script sockets have their own handlers (their tests are the socket tests); other events of a script
   // socket, and the numbers the frame leaves alone, do nothing.
-  for (UINT message : {static_cast<UINT>(WMU_SOCK_DATA), 1044u, 1057u, 1088u}) {
-    gFakeCalls.clear();
-    SendMessage(gMainWnd, message, 77, 8);
-    EXPECT_TRUE(gFakeCalls.empty()) << message;
-  }
+  for (UINT message : {static_cast<UINT>(WMU_SOCK_DATA), 1044u, 1057u, 1088u}) SendMessage(gMainWnd, message, 77, 8);
+  EXPECT_EQ(gDccChats, nullptr);
+  EXPECT_EQ(gDccSends, nullptr);
+  EXPECT_EQ(gDccGets, nullptr);
+  EXPECT_EQ(gFingerActive, 0);
+  EXPECT_EQ(countWindows(), windows);
+  EXPECT_TRUE(IsWindow(gMainWnd));
   Close();
 }
 
@@ -416,13 +416,12 @@ TEST_F(FrameTest, ConnectAskedWithoutIdentityOpensTheSetupDialog) {
   EXPECT_EQ(gStartChannels, "#wyst key");
   EXPECT_STREQ(gNick, "Tester");
   EXPECT_EQ(gSetupPage, 0);
-  gFakeCalls.clear();
   gMessageBoxesShown.clear();
   Drain();
   // Only the setup dialog: neither a connect attempt nor a second setup for the setup-on-start option.
   EXPECT_EQ(gDialogsShown, std::vector<std::string>{"Wyst Setup"});
   EXPECT_EQ(gMessageBoxesShown, std::vector<std::string>{});
-  EXPECT_EQ(gFakeCalls, std::vector<std::string>{});
+  EXPECT_EQ(gConnecting, 0);
   Close();
 }
 

@@ -36,7 +36,6 @@ class InputLine : public WystAppTest {
     ASSERT_NE(input, nullptr);
     SetFocus(input);
     DrainMessages();
-    gFakeCalls.clear();
     ListFree(gMsgNicks);
     gMsgNicks = nullptr;
   }

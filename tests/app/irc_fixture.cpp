@@ -18,7 +18,6 @@ void IrcHandlers::SetUp() {
   PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
   ASSERT_TRUE(RunLoopUntil([] { return gRegistered == 1 && gMotdPending == 0; }, 10000, "registration"));
   Sent();
-  gFakeCalls.clear();
 }
 
 void IrcHandlers::TearDown() {

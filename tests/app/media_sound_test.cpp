@@ -147,7 +147,6 @@ TEST_F(Sounds, BeepsAndSoundRequests) {
   ASSERT_TRUE(RunLoopUntil([] { return gBeepTimer == 0; }, 2000, "the beeps"));
 
   std::snprintf(gNick, sizeof gNick, "%s", "me");
-  gFakeCalls.clear();
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "!someone a.wav"), 0);
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "hello"), 0);
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "!ME a"), 1);

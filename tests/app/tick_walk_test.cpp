@@ -53,12 +53,10 @@ TEST(TickWalk, AFreedNextSendIsNeverTouched) {
   first->next = second;
   gDccSends = first;
   gSecondSend = second;
-  gFakeCalls.clear();
 
   OnSecondTickAt(kNow);  // under the sanitizers, a touch of the freed second send fails here
 
   EXPECT_EQ(gDccSends, nullptr);
   EXPECT_FALSE(IsWindow(window));  // the first send's window closed; the freed second one was left alone
   gDccSendCloseOnEnd = 0;
-  gFakeCalls.clear();
 }

@@ -315,7 +315,6 @@ TEST_F(DccServerClient, AGetTypedToAPeersFileserverAsksForTheFileInItsLastFolder
   EXPECT_EQ(ReadUntil(peer, "\n"), "110 wyst\n");
   ASSERT_TRUE(PeerSend(peer, "111 carol\nWelcome\n[\\music\\*.*]\n[\\music]\n"));
   ASSERT_TRUE(RunLoopUntil([&] { return Shows(session->window, "<carol> [\\music]"); }, 5000, "the prompt"));
-  gFakeCalls.clear();
   TypeLine(session->window, "get ../song.mp3");
   EXPECT_EQ(ReadUntil(peer, "mp3\n"), "get ../song.mp3\n");
   ASSERT_NE(gDccGets, nullptr);

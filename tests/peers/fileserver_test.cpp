@@ -170,9 +170,8 @@ TEST_F(Fileserver, NothingOutsideTheHomeFolderIsEnteredReadOrSent) {
   EXPECT_EQ(Say("read pipe", "\n"), "Unable to access specified file.\n");
   EXPECT_EQ(Say("get pipe", "\n"), "Invalid filename.\n");
   session->dccServerRole = DSROLE_NONE;  // as if made by CTCP, so that a get starts a send
-  gFakeCalls.clear();
   EXPECT_EQ(Say("get /etc/passwd", "\n"), "Invalid filename.\n");
-  EXPECT_TRUE(gFakeCalls.empty());
+  EXPECT_EQ(gDccSends, nullptr);
   // The listing never names the links that lead outside.
   std::string listing = Say("dir", "End of list.\n");
   EXPECT_EQ(listing.find("out"), std::string::npos) << listing;
@@ -192,7 +191,6 @@ TEST_F(Fileserver, TextFilesComeInPagesUntilStopped) {
 TEST_F(Fileserver, GetsStartSendsOnlyWithinTheLimits) {
   Open();
   session->dccServerRole = DSROLE_NONE;
-  gFakeCalls.clear();
   PeerSend(peer, "get notes.txt\nhelp\n");
   Until("exit\n");
   // The send was started; without a connection its offer cannot go out, which it says.

@@ -63,7 +63,6 @@ struct IrcLists : WystAppTest {
     ASSERT_TRUE(RunLoopUntil([] { return HasRow("End of MOTD command"); }, 10000, "registration"));
     gOwnUserhostPending = 0;  // the welcome's own USERHOST is not answered here
     gEventsOn = 1;
-    gFakeCalls.clear();
   }
   void TearDown() override {
     gNotifyOn = 0;

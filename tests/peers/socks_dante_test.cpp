@@ -177,7 +177,6 @@ TEST_F(SocksDanteBind, PassiveChatOfferThroughTheFirewall) {
   chat->ownToken = 77;
   chat->peerToken = 5;
   gDccChats = chat;
-  gFakeCalls.clear();
   ASSERT_EQ(ConnectThroughFirewall("127.0.0.1", 0, 1, 77), 1);
   ASSERT_TRUE(RunLoopUntil([&] { return chat->port != 0; }, 10000, "the bound port"));
   std::string offer = "PRIVMSG bob :\x01" "DCC CHAT chat 2130706433 " + std::to_string(chat->port) + " 5\x01\n";

@@ -131,7 +131,6 @@ TEST_F(SocksScripted, BindRepliesThatComeTogether) {
   chat->nick = "bob";
   chat->ownToken = 9;
   gDccChats = chat;
-  gFakeCalls.clear();
   ASSERT_EQ(ConnectThroughFirewall("10.0.0.5", 0, 1, 9), 1);
   ASSERT_TRUE(Got(kSocks5Greeting));
   ScriptedSend(firewall, std::string("\x05\x00", 2));

@@ -23,7 +23,6 @@ struct FloodQueue : ::testing::Test {
     gFloodUserLines = 4;
     gFloodIgnoreSeconds = 0;
     gInServerLine = 1;
-    gFakeCalls.clear();
   }
   void TearDown() override {
     ResetFloodControl();
@@ -78,7 +77,6 @@ TEST_F(FloodQueue, HostsCompareWithoutCase) {
 TEST_F(FloodQueue, FifthLineOfAHostIsRefused) {
   for (int i = 0; i < 5; ++i) From("A", "a.net", "PRIVMSG A :" + std::to_string(i) + "\n");
   EXPECT_EQ(ListCount(gFloodQueue), 4);
-  EXPECT_TRUE(gFakeCalls.empty());
 
   gFloodIgnoreSeconds = 60;
   From("A", "a.net", "PRIVMSG A :again\n");

@@ -21,7 +21,6 @@ constexpr long long kNow = 1000000;
 class TickTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gFakeCalls.clear();
     gDccTransferTimeout = 120;
     gDccSendCloseOnEnd = 0;
   }
@@ -41,7 +40,6 @@ class TickTest : public ::testing::Test {
     FreeNotifyList();
     ListFree(gIsonPending);
     gIsonPending = nullptr;
-    gFakeCalls.clear();
   }
   static DccSendSession* AddSend(int state, long long idleSeconds) {
     auto* send = new DccSendSession;
@@ -76,7 +74,6 @@ TEST_F(TickTest, CountDownsRunInTheirOrder) {
 
   OnSecondTickAt(kNow);
 
-  EXPECT_EQ(gFakeCalls, std::vector<std::string>{});
   EXPECT_FALSE(IsDccSendSession(idle));  // the idle send ended; without a window to show it, it went
   EXPECT_EQ(gDccServerRequestCount, 0);  // the request's time-out ran out and closed it
   EXPECT_EQ(gDdeIdleCount, 0);        // the idle DDE conversation was closed first
@@ -94,7 +91,6 @@ TEST_F(TickTest, IdleExactlyTheTimeoutIsNotTimedOut) {
   OnSecondTickAt(kNow);
   EXPECT_EQ(send->state, DSEND_SENDING);
   EXPECT_EQ(send->endTime, kNow);
-  gFakeCalls.clear();
   OnSecondTickAt(kNow + 1);
   EXPECT_FALSE(IsDccSendSession(send));  // timed out and ended
 }
@@ -141,7 +137,6 @@ TEST_F(TickTest, IdleFileserversAreWarnedThenClosed) {
     chat->lastActivity = kNow - c.idle;
     gDccChats = chat;
     gFserveTimeout = c.timeout;
-    gFakeCalls.clear();
     OnSecondTickAt(kNow);
     EXPECT_EQ(chat->state, c.stateAfter) << c.timeout << " " << c.idle;
     // The warning waits in the reply state (this session has no socket to send it on).
