@@ -56,7 +56,7 @@ struct UrlScan {
 bool AcceptCandidate(UrlScan& scan, size_t start, size_t end, bool mail) {
   scan.result = scan.result ? scan.result : 1;
   if (scan.first != nullptr && scan.first->empty()) {
-    *scan.first = scan.work.substr(start, end - start);
+    *scan.first = std::string(scan.line + start, end - start);  // in the line's own case: paths may need it
     if (mail) {
       scan.result = 2;
       MessageBeep(0);

@@ -97,10 +97,12 @@ TEST_F(UrlCatcherTest, FirstAddressIsHandedBack) {
   std::string first = "old";
   EXPECT_EQ(CatchUrls("x www.Example.org and http://b.example.com", &first), 1);
   EXPECT_EQ(first, "http://b.example.com");
+  EXPECT_EQ(CatchUrls("see http://c.example.com/Docs/ReadMe.html", &first), 1);
+  EXPECT_EQ(first, "http://c.example.com/Docs/ReadMe.html");  // the line's own case: paths may need it
   gCatchEmails = gPrintUserText = 1;
   const int beeps = BeepsSoFar();
   EXPECT_EQ(CatchUrls("mail to Ann@Example.org", &first), 2);
-  EXPECT_EQ(first, "ann@example.org");
+  EXPECT_EQ(first, "Ann@Example.org");
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
   EXPECT_EQ(CatchUrls("none", &first), 0);
   EXPECT_EQ(first, "");
