@@ -55,11 +55,8 @@ class ComboBox : public QComboBox {
   // The height the program gives includes the dropped-down list; the closed box keeps its own height.
   void resizeEvent(QResizeEvent* event) override {
     int closed = sizeHint().height();
-    if (height() != closed) {
-      resize(width(), closed);
-      return;
-    }
-    QComboBox::resizeEvent(event);
+    if (height() != closed) resize(width(), closed);
+    QComboBox::resizeEvent(event);  // lays the edit field out in the closed height
   }
   void focusInEvent(QFocusEvent* event) override {
     QComboBox::focusInEvent(event);
@@ -194,6 +191,7 @@ LRESULT comboMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       QSignalBlocker quiet(box);
       if (box->isEditable()) {
         box->setEditText(text);
+        box->lineEdit()->setCursorPosition(0);
         return TRUE;
       }
       int found = findItem(box, -1, reinterpret_cast<const char*>(lParam), true);

@@ -2,10 +2,13 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/simulate.h"
+#include "platform/snapshot.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/snapshot.h"
 
 #include <cstring>
 #include <string>
@@ -112,6 +115,28 @@ class PlatformControls : public ::testing::Test {
 };
 
 LPARAM Str(const char* s) { return reinterpret_cast<LPARAM>(s); }
+
+// The program gives a drop-down box the height of its opened list; the closed box shows its edit text,
+// also when it was made before its parent showed (as in a dialog).
+TEST_F(PlatformControls, AnEditableComboBoxShowsItsTextInTheClosedBox) {
+  ShowWindow(parent_, SW_HIDE);
+  Pump();
+  HWND box = Child("combobox", CBS_DROPDOWN, 7, "", 200, 150);
+  SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("first"));
+  SetWindowText(box, "WWWWWWWW");
+  ShowWindow(parent_, SW_SHOW);
+  Pump();
+  RECT closed{};
+  GetClientRect(box, &closed);
+  ASSERT_LT(closed.bottom, 40);
+  int dark = 0;
+  for (int y = 0; y < closed.bottom; ++y)
+    for (int x = 0; x < closed.right / 2; ++x) {
+      const COLORREF colour = GrabbedPixel(box, x, y);
+      dark += colour != CLR_INVALID && GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 200;
+    }
+  EXPECT_GT(dark, 20) << "the edit text is drawn inside the closed box";
+}
 
 TEST_F(PlatformControls, SortedListBoxInsertsAfterEqualTextsCaseInsensitively) {
   HWND list = Child("listbox", LBS_SORT | LBS_HASSTRINGS | LBS_NOTIFY, 1061);
