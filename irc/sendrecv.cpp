@@ -155,11 +155,14 @@ void SendQuit() {
   gQuitSent = 1;
 }
 
-// Lets the other waiting messages run, leaving the server's own notices queued.
+// Lets the other waiting messages run, leaving the server's own notices queued. Commands stay queued
+// too: one may open a modal dialog (the channels folder on connect), and the server would go unread
+// until it closed; the program's loop runs them once this read is over.
 static void PumpOtherMessages() {
   MSG msg;
   for (;;) {
-    if (!PeekMessage(&msg, nullptr, 0, WMU_SERVER_SOCKET - 1, PM_REMOVE) &&
+    if (!PeekMessage(&msg, nullptr, 0, WM_COMMAND - 1, PM_REMOVE) &&
+        !PeekMessage(&msg, nullptr, WM_COMMAND + 1, WMU_SERVER_SOCKET - 1, PM_REMOVE) &&
         !PeekMessage(&msg, nullptr, WMU_SERVER_SOCKET + 1, 0xffffffffu, PM_REMOVE))
       return;
     // The program's own loop must see a quit that a handler asked for while this pump ran.

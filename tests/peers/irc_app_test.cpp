@@ -12,6 +12,7 @@
 #include "core/appmsg.h"
 #include "core/core.h"
 #include "core/menucmd.h"
+#include "core/options.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
@@ -326,6 +327,45 @@ TEST_F(IrcApp, TextInOtherScriptsReachesTheStatusWindow) {
     RunLoopFor(200);
     EXPECT_TRUE(GrabWindowPng(gStatusWnd, std::string(folder) + "/status-other-scripts.png"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The channels folder opens on connect while the server's welcome is still being read; the server's
+// lines go on being read while it is open, so its PING is answered and the connection lives.
+ScriptedServer* gFolderServer = nullptr;
+bool gPongWhileOpen = false;
+
+void AnswerPingInsideTheFolder(HWND dialog) {
+  char title[64] = "";
+  GetWindowText(dialog, title, sizeof title);
+  gDialogsShown.push_back(title);
+  ScriptedSend(*gFolderServer, "PING :during\r\n");
+  gPongWhileOpen = RunLoopUntil(
+      [] { return ScriptedReceived(*gFolderServer).find("PONG :during\n") != std::string::npos; }, 5000,
+      "the PONG while the folder is open");
+  PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(IrcApp, TheServerIsReadWhileTheFolderOpenedOnConnectIsOpen) {
+  gChannelsFolderOnConnect = 1;
+  std::string welcome = ":irc.test 001 $nick :Welcome\r\n:irc.test 376 $nick :End of MOTD command\r\n";
+  for (int i = 0; i < 40; ++i) welcome += ":irc.test NOTICE $nick :line " + std::to_string(i) + "\r\n";
+  ScriptedAutoReply(server, "USER ", welcome, true);
+  gFolderServer = &server;
+  gPongWhileOpen = false;
+  gDialogsShown.clear();
+  SetModalDialogObserver(AnswerPingInsideTheFolder);
+  Connect();
+  const bool shown = RunLoopUntil([] { return !gDialogsShown.empty(); }, 5000, "the channels folder");
+  RunLoopFor(100);
+  SetModalDialogObserver(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(gDialogsShown, std::vector<std::string>{"Channels Folder"});
+  EXPECT_TRUE(gPongWhileOpen);
+  EXPECT_TRUE(Shown("line 39"));
 }
 
 }  // namespace
