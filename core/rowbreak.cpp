@@ -36,7 +36,10 @@ size_t PixelCut(std::string_view row, const RowMeasurer* m, int bold) {
       ++i;
     } else {
       int n = SequenceLength(row, i);
-      width += m->width(m->context, row.data() + i, n, bold) - m->overhang;
+      const int* known = m->byteWidths[bold ? 1 : 0];
+      int character = n == 1 && known != nullptr ? known[static_cast<unsigned char>(c)] : -1;
+      if (character < 0) character = m->width(m->context, row.data() + i, n, bold);
+      width += character - m->overhang;
       if (width >= m->areaWidth) return i == 0 || i - 1 < kMinPixelCut ? kMinPixelCut : i - 1;
       i += static_cast<size_t>(n);
     }
