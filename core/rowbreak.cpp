@@ -59,6 +59,8 @@ size_t PixelCut(std::string_view row, const RowMeasurer* m, int bold) {
 }
 
 int BoldAfterRow(std::string_view row, int bold) {
+  // Most rows hold neither code: two byte searches tell so faster than the walk.
+  if (row.find(kCodeBold) == std::string_view::npos && row.find(kCodePlain) == std::string_view::npos) return bold;
   for (char c : row) {
     if (c == kCodeBold) bold = !bold;
     else if (c == kCodePlain) bold = 0;
