@@ -166,7 +166,10 @@ void BM_ServerLineFlood(benchmark::State& state) {
       return;
     }
     std::string settings = "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\nhost=Bench SERVER:127.0.0.1:" +
-                           std::to_string(ntohs(server.port)) + "\n";
+                           std::to_string(ntohs(server.port)) +
+                           // No setup dialog at start (second field of n2), no channels folder on connect (twentieth
+                           // of n4): a modal dialog would hold the flood.
+                           "\n[options]\nn2=,0\nn4=,,,,,,,,,,,,,,,,,,,0\n";
     WriteFileReplacing((home + "/wyst.ini").c_str(), settings);
     if (!StartWyst(reinterpret_cast<HINSTANCE>(1), "", SW_SHOWNORMAL)) {
       state.SkipWithError("the program did not start");

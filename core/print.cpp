@@ -109,9 +109,19 @@ struct PrintMeasure {
 };
 
 WidthCache* CacheFor(const WindowInfo* record, int bold) {
+  // Every print asks for the same font again and again: the last one found is kept.
+  struct Found {
+    std::string face;
+    int size = 0;
+    WidthCache* cache = nullptr;
+  };
+  static Found sLast[2];
+  Found& last = sLast[bold ? 1 : 0];
+  if (last.cache != nullptr && last.size == record->fontSize && last.face == record->fontFace) return last.cache;
   std::string key = record->fontFace + "," + std::to_string(record->fontSize) + (bold ? ",b" : "");
   auto [it, made] = gWidthCaches.try_emplace(key);
   if (made) it->second.width.fill(-1);
+  last = Found{record->fontFace, record->fontSize, &it->second};
   return &it->second;
 }
 
@@ -312,7 +322,8 @@ void PrintToWindow(HWND window, const char* text, int colour) {
   if (dc == nullptr) return;
   HFONT previous = record->font ? static_cast<HFONT>(SelectObject(dc, record->font)) : nullptr;
   PrintMeasure measure{dc, record->font, nullptr, record->font, record, CacheFor(record, 0), CacheFor(record, 1)};
-  RowMeasurer measurer{MeasureCharacter, &measure, wrap <= 0 ? GetFontOverhang(dc) : 0, area.right};
+  RowMeasurer measurer{MeasureCharacter, &measure, wrap <= 0 ? GetFontOverhang(dc) : 0, area.right,
+                      {measure.normalWidths->width.data(), measure.boldWidths->width.data()}};
   const bool atBottom = ViewAtBottom(record);
   const bool selecting = SelectionPendingIn(record);
 
@@ -450,7 +461,8 @@ ListNode* RewrapLine(HDC dc, WindowInfo* record, ListNode* row, int width) {
   }
   HFONT previous = record->font ? static_cast<HFONT>(SelectObject(dc, record->font)) : nullptr;
   PrintMeasure measure{dc, record->font, nullptr, record->font, record, CacheFor(record, 0), CacheFor(record, 1)};
-  RowMeasurer measurer{MeasureCharacter, &measure, mode == 0 ? GetFontOverhang(dc) : 0, width};
+  RowMeasurer measurer{MeasureCharacter, &measure, mode == 0 ? GetFontOverhang(dc) : 0, width,
+                      {measure.normalWidths->width.data(), measure.boldWidths->width.data()}};
   std::vector<std::string> rows = BreakLine("", text, indent, mode, &measurer);
   if (previous != nullptr) SelectObject(dc, previous);
   if (measure.bold != nullptr) DeleteObject(measure.bold);

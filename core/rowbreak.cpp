@@ -19,15 +19,27 @@ int SequenceLength(std::string_view text, size_t at) {
 
 // Index of the last byte whose width still keeps the row short of the area, at least kMinPixelCut.
 size_t PixelCut(std::string_view row, const RowMeasurer* m, int bold) {
+  const int area = m->areaWidth, overhang = m->overhang;
+  const int* known = m->byteWidths[bold ? 1 : 0];
   int width = 2;
   size_t i = 0;
+  auto cutBefore = [](size_t at) { return at == 0 || at - 1 < kMinPixelCut ? kMinPixelCut : at - 1; };
   while (i < row.size()) {
-    char c = row[i];
+    unsigned char c = static_cast<unsigned char>(row[i]);
+    // Printable ASCII of a known width, the bulk of a line, takes the short way.
+    if (c >= 0x20 && c < 0x80 && known != nullptr && known[c] >= 0) {
+      width += known[c] - overhang;
+      if (width >= area) return cutBefore(i);
+      ++i;
+      continue;
+    }
     if (c == kCodeBold) {
       bold = !bold;
+      known = m->byteWidths[bold ? 1 : 0];
       ++i;
     } else if (c == kCodePlain) {
       bold = 0;
+      known = m->byteWidths[0];
       ++i;
     } else if (c == kCodeColour) {
       int fg = 0, bg = 0;
@@ -36,8 +48,10 @@ size_t PixelCut(std::string_view row, const RowMeasurer* m, int bold) {
       ++i;
     } else {
       int n = SequenceLength(row, i);
-      width += m->width(m->context, row.data() + i, n, bold) - m->overhang;
-      if (width >= m->areaWidth) return i == 0 || i - 1 < kMinPixelCut ? kMinPixelCut : i - 1;
+      int character = n == 1 && known != nullptr ? known[c] : -1;
+      if (character < 0) character = m->width(m->context, row.data() + i, n, bold);
+      width += character - overhang;
+      if (width >= area) return cutBefore(i);
       i += static_cast<size_t>(n);
     }
   }
@@ -45,6 +59,8 @@ size_t PixelCut(std::string_view row, const RowMeasurer* m, int bold) {
 }
 
 int BoldAfterRow(std::string_view row, int bold) {
+  // Most rows hold neither code: two byte searches tell so faster than the walk.
+  if (row.find(kCodeBold) == std::string_view::npos && row.find(kCodePlain) == std::string_view::npos) return bold;
   for (char c : row) {
     if (c == kCodeBold) bold = !bold;
     else if (c == kCodePlain) bold = 0;

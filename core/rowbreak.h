@@ -12,6 +12,8 @@ struct RowMeasurer {
   void* context;
   int overhang;   // subtracted from every character's width
   int areaWidth;  // text-area width in pixels
+  // Known widths of single bytes, plain and bold (-1: not measured yet), read without calling width.
+  const int* byteWidths[2] = {nullptr, nullptr};
 };
 
 constexpr size_t kMinPixelCut = 10;  // a pixel-broken row never ends before this index

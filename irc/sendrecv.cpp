@@ -202,6 +202,47 @@ static void DispatchGatheredLine() {
   gInServerLine = 0;
 }
 
+// Gathers the bytes of one read into lines (CR dropped) and dispatches each line at its LF. A handler that
+// closes this session ends the gathering: the rest of the read belongs to that session.
+static void TakeReadBytes(const char* bytes, int count, unsigned session) {
+  auto ended = [session] { return gServerSession != session || gServerSocket == INVALID_SOCKET; };
+  const char* p = bytes;
+  const char* end = bytes + count;
+  while (p < end) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = lineEnd != nullptr ? lineEnd : end;
+    if (!sSkippingToLineEnd) {
+      int length = sServerLineLength;
+      for (; p < stop; ++p) {
+        if (*p == '\r') continue;
+        sServerLine[length++] = *p;
+        // The tail of an over-long line is never a line of its own: remote text could forge commands.
+        if (length >= SERVER_LINE_MAX) {
+          sServerLineLength = length;
+          DispatchGatheredLine();
+          sSkippingToLineEnd = 1;
+          if (ended()) {
+            ClearServerLineBuffer();
+            return;
+          }
+          break;
+        }
+      }
+      if (!sSkippingToLineEnd) sServerLineLength = length;
+    }
+    if (lineEnd == nullptr) return;
+    p = lineEnd + 1;
+    if (sSkippingToLineEnd)
+      sSkippingToLineEnd = 0;
+    else
+      DispatchGatheredLine();
+    if (ended()) {
+      ClearServerLineBuffer();
+      return;
+    }
+  }
+}
+
 static constexpr int kSessionEnded = -1;
 
 // One read of at most SERVER_READ_MAX bytes, its lines dispatched: the bytes read (the session may have
@@ -217,28 +258,7 @@ static int ReadOnce(unsigned session) {
   }
   int got = recv(gServerSocket, sRecvBuf, SERVER_READ_MAX, 0);
   if (got > 0) {
-    for (int i = 0; i < got; ++i) {
-      char c = sRecvBuf[i];
-      if (c == '\r') continue;
-      if (c == '\n') {
-        if (sSkippingToLineEnd)
-          sSkippingToLineEnd = 0;
-        else
-          DispatchGatheredLine();
-      } else if (!sSkippingToLineEnd) {
-        sServerLine[sServerLineLength++] = c;
-        // The tail of an over-long line is never a line of its own: remote text could forge commands.
-        if (sServerLineLength >= SERVER_LINE_MAX) {
-          DispatchGatheredLine();
-          sSkippingToLineEnd = 1;
-        }
-      }
-      // A handler closed this session: the rest of the read belongs to it.
-      if (gServerSession != session || gServerSocket == INVALID_SOCKET) {
-        ClearServerLineBuffer();
-        return got;
-      }
-    }
+    TakeReadBytes(sRecvBuf, got, session);
     return got;
   }
   if (got == 0) return CloseOnReadError(0), kSessionEnded;

@@ -186,6 +186,56 @@ int itemHeightOf(HWND window) {
   return state->itemHeight;
 }
 
+// Whether the top index follows from the count and the item height alone: no horizontal bar can come or
+// go with the next layout and change the height left for the items.
+bool topFollowsModel(QListWidget* view, const ListState* state) {
+  return view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff || state->extent == 0;
+}
+
+int rowsThatFit(QListWidget* view, HWND window) {
+  int height = itemHeightOf(window);
+  return height > 0 ? view->viewport()->height() / height : 0;
+}
+
+// The highest top index the bar allows: the last item at the bottom of the view, or 0 when all fit.
+int lastTop(QListWidget* view, HWND window) { return std::max(0, view->count() - rowsThatFit(view, window)); }
+
+// The top index without laying the view out (inserted and removed items are laid out on the next turn).
+int topIndex(ListBoxView* view, ListState* state, HWND window) {
+  if (!topFollowsModel(view, state)) {
+    view->relayout();
+    return view->verticalScrollBar()->value();
+  }
+  int top = view->verticalScrollBar()->value();
+  return std::clamp(top, 0, lastTop(view, window));
+}
+
+void setTopIndex(ListBoxView* view, ListState* state, HWND window, int row) {
+  if (!topFollowsModel(view, state)) {
+    view->relayout();
+    view->verticalScrollBar()->setValue(row);
+    return;
+  }
+  int top = std::clamp(row, 0, lastTop(view, window));
+  view->verticalScrollBar()->setValue(top);
+  if (view->verticalScrollBar()->value() == top) return;
+  // The bar's range has not grown with the items added yet.
+  view->relayout();
+  view->verticalScrollBar()->setValue(top);
+}
+
+// Scrolls as little as needed for the item to be wholly in view.
+void scrollIntoView(ListBoxView* view, ListState* state, HWND window, int row) {
+  if (!topFollowsModel(view, state)) {
+    view->scrollToItem(view->item(row));
+    return;
+  }
+  int top = topIndex(view, state, window);
+  int fit = std::max(1, rowsThatFit(view, window));
+  if (row < top) setTopIndex(view, state, window, row);
+  else if (row >= top + fit) setTopIndex(view, state, window, row - fit + 1);
+}
+
 QSize ListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   HWND window = HandleOfWidget(option.widget);
   WindowRecord* record = FindWindowRecord(window);
@@ -377,7 +427,7 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SETCARETINDEX:
       if (!inRange) return LB_ERR;
       view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::NoUpdate);
-      view->scrollToItem(view->item(row));
+      scrollIntoView(static_cast<ListBoxView*>(view), state, window, row);
       return 0;
     case LB_GETCARETINDEX: return view->currentRow() >= 0 ? view->currentRow() : 0;
     case LB_SETANCHORINDEX:
@@ -385,13 +435,10 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       state->anchor = row;
       return 0;
     case LB_GETANCHORINDEX: return state->anchor;
-    case LB_GETTOPINDEX:
-      static_cast<ListBoxView*>(view)->relayout();
-      return view->verticalScrollBar()->value();
+    case LB_GETTOPINDEX: return topIndex(static_cast<ListBoxView*>(view), state, window);
     case LB_SETTOPINDEX:
       if (!inRange && count > 0) return LB_ERR;
-      static_cast<ListBoxView*>(view)->relayout();
-      view->verticalScrollBar()->setValue(row);
+      setTopIndex(static_cast<ListBoxView*>(view), state, window, row);
       return 0;
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT: return findItem(view, row, reinterpret_cast<const char*>(lParam), message == LB_FINDSTRINGEXACT);

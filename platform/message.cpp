@@ -8,10 +8,14 @@
 #include <QTimer>
 
 #include <deque>
+#include <unordered_map>
 #include <time.h>
 
 namespace {
 std::deque<MSG> gQueue;
+// How many queued messages each message number has, so that a peek for a range the queue does not hold
+// (the server reader's pump during a flood, with its own notices queued) skips the walk.
+std::unordered_map<UINT, unsigned> gQueuedCounts;
 bool gQuitPending = false;
 int gQuitCode = 0;
 DWORD gMessageTime = 0;
@@ -29,6 +33,24 @@ bool MatchesWindow(HWND want, HWND have) {
   if (want == nullptr) return true;
   if (want == reinterpret_cast<HWND>(-1)) return have == nullptr;
   return want == have;
+}
+
+void Enqueue(const MSG& message) {
+  gQueue.push_back(message);
+  ++gQueuedCounts[message.message];
+}
+
+void Dequeue(std::deque<MSG>::iterator it) {
+  auto count = gQueuedCounts.find(it->message);
+  if (count != gQueuedCounts.end() && --count->second == 0) gQueuedCounts.erase(count);
+  gQueue.erase(it);
+}
+
+bool QueueHoldsRange(UINT first, UINT last) {
+  if (first == 0 && last == 0) return !gQueue.empty();
+  for (const auto& [message, count] : gQueuedCounts)
+    if (message >= first && message <= last) return true;
+  return false;
 }
 
 bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
@@ -94,13 +116,13 @@ void PumpToolkitEvents(int maxWaitMs) {
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window != nullptr && FindWindowRecord(window) == nullptr) return FALSE;
-  gQueue.push_back(MSG{window, message, wParam, lParam, TickNow(), gCursorPos, 0});
+  Enqueue(MSG{window, message, wParam, lParam, TickNow(), gCursorPos, 0});
   return TRUE;
 }
 
 // Queues a key message tied to the toolkit event that made it.
 void PostKeyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD serial) {
-  gQueue.push_back(MSG{window, message, wParam, lParam, TickNow(), gCursorPos, serial});
+  Enqueue(MSG{window, message, wParam, lParam, TickNow(), gCursorPos, serial});
 }
 
 BOOL PostThreadMessage(DWORD, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -122,11 +144,12 @@ BOOL PeekMessage(MSG* message, HWND window, UINT first, UINT last, UINT removeFl
   bool remove = (removeFlags & PM_REMOVE) != 0;
   FreeBuriedWidgets();
   if (gQueue.empty() || ++gPeekCount % kToolkitTurnEvery == 0) PumpToolkitEvents(0);
-  for (auto it = gQueue.begin(); it != gQueue.end(); ++it) {
+  const bool wanted = QueueHoldsRange(first, last);
+  for (auto it = gQueue.begin(); wanted && it != gQueue.end(); ++it) {
     if (!MatchesWindow(window, it->hwnd) || !InRange(it->message, first, last)) continue;
     *message = *it;
     if (remove) {
-      gQueue.erase(it);
+      Dequeue(it);
       SyncKeyState(*message);
     }
     gMessageTime = message->time;

@@ -2,8 +2,10 @@
 #include "platform/control_internal.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <map>
@@ -112,8 +114,16 @@ BarState* controlState(HWND control) {
 }
 
 int ownBarThickness() {
-  int thick = GetSystemMetrics(SM_CXVSCROLL);
-  return thick > 0 ? thick : 16;
+  // Asked at every drawing into a text window: the style's answer is kept while the style stays.
+  static const QStyle* sAsked = nullptr;
+  static int sThick = 16;
+  const QStyle* style = QApplication::style();
+  if (style == nullptr || style != sAsked) {
+    int thick = GetSystemMetrics(SM_CXVSCROLL);
+    sThick = thick > 0 ? thick : 16;
+    sAsked = style;
+  }
+  return sThick;
 }
 
 // Keeps a window's own bars along the right and bottom edges of its client widget, beside the client area.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,3 +109,23 @@ TEST(BreakLine, HardCutKeepsUtf8SequencesWhole) {
 }
 
 }  // namespace
+
+TEST(BreakLine, KnownByteWidthsAreUsedForTheirOwnBoldStateAndUnknownOnesAreMeasured) {
+  // Tables that disagree with the measurer (7 plain, 9 bold): 'x' is 11 plain and 20 bold, other bytes unknown.
+  int plain[256], bold[256];
+  std::fill(std::begin(plain), std::end(plain), -1);
+  std::fill(std::begin(bold), std::end(bold), -1);
+  plain['x'] = 11;
+  bold['x'] = 20;
+  RowMeasurer m = Pixels(100);
+  m.byteWidths[0] = plain;
+  m.byteWidths[1] = bold;
+  // 2 + 11n reaches 100 at n = 9: the row keeps the minimum of ten plus one (13 by the measurer).
+  EXPECT_EQ(BreakLine("", std::string(30, 'x'), 0, 0, &m)[0].size(), 11u);
+  // 'y' is not in the tables: the measurer's 7 applies, as without tables.
+  EXPECT_EQ(BreakLine("", std::string(30, 'y'), 0, 0, &m)[0].size(), 13u);
+  // Ten y's make 72; bold x's of 20 reach 112 at the second, so the row ends after the first
+  // (the plain table would give 13 bytes, the measurer 14).
+  auto rows = BreakLine("", std::string(10, 'y') + "\x02" + std::string(30, 'x'), 0, 0, &m);
+  EXPECT_EQ(rows[0].size(), 12u);
+}
