@@ -273,9 +273,11 @@ static int ReadOnce(unsigned session) {
 // 1 when anything was read.
 static int ReadServerData(LPARAM notice) {
   if (gServerSocket == INVALID_SOCKET) return 0;
+  // Read notices come only after the connect succeeded: a reset before the first line still ends a
+  // connected session, which the status window shows.
+  if (gConnecting) MarkConnected();
   int error = WSAGETSELECTERROR(notice);
   if (error != 0) return CloseOnReadError(error);
-  if (gConnecting) MarkConnected();
   if (gServerReadDeferred != 0) {
     gServerReadDeferred = 2;
     return 0;

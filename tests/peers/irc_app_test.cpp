@@ -38,8 +38,11 @@ struct IrcApp : WystAppTest {
   void SetUp() override {
     ASSERT_TRUE(StartScriptedServer(server, behaviour));
     WystAppTest::SetUp();
+    gDialogsShown.clear();
+    SetModalDialogObserver(CancelShownDialog);  // a lost connection offers the connect-problem help
   }
   void TearDown() override {
+    SetModalDialogObserver(nullptr);
     WystAppTest::TearDown();
     StopScriptedServer(server);
   }
@@ -90,6 +93,15 @@ TEST_F(IrcApp, ServerThatClosesAtOnce) {
   RunLoopUntil([] { return gServerSocket == INVALID_SOCKET && !gConnecting; }, 5000, "the close");
 }
 
+// A reset before the server has said anything still ends the session in the status window.
+TEST_F(IrcApp, AResetDuringRegistrationIsShown) {
+  Connect();
+  ASSERT_TRUE(Received("NICK wyst\r\n"));
+  ScriptedResetClient(server);
+  ASSERT_TRUE(Shown("*** Disconnected"));
+  EXPECT_TRUE(Shown("*** [10054] Connection reset by peer")) << WindowText(gStatusWnd);
+}
+
 TEST_F(IrcApp, QuitWhenTheProgramCloses) {
   ScriptedAutoRegister(server, "irc.test");
   Connect();
@@ -104,12 +116,6 @@ struct IrcAppRefused : IrcApp {
   void SetUp() override {
     behaviour = SB_REFUSE;
     IrcApp::SetUp();
-    gDialogsShown.clear();
-    SetModalDialogObserver(CancelShownDialog);  // the connect-problem help that a refusal offers
-  }
-  void TearDown() override {
-    SetModalDialogObserver(nullptr);
-    IrcApp::TearDown();
   }
 };
 
