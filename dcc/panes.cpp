@@ -169,6 +169,30 @@ void DrawDccProgressBar(HDC dc, HWND, const RECT* rect, int percent) {
   SetBkColor(dc, oldGround);
 }
 
+namespace {
+
+// The rows both panes open with: the title, then the peer, the file and its size.
+void DrawPaneHead(HDC dc, const DccPaneLayout& layout, const char* title, const char* peerLabel,
+                  const std::string& peer, const std::string& file, const std::string& size) {
+  const int h = layout.rowHeight;
+  const int L = layout.labelRight;
+  DrawCell(dc, 8, kValueRight, 6, h, title, gColourCtcp, false);
+  DrawCell(dc, 1, L, h + 9, h, peerLabel, gColourNormal, true);
+  DrawCell(dc, L + 1, kValueRight, h + 9, h, peer, gColourNormal, false);
+  DrawCell(dc, 1, L, 2 * h + 10, h, "File:", gColourNormal, true);
+  DrawCell(dc, L + 1, kValueRight, 2 * h + 10, h, file, gColourNormal, false);
+  DrawCell(dc, 1, L, 3 * h + 11, h, "Size:", gColourNormal, true);
+  DrawCell(dc, L + 1, kValueRight, 3 * h + 11, h, size, gColourNormal, false);
+}
+
+// The two status lines, the newer below, from the row at top.
+void DrawStatusLines(HDC dc, int top, int h, const std::string& older, const std::string& newer) {
+  DrawCell(dc, 8, kValueRight, top, h, older, gColourCtcp, false);
+  DrawCell(dc, 8, kValueRight, top + h, h, newer, gColourCtcp, false);
+}
+
+}  // namespace
+
 void DrawDccSendPane(DccSendSession* session, int parts, const char* text) {
   if (session == nullptr) return;
   AddDccStatusText(session->statusText1, session->statusText2, text);
@@ -184,14 +208,9 @@ void DrawDccSendPane(DccSendSession* session, int parts, const char* text) {
   const int X2 = layout.secondLabel;
   const int X3 = layout.secondValue;
   if ((parts & DCC_PANE_ALL) == DCC_PANE_ALL) {
-    DrawCell(dc, 8, kValueRight, 6, h, "DCC Send session", gColourCtcp, false);
-    DrawCell(dc, 1, L, h + 9, h, "To:", gColourNormal, true);
-    DrawCell(dc, L + 1, kValueRight, h + 9, h, DccPanePeerText(session->nick, session->ipText, session->dccServerMode),
-             gColourNormal, false);
-    DrawCell(dc, 1, L, 2 * h + 10, h, "File:", gColourNormal, true);
-    DrawCell(dc, L + 1, kValueRight, 2 * h + 10, h, session->fileName, gColourNormal, false);
-    DrawCell(dc, 1, L, 3 * h + 11, h, "Size:", gColourNormal, true);
-    DrawCell(dc, L + 1, kValueRight, 3 * h + 11, h, Number(session->fileSize) + " bytes", gColourNormal, false);
+    DrawPaneHead(dc, layout, "DCC Send session", "To:",
+                 DccPanePeerText(session->nick, session->ipText, session->dccServerMode), session->fileName,
+                 Number(session->fileSize) + " bytes");
     DrawCell(dc, 1, L, 4 * h + 16, h, "Time:", gColourInfo2, true);
     DrawCell(dc, X2, X3, 4 * h + 16, h, "Sent:", gColourInfo, true);
     DrawCell(dc, 1, L, 5 * h + 17, h, "Left:", gColourInfo2, true);
@@ -212,10 +231,7 @@ void DrawDccSendPane(DccSendSession* session, int parts, const char* text) {
     DrawCell(dc, X3 + 1, kValueRight, 4 * h + 16, h, Number(session->sent), gColourInfo, false);
     DrawCell(dc, X3 + 1, kValueRight, 5 * h + 17, h, Number(session->acknowledged), gColourInfo, false);
   }
-  if (parts & DCC_PANE_TEXT) {
-    DrawCell(dc, 8, kValueRight, 7 * h + 22, h, session->statusText1, gColourCtcp, false);
-    DrawCell(dc, 8, kValueRight, 8 * h + 22, h, session->statusText2, gColourCtcp, false);
-  }
+  if (parts & DCC_PANE_TEXT) DrawStatusLines(dc, 7 * h + 22, h, session->statusText1, session->statusText2);
   if (parts & DCC_PANE_BAR) DrawBar(dc, pane.window, pane.client, 9 * h + 27, h + 6, session->percentage);
   Finish(pane);
 }
@@ -235,15 +251,9 @@ void DrawDccGetPane(DccGetSession* session, int parts, const char* text) {
   const int X2 = layout.secondLabel;
   const int X3 = layout.secondValue;
   if ((parts & DCC_PANE_ALL) == DCC_PANE_ALL) {
-    DrawCell(dc, 8, kValueRight, 6, h, "DCC Get session", gColourCtcp, false);
-    DrawCell(dc, 1, L, h + 9, h, "From:", gColourNormal, true);
-    DrawCell(dc, L + 1, kValueRight, h + 9, h, DccPanePeerText(session->nick, session->senderAddress, session->dccServerMode),
-             gColourNormal, false);
-    DrawCell(dc, 1, L, 2 * h + 10, h, "File:", gColourNormal, true);
-    DrawCell(dc, L + 1, kValueRight, 2 * h + 10, h, session->fileName, gColourNormal, false);
-    DrawCell(dc, 1, L, 3 * h + 11, h, "Size:", gColourNormal, true);
-    DrawCell(dc, L + 1, kValueRight, 3 * h + 11, h, session->size == 0 ? "n/a" : Number(session->size) + " bytes",
-             gColourNormal, false);
+    DrawPaneHead(dc, layout, "DCC Get session", "From:",
+                 DccPanePeerText(session->nick, session->senderAddress, session->dccServerMode), session->fileName,
+                 session->size == 0 ? "n/a" : Number(session->size) + " bytes");
     DrawCell(dc, 1, L, 4 * h + 16, h, "Time:", gColourInfo2, true);
     DrawCell(dc, X2, X3, 4 * h + 16, h, "Rcvd:", gColourInfo, true);
     DrawCell(dc, 1, L, 5 * h + 17, h, "Left:", gColourInfo2, true);
@@ -260,10 +270,7 @@ void DrawDccGetPane(DccGetSession* session, int parts, const char* text) {
   if (parts & DCC_PANE_COUNTS) {
     DrawCell(dc, X3 + 1, kValueRight, 4 * h + 16, h, Number(session->received), gColourInfo, false);
   }
-  if (parts & DCC_PANE_TEXT) {
-    DrawCell(dc, 8, kValueRight, 6 * h + 21, h, session->statusText1, gColourCtcp, false);
-    DrawCell(dc, 8, kValueRight, 7 * h + 21, h, session->statusText2, gColourCtcp, false);
-  }
+  if (parts & DCC_PANE_TEXT) DrawStatusLines(dc, 6 * h + 21, h, session->statusText1, session->statusText2);
   if (parts & DCC_PANE_BAR) DrawBar(dc, pane.window, pane.client, 8 * h + 26, h + 6, session->percentage);
   Finish(pane);
 }
