@@ -17,11 +17,6 @@
 
 namespace {
 
-std::function<void(HWND)> gInsideDialog;
-void OnModalDialog(HWND dialog) {
-  if (gInsideDialog) gInsideDialog(dialog);
-}
-
 std::string Text(HWND dialog, int id) {
   char text[800] = "";
   GetDlgItemText(dialog, id, text, sizeof text);
@@ -33,7 +28,7 @@ class AddressBookDialog : public WystAppTest {
   void SetUp() override {
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(OnModalDialog);
+    SetModalDialogObserver(RunInsideDialog);
     gAddressBookSelection = -1;
   }
   void TearDown() override {

@@ -28,7 +28,6 @@
 
 namespace {
 
-std::function<void(HWND)> gInsideDialog;
 std::function<void(HWND)> gInsideFileDialog;
 void OnModalDialog(HWND dialog) {
   char title[64] = "";

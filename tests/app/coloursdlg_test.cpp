@@ -22,11 +22,6 @@
 namespace {
 
 // What the test does inside each modal dialog, in the order they open.
-std::function<void(HWND)> gInsideDialog;
-void OnModalDialog(HWND dialog) {
-  if (gInsideDialog) gInsideDialog(dialog);
-}
-
 POINT CentreOf(HWND dialog, int id) {
   RECT rect{};
   GetWindowRect(GetDlgItem(dialog, id), &rect);
@@ -50,7 +45,7 @@ class ColoursDialog : public WystAppTest {
   void SetUp() override {
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(OnModalDialog);
+    SetModalDialogObserver(RunInsideDialog);
   }
   void TearDown() override {
     SetModalDialogObserver(nullptr);

@@ -22,11 +22,6 @@
 
 namespace {
 
-std::function<void(HWND)> gInsideDialog;
-void OnModalDialog(HWND dialog) {
-  if (gInsideDialog) gInsideDialog(dialog);
-}
-
 std::string Text(HWND dialog, int id) {
   char buffer[300] = {};
   GetDlgItemText(dialog, id, buffer, sizeof buffer);
@@ -49,7 +44,7 @@ class FileDialog : public WystAppTest {
   void SetUp() override {
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(OnModalDialog);
+    SetModalDialogObserver(RunInsideDialog);
     folder_ = HomePath("files") + "/";
     MakeDirectories((folder_ + "sub").c_str());
     for (const char* name : {"a.ini", "b.txt", "c.ini"}) WriteHomeFile(std::string("files/") + name, std::string(400, 'x'));

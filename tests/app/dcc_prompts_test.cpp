@@ -20,7 +20,6 @@
 
 namespace {
 
-std::function<void(HWND)> gInsideDialog;
 int gDialogsShown = 0;
 void OnModalDialog(HWND dialog) {
   ++gDialogsShown;

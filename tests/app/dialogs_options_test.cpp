@@ -26,12 +26,6 @@
 
 namespace {
 
-std::function<void(HWND)> gInsideDialog;
-void OnModalDialog(HWND dialog) {
-  std::function<void(HWND)> inside = gInsideDialog;
-  if (inside) inside(dialog);
-}
-
 std::string Text(HWND dialog, int id) {
   char text[1024] = {};
   GetDlgItemText(dialog, id, text, sizeof text);
@@ -55,7 +49,7 @@ class OptionsDialog : public WystAppTest {
   void SetUp() override {
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(OnModalDialog);
+    SetModalDialogObserver(RunInsideDialog);
     gOptionsPage = 0;
   }
   void TearDown() override {

@@ -23,12 +23,6 @@
 
 namespace {
 
-std::function<void(HWND)> gInsideDialog;
-void OnModalDialog(HWND dialog) {
-  std::function<void(HWND)> inside = gInsideDialog;
-  if (inside) inside(dialog);
-}
-
 std::string Text(HWND dialog, int id) {
   char text[256] = {};
   GetDlgItemText(dialog, id, text, sizeof text);
@@ -46,7 +40,7 @@ class Prompts : public WystAppTest {
   void SetUp() override {
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(OnModalDialog);
+    SetModalDialogObserver(RunInsideDialog);
   }
   void TearDown() override {
     SetModalDialogObserver(nullptr);

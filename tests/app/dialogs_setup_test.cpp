@@ -22,13 +22,6 @@
 
 namespace {
 
-std::function<void(HWND)> gInsideDialog;
-void OnModalDialog(HWND dialog) {
-  // A copy: a nested dialog replaces gInsideDialog while this one runs.
-  std::function<void(HWND)> inside = gInsideDialog;
-  if (inside) inside(dialog);
-}
-
 std::string gBoxTitle;
 std::string gBoxText;
 int AnswerBox(HWND, const char* text, const char* title, UINT) {
@@ -60,7 +53,7 @@ class SetupDialog : public WystAppTest {
   void SetUp() override {
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(OnModalDialog);
+    SetModalDialogObserver(RunInsideDialog);
     SetMessageBoxResponder(AnswerBox);
     gBoxTitle.clear();
     gBoxText.clear();

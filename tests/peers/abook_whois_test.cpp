@@ -23,11 +23,6 @@
 
 namespace {
 
-std::function<void(HWND)> gInsideDialog;
-void OnModalDialog(HWND dialog) {
-  if (gInsideDialog) gInsideDialog(dialog);
-}
-
 std::string Text(HWND dialog, int id) {
   char text[800] = "";
   GetDlgItemText(dialog, id, text, sizeof text);
@@ -58,7 +53,7 @@ class AddressBookWhois : public WystAppTest {
   }
   void SetUp() override {
     WystAppTest::SetUp();
-    SetModalDialogObserver(OnModalDialog);
+    SetModalDialogObserver(RunInsideDialog);
     gAddressBookStartPage = ABP_WHOIS;
     PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
     ASSERT_TRUE(RunLoopUntil([] { return gRegistered == 1 && gMotdPending == 0; }, 15000, "registration"));

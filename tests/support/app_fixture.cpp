@@ -78,6 +78,13 @@ class DefaultBoxListener : public ::testing::EmptyTestEventListener {
 std::vector<std::string> gMessageBoxesShown;
 std::vector<std::string> gDialogsShown;
 
+std::function<void(HWND)> gInsideDialog;
+
+void RunInsideDialog(HWND dialog) {
+  std::function<void(HWND)> inside = gInsideDialog;
+  if (inside) inside(dialog);
+}
+
 void CancelShownDialog(HWND dialog) {
   char title[256] = {};
   GetWindowText(dialog, title, sizeof title);

@@ -20,6 +20,10 @@ int AnswerDefaultButton(HWND owner, const char* text, const char* title, UINT ty
 // opens (the setup dialog of a start without an identity).
 extern std::vector<std::string> gDialogsShown;
 void CancelShownDialog(HWND dialog);
+// What a test does inside the modal dialog that shows next; RunInsideDialog, set as the modal dialog
+// observer, calls it (on a copy: a nested dialog may replace it while this one runs).
+extern std::function<void(HWND)> gInsideDialog;
+void RunInsideDialog(HWND dialog);
 
 // Runs the message loop until condition() holds; false (and a test failure naming `what`) after
 // timeoutMs. The condition is checked after every message and at least every 10 ms.
