@@ -8,6 +8,7 @@
 #include "resources/dccoptions.h"
 #include "resources/fingerdialog.h"
 #include "resources/filedialogs.h"
+#include "resources/dialog_items.h"
 
 static constexpr DialogItemTemplate kFontChooserItems[] = {
     {"static", IDC_CHOOSER_FACE_LABEL, "&Font:", SS_LEFT, 7, 7, 98, 9, 0},
@@ -301,13 +302,6 @@ const DialogTemplate kListLockDialog = {
 // ---- Setup dialog and server entry dialog ----
 // Page controls are stored below the visible area with 0x01 where the mnemonic "&" goes; the tab strip
 // moves each page into the frame when it is first shown.
-#define CHECK(id, text, x, y, w) {"button", (id), (text), BS_AUTOCHECKBOX | WS_TABSTOP, (x), (y), (w), 10, 0}
-#define RADIO(id, text, x, y, w, first) \
-  {"button", (id), (text), BS_AUTORADIOBUTTON | ((first) ? WS_GROUP | WS_TABSTOP : 0u), (x), (y), (w), 10, 0}
-#define LABEL(id, text, x, y, w) {"static", (id), (text), SS_LEFT, (x), (y), (w), 9, 0}
-#define EDIT(id, x, y, w, style) {"edit", (id), "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | (style), (x), (y), (w), 12, 0}
-#define GROUP(id, text, x, y, w, h) {"button", (id), (text), BS_GROUPBOX, (x), (y), (w), (h), 0}
-#define PUSH(id, text, x, y, w) {"button", (id), (text), BS_PUSHBUTTON | WS_TABSTOP, (x), (y), (w), 14, 0}
 
 static constexpr DialogItemTemplate kSetupItems[] = {
     {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, 400, 10, 40, 40, 0},
