@@ -2,6 +2,8 @@
 // dialog placement.
 #include "core/util.h"
 
+#include "platform/socket.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -41,6 +43,8 @@ static std::string ProgramDir() { return std::string(gProgramDir); }
 
 // ---------------------------------------------------------------------------------------------------
 // Connection and status
+
+int IsDottedIp(const char* text) { return text != nullptr && text[0] != '\0' && inet_addr(text) != INADDR_NONE; }
 
 int IsConnected(int report) {
   if (gConnected && gServerSocket != -1) return 1;

@@ -22,6 +22,8 @@ constexpr size_t kAppTitleMax = 360;
 
 // Connection and status.
 int IsConnected(int report);  // with report, prints "*** Not connected to server" when not
+// 1 when the text is an IPv4 address in dotted form (as inet_addr reads it), 0 for a name or nothing.
+int IsDottedIp(const char* text);
 int CheckLocalHost(int purpose);  // 0 fileserver, 1 DCC send, 2 DCC chat
 void SetStatusCaption(int nickFlag);
 void SetMainTitle();

@@ -391,7 +391,6 @@ void ShowDccGetProgress(DccGetSession* session);
 long long DccNow();  // seconds
 std::string CutDccText(std::string text, std::size_t max);
 std::string DottedSocketAddress(std::uint32_t networkOrder);  // an IPv4 address as the socket holds it
-int IsDottedIp(const std::string& text);            // 1 for a dotted IPv4 address
 unsigned long DottedAddressNumber(const char* dotted);   // first byte most significant; 0 when not dotted
 // The next blank-separated word from *at, which ends past it.
 std::string NextDccWord(const std::string& text, std::size_t* at);

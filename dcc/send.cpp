@@ -288,7 +288,7 @@ int ListenDccSend(DccSendSession* session) {
     session->ipText = CutDccText(gSocksHost, kTextMax);
     session->port = 0;
     if (session->token == 0) session->token = NewDccSendToken();
-    if (IsDottedIp(session->ipText)) {
+    if (IsDottedIp(session->ipText.c_str())) {
       OfferDccSend(session, session->ipText.c_str(), 0);
       return 1;
     }
@@ -355,7 +355,7 @@ void ConnectDccSend(DccSendSession* session) {
   session->state = DSEND_STARTING;
   session->lastActivity = DccNow();
   bool firewall = gSocksEnabled && gSocksDcc;
-  if (!IsDottedIp(session->ipText) && !(firewall && gSocks5)) {
+  if (!IsDottedIp(session->ipText.c_str()) && !(firewall && gSocks5)) {
     if (session->dccServerMode != DSMODE_NONE) {
       QueueDnsLookup(session->window, session->nick.c_str(), session->ipText.c_str(), 0, DNS_TRANSFER_CONNECT);
       return;

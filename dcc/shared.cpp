@@ -29,7 +29,6 @@ std::string DottedSocketAddress(std::uint32_t networkOrder) {
   return text;
 }
 
-int IsDottedIp(const std::string& text) { return !text.empty() && inet_addr(text.c_str()) != INADDR_NONE; }
 
 unsigned long DottedAddressNumber(const char* dotted) {
   ULONG network = inet_addr(dotted);

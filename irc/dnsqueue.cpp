@@ -12,6 +12,7 @@
 #include "core/print.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
+#include "core/util.h"
 #include "irc/irc.h"
 #include "platform/lookup.h"
 #include "platform/socket.h"
@@ -28,7 +29,6 @@ static constexpr int kRefused = 10061;  // the error a lookup that cannot start 
 
 static void CopyDnsText(char* field, const char* text) { std::snprintf(field, kDnsTextSize, "%s", text ? text : ""); }
 
-static bool IsDotted(const char* text) { return text && text[0] && inet_addr(text) != INADDR_NONE; }
 
 DnsRequest* NewDnsRequest() {
   DnsRequest* request = new (std::nothrow) DnsRequest;
@@ -109,7 +109,7 @@ int StartDnsLookup(DnsRequest* request) {
   if (request && request->print) StatusLine("*** Looking up %s", request->host, gColourOther);
   if (gDnsQueue->id) return 1;
   DnsRequest* next = gDnsQueue;  // the head is always the one in flight
-  if (IsDotted(next->host)) {
+  if (IsDottedIp(next->host)) {
     ULONG address = inet_addr(next->host);
     std::memcpy(next->address, &address, sizeof next->address);
     next->id = WSAAsyncGetHostByAddr(gMainWnd, WMU_DNS_RESOLVED, reinterpret_cast<const char*>(next->address),
@@ -231,7 +231,7 @@ static void DeliverToScriptSockets(DnsRequest* request) {
 }
 
 static void DeliverFirewallTarget(DnsRequest* request) {
-  bool dotted = IsDotted(request->result);
+  bool dotted = IsDottedIp(request->result);
   for (DccSendSession* s = gDccSends; s; s = s->next) {
     if (!s->token || s->port != 0 || s->ipText != request->host) continue;
     if (dotted) {
@@ -300,7 +300,7 @@ static void Deliver(DnsRequest* request, bool success) {
     case DNS_CHAT_CONNECT:
       for (DccChatSession* s = gDccChats; s; s = s->next) {
         if (s->window != request->owner) continue;
-        if (IsDotted(request->result)) {
+        if (IsDottedIp(request->result)) {
           s->ipText = request->result;
           ConnectDccChat(s);
         } else {
@@ -312,7 +312,7 @@ static void Deliver(DnsRequest* request, bool success) {
     case DNS_TRANSFER_CONNECT:
       for (DccSendSession* s = gDccSends; s; s = s->next) {
         if (s->window != request->owner) continue;
-        if (IsDotted(request->result)) {
+        if (IsDottedIp(request->result)) {
           s->ipText = request->result;
           ConnectDccSend(s);
         } else {
@@ -333,7 +333,7 @@ static void Deliver(DnsRequest* request, bool success) {
 static void TakeAnswer(DnsRequest* request) {
   request->result[0] = '\0';
   const hostent* entry = reinterpret_cast<const hostent*>(request->hostEntry);
-  if (IsDotted(request->host)) {
+  if (IsDottedIp(request->host)) {
     if (entry->h_name && entry->h_name[0]) CopyDnsText(request->result, entry->h_name);
     return;
   }

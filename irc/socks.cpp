@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "dcc/dcc.h"
 #include "irc/handlers.h"
+#include "core/util.h"
 #include "irc/irc.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -64,7 +65,6 @@ static constexpr FirewallErrorText kFirewallErrors[] = {
     {98, "*** Firewall: Connection refused"},
 };
 
-static bool IsDotted(const char* text) { return text && text[0] && inet_addr(text) != INADDR_NONE; }
 
 // A host text cut to its first word and to the field.
 static void CopyHostWord(char* field, const char* text) {
@@ -221,7 +221,7 @@ int ConnectThroughFirewall(const char* host, std::uint16_t port, int mode, int k
   }
   if (mode == -1) return 1;
   if (!gSocks5) {
-    if (!IsDotted(host)) {
+    if (!IsDottedIp(host)) {
       ReportFirewallError(nullptr, key, 4);
       return 0;
     }
@@ -242,7 +242,7 @@ int ConnectThroughFirewall(const char* host, std::uint16_t port, int mode, int k
   request->state = FS_RESOLVING;
   request->seconds = kStepSeconds;
   request->socks5 = gSocks5;
-  if (IsDotted(gSocksHost)) return ConnectToFirewall(gSocksHost, request);
+  if (IsDottedIp(gSocksHost)) return ConnectToFirewall(gSocksHost, request);
   if (QueueDnsLookup(nullptr, "firewall", gSocksHost, 0, DNS_FIREWALL) == 0) return Fail(request, 6);
   return 1;
 }
@@ -253,7 +253,7 @@ int ConnectToFirewall(const char* address, FirewallRequest* request) {
       if (r->state == FS_RESOLVING) request = r;
     if (!request) return 0;
   }
-  if (!IsDotted(address)) return Fail(request, 1);
+  if (!IsDottedIp(address)) return Fail(request, 1);
   request->state = FS_CONNECTING;
   request->seconds = kStepSeconds;
   request->socket = socket(AF_INET, SOCK_STREAM, 0);
@@ -333,7 +333,7 @@ int BuildFirewallPacket(const FirewallRequest* request, int stage, unsigned char
       packet[length++] = 5;
       packet[length++] = request->mode == 0 ? 1 : 2;
       packet[length++] = 0;
-      if (IsDotted(request->host)) {
+      if (IsDottedIp(request->host)) {
         packet[length++] = 1;
         ULONG address = inet_addr(request->host);
         std::memcpy(packet + length, &address, 4);
