@@ -374,7 +374,7 @@ int RunFileDialog(HWND parent, int mode, const char* title, int placement) {
   }
   MakeAbsolutePath(gDialog.folder);
   if (gDialog.folder.empty() || !DirectoryExists(gDialog.folder.c_str())) gDialog.folder = gProgramDir;
-  if (gDialog.folder.back() != '/') gDialog.folder += '/';
+  if (!gDialog.folder.empty() && gDialog.folder.back() != '/') gDialog.folder += '/';
   if (HasWildcards(gDialog.name)) gDialog.mask = gDialog.name;
   else if (gDialog.filter > 0) gDialog.mask = Filters()[static_cast<size_t>(gDialog.filter)].mask;
 
