@@ -27,7 +27,7 @@ static constexpr SecretCommand kSecretCommands[] = {
 };
 
 // Words that, opening a message to a service, are followed by a password.
-static const char* const kSecretMessageWords[] = {"IDENTIFY", "REGISTER", "GHOST", "RECOVER", "RELEASE",
+static const char* const kSecretMessageWords[] = {"IDENTIFY", "ID", "REGISTER", "GHOST", "RECOVER", "RELEASE",
                                                   "LOGIN", "AUTH", "SETPASS"};
 
 static bool SameWordNoCase(const std::string& a, const char* b) {
@@ -116,9 +116,11 @@ std::string MaskSecrets(const char* line) {
   return text.substr(0, secret) + kMask + tail;
 }
 
+std::string DebugLogPath() { return JoinPath(gProgramDir, "debug.log"); }
+
 // Appends one line; the file is the user's alone (mode 0600), since it holds the whole traffic.
 void WriteDebugLine(const char* text) {
-  std::string path = JoinPath(gProgramDir, "debug.log");
+  std::string path = DebugLogPath();
   FILE* file = OpenPrivateFile(path.c_str(), "a");
   if (!file) return;
   std::string line = MaskSecrets(text);

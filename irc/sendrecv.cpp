@@ -60,10 +60,16 @@ static void FlattenLineBreaks(std::string& line) {
 static constexpr int kSendQueueMaxLines = 4096;
 static int sQueuedLines = 0;  // nodes in gSendQueue; the queue is freed elsewhere by setting it to null
 
-static void QueueLine(const char* text, int kind, bool front) {
+// aux1 of a queued node: 1 when its text is the unsent tail of a line that was partly sent. The line was
+// logged whole when its first part went out; a tail is never logged, so no piece of a secret escapes
+// the masking, which only recognises whole lines.
+static constexpr int kTailOfSentLine = 1;
+
+static void QueueLine(const char* text, int kind, bool front, int tail = 0) {
   ListNode* head = front ? ListPushFront(gSendQueue, text, 0, kind) : ListAdd(gSendQueue, text, LIST_APPEND, kind);
   if (head == nullptr) return;
   gSendQueue = head;
+  if (front) head->aux1 = tail;
   ++sQueuedLines;
 }
 
@@ -98,6 +104,7 @@ int SendToServer(const char* line, int kind) {
   std::string text = line ? line : "";
   FlattenLineBreaks(text);
   ListNode* head = nullptr;
+  int tail = 0;
   if (gSendQueue) {
     if (!text.empty()) {
       if (sQueuedLines >= kSendQueueMaxLines) return EndOnFullQueue();
@@ -107,6 +114,7 @@ int SendToServer(const char* line, int kind) {
     kind = head->value;
     head->value = -1;
     text = head->text;
+    tail = head->aux1;
   }
   if (text.empty()) return 1;
   if (CheckFloodOnSend(text.c_str(), kind)) return 0;
@@ -132,12 +140,9 @@ int SendToServer(const char* line, int kind) {
     CloseServerConnection("*** Disconnected");
     return 0;
   }
-  if (sent < length) {
-    QueueLine(text.c_str() + sent, 0, true);
-    text.resize(sent);
-  }
+  if (sent < length) QueueLine(text.c_str() + sent, 0, true, kTailOfSentLine);
   CountSentLine(sent);
-  if (gDebugOn) WriteDebugLine(text.c_str());
+  if (gDebugOn && tail != kTailOfSentLine) WriteDebugLine(text.c_str());
   if (gSendQueue) RearmServerSocket();
   return 1;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/bsdnet.h"
 #include "platform/socketstate.h"
+#include "platform/testing.h"
 
 #include <bit>
 #include <cctype>
@@ -387,6 +388,10 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
   return Fail(error);
 }
 
+static int gSendPieceLimit = 0;
+
+void SetSendPieceLimit(int bytes) { gSendPieceLimit = bytes; }
+
 int send(SOCKET s, const char* buffer, int length, int flags) {
   SocketRecord* record = Lookup(s);
   if (record == nullptr) return SOCKET_ERROR;
@@ -396,6 +401,7 @@ int send(SOCKET s, const char* buffer, int length, int flags) {
   if (length < 0) return Fail(WSAEINVAL);
   if (buffer == nullptr && length > 0) return Fail(WSAEFAULT);
   if (length == 0) return 0;
+  if (gSendPieceLimit > 0 && length > gSendPieceLimit) length = gSendPieceLimit;
   long n = BsdSend(record->fd, buffer, static_cast<std::size_t>(length), (flags & MSG_OOB) != 0);
   if (n >= 0) return static_cast<int>(n);
   int error = WinsockErrorFromErrno(errno);

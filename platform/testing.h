@@ -32,6 +32,10 @@ void SimulateFileDrop(HWND window, int x, int y, const std::vector<std::string>&
 // (0: the window with the focus).
 void SimulateInputMethodCommit(HWND window, const char* text);
 
+// When above 0, each send hands the system at most this many bytes, as a socket whose buffer is nearly
+// full takes only part of what it is given; 0 turns it off.
+void SetSendPieceLimit(int bytes);
+
 // How many times MessageBeep was called since the program started.
 int BeepsSoFar();
 

@@ -14,6 +14,7 @@
 #include "irc/handlers.h"
 #include "irc/irc.h"
 #include "platform/socket.h"
+#include "platform/testing.h"
 #include "core/settings.h"
 #include "support/scripted_server.h"
 #include "support/tempdir.h"
@@ -277,6 +278,41 @@ TEST_F(IrcSession, DebugLogHoldsTheTrafficWithoutPasswords) {
   EXPECT_NE(log.find("PASS ********\r\nNICK wyst\r\n"), std::string::npos);
   EXPECT_NE(log.find(":irc.test NOTICE AUTH :*** Hello\nPING :x\nPONG :x\n"), std::string::npos);
   EXPECT_NE(ScriptedReceived(server).find("PASS hunter2\r\n"), std::string::npos);
+  gProgramDir = savedDir;
+  RemoveTempDir(dir);
+}
+
+// Sends that take only a few bytes of a line at a time, cut anywhere (before the IDENTIFY word, inside
+// the password): debug.log holds each line once, whole and masked, and no piece of a password.
+TEST_F(IrcSession, PartlySentLinesAreLoggedWholeAndMasked) {
+  TempDir dir = MakeTempDir("irc-debug-partial");
+  std::string savedDir = gProgramDir;
+  gProgramDir = dir.path + "/";
+  Connect();
+  ASSERT_TRUE(Received("USER "));
+  std::string password;  // no run of it stands elsewhere in the lines
+  for (int i = 0; i < 12; ++i) password += "k" + std::to_string(1000 + i * 7) + "Qz";
+  const std::string forms[] = {"PRIVMSG NickServ :IDENTIFY ", "PRIVMSG NickServ :ID ", "NICKSERV IDENTIFY ",
+                               "PRIVMSG nickserv :id joe "};
+  std::string expectedLog, expectedBytes;
+  gDebugOn = 1;
+  for (int piece : {1, 5, 7, 13}) {
+    SetSendPieceLimit(piece);
+    for (const std::string& form : forms) {
+      std::string line = form + password + "\r\n";
+      SendToServer(line.c_str(), 0);
+      expectedBytes += line;
+      expectedLog += (form.find("joe") != std::string::npos ? form.substr(0, form.size() - 4) : form) + "********\r\n";
+    }
+    for (int calls = 0; gSendQueue != nullptr && calls < 100000; ++calls) SendToServer(nullptr, 0);
+  }
+  SetSendPieceLimit(0);
+  gDebugOn = 0;
+  ASSERT_TRUE(Received(expectedBytes)) << "the lines did not arrive whole and in order";
+  std::string log = ReadWholeFile(dir.path + "/debug.log");
+  EXPECT_EQ(log, expectedLog);
+  for (std::size_t at = 0; at + 4 <= password.size(); ++at)
+    ASSERT_EQ(log.find(password.substr(at, 4)), std::string::npos) << "a piece of the password was logged";
   gProgramDir = savedDir;
   RemoveTempDir(dir);
 }
