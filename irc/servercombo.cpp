@@ -39,13 +39,14 @@ std::string ServerEntryOfRow(const std::string& row) {
   return RowDescription(row) + row.substr(marker);
 }
 
-// An entry with its password sealed; an entry whose password cannot be sealed keeps it as it stands.
+// An entry with its password sealed, with or without its description and "SERVER:"; an entry whose
+// password cannot be sealed keeps it as it stands.
 std::string SealServerEntry(const std::string& entry) {
   std::size_t marker = entry.find(kMarker);
-  if (marker == std::string::npos) return entry;
-  std::size_t hostEnd = entry.find(':', marker + sizeof kMarker - 1);
-  if (hostEnd == std::string::npos) return entry;
-  std::size_t group = entry.find("GROUP:", hostEnd);
+  std::size_t hostStart = marker == std::string::npos ? 0 : marker + sizeof kMarker - 1;
+  std::size_t hostEnd = entry.find(':', hostStart);
+  std::size_t group = entry.find("GROUP:", hostStart);
+  if (hostEnd == std::string::npos || (group != std::string::npos && hostEnd > group)) return entry;
   std::size_t portsEnd = entry.find(':', hostEnd + 1);
   if (portsEnd == std::string::npos || (group != std::string::npos && portsEnd > group)) return entry;
   std::size_t passwordEnd = group == std::string::npos ? entry.size() : group;

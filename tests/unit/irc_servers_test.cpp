@@ -188,18 +188,27 @@ TEST_F(ServersFile, SealedPasswordsOpenPlainOnesStand) {
 TEST_F(ServersFile, OldListMovesFromTheSettings) {
   WriteServers("n0=Old SERVER:old.net:1\nn1=Older SERVER:older.net:2\n");
   std::string settings = dir.path + "/wyst.ini";
-  ASSERT_TRUE(WriteWholeFile(settings, "[wyst]\nnick=me\n[Servers]\nsv0=New SERVER:new.net:6667\nsv1=Next SERVER:next.net:6667:hunter2\n"));
+  ASSERT_TRUE(WriteWholeFile(settings, "[wyst]\nnick=me\n[Servers]\nsv0=New SERVER:new.net:6667\nsv1=Next SERVER:next.net:6667:hunter2\n"
+                             "sv2=bare.net:6667,6668:oldsecretpw2\n"));
   MigrateServerListFrom(settings.c_str());
   FlushPrivateProfiles();
-  EXPECT_EQ(ReadWholeFile(gServersFile).find("hunter2"), std::string::npos) << "a password moved in the clear";
+  std::string servers = ReadWholeFile(gServersFile);
+  EXPECT_EQ(servers.find("hunter2"), std::string::npos) << "a password moved in the clear";
+  EXPECT_EQ(servers.find("oldsecretpw2"), std::string::npos) << "a password moved in the clear";
   ListNode* list = LoadLines(gServersFile.c_str(), "[servers]", 0);
-  ASSERT_EQ(ListCount(list), 2);
+  ASSERT_EQ(ListCount(list), 3);
   EXPECT_STREQ(list->text, "New SERVER:new.net:6667");
   EXPECT_EQ(std::string(list->next->text).rfind("Next SERVER:next.net:6667:wyst-sealed1-", 0), 0u) << list->next->text;
-  char entry[SERVER_ENTRY_SIZE];
-  std::snprintf(entry, sizeof entry, "%s", list->next->text);
-  ParseServerEntry(entry);
-  EXPECT_STREQ(gServerPassword, "hunter2");
+  EXPECT_EQ(std::string(list->next->next->text).rfind("bare.net:6667,6668:wyst-sealed1-", 0), 0u) << list->next->next->text;
+  const char* passwords[] = {"hunter2", "oldsecretpw2"};
+  ListNode* node = list->next;
+  for (const char* password : passwords) {
+    char entry[SERVER_ENTRY_SIZE];
+    std::snprintf(entry, sizeof entry, "%s", node->text);
+    ParseServerEntry(entry);
+    EXPECT_STREQ(gServerPassword, password);
+    node = node->next;
+  }
   ListFree(list);
   char value[64];
   EXPECT_EQ(GetPrivateProfileString("Servers", "sv0", "", value, sizeof value, settings.c_str()), 0u);
@@ -231,6 +240,13 @@ TEST(IrcServerCombo, PasswordsAreSealedOnce) {
   EXPECT_STREQ(gServerGroupName, "G");
   EXPECT_EQ(SealServerEntry("Home SERVER:home.net:7000"), "Home SERVER:home.net:7000");
   EXPECT_EQ(SealServerEntry("Home SERVER:home.net:7000GROUP:G"), "Home SERVER:home.net:7000GROUP:G");
+  EXPECT_EQ(SealServerEntry("home.netGROUP:G:x"), "home.netGROUP:G:x");
+  std::string bare = SealServerEntry("home.net:7000:hunter2GROUP:G");
+  EXPECT_EQ(bare.find("hunter2"), std::string::npos) << bare;
+  std::snprintf(buffer, sizeof buffer, "%s", bare.c_str());
+  ParseServerEntry(buffer);
+  EXPECT_STREQ(gServerPassword, "hunter2");
+  EXPECT_STREQ(gServerHost, "home.net");
   RemoveTempDir(dir);
 }
 
