@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,28 +194,6 @@ std::string ResolvePath(const char* name) {
 
 void ApplyWrite(ProfileFile& file, const PendingWrite& write);
 
-// A save cut short by a kill leaves its temporary file (".name.XXXXXX" beside the file); ours that are
-// older than any save could take are removed when the file is first used.
-constexpr long kStaleTemporarySeconds = 60;
-
-void RemoveStaleTemporaries(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string prefix = "." + path.substr(slash + 1) + ".";
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  time_t now = time(nullptr);
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
-    std::string candidate = folder + std::string(name);
-    struct stat info {};
-    if (lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
-    if (now - info.st_mtime >= kStaleTemporarySeconds) unlink(candidate.c_str());
-  }
-  closedir(dir);
-}
-
 // The file as it stands now: loaded on first use, read again when it changed on disk since, with the
 // changes not yet written laid over it again.
 ProfileFile& OpenProfile(const char* name) {
@@ -224,7 +201,7 @@ ProfileFile& OpenProfile(const char* name) {
   ProfileFile& file = at->second;
   if (added) {
     file.path = ResolvePath(name);
-    RemoveStaleTemporaries(file.path);
+    RemoveStaleReplacingTemporaries(file.path);
     LoadProfile(file);
   } else if (!(StampOf(file.path) == file.stamp)) {
     LoadProfile(file);
@@ -329,7 +306,9 @@ std::string Serialize(const ProfileFile& file) {
       } else {
         text.append(line.key).append("=").append(line.value);
       }
-      text.append(line.crlf ? "\r\n" : "\n");
+      // A value's own last CR (read before blanks that were trimmed) needs a CR LF after it to stay.
+      bool valueEndsInCr = !line.key.empty() && !line.value.empty() && line.value.back() == '\r';
+      text.append(line.crlf || valueEndsInCr ? "\r\n" : "\n");
     }
   }
   return text;

@@ -175,11 +175,14 @@ TEST_F(Profile, NewFileIsPrivateAndLooserModesBecomePrivate) {
 
 // A value keeps its bytes through a read and a write: a CR of its own before the line's CR LF too.
 TEST_F(Profile, LineEndsAndCarriageReturnsOfValuesStay) {
-  std::string file = NewFile("[a]\r\nk=v\r\r\nplain=p\n");
+  std::string file = NewFile("[a]\r\nk=v\r\r\nplain=p\nblank=b\r \t\n");
   EXPECT_EQ(Read(file, "a", "k"), "v\r");
+  EXPECT_EQ(Read(file, "a", "blank"), "b\r");
   ASSERT_TRUE(WritePrivateProfileString("a", "new", "n", file.c_str()));
   ASSERT_TRUE(FlushPrivateProfiles());
-  EXPECT_EQ(ReadWholeFile(file), "[a]\r\nk=v\r\r\nplain=p\nnew=n\n");
+  EXPECT_EQ(ReadWholeFile(file), "[a]\r\nk=v\r\r\nplain=p\nblank=b\r\r\nnew=n\n");
+  std::string copy = NewFile(ReadWholeFile(file));  // read afresh from the bytes written
+  EXPECT_EQ(Read(copy, "a", "blank"), "b\r");
 }
 
 // Rewriting a section with the values it holds (as a saver does that deletes its section first) leaves
