@@ -155,10 +155,20 @@ extern "C" void WystFuzzFinish() {
   gPeer = INVALID_SOCKET;
 }
 
+// A fuzzing run ends in exit(), with the program still running: its connection is closed first, while
+// the socket table and the toolkit's notifiers still stand, so that its watch is not left as a leak.
+static void CloseConnectionAtExit() {
+  if (gServerSocket != INVALID_SOCKET) closesocket(gServerSocket);
+  gServerSocket = INVALID_SOCKET;
+  if (gPeer != INVALID_SOCKET) closesocket(gPeer);
+  gPeer = INVALID_SOCKET;
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   PlatformInit(*argc, *argv);
   if (!StartProgram()) return 1;
+  std::atexit(CloseConnectionAtExit);
   return 0;
 }
 
