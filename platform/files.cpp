@@ -222,6 +222,37 @@ BOOL WriteFileReplacing(const char* path, std::string_view bytes) {
   return TRUE;
 }
 
+// A save cut short by a kill leaves its temporary file behind; one older than any save could take is
+// ours to remove, a younger one may belong to a save of another running copy.
+constexpr long kStaleTemporarySeconds = 60;
+
+void RemoveStaleTemporaries(const std::string& folder, std::string_view prefix) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  time_t now = time(nullptr);
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kTemporarySuffixLength || !name.starts_with(prefix)) continue;
+    std::string candidate = JoinPath(folder, name);
+    struct stat info {};
+    if (lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (now - info.st_mtime >= kStaleTemporarySeconds) unlink(candidate.c_str());
+  }
+  closedir(dir);
+}
+
+void RemoveStaleReplacingTemporaries(const std::string& path) {
+  std::string target = path;
+  char* resolved = realpath(path.c_str(), nullptr);  // the writers write beside a link's target
+  if (resolved != nullptr) {
+    target = resolved;
+    std::free(resolved);
+  }
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  RemoveStaleTemporaries(folder, "." + target.substr(slash + 1) + ".");
+}
+
 static char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // Glob with "*" and "?", letters without case; backs up only to the last "*", so it stays linear in

@@ -60,6 +60,15 @@ bool WritableByOthers(const char* folder);
 // either its old or its new text, never a part. The file gets 0600 (its owner's bits kept); a link
 // that another user owns is refused.
 BOOL WriteFileReplacing(const char* path, std::string_view bytes);
+// The writers' temporary files end in this many random characters (mkstemp's "XXXXXX").
+constexpr size_t kTemporarySuffixLength = 6;
+// Removes the user's own regular files in folder named prefix and kTemporarySuffixLength characters
+// that are a minute old or more: what a save cut short by a kill left behind. Younger ones may belong
+// to a save running now.
+void RemoveStaleTemporaries(const std::string& folder, std::string_view prefix);
+// The same for the temporary files of the replacing writers (this one and the settings writer):
+// ".name.XXXXXX" beside the file, or beside its target when it is a link.
+void RemoveStaleReplacingTemporaries(const std::string& path);
 // Makes a new empty file of mode 0600 in directory and opens it for writing; its path goes into path.
 FILE* CreateTempFile(const std::string& directory, std::string& path);
 

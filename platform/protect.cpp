@@ -24,6 +24,12 @@ static std::string KeyFolder() {
   return NormalizePath("~/.local/share/wyst");
 }
 
+static const char kKeyTemporaryPrefix[] = ".key-";
+
+std::string SealingKeyPath() { return KeyFolder() + "/key"; }
+
+void RemoveStaleKeyTemporaries() { RemoveStaleTemporaries(KeyFolder() + "/", kKeyTemporaryPrefix); }
+
 static bool ReadKey(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
@@ -38,7 +44,7 @@ static bool ReadKey(const std::string& path) {
 // Writes a new key under a temporary name and links it into place, so two programs starting at once
 // agree on one key and a half-written key is never read.
 static bool MakeKey(const std::string& folder, const std::string& path) {
-  std::string temp = folder + "/.key-XXXXXX";
+  std::string temp = folder + "/" + kKeyTemporaryPrefix + "XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   unsigned char key[crypto_secretbox_KEYBYTES];
@@ -68,7 +74,7 @@ static bool LoadKey() {
   std::string folder = KeyFolder();
   if (!gKeyFolder.empty() && gKeyFolder == folder) return true;
   gKeyFolder.clear();
-  std::string path = folder + "/key";
+  std::string path = SealingKeyPath();
   if (sodium_init() < 0) return KeyFailed(path, "cannot be used (no crypto library)");
   if (!ReadKey(path)) {
     // There but unusable: never replaced, since it may still open the seals of another copy.

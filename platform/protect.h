@@ -11,6 +11,11 @@ constexpr char kSealedPrefix[] = "wyst-sealed1-";
 // The key lives at $XDG_DATA_HOME/wyst/key (default ~/.local/share/wyst/key): 32 random bytes, mode
 // 0600 in a folder of mode 0700, made on first use and never replaced.
 
+std::string SealingKeyPath();
+// Removes the temporary files that a kill during the making of a key left in its folder, a minute old
+// or more.
+void RemoveStaleKeyTemporaries();
+
 // Seals plain (an empty text stays empty); 0 when no key can be had.
 int Protect(std::string_view plain, std::string& sealed);
 // Opens a sealed text; a text without the prefix is a plain value of an older file and comes back as it
