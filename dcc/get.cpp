@@ -20,6 +20,7 @@
 #include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
+#include "core/keptfiles.h"
 #include "core/options.h"
 #include "core/print.h"
 #include "core/settings.h"
@@ -77,19 +78,6 @@ bool EqualsNoCase(const std::string& a, const char* b) { return CompareNoCase(a.
 // The reserved settings script of the program folder.
 bool IsReservedTarget(const DccGetSession* session) {
   return EqualsNoCase(session->fileName, "script.ini") && SameFolder(session->folder, gProgramDir);
-}
-
-bool IsLoadedFile(const ScriptFile* files, const std::string& path) {
-  for (const ScriptFile* f = files; f != nullptr; f = f->next)
-    if (NormalizePath(f->path) == path) return true;
-  return false;
-}
-
-// A file the program has loaded or writes itself.
-bool IsFileInUse(const std::string& path) {
-  std::string normal = NormalizePath(path);
-  return IsLoadedFile(gAliasFiles, normal) || IsLoadedFile(gPopupFiles, normal) ||
-         IsLoadedFile(gRemoteFiles, normal) || NormalizePath(gSettingsFile) == normal;
 }
 
 void WarnBox(const DccGetSession* session, const char* tail, const char* title) {
@@ -295,6 +283,12 @@ int ChooseDccGetFile(DccGetSession* session) {
       if (AskDccGetOffer(session) != 1) return 0;
       continue;
     }
+    // A peer's file never takes the place of one the program keeps, whether it is there yet or not.
+    if (IsKeptFile(path)) {
+      WarnBox(session, "' is currently in use.\r\rPlease select a different filename.", "Overwrite warning");
+      if (AskDccGetOffer(session) != 1) return 0;
+      continue;
+    }
     if (!FileExists(path.c_str())) {
       gDccGetResumeSize = 0;
       return 1;
@@ -308,14 +302,7 @@ int ChooseDccGetFile(DccGetSession* session) {
       if (!IsDccGetSession(session)) return 0;
       if (answer < 0) return 0;
     }
-    if (answer == 1) {
-      // An overwrite or resume never writes into a file the program has loaded or writes itself.
-      if (!IsFileInUse(path)) return 1;
-      gDccGetResumeSize = 0;
-      WarnBox(session, "' is currently in use.\r\rPlease select a different filename.", "Overwrite warning");
-      if (AskDccGetOffer(session) != 1) return 0;
-      continue;
-    }
+    if (answer == 1) return 1;
     gDccGetResumeSize = 0;
     if (gDccGetAsking != nullptr && gDccGetAsking != session) continue;
     if (AskDccGetOffer(session) != 1) return 0;

@@ -151,6 +151,7 @@ void SendQuit();
 void RearmServerSocket();
 // Appends one line of traffic to debug.log (passwords masked).
 void WriteDebugLine(const char* text);
+std::string DebugLogPath();  // debug.log in the program directory
 
 // ---------------------------------------------------------------------------------------------------
 // Flood control.

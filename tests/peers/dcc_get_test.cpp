@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/files.h"
+#include "platform/protect.h"
 #include "platform/testing.h"
 #include "resources/dccdialogs.h"
 #include "support/app_fixture.h"
@@ -351,33 +353,79 @@ TEST_F(DccGet, AFileAskedForOnAPeersDccServerArrives) {
   FreeDccChatSession(chat, 0);
 }
 
-TEST_F(DccGet, FilesOfTheProgramAreNeverWritten) {
+// The program's files in their own places: users, variables and a script of their own beside the defaults.
+struct DccGetOverKeptFiles : DccGet {
+  void Prepare() override {
+    WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server) + "[rfiles]\nn0=users.ini\nn1=vars.ini\nn2=mine.ini\n");
+    WriteHomeFile("mine.ini", "[script]\non 1:TEXT:*:*:echo hi\n");
+  }
+};
+
+TEST_F(DccGetOverKeptFiles, EveryFileOfTheProgramIsRefusedThereOrNot) {
   gAutoGetExists = 2;  // an existing file is overwritten without a question...
-  std::string rule = "*.ini EXTDIR:" + gProgramDir;
-  gExtensionRules = ListPushFront(gExtensionRules, rule.c_str(), 0, 0);
-  std::string settings = ReadHomeFile("wyst.ini");
+  std::string sealed;
+  ASSERT_EQ(Protect("pw", sealed), 1);  // the sealing key is made
+  const char* data = std::getenv("XDG_DATA_HOME");
+  ASSERT_NE(data, nullptr);
+  const std::string keyFolder = std::string(data) + "/wyst/";
+  const std::string inUse = "' is currently in use.\r\rPlease select a different filename.";
   struct Case {
+    std::string folder;
     const char* name;
     std::string box;
   } cases[] = {
-      {"wyst.ini", "Overwrite warning|The file '" + gProgramDir + "wyst.ini' is currently in use.\r\rPlease select a "
-                   "different filename."},  // ...but not the settings file
-      {"script.ini", "Filename warning|The file '" + gProgramDir + "script.ini' cannot be saved to the main Wyst "
-                     "directory.\r\rPlease select a different directory or filename."},
+      {gProgramDir, "wyst.ini", "Overwrite warning|The file '" + gProgramDir + "wyst.ini" + inUse},
+      {gProgramDir, "servers.ini", "Overwrite warning|The file '" + gProgramDir + "servers.ini" + inUse},
+      {gProgramDir, "urls.ini", "Overwrite warning|The file '" + gProgramDir + "urls.ini" + inUse},
+      {gProgramDir, "addrbk.ini", "Overwrite warning|The file '" + gProgramDir + "addrbk.ini" + inUse},
+      {gProgramDir, "popups.ini", "Overwrite warning|The file '" + gProgramDir + "popups.ini" + inUse},
+      {gProgramDir, "aliases.ini", "Overwrite warning|The file '" + gProgramDir + "aliases.ini" + inUse},
+      {gProgramDir, "users.ini", "Overwrite warning|The file '" + gProgramDir + "users.ini" + inUse},
+      {gProgramDir, "VARS.INI", "Overwrite warning|The file '" + gProgramDir + "VARS.INI" + inUse},
+      {gProgramDir, "mine.ini", "Overwrite warning|The file '" + gProgramDir + "mine.ini" + inUse},
+      {gProgramDir, "finger.txt", "Overwrite warning|The file '" + gProgramDir + "finger.txt" + inUse},
+      {gProgramDir, "debug.log", "Overwrite warning|The file '" + gProgramDir + "debug.log" + inUse},
+      {gLogDir, "#wyst.log", "Overwrite warning|The file '" + gLogDir + "#wyst.log" + inUse},
+      {keyFolder, "key", "Overwrite warning|The file '" + keyFolder + "key" + inUse},
+      {gProgramDir + "./", "servers.ini", "Overwrite warning|The file '" + gProgramDir + "./servers.ini" + inUse},
+      {gProgramDir, "script.ini", "Filename warning|The file '" + gProgramDir + "script.ini' cannot be saved to the main "
+                                  "Wyst directory.\r\rPlease select a different directory or filename."},
   };
   for (const Case& c : cases) {
+    std::string path = c.folder + c.name;
+    bool existed = FileExists(path.c_str());
+    std::string before = ReadFile(path);
+    std::string rule = std::string(c.name) + " EXTDIR:" + c.folder;
+    gExtensionRules = ListPushFront(gExtensionRules, rule.c_str(), 0, 0);
     gMessageBoxesShown.clear();
     gDialogCount = 0;
     gOnDialog = [](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); };  // the offer asked again
     Offer("peer!p@peer.host", std::string(c.name) + " 2130706433 5000 10");
-    ASSERT_TRUE(RunLoopUntil([] { return gDialogCount == 1 && gDccGets == nullptr; }, 5000, "the refusal"));
+    ASSERT_TRUE(RunLoopUntil([] { return gDialogCount == 1 && gDccGets == nullptr; }, 5000, "the refusal")) << c.name;
+    gExtensionRules = ListPopFront(gExtensionRules);
     std::vector<std::string> warnings;  // the start's own boxes (dialogs not built here) left aside
     for (const std::string& box : gMessageBoxesShown)
       if (box.find(" warning|") != std::string::npos) warnings.push_back(box);
     EXPECT_EQ(warnings, std::vector<std::string>{c.box}) << c.name;
+    EXPECT_EQ(FileExists(path.c_str()), existed) << c.name;
+    EXPECT_TRUE(ReadFile(path) == before) << c.name;
   }
-  EXPECT_TRUE(ReadHomeFile("wyst.ini").substr(0, settings.size()) == settings);
-  EXPECT_FALSE(FileExists((gProgramDir + "script.ini").c_str()));
+}
+
+// Any other file in the same folders is taken.
+TEST_F(DccGet, AFileBesideThemIsTaken) {
+  gAutoGetExists = 2;
+  std::string rule = "*.ini EXTDIR:" + gProgramDir;
+  gExtensionRules = ListPushFront(gExtensionRules, rule.c_str(), 0, 0);
+  FilePeer peer;
+  int port = FilePeerListen(peer);
+  ASSERT_NE(port, 0);
+  WriteHomeFile("notes.ini", "old");
+  Offer("peer!p@peer.host", "notes.ini 2130706433 " + std::to_string(port) + " 5");
+  DccGetSession* session = WaitForGet(DGET_RECEIVING);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(SendAll(peer, session, "fresh", 0));
+  EXPECT_EQ(ReadHomeFile("notes.ini"), "fresh");
 }
 
 TEST_F(DccGet, IgnoringAnOfferDropsTheOtherOffersOfThatHost) {
