@@ -15,6 +15,7 @@
 #include "core/core.h"
 #include "core/frame.h"
 #include "core/input.h"
+#include "core/keptfiles.h"
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/print.h"
@@ -438,9 +439,13 @@ void RemoveCloseSignals() {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+// The close under way was asked for by a signal: nobody may be there to answer a box.
+static int sClosingForSignal = 0;
+
 int TakeCloseSignal() {
   if (!gCloseSignalled) return 0;
   gCloseSignalled = 0;
+  sClosingForSignal = 1;
   return 1;
 }
 
@@ -488,6 +493,7 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   int queue = kMessageQueueSize;
   while (queue > 0 && !SetMessageQueue(queue)) --queue;
   if (queue == 0) return FALSE;
+  sClosingForSignal = 0;
   InitApplication(commandLine != nullptr ? commandLine : "");
   SetProtectionFailureReporter(ReportKeyProblem);
   LoadSettings();
@@ -508,6 +514,7 @@ BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
   } else {
     PostMessage(gMainWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
+  RemoveStaleTemporaryFiles();
   InstallCloseSignals();
   return TRUE;
 }
@@ -534,9 +541,16 @@ int FinishWyst() {
   gAccelTable = nullptr;
   SetProfileFailureReporter(nullptr);
   if (!FlushPrivateProfiles()) {
-    // The windows are gone: a box is the one place left to say that the settings were lost.
-    std::string text = std::string("The settings could not be saved:\r") + PrivateProfileFailure();
-    MessageBox(nullptr, text.c_str(), "Wyst", MB_OK | MB_ICONERROR);
+    if (sClosingForSignal) {
+      // A box would keep the program from ending; the failure goes where it can be read afterwards.
+      std::string text = std::string("The settings could not be saved: ") + PrivateProfileFailure();
+      std::fprintf(stderr, "wyst: %s\n", text.c_str());
+      WriteDebugLine(("*** " + text).c_str());
+    } else {
+      // The windows are gone: a box is the one place left to say that the settings were lost.
+      std::string text = std::string("The settings could not be saved:\r") + PrivateProfileFailure();
+      MessageBox(nullptr, text.c_str(), "Wyst", MB_OK | MB_ICONERROR);
+    }
   }
   gMainWnd = gMdiClient = gStatusWnd = gActiveChild = gAppActive = nullptr;
   gMainMenu = nullptr;

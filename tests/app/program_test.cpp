@@ -4,8 +4,12 @@
 #include <signal.h>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +45,43 @@ TEST_F(ProgramTest, RunsAgainInTheSameProcess) {
   ASSERT_TRUE(RestartProgram());
   EXPECT_TRUE(IsWindow(gMainWnd));
   EXPECT_TRUE(IsWindow(gStatusWnd));
+}
+
+// A kill during a save leaves the writer's temporary file behind. The next start clears every writer's
+// old ones, each in the folder it writes, and leaves fresh ones (a copy saving now) and all others.
+struct StaleTemporaries : WystAppTest {
+  std::vector<std::string> stale, left;
+
+  void Plant(const std::string& path, bool old, std::vector<std::string>& into) {
+    ASSERT_TRUE(WriteWholeFile(path, "part"));
+    if (old) {
+      timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    into.push_back(path);
+  }
+  void Prepare() override {
+    std::filesystem::create_directories(home.path + "/scripts");
+    std::filesystem::create_directories(dataHome.path + "/wyst");
+    WriteHomeFile("wyst.ini", "[rfiles]\nn2=scripts/mine.ini\n");
+    WriteHomeFile("scripts/mine.ini", "[script]\n");
+    for (const char* name : {"wyst.ini", "servers.ini", "urls.ini", "addrbk.ini", "popups.ini", "aliases.ini",
+                             "remote.ini"}) {
+      Plant(HomePath(std::string(".") + name + ".Ab12Cd"), true, stale);
+      Plant(HomePath(std::string(".") + name + ".Xy34Zw"), false, left);
+    }
+    Plant(HomePath("scripts/.mine.ini.Ab12Cd"), true, stale);
+    Plant(dataHome.path + "/wyst/.key-Ab12Cd", true, stale);
+    Plant(dataHome.path + "/wyst/.key-Xy34Zw", false, left);
+    Plant(HomePath("scripts/.servers.ini.Ab12Cd"), true, left);  // not the folder that file is written in
+    Plant(HomePath(".notes.txt.Ab12Cd"), true, left);            // no file the program keeps
+    Plant(HomePath(".urls.ini.Ab12"), true, left);                // no temporary name
+  }
+};
+
+TEST_F(StaleTemporaries, AreClearedAtStart) {
+  for (const std::string& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path << " stayed";
+  for (const std::string& path : left) EXPECT_TRUE(std::filesystem::exists(path)) << path << " was removed";
 }
 
 // Started with a server on its command line, connected, then ended by a signal: the server sees QUIT,

@@ -1,13 +1,16 @@
 // Settings that cannot be saved, and a Wyst folder that other users can write: what the user is told.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "core/core.h"
+#include "core/startup.h"
 #include "core/window.h"
 #include "core/settings.h"
 #include "platform/profile.h"
@@ -55,6 +58,35 @@ TEST_F(SaveFailure, IsToldInTheStatusWindowWhileRunningAndInABoxAtExit) {
   ASSERT_TRUE(CloseProgram());
   EXPECT_NE(gBoxText.find("The settings could not be saved"), std::string::npos) << "box: " << gBoxText;
   EXPECT_NE(gBoxText.find("wyst.ini"), std::string::npos) << "box: " << gBoxText;
+}
+
+// Closed by a signal, nobody may be there to answer a box: the failure goes to stderr and debug.log, and
+// the program ends.
+TEST_F(SaveFailure, OnASignalIsToldOnStderrAndInDebugLogAndTheProgramEnds) {
+  RunLoopFor(100);
+  SetMessageBoxResponder(RecordBox);
+  gBoxText.clear();
+  FillTheDisk();
+  WriteSetting("text", "quit", "bye", nullptr);
+  std::string errors = HomePath("stderr.txt");
+  int savedStderr = dup(2);
+  int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, 2);
+  close(file);
+  raise(SIGTERM);
+  int code = RunMessageLoop();
+  running = false;
+  FinishWyst();
+  dup2(savedStderr, 2);
+  close(savedStderr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(gBoxText, "") << "a box waits for a user who is not there";
+  std::string told = ReadHomeFile("stderr.txt");
+  EXPECT_NE(told.find("wyst: The settings could not be saved: "), std::string::npos) << told;
+  EXPECT_NE(told.find("wyst.ini"), std::string::npos) << told;
+  std::string log = ReadHomeFile("debug.log");
+  EXPECT_NE(log.find("*** The settings could not be saved: "), std::string::npos) << log;
 }
 
 struct OpenFolder : WystAppTest {
