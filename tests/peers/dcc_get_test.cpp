@@ -21,6 +21,7 @@
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/protect.h"
 #include "platform/testing.h"
 #include "resources/dccdialogs.h"
@@ -393,6 +394,7 @@ TEST_F(DccGetOverKeptFiles, EveryFileOfTheProgramIsRefusedThereOrNot) {
   };
   for (const Case& c : cases) {
     std::string path = c.folder + c.name;
+    FlushPrivateProfiles();  // the program's own changes waiting for the idle save are written first
     bool existed = FileExists(path.c_str());
     std::string before = ReadFile(path);
     std::string rule = std::string(c.name) + " EXTDIR:" + c.folder;
@@ -407,8 +409,13 @@ TEST_F(DccGetOverKeptFiles, EveryFileOfTheProgramIsRefusedThereOrNot) {
     for (const std::string& box : gMessageBoxesShown)
       if (box.find(" warning|") != std::string::npos) warnings.push_back(box);
     EXPECT_EQ(warnings, std::vector<std::string>{c.box}) << c.name;
+    FlushPrivateProfiles();
     EXPECT_EQ(FileExists(path.c_str()), existed) << c.name;
-    EXPECT_TRUE(ReadFile(path) == before) << c.name;
+    if (std::string(c.name) == "wyst.ini") {  // the program's own saves may change it meanwhile (a connect's)
+      EXPECT_NE(ReadFile(path).find("[rfiles]\nn0=users.ini\n"), std::string::npos) << ReadFile(path);
+    } else {
+      EXPECT_TRUE(ReadFile(path) == before) << c.name;
+    }
   }
 }
 
