@@ -1,6 +1,7 @@
 // Script management in the running program: /load, /reload, /unload and /save of remote files with their
-// messages and LOAD and START lines, old remote files converted on load, groups, the remote switches,
-// /alias edits of the alias files and /unsetall.
+// messages and LOAD and START lines, saves that fail or meet a fifo, old remote files converted on load,
+// the first run's retiring of the old default script, groups, the remote switches, /alias edits of the
+// alias files and /unsetall.
 #include "support/app_fixture.h"
 
 #include "commands/commands.h"

@@ -1,4 +1,4 @@
-// The settings text scrambler: its stored forms and the round trip.
+// The settings text scrambler: its stored forms, the round trip and the form kept in the settings file.
 #include "core/scramble.h"
 
 #include <gtest/gtest.h>
