@@ -165,7 +165,7 @@ static void OpenQueryFor(const char* nick) {
     GetWindowText(query->hwnd, caption, sizeof caption);
     if (std::strchr(caption, '@')) WriteLogLine(query, (std::string("Session Ident: ") + caption).c_str());
   }
-  if (gWhoisOnQuery && MayAnswerSender(kWhoisThrottleSeconds)) {
+  if (gWhoisOnQuery && MayAnswerSender(gWhoisThrottle, kWhoisThrottleSeconds)) {
     QueueWhoisTarget(query, nick);
     SendToServer((std::string("WHOIS ") + nick + "\n").c_str(), 1);
   }

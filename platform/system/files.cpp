@@ -190,6 +190,21 @@ static bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A target that is not a regular file is never replaced by one: a device or a fifo takes the bytes as
+// they come, a folder is refused. The open does not wait for a fifo's reader (none: the write fails).
+static BOOL WriteInPlace(const std::string& target, const struct stat& info, std::string_view bytes) {
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return FALSE;
+  }
+  int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  int flags = fcntl(fd, F_GETFL);
+  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && WriteAll(fd, bytes);
+  ok = close(fd) == 0 && ok;
+  return ok ? TRUE : FALSE;
+}
+
 BOOL WriteFileReplacing(const char* path, std::string_view bytes) {
   if (path == nullptr || *path == '\0') return FALSE;
   if (!FollowableLink(path)) return FALSE;
@@ -199,12 +214,13 @@ BOOL WriteFileReplacing(const char* path, std::string_view bytes) {
     target = resolved;
     std::free(resolved);
   }
+  struct stat info {};
+  bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, info, bytes);
   size_t slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   std::string temp = folder + "." + target.substr(slash + 1) + ".XXXXXX";
-  mode_t mode = 0600;
-  struct stat info {};
-  if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 07700;  // the user's alone, whatever it was
+  mode_t mode = exists ? info.st_mode & 07700 : 0600;  // the user's alone, whatever it was
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return FALSE;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;

@@ -19,6 +19,7 @@
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
+#include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/app_session.h"
 #include "support/scripted_server.h"
@@ -326,6 +327,44 @@ TEST_F(IrcLists, UserhostActionsCompleteInTurn) {
   Feed(":irc.test 302 wyst :alice=+a@a.net");
   RunLoopFor(300);
   EXPECT_EQ(Occurrences("MODE #c +b"), 1);
+}
+
+// /guser and /ruser with a mask type for nicks the address list does not know: the USERHOST reply
+// completes them with the command's levels, merge or replace, and the messages in the command's window.
+TEST_F(IrcLists, GuserAndRuserWithAMaskTypeCompleteThroughUserhost) {
+  gIalOn = 0;
+  WriteHomeFile("users.txt", "7:*!*c@*.example.net\n");
+  ScriptFile* users = LoadRemoteFile(HomePath("users.txt").c_str(), RFT_USERS);
+  ASSERT_NE(users, nullptr);
+  auto lines = [users] {
+    std::vector<std::string> texts;
+    for (ListNode* line = users->lines; line != nullptr; line = line->next) texts.emplace_back(line->text);
+    return texts;
+  };
+  struct Step {
+    const char* command;
+    const char* reply;
+    const char* shown;
+  } steps[] = {
+      {"/guser -a 9 carol 3", "carol=+c@host.example.net", "* Added level(s) to user carol (*!*c@*.example.net)"},
+      {"/guser 5 dave 3", "dave=+~dave@ppp1.example.net", "* Added dave (*!*dave@*.example.net) to user list"},
+      {"/ruser 9 carol 3", "carol=+c@host.example.net", "* Removed level(s) from user *!*c@*.example.net"},
+  };
+  for (const Step& step : steps) {
+    int asked = Occurrences("USERHOST ");
+    RunCommandLine(gStatusWnd, step.command, nullptr, LK_TYPED);
+    ASSERT_TRUE(RunLoopUntil([&] { return Occurrences("USERHOST ") == asked + 1; }, 5000, step.command));
+    Feed(std::string(":irc.test 302 wyst :") + step.reply);
+    EXPECT_TRUE(Shown(step.shown)) << step.command;
+  }
+  EXPECT_EQ(lines(), (std::vector<std::string>{"=7:*!*c@*.example.net", "5:*!*dave@*.example.net"}));
+  // Without showing, the entry still changes and nothing is printed.
+  RunCommandLine(gStatusWnd, "/.ruser carol 3", nullptr, LK_TYPED);
+  ASSERT_TRUE(RunLoopUntil([&] { return Occurrences("USERHOST carol") == 3; }, 5000, "the third USERHOST carol"));
+  Feed(":irc.test 302 wyst :carol=+c@host.example.net");
+  ASSERT_TRUE(RunLoopUntil([&] { return lines().size() == 1; }, 5000, "the entry to go"));
+  EXPECT_EQ(CountRows("from user list"), 0);
+  EXPECT_EQ(users->modified, 1);
 }
 
 TEST_F(IrcLists, UserhostActionsOfUnknownNicks) {
