@@ -53,6 +53,7 @@ constexpr size_t kFontFaceMax = 99;
 constexpr size_t kPopupNameMax = 255;
 constexpr size_t kDclickCommandMax = 99;
 constexpr int kTabStopCount = 30;
+constexpr int kListCharsMax = 255;  // side-list width and tab stops, in characters: they are kept in bytes
 constexpr int kInputLimit = 510;  // characters an input line takes
 
 // One text window. Owns its texts, lists, font, bitmaps and palette.
@@ -78,6 +79,7 @@ struct WindowInfo {
   BYTE flashing = 0;
   BYTE quiet = 0;      // opened without being made the active window; printing never beeps or flashes
   BYTE closing = 0;    // PART sent and CLOSE fired: done at most once
+  BYTE closeRequested = 0;  // a command asked the window to close: later requests are ignored
   BYTE joinState = 0;  // 0 joined, 1 rejoin after kick, 2 not joined (rejoin at end of MOTD), 3 rejoin sent
   int listWidth = 0;   // pixel width of the side list box
   BYTE listWidthChars = 0;

@@ -508,9 +508,6 @@
 #define IDYES 6
 #define IDNO 7
 
-// ---- Clipboard ----
-#define CF_TEXT 1
-
 // ---- Records ----
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);

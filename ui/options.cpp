@@ -15,16 +15,19 @@
 #include <vector>
 
 #include "core/appmsg.h"
+#include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
 #include "core/frame.h"
 #include "core/input.h"
 #include "core/options.h"
+#include "core/print.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "commands/commands.h"
+#include "commands/dde.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
@@ -268,6 +271,9 @@ void InitOptions(HWND dialog) {
   Check(dialog, 227, (gUrlSendParts & 2) != 0);
   CheckRadioButton(dialog, 231, 232, gUrlDoubleClickView ? 232 : 231);
   if (gBrowser != "unknown") ShowButtonPath(dialog, 230, gBrowser);
+  Check(dialog, 259, gDdeServiceHandle != nullptr);
+  SendDlgItemMessage(dialog, 261, EM_LIMITTEXT, kDdeServiceNameMax, 0);
+  SetDlgItemText(dialog, 261, gDdeServiceName.c_str());
   Check(dialog, 266, gFingerServerOn);
   ShowButtonPath(dialog, 269, gFingerFile);
   SendDlgItemMessage(dialog, 289, EM_LIMITTEXT, 1, 0);
@@ -334,6 +340,24 @@ void RevisitMinimisedWindows() {
       ShowWindow(window, SW_SHOWNA);
     }
   }
+}
+
+// The DDE server: the name typed, then on or off as 259 says, registered again when the name changed.
+void ApplyDdeServer(HWND dialog) {
+  std::string name = ItemText(dialog, 261, kDdeServiceNameMax);
+  if (name.empty()) name = "Wyst";
+  const bool renamed = name != gDdeServiceName;
+  if (renamed) gDdeServiceName = name;
+  if (Checked(dialog, 259)) {
+    if (gDdeServiceHandle != nullptr && !renamed) return;
+    if (!SetDdeServer(gDdeServiceName.c_str(), 1)) {
+      SetDdeServer(gDdeServiceName.c_str(), 0);
+      PrintSeparated(gStatusWnd, "*** DDE Server initiation failed", gColourInfo);
+    }
+    return;
+  }
+  // Off even when the server did not run (its name was in use at start-up): the status kept is off.
+  SetDdeServer(gDdeServiceName.c_str(), 0);
 }
 
 void ApplyBars() {
@@ -412,6 +436,7 @@ void OnOptionsOk(HWND dialog) {
   if (fingerOn && !gFingerServerOn) PostMessage(gMainWnd, WMU_FINGERD_START, 0, 0);
   if (!fingerOn && gFingerServerOn) CloseFingerServerClient(0);
   gFingerServerOn = fingerOn;
+  ApplyDdeServer(dialog);
   // Extras and the bars.
   ApplyExtras(dialog);
   ApplyBars();

@@ -7,14 +7,17 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/dde.h"
 #include "core/config.h"
 #include "core/core.h"
 #include "core/input.h"
 #include "core/options.h"
+#include "core/settings.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/profile.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
 #include "resources/filedialogs.h"
@@ -114,6 +117,33 @@ TEST_F(OptionsDialog, AChosenFileKeepsItsCase) {
   });
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(gFingerFile, HomePath("Fingers.TXT"));
+}
+
+TEST_F(OptionsDialog, TheDdePageShowsTheServerAndOkSwitchesAndRenamesIt) {
+  ASSERT_TRUE(RunLoopUntil([] { return gDdeServiceHandle != nullptr; }, 5000, "the DDE server"));
+  Run([&](HWND dialog) {
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, 259));
+    EXPECT_EQ(Text(dialog, 261), "Wyst");
+    CheckDlgButton(dialog, 259, BST_UNCHECKED);
+    SetDlgItemText(dialog, 261, "Other");
+    Press(dialog, IDOK);
+  });
+  EXPECT_EQ(gDdeServiceHandle, nullptr);
+  EXPECT_EQ(gDdeServiceName, "Other");
+  SaveDdeSettings();
+  char status[16] = {};
+  GetPrivateProfileString("dde", "ServerStatus", "", status, sizeof status, gSettingsFile.c_str());
+  EXPECT_STREQ(status, "off");
+  Run([&](HWND dialog) {
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, 259));
+    EXPECT_EQ(Text(dialog, 261), "Other");
+    CheckDlgButton(dialog, 259, BST_CHECKED);
+    SetDlgItemText(dialog, 261, "");
+    Press(dialog, IDOK);
+  });
+  EXPECT_NE(gDdeServiceHandle, nullptr);
+  EXPECT_EQ(gDdeServiceName, "Wyst");  // an empty name is the default
+  EXPECT_EQ(ProbeDdeService("Wyst", nullptr), 1);
 }
 
 TEST_F(OptionsDialog, OkTakesTheNumberLimitsAndTheDefaultsOfEmptyFields) {
