@@ -1,6 +1,6 @@
 // The rich edit control ("richedit"): the edit control's messages over a toolkit rich text box. It has no
 // menu of its own: a right-button release asks the parent with WM_SETCURSOR, as the system control does.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // The edit control: one line (QLineEdit) or many (QPlainTextEdit, or the rich edit control's QTextEdit),
 // texts and positions in bytes.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
