@@ -708,3 +708,20 @@ HWND CreateWindowOfType(const char* title, int type, int quiet) {
   if (gStatusWnd != nullptr) PrintSeparated(gStatusWnd, "* Error creating window", gColourInfo);
   return nullptr;
 }
+
+void RemakeInputLine(WindowInfo* record, int twoLines, int limit) {
+  HWND old = record->inputWnd;
+  if (old == nullptr) return;
+  const int length = GetWindowTextLength(old);
+  std::string typed(static_cast<std::size_t>(length) + 1, '\0');
+  GetWindowText(old, typed.data(), length + 1);
+  const bool focused = GetFocus() == old;
+  record->inputWnd = nullptr;
+  DestroyWindow(old);
+  MakeInputLine(record, twoLines);
+  if (record->inputWnd == nullptr) return;
+  SendMessage(record->inputWnd, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+  SetWindowText(record->inputWnd, typed.c_str());  // what was typed stays
+  if (focused) SetFocus(record->inputWnd);
+  LayoutWindowControls(record->hwnd, 0);
+}

@@ -210,6 +210,10 @@ void GetNormalRect(HWND window, RECT* out);
 // Mode 0 keeps the position (clamped), 1 scrolls to the bottom, other modes keep it.
 void UpdateScrollRange(WindowInfo* record, int mode);
 void LayoutWindowControls(HWND window, int mode);
+// Destroys the window's input line and makes it again as a two-line box that wraps or a one-line box that
+// scrolls sideways, with the window's font, the limit in characters and the text typed so far; the window
+// is laid out again. Nothing for a window without an input line.
+void RemakeInputLine(WindowInfo* record, int twoLines, int limit);
 
 // Creation.
 // Makes a window of a type with its record; quiet 5 (chat and fileserver) opens normally and is stored as 0.

@@ -98,11 +98,11 @@ const DialogTemplate kColourIndexDialog = {
 // selector list box stays outside the visible area; the tab strip drives it.
 static constexpr DialogItemTemplate kScriptEditorItems[] = {
     {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, -200, -200, 40, 40, 0},
-    {"static", 105, "Aliases", SS_CENTER | SS_NOTIFY, 4, 2, 40, 11, 0},
-    {"static", 106, "Popups", SS_CENTER | SS_NOTIFY, 44, 2, 40, 11, 0},
-    {"static", 107, "Remote", SS_CENTER | SS_NOTIFY, 84, 2, 40, 11, 0},
-    {"static", 108, "Users", SS_CENTER | SS_NOTIFY, 124, 2, 40, 11, 0},
-    {"static", 109, "Variables", SS_CENTER | SS_NOTIFY, 164, 2, 40, 11, 0},
+    LABEL(105, "Aliases", 6, 4, 40),
+    LABEL(106, "Popups", 46, 4, 38),
+    LABEL(107, "Remote", 84, 4, 38),
+    LABEL(108, "Users", 122, 4, 34),
+    LABEL(109, "Variables", 156, 4, 44),
     {"button", 118, "", BS_GROUPBOX, 2, 13, 396, 222, 0},
     {"static", 603, "Editing:", SS_LEFT | SS_NOPREFIX, 8, 20, 200, 9, 0},
     {"button", 605, "Find Text", BS_PUSHBUTTON | WS_TABSTOP, 270, 17, 48, 13, 0},

@@ -721,6 +721,7 @@ void FillEditorPage(HWND dialog, int page) {
     const int tab = TabOfRemoteFile(file);
     SendDlgItemMessage(dialog, IDC_EDITOR_TABS, LB_SETCURSEL, static_cast<WPARAM>(tab), 0);
     gScriptEditorPage = tab;
+    InvalidateRect(dialog, nullptr, FALSE);  // the tab strip shows the new tab
     HWND button = GetDlgItem(dialog, IDC_EDITOR_BRACES);
     SetWindowText(button, tab == SEP_VARIABLES ? "az" : "{ }");
     EnableWindow(button, tab != SEP_USERS);

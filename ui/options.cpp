@@ -45,6 +45,8 @@ namespace {
 constexpr int kOptionsHelpContext = 3;
 constexpr int kListLineMax = 690;
 constexpr int kTextMax = 699;
+constexpr int kRemadeInputLimit = 600;  // characters of an input line made again in the other style
+constexpr int kBrowserButton = 230;
 
 constexpr DialogTabRow kOptionsTabs[] = {
     {"IRC Switches", 119, 0, 3, 1, 45}, {"Perform", 146, 0, 0, 0, 46},   {"Control", 159, 0, 0, 0, 54},
@@ -270,7 +272,10 @@ void InitOptions(HWND dialog) {
   Check(dialog, 226, (gUrlSendParts & 1) != 0);
   Check(dialog, 227, (gUrlSendParts & 2) != 0);
   CheckRadioButton(dialog, 231, 232, gUrlDoubleClickView ? 232 : 231);
-  if (gBrowser != "unknown") ShowButtonPath(dialog, 230, gBrowser);
+  if (gBrowser != "unknown") {
+    FindBrowser();
+    ShowButtonPath(dialog, 230, gBrowser);
+  }
   Check(dialog, 259, gDdeServiceHandle != nullptr);
   SendDlgItemMessage(dialog, 261, EM_LIMITTEXT, kDdeServiceNameMax, 0);
   SetDlgItemText(dialog, 261, gDdeServiceName.c_str());
@@ -360,6 +365,14 @@ void ApplyDdeServer(HWND dialog) {
   SetDdeServer(gDdeServiceName.c_str(), 0);
 }
 
+// The input line of every channel and query-type window takes the new style at once.
+void RemakeInputLines() {
+  for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
+    if (record->hwnd != nullptr && (record->type == WT_CHANNEL || record->type == WT_QUERY))
+      RemakeInputLine(record, gMultiLineEditbox, kRemadeInputLimit);
+  }
+}
+
 void ApplyBars() {
   if (gToolbarOn != gOptions.toolbarOn || gSwitchbarOn != gOptions.switchbarOn ||
       gSwitchbarSize != gOptions.switchbarSize || gSwitchbarDccs != gOptions.switchbarDccs) {
@@ -408,6 +421,7 @@ void OnOptionsOk(HWND dialog) {
   gWaveDir = ItemText(dialog, 210, 255);
   gMidiDir = ItemText(dialog, 212, 255);
   gBrowser = ItemText(dialog, 230, 255);
+  FindBrowser();
   gUrlSendParts = (Checked(dialog, 226) ? 1 : 0) + (Checked(dialog, 227) ? 2 : 0);
   if (gUrlSendParts == 0) gUrlSendParts = 1;
   gUrlDoubleClickView = Checked(dialog, 231) ? 0 : 1;
@@ -439,6 +453,7 @@ void OnOptionsOk(HWND dialog) {
   ApplyDdeServer(dialog);
   // Extras and the bars.
   ApplyExtras(dialog);
+  if (gMultiLineEditbox != gOptions.multiLine) RemakeInputLines();
   ApplyBars();
   if (gStripMask != gOptions.stripMask) {
     for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
@@ -669,11 +684,15 @@ void FreeOptionsLists() {
 
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
+      // A browser that failed to start is forgotten, and its button takes the focus for a new choice.
+      const bool browserUnknown = gBrowser == "unknown";
       InitOptions(dialog);
       PlaceDialog(dialog, 3);
-      SetFocus(GetDlgItem(dialog, IDC_TAB_SELECTOR));
+      if (browserUnknown) gBrowser.clear();
+      SetFocus(GetDlgItem(dialog, browserUnknown ? kBrowserButton : IDC_TAB_SELECTOR));
       return FALSE;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) gHelpContext = kOptionsHelpContext;
       return FALSE;

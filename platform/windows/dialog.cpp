@@ -302,7 +302,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* message) {
         SetFocus(GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0));
         return TRUE;
       case VK_RETURN: {
-        bool editWantsReturn = IsClass(target, "edit") && (target->style & (kEditMultiLine | kEditWantReturn)) == (kEditMultiLine | kEditWantReturn);
+        bool editWantsReturn = (IsClass(target, "edit") || IsClass(target, "richedit")) && (target->style & (kEditMultiLine | kEditWantReturn)) == (kEditMultiLine | kEditWantReturn);
         if ((wants & kWantAllKeys) != 0 || editWantsReturn) break;
         int id = IDOK;
         if (IsPushButton(target) && target != record) {
