@@ -83,7 +83,9 @@ TEST_F(OptionsDialog, SelectingATabOfTheBackRowSwapsTheRowsAndThePageIsRemembere
     EXPECT_EQ(TopOf(dialog, IDC_TAB_FIRST), backTop);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 119)));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 290)));
-    if (!gTraySupported) EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 292)));
+    if (!gTraySupported) {
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 292)));
+    }
     UpdateWindow(dialog);
     EXPECT_TRUE(GrabWindowPng(dialog, HomePath("options-extras.png")));
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
