@@ -59,8 +59,14 @@ QMargins FrameMargins(const WindowRecord* window) {
 
 bool RealFrameKnown(const QWidget* outer) { return outer->frameGeometry() != outer->geometry(); }
 
+// Placed by the toolkit's frame corner (which, before the frame is known, is where the window was moved
+// to), sized by the client area and the frame.
 RECT OuterRectOnScreen(const WindowRecord* window) {
-  return ToRect(window->outer->geometry().marginsAdded(FrameMargins(window)));
+  QPoint corner = window->outer->frameGeometry().topLeft();
+  QSize size = window->outer->geometry().size();
+  QMargins frame = FrameMargins(window);
+  return RECT{corner.x(), corner.y(), corner.x() + size.width() + frame.left() + frame.right(),
+              corner.y() + size.height() + frame.top() + frame.bottom()};
 }
 
 QSize LargestScreenSize() {
