@@ -76,8 +76,6 @@ std::string ReadControlLine(HWND edit, int index) {
   return line;
 }
 
-ScriptFile* FirstScript() { return FindRemoteFileByType(SFT_SCRIPT); }
-
 void MenuItem(HMENU menu, int id, const char* label) {
   if (id == 0) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   else AppendMenu(menu, MF_STRING, static_cast<UINT_PTR>(id), label);

@@ -179,6 +179,12 @@ void SetModalDialogObserver(ModalDialogObserver observer) { gModalDialogObserver
 
 void RegisterDialogResource(LPCSTR name, const DialogTemplate* dialog) { gDialogResources[ResourceKey(name)] = dialog; }
 
+std::vector<const DialogTemplate*> RegisteredDialogTemplates() {
+  std::vector<const DialogTemplate*> templates;
+  for (const auto& [name, dialog] : gDialogResources) templates.push_back(dialog);
+  return templates;
+}
+
 static const DialogTemplate* FindDialogResource(LPCSTR name) {
   auto it = gDialogResources.find(ResourceKey(name));
   return it == gDialogResources.end() ? nullptr : it->second;

@@ -122,17 +122,19 @@ TEST_F(UrlCatcherTest, SavingDropsUnmarkedEntriesOnlyWhenAsked) {
   TempDir dir = MakeTempDir("urls");
   const std::string saved = gUrlFile;
   gUrlFile = dir.path + "/urls.ini";
-  gUrlList = ListAdd(gUrlList, "?:newURL:http://new.example.org", LIST_APPEND, 0);
-  gUrlList = ListAdd(gUrlList, "*:keptURL:http://kept.example.org", LIST_APPEND, 0);
+  // Unmarked entries first, between and last: each is dropped wherever it stands.
+  for (const char* entry : {"?:firstURL:http://first.example.org", "*:keptURL:http://kept.example.org",
+                            "?:newURL:http://new.example.org", "*:alsoURL:http://also.example.org",
+                            "?:lastURL:http://last.example.org"})
+    gUrlList = ListAdd(gUrlList, entry, LIST_APPEND, 0);
   SaveUrlList(0);
   Linklist loaded = LoadLines(gUrlFile.c_str(), "[urls]", kLinesUrls);
-  EXPECT_EQ(ListCount(loaded), 2);
+  EXPECT_EQ(ListCount(loaded), 5);
   ListFree(loaded);
   SaveUrlList(1);
-  loaded = LoadLines(gUrlFile.c_str(), "[urls]", kLinesUrls);
-  ASSERT_EQ(ListCount(loaded), 1);
-  EXPECT_STREQ(loaded->text, "*:keptURL:http://kept.example.org");
-  ListFree(loaded);
+  EXPECT_EQ(ReadWholeFile(gUrlFile),
+            "[urls]\nn0=*:keptURL:http://kept.example.org\nn1=*:alsoURL:http://also.example.org\n");
+  EXPECT_EQ(UrlEntries(), (std::vector<std::string>{"*:keptURL:http://kept.example.org", "*:alsoURL:http://also.example.org"}));
   gUrlFile = saved;
   RemoveTempDir(dir);
 }

@@ -103,8 +103,12 @@ TEST_F(FileDialog, OnlySaveAndAnyNameAcceptAFileThatDoesNotExist) {
       PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(result, c.result) << c.mode;
-    if (c.result == 1) EXPECT_STREQ(gFileBuf2, "new.log");
-    if (c.result == 0) EXPECT_TRUE(stayed) << c.mode;
+    if (c.result == 1) {
+      EXPECT_STREQ(gFileBuf2, "new.log");
+    }
+    if (c.result == 0) {
+      EXPECT_TRUE(stayed) << c.mode;
+    }
   }
   EXPECT_EQ(gFileDialogOpen, 0);
 }
