@@ -60,7 +60,7 @@ constexpr int kInputLimit = 510;  // characters an input line takes
 struct WindowInfo {
   HWND hwnd = nullptr;           // null before the window is made and while the record is discarded
   std::string name;              // channel, nick, "Status Window", "@custom", DCC title...
-  std::string topic;             // channel topic
+  std::string topic;             // channel topic; a query's partner user@host (QueryAddress)
   std::string modes;             // channel mode text as shown
   std::string key;               // channel key
   std::string logPath;           // log file while logging, empty otherwise
@@ -202,6 +202,11 @@ int IsMdiChild(HWND window);
 WindowInfo* FindWindowByName(const char* name);
 inline WindowInfo* FindWindowByName(const std::string& name) { return FindWindowByName(name.c_str()); }
 WindowInfo* FindWindowByHandle(HWND window);
+// The partner's user@host that a query window keeps (set when a message from the partner arrives);
+// empty when none is known or the window is no query.
+inline std::string QueryAddress(const WindowInfo* record) {
+  return record != nullptr && record->type == WT_QUERY && record->subType == WST_QUERY ? record->topic : std::string();
+}
 void ActivateWindow(HWND window);
 // The text area of a text window or of the MDI workspace; null when the window has no record.
 WindowInfo* GetTextArea(HWND window, RECT* out, int recompute);

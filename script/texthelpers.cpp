@@ -3,6 +3,7 @@
 #include "script/texthelpers.h"
 
 #include "commands/commands.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/window.h"
 #include "platform/controls.h"
@@ -723,6 +724,8 @@ int GetWindowNick(HWND window, char* output, char*) {
     nick.erase(0, nick.find_first_not_of("%+@"));
   } else if (record->type == WT_QUERY && record->subType == WST_QUERY) {
     nick = record->name;
+  } else if (record->type == WT_QUERY && record->subType == WST_MESSAGES) {
+    if (gMsgNicks != nullptr) nick = gMsgNicks->prev->text;  // the newest sender
   } else if (record->type == WT_QUERY && (record->subType == WST_CHAT || record->subType == WST_FSERV)) {
     std::size_t blank = record->name.rfind(' ');
     nick = blank == std::string::npos ? record->name : record->name.substr(blank + 1);
@@ -730,7 +733,6 @@ int GetWindowNick(HWND window, char* output, char*) {
     nick = SelectedListText(record->listWnd, false);
     nick.resize(nick.find(' ') == std::string::npos ? nick.size() : nick.find(' '));
   }
-  // The message window's newest sender waits for the sender ring of the input line's completion.
   if (nick.empty()) return 0;
   AppendIdentValue(output, nick);
   return 1;

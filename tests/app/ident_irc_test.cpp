@@ -1,7 +1,8 @@
 // IRC and user identifiers in the running program: the nick in use, masks, a channel's nick list, the
-// channels shared with a nick and the servers file.
+// channels shared with a nick, the internal address list, the users list and the servers file.
 #include "support/app_fixture.h"
 
+#include "commands/remote.h"
 #include "core/linelist.h"
 #include "core/window.h"
 #include "irc/irc.h"
@@ -22,6 +23,13 @@ class IdentIrcTest : public WystAppTest {
     WriteHomeFile("servers.ini",
                   "[servers]\nn0=Home netSERVER:irc.home.example:6667,6668:secret\n"
                   "n1=Other netSERVER:irc.other.example:7000GROUP:Others\n");
+    WriteHomeFile("users.txt", "3,voice:joe!*@*\n");
+  }
+
+  void TearDown() override {
+    ClearIal();
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
+    WystAppTest::TearDown();
   }
 
   std::string Evaluate(HWND window, const std::string& line) {
@@ -40,7 +48,13 @@ TEST_F(IdentIrcTest, NicksMasksAndServers) {
   CreateWindowOfType("#d", WT_CHANNEL, 0);
   ASSERT_NE(channel, nullptr);
   WindowInfo* record = FindWindowByHandle(channel);
-  for (const char* nick : {"@Me", "+alice", "bob"}) record->nickList = ListAdd(record->nickList, nick, LIST_APPEND, 0);
+  UpdateNickList("Me", record, 1, NICK_ON_CHANNEL | NICK_OP);
+  UpdateNickList("alice", record, 1, NICK_ON_CHANNEL | NICK_VOICE);
+  UpdateNickList("bob", record, 1, NICK_ON_CHANNEL);
+  // alice shares #c; zed shares a channel no longer open.
+  AddIalEntry("alice", "a@example.org", 0);
+  AddIalEntry("zed", "z@else.net", 0);
+  ASSERT_NE(LoadRemoteFile(HomePath("users.txt").c_str(), RFT_USERS), nullptr);
 
   struct Case {
     const char* line;
@@ -59,8 +73,8 @@ TEST_F(IdentIrcTest, NicksMasksAndServers) {
       {"$comchan(alice, 0)", "1"},
       {"$comchan(alice, 1)", "#c"},
       {"$comchan(carol, 0)", "0"},
-      {"$ial(*, 0)", "0"},
-      {"$ialchan(*, #c, 0)", "0"},
+      {"$ial(*, 0)", "2"},
+      {"$ialchan(*, #c, 0)", "1"},
       {"$ialchan(*, #notopen, 0)", ""},
       {"$server(0)", "2"},
       {"$server(1)", "irc.home.example"},
@@ -69,7 +83,7 @@ TEST_F(IdentIrcTest, NicksMasksAndServers) {
       {"$server(irc.other.example).group", "Others"},
       {"$server(3)", ""},
       {"$level($1)", "1"},
-      {"$level(joe!u@h)", "1"},
+      {"$level(joe!u@h)", "3,voice"},
   };
   for (const Case& c : cases) EXPECT_EQ(Evaluate(channel, c.line), c.value) << c.line;
 

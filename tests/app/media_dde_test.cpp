@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -108,6 +109,7 @@ struct Peer {
   std::mutex lock;
   std::vector<std::string> seen;
   std::atomic<bool> stop{false};
+  std::string reply = "reply";  // what every request is answered with
   void Start(const std::string& name) {
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_un a = AddressOf(name);
@@ -129,7 +131,7 @@ struct Peer {
               for (char& ch : shown) if (ch == '\0') ch = '|';
               seen.push_back(std::string(1, kind) + shown);
             }
-            const std::string answer = kind == 'R' ? Frame('D', "reply") : Frame('A', "\x01");
+            const std::string answer = kind == 'R' ? Frame('D', reply) : Frame('A', "\x01");
             send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
           }
         }
@@ -264,6 +266,20 @@ TEST_F(DdeOffAtStart, TheServerStaysOffAndTheSettingIsKept) {
   char status[16] = {};
   GetPrivateProfileString("dde", "ServerStatus", "", status, sizeof status, gSettingsFile.c_str());
   EXPECT_STREQ(status, "off");
+}
+
+// $url asks the web browser's service for its window information and gives the page address in it.
+TEST_F(Dde, UrlIsThePageTheBrowserShows) {
+  char text[kEvaluateBufferSize] = "$url end";
+  ASSERT_EQ(EvaluateText(gStatusWnd, text, 0), 1);
+  EXPECT_STREQ(text, "end");  // no browser answers
+  Peer browser;
+  browser.reply = "\"http://example.org/page\",\"Example page\",\"\"";
+  browser.Start("netscape");
+  std::snprintf(text, sizeof text, "%s", "$url, end");
+  ASSERT_EQ(EvaluateText(gStatusWnd, text, 0), 1);
+  EXPECT_STREQ(text, "http://example.org/page, end");
+  EXPECT_EQ(browser.Seen(), (std::vector<std::string>{"CWWW_GetWindowInfo", "R0xFFFFFFFF"}));
 }
 
 }  // namespace
