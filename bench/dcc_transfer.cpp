@@ -1,12 +1,14 @@
 // DCC file transfers over loopback through the whole program: Wyst sends a file to a DCC peer (reached
 // on the peer's DCC server), and a peer sends one to Wyst's own DCC server; each run is measured beside
-// a plain socket copy of the same size made just before it, so that the ratio holds under any load.
+// a plain copy of the same file over a socket made just before it, so that the ratio holds under any
+// load. Every side reads what it sends from a file and writes what it receives to one.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -38,6 +41,30 @@ constexpr std::size_t kCopyChunk = 64 * 1024;  // what the plain copy and the pe
 constexpr int kPeerBlock = 4096;                 // the sending peer's blocks
 
 std::string gHome;
+
+std::string SourcePath() { return gHome + "/bench-out.bin"; }
+
+// Writes all of the bytes to the file; false on failure.
+bool WriteFileAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = ::write(fd, bytes, size);
+    if (put <= 0) return false;
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+int CreateTarget(const std::string& name) {
+  return ::open((gHome + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+// CPU seconds of the calling thread (the program's one thread).
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 double MegabytesPerSecond(double seconds) { return static_cast<double>(kFileSize) / 1e6 / seconds; }
@@ -95,36 +122,45 @@ void Ack(int fd, std::uint32_t count) {
   WriteAll(fd, reinterpret_cast<const char*>(bytes), 4);
 }
 
-// A plain copy of the file's size from one thread to another over loopback; its seconds.
+// A plain copy of the file from one thread to another over loopback, read and written a chunk at a
+// time; its seconds.
 double PlainCopySeconds() {
   std::uint16_t port = 0;
   int listener = OpenListener(&port);
   if (listener < 0) return 0;
   std::thread writer([port] {
+    pthread_setname_np(pthread_self(), "plain-copy");
     int fd = ConnectTo(port);
-    std::vector<char> chunk(kCopyChunk, 'x');
-    for (std::size_t sent = 0; fd >= 0 && sent < kFileSize; sent += kCopyChunk)
-      if (!WriteAll(fd, chunk.data(), std::min(kCopyChunk, kFileSize - sent))) break;
+    int file = ::open(SourcePath().c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> chunk(kCopyChunk);
+    for (;;) {
+      ssize_t n = fd >= 0 && file >= 0 ? ::read(file, chunk.data(), chunk.size()) : 0;
+      if (n <= 0 || !WriteAll(fd, chunk.data(), static_cast<std::size_t>(n))) break;
+    }
+    if (file >= 0) ::close(file);
     if (fd >= 0) ::close(fd);
   });
   int fd = ::accept(listener, nullptr, nullptr);
+  int target = CreateTarget("bench-copy.bin");
   std::vector<char> buffer(kCopyChunk);
   Clock::time_point start = Clock::now();
   std::size_t got = 0;
   while (fd >= 0 && got < kFileSize) {
     ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-    if (n <= 0) break;
+    if (n <= 0 || !WriteFileAll(target, buffer.data(), static_cast<std::size_t>(n))) break;
     got += static_cast<std::size_t>(n);
   }
   Clock::time_point end = Clock::now();
   writer.join();
   if (fd >= 0) ::close(fd);
+  ::close(target);
+  ::unlink((gHome + "/bench-copy.bin").c_str());
   ::close(listener);
   return got == kFileSize ? Seconds(start, end) : 0;
 }
 
-// The peer's DCC server taking Wyst's file: "120" answered "121", every read acknowledged with the
-// running total, the connection closed once the last acknowledgement is out.
+// The peer's DCC server taking Wyst's file: "120" answered "121", every read written to a file and
+// acknowledged with the running total, the connection closed once the last acknowledgement is out.
 struct ReceivingPeer {
   int listener = -1;
   std::uint16_t port = 0;
@@ -133,19 +169,23 @@ struct ReceivingPeer {
   Clock::time_point start, end;
   std::thread thread;
   void Run() {
+    pthread_setname_np(pthread_self(), "dcc-peer");
     int fd = ::accept(listener, nullptr, nullptr);
     if (fd < 0) return;
     ReadLine(fd);
     start = Clock::now();
     WriteAll(fd, "121 peer 0\n", 11);
+    int target = CreateTarget("bench-peer-in.bin");
     std::vector<char> buffer(kCopyChunk);
     while (received < kFileSize) {
       ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-      if (n <= 0) break;
+      if (n <= 0 || !WriteFileAll(target, buffer.data(), static_cast<std::size_t>(n))) break;
       received += static_cast<std::size_t>(n);
       Ack(fd, static_cast<std::uint32_t>(received));
     }
     end = Clock::now();
+    ::close(target);
+    ::unlink((gHome + "/bench-peer-in.bin").c_str());
     ::shutdown(fd, SHUT_WR);
     char rest[64];
     while (::recv(fd, rest, sizeof rest, 0) > 0) {
@@ -155,8 +195,8 @@ struct ReceivingPeer {
   }
 };
 
-// A peer offering its file to Wyst's DCC server: "120", then blocks as fast as the socket takes them,
-// reading the acknowledgements as they come, until the last one covers the file.
+// A peer offering its file to Wyst's DCC server: "120", then blocks read from the file as fast as the
+// socket takes them, reading the acknowledgements as they come, until the last one covers the file.
 struct SendingPeer {
   std::uint16_t serverPort = 0;
   std::atomic<bool> done{false};
@@ -180,17 +220,21 @@ struct SendingPeer {
     return n;
   }
   void Run() {
+    pthread_setname_np(pthread_self(), "dcc-peer");
     int fd = ConnectTo(serverPort);
     if (fd < 0) return;
     std::string offer = "120 peer " + std::to_string(kFileSize) + " bench-in.bin\n";
     WriteAll(fd, offer.data(), offer.size());
     ReadLine(fd);
     start = Clock::now();
-    std::vector<char> block(kPeerBlock, 'y');
-    for (std::size_t sent = 0; sent < kFileSize; sent += kPeerBlock) {
-      if (!WriteAll(fd, block.data(), std::min<std::size_t>(kPeerBlock, kFileSize - sent))) break;
+    int file = ::open(SourcePath().c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> block(kPeerBlock);
+    for (;;) {
+      ssize_t n = file >= 0 ? ::read(file, block.data(), block.size()) : 0;
+      if (n <= 0 || !WriteAll(fd, block.data(), static_cast<std::size_t>(n))) break;
       ReadAcks(fd, MSG_DONTWAIT);
     }
+    if (file >= 0) ::close(file);
     while (lastAck < kFileSize && ReadAcks(fd, 0) > 0) {
     }
     end = Clock::now();
@@ -248,7 +292,7 @@ bool StartProgram() {
   if (!StartWyst(reinterpret_cast<HINSTANCE>(1), "", SW_SHOWNORMAL)) return false;
   std::string file(kFileSize, '\0');
   for (std::size_t i = 0; i < kFileSize; ++i) file[i] = static_cast<char>((i * 131) >> 7);
-  WriteFileReplacing((gHome + "/bench-out.bin").c_str(), file);
+  WriteFileReplacing(SourcePath().c_str(), file);
   started = true;
   return true;
 }
@@ -258,8 +302,9 @@ void Report(benchmark::State& state, const std::string& name, double seconds, do
   state.counters["MB_per_s"] = MegabytesPerSecond(seconds);
   state.counters["plain_MB_per_s"] = MegabytesPerSecond(plainSeconds);
   state.counters["of_plain"] = plainSeconds / seconds;
-  std::fprintf(stderr, "%s: %.1f MB/s, plain copy %.1f MB/s, %.3f of it\n", name.c_str(),
-               MegabytesPerSecond(seconds), MegabytesPerSecond(plainSeconds), plainSeconds / seconds);
+  std::fprintf(stderr, "%s: %.1f MB/s, plain copy %.1f MB/s, %.3f of it, %.2f s on the program's thread for %.2f s\n",
+               name.c_str(), MegabytesPerSecond(seconds), MegabytesPerSecond(plainSeconds), plainSeconds / seconds,
+               state.counters["program_cpu_s"].value, seconds);
 }
 
 // Wyst sends to the peer's DCC server: arguments are the block size, fast send and the pump's bytes.
@@ -277,10 +322,12 @@ void BM_DccSend(benchmark::State& state) {
     peer.listener = OpenListener(&peer.port);
     peer.thread = std::thread([&] { peer.Run(); });
     std::string target = "peer 127.0.0.1:" + std::to_string(peer.port);
-    StartDccSend(target.c_str(), (gHome + "/bench-out.bin").c_str(), 0);
+    StartDccSend(target.c_str(), SourcePath().c_str(), 0);
     DccSendSession* session = gDccSends;
     while (session != nullptr && session->next != nullptr) session = session->next;
+    double cpuBefore = ThreadCpuSeconds();
     bool ended = RunLoopUntil([&] { return peer.done && (session == nullptr || session->state == DSEND_IDLE); });
+    state.counters["program_cpu_s"] = ThreadCpuSeconds() - cpuBefore;
     peer.thread.join();
     ::close(peer.listener);
     bool whole = session != nullptr && session->acknowledged == kFileSize && peer.received == kFileSize;
@@ -326,10 +373,12 @@ void BM_DccGet(benchmark::State& state) {
     peer.serverPort = port;
     peer.thread = std::thread([&] { peer.Run(); });
     DccGetSession* session = nullptr;
+    double cpuBefore = ThreadCpuSeconds();
     bool ended = RunLoopUntil([&] {
       if (session == nullptr) session = gDccGets;
       return peer.done && session != nullptr && session->state != DGET_RECEIVING;
     });
+    state.counters["program_cpu_s"] = ThreadCpuSeconds() - cpuBefore;
     peer.thread.join();
     bool whole = session != nullptr && session->received == kFileSize && peer.lastAck == kFileSize;
     std::string path = session != nullptr ? session->folder + session->fileName : std::string();

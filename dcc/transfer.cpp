@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int kBufferSize = 4096;  // one buffer for every transfer: the largest block and the largest read
+constexpr int kBlockMax = 4096;  // the largest block
 // The most bytes one event moves (blocks sent, or reads written), so that input and painting go on
 // between events of a fast transfer; the next event goes on where this one stopped.
-constexpr std::uint32_t kEventBytesMax = 256 * 1024;
+constexpr std::uint32_t kEventBytesMax = 1024 * 1024;
 constexpr int kPumpPostsInARow = 20;
 constexpr UINT kPumpTimerMs = 1;
 constexpr UINT kProgressFrameMs = 16;  // the screen's pace: panes, titles and buttons at most this often
@@ -32,7 +32,11 @@ constexpr char kGetIncomplete[] = "DCC Get incomplete!";
 constexpr int kProgressTitle = 0x100;
 constexpr int kProgressSwitchbar = 0x200;
 
-char gTransferBuffer[kBufferSize];
+// One buffer for every transfer, used within one event at a time. A send reads the file into it ahead
+// and sends it a block at a time; a get reads into it as much as has come and writes a run's reads to
+// the file together. Calls of a few kilobytes cost more than the bytes they move.
+char gTransferBuffer[64 * 1024];
+constexpr std::size_t kGetReadLeast = kBlockMax;  // room below this is written out before the next read
 
 bool WouldBlock(int error) { return error == WSAEWOULDBLOCK || error == WSAEINPROGRESS; }
 
@@ -108,20 +112,22 @@ void PostBlockRequest(DccSendSession* session) {
   PostMessage(gMainWnd, WMU_DCCSEND_DATA, static_cast<WPARAM>(session->socket), kWriteEvent);
 }
 
-// Sends blocks from the file at the sent count: one, or with fast send as many as the socket takes
-// within one event's bytes. The file is read a buffer at a time and the buffer sent a block at a time;
-// what the socket did not take is read again next time. 0 when the send ended, -1 when the socket would
-// block, else 1.
+// Sends blocks from the file at the sent count: one, or with fast send as many whole blocks as the
+// socket takes within one event's bytes, those that the buffer holds in one call (a call costs more
+// than the bytes it moves). What the socket did not take is read again next time. 0 when the send
+// ended, -1 when the socket would block, else 1.
 int SendBlocks(DccSendSession* session, bool many) {
-  std::uint32_t block = session->blockSize < 1 || session->blockSize > kBufferSize
-                            ? static_cast<std::uint32_t>(kBufferSize)
+  std::uint32_t block = session->blockSize < 1 || session->blockSize > kBlockMax
+                            ? static_cast<std::uint32_t>(kBlockMax)
                             : static_cast<std::uint32_t>(session->blockSize);
   std::uint32_t moved = 0;
   std::uint32_t bufferStart = 0, bufferLength = 0;  // the file bytes the buffer holds
   while (session->sent < session->fileSize && (moved == 0 || (many && moved < kEventBytesMax))) {
     std::uint32_t at = session->sent;
     if (at < bufferStart || at >= bufferStart + bufferLength) {
-      std::uint32_t want = session->fileSize - at < kBufferSize ? session->fileSize - at : kBufferSize;
+      // Without fast send one block is all that goes: no more is read.
+      std::uint32_t ahead = many ? static_cast<std::uint32_t>(sizeof gTransferBuffer) / block * block : block;
+      std::uint32_t want = session->fileSize - at < ahead ? session->fileSize - at : ahead;
       ssize_t read = ::pread(session->file, gTransferBuffer, want, static_cast<off_t>(at));
       if (read < 0) {
         FailDccSend("Error reading file!", session);
@@ -132,7 +138,7 @@ int SendBlocks(DccSendSession* session, bool many) {
       bufferLength = static_cast<std::uint32_t>(read);
     }
     std::uint32_t length = bufferStart + bufferLength - at;
-    if (length > block) length = block;
+    if (!many && length > block) length = block;
     int sent = send(static_cast<SOCKET>(session->socket), gTransferBuffer + (at - bufferStart), static_cast<int>(length), 0);
     if (sent == SOCKET_ERROR) {
       if (WouldBlock(WSAGetLastError())) {
@@ -147,6 +153,30 @@ int SendBlocks(DccSendSession* session, bool many) {
     if (static_cast<std::uint32_t>(sent) < length && !many) break;  // only what went counts
   }
   return 1;
+}
+
+// Sends the acknowledgement of count; false when reading must stop (it waits for a write notice, or the
+// get ended).
+bool SendAck(DccGetSession* session, std::uint32_t count) {
+  session->lastActivity = DccNow();
+  unsigned char bytes[4] = {static_cast<unsigned char>(count >> 24), static_cast<unsigned char>(count >> 16),
+                            static_cast<unsigned char>(count >> 8), static_cast<unsigned char>(count)};
+  int sent = send(static_cast<SOCKET>(session->socket), reinterpret_cast<const char*>(bytes), 4, 0);
+  if (sent == 4) {
+    if (session->ackWaiting) {  // back to reading after the write notice
+      session->ackWaiting = 0;
+      SelectGet(session, WMU_DCCGET_READ, FD_READ | FD_CLOSE);
+    }
+    return true;
+  }
+  if (sent == SOCKET_ERROR && WouldBlock(WSAGetLastError())) {
+    // The write notice sends the latest count, which covers this one.
+    session->ackWaiting = 1;
+    SelectGet(session, WMU_DCCGET_WRITE, FD_WRITE | FD_CLOSE);
+    return false;
+  }
+  FailDccGet(kGetIncomplete, session, 1);
+  return false;
 }
 
 }  // namespace
@@ -174,16 +204,20 @@ void SendDccSendBlock(DccSendSession* session) {
   ShowDccSendProgress(session);
   if (result < 0 || session->sent >= session->fileSize) return;
   bool pump = gPumpDcc > 0 && session->sent - session->acknowledged < static_cast<std::uint32_t>(gPumpDcc);
-  // Fast send goes on without waiting for acknowledgements: the socket's write notice after a would-block,
-  // or a request of its own when the socket took all this event could give.
-  if (pump || gFastSend) RequestNextDccSendBlock(session);
+  if (pump) {
+    RequestNextDccSendBlock(session);
+  } else if (gFastSend) {
+    // Fast send goes on without waiting for acknowledgements: a new registration brings the socket's
+    // next write notice, which comes after waiting input and painting.
+    SelectSendData(session);
+  }
 }
 
 void OnDccSendAck(DccSendSession* session) {
   if (session == nullptr || session->state != DSEND_SENDING) return;
   session->lastActivity = DccNow();
   // Every acknowledgement that has come is read; the last whole one counts.
-  unsigned char bytes[kBufferSize];
+  unsigned char bytes[kBlockMax];
   int count = recv(static_cast<SOCKET>(session->socket), reinterpret_cast<char*>(bytes), sizeof bytes, 0);
   if (count == 0) {
     FinishDccSend(session);
@@ -247,12 +281,24 @@ void PaintDccSendProgress(DccSendSession* session) {
 void OnDccGetRead(DccGetSession* session) {
   if (session == nullptr) return;
   session->lastActivity = DccNow();
-  // Reads while data waits, each written and acknowledged as it comes, up to one event's bytes; a
-  // recv that leaves data waiting brings the next read notice.
+  // Reads while data waits, each acknowledged, up to one event's bytes; a recv that leaves data waiting
+  // brings the next read notice. The reads of a run go to the file together, before the run ends.
+  std::size_t pending = 0;  // bytes of this run in the buffer, not yet in the file
+  auto flush = [&] {
+    if (pending == 0) return true;
+    if (session->resumePosition != 0) ::lseek(session->file, 0, SEEK_END);
+    bool written = ::write(session->file, gTransferBuffer, pending) == static_cast<ssize_t>(pending);
+    pending = 0;
+    if (!written) FailDccGet("Error writing to file!", session, 1);
+    return written;
+  };
   for (std::uint32_t moved = 0; moved < kEventBytesMax;) {
-    int count = recv(static_cast<SOCKET>(session->socket), gTransferBuffer, kBufferSize, 0);
+    if (sizeof gTransferBuffer - pending < kGetReadLeast && !flush()) return;
+    int count = recv(static_cast<SOCKET>(session->socket), gTransferBuffer + pending,
+                     static_cast<int>(sizeof gTransferBuffer - pending), 0);
     if (session->state != DGET_RECEIVING) return;  // what came is dropped
     if (count == SOCKET_ERROR) {
+      if (!flush()) return;
       if (WouldBlock(WSAGetLastError())) {
         if (moved == 0) SelectGet(session, WMU_DCCGET_READ, FD_READ | FD_CLOSE);
         return;
@@ -262,7 +308,7 @@ void OnDccGetRead(DccGetSession* session) {
       return;
     }
     if (count == 0) {
-      FinishDccGet(session);
+      if (flush()) FinishDccGet(session);
       return;
     }
     moved += static_cast<std::uint32_t>(count);
@@ -272,46 +318,29 @@ void OnDccGetRead(DccGetSession* session) {
     bool beyond = static_cast<std::uint32_t>(count) > room;
     std::uint32_t keep = beyond ? room : static_cast<std::uint32_t>(count);
     if (session->size == 0 && beyond) {
-      FailDccGet(kGetIncomplete, session, 1);  // past what 32-bit positions can acknowledge
+      if (flush()) FailDccGet(kGetIncomplete, session, 1);  // past what 32-bit positions can acknowledge
       return;
     }
     session->received += keep;
-    if (session->resumePosition != 0) ::lseek(session->file, 0, SEEK_END);
-    if (keep > 0 && ::write(session->file, gTransferBuffer, keep) != static_cast<ssize_t>(keep)) {
-      FailDccGet("Error writing to file!", session, 1);
-      return;
-    }
+    pending += keep;
     ShowDccGetProgress(session);
-    SendDccGetAck(session);
+    bool reading = SendAck(session, session->received);
     if (!IsDccGetSession(session) || session->state != DGET_RECEIVING) return;
     if (beyond) {
-      FinishDccGet(session);
+      if (flush()) FinishDccGet(session);
       return;
     }
-    if (session->ackWaiting) return;  // reading waits until the acknowledgement has gone
+    if (!reading) {  // reading waits until the acknowledgement has gone
+      flush();
+      return;
+    }
   }
+  flush();
 }
 
 void SendDccGetAck(DccGetSession* session) {
   if (session == nullptr || session->socket == -1) return;
-  session->lastActivity = DccNow();
-  std::uint32_t count = session->received;
-  unsigned char bytes[4] = {static_cast<unsigned char>(count >> 24), static_cast<unsigned char>(count >> 16),
-                            static_cast<unsigned char>(count >> 8), static_cast<unsigned char>(count)};
-  int sent = send(static_cast<SOCKET>(session->socket), reinterpret_cast<const char*>(bytes), 4, 0);
-  if (sent == 4) {
-    if (session->ackWaiting) {  // back to reading after the write notice
-      session->ackWaiting = 0;
-      SelectGet(session, WMU_DCCGET_READ, FD_READ | FD_CLOSE);
-    }
-    return;
-  }
-  if (sent == SOCKET_ERROR && WouldBlock(WSAGetLastError())) {
-    session->ackWaiting = 1;
-    SelectGet(session, WMU_DCCGET_WRITE, FD_WRITE | FD_CLOSE);
-    return;
-  }
-  FailDccGet(kGetIncomplete, session, 1);
+  SendAck(session, session->received);
 }
 
 void ShowDccGetProgress(DccGetSession* session) {
