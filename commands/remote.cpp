@@ -193,7 +193,7 @@ ScriptFile* LoadRemoteFile(const char* path, int type) {
   record->header = kHeaders[type];
   record->lines = LoadLines(full.c_str(), record->header.c_str(), kLinesWithEmpty);
   if (type == RFT_VARIABLES) IndexVariableLines(record->lines);
-  if (type == RFT_SCRIPT) CompileScript(record->lines);
+  if (type == RFT_SCRIPT) record->eventLineKinds = CompileScript(record->lines);
 
   ScriptFile** link = &gRemoteFiles;
   while (*link != nullptr && *link != after) link = &(*link)->next;
@@ -236,7 +236,7 @@ void ReloadEditedRemoteFiles() {
     RetireScriptLines(file->lines);
     file->lines = LoadLines(file->path.c_str(), file->header.c_str(), kLinesWithEmpty);
     if (file->type == RFT_VARIABLES) IndexVariableLines(file->lines);
-    if (file->type == RFT_SCRIPT) CompileScript(file->lines);
+    if (file->type == RFT_SCRIPT) file->eventLineKinds = CompileScript(file->lines);
     file->modified = 0;
   }
   BuildAliasIndex();

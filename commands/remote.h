@@ -24,7 +24,8 @@ inline ListNode* NextInMenuChain(const ListNode* line) { return static_cast<List
 inline ListNode* NextInPreDisplayChain(const ListNode* line) { return static_cast<ListNode*>(line->link5); }
 
 // Classifies every line of a script and links its chains; callers rebuild the alias index afterwards.
-void CompileScript(ListNode* first);
+// Returns the kinds of event lines found (1 << SLC_RAW, SLC_ON, SLC_CTCP), kept as eventLineKinds.
+unsigned CompileScript(ListNode* first);
 // Class of a '#' line (a copy, cut in place); opens or closes the group named in openGroup.
 int ParseGroupLine(char* line, std::string& openGroup);
 // Rewrites the six old OPEN/CLOSE event names of an on-line in place; wordOffset is the event word's

@@ -800,7 +800,7 @@ void ReadEditorPage(HWND dialog, int page) {
     IndexVariableLines(file->lines);
     BuildVariableIndex();
   } else if (IsRemotePage(page) && file->type == SFT_SCRIPT) {
-    CompileScript(file->lines);
+    file->eventLineKinds = CompileScript(file->lines);
     BuildAliasIndex();
   }
   file->modified = 1;

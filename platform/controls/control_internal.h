@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/controls.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 
 class QWidget;

@@ -2,7 +2,7 @@
 #include "platform/socket.h"
 
 #include "platform/bsdnet.h"
-#include "platform/socketstate.h"
+#include "platform/net/socketstate.h"
 
 #include <bit>
 #include <cctype>

@@ -1,7 +1,7 @@
 // User input made up for tests: toolkit mouse, key and scroll events sent as if a user made them.
 #include "platform/simulate.h"
 
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Message boxes (a text, an icon and the buttons of MB_ flags) and beeps.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 

@@ -1,5 +1,5 @@
 // Buttons: push buttons, check boxes, radio buttons and group boxes, with BN_CLICKED to the parent.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,5 +1,5 @@
 // The edit control: one line (QLineEdit) or many (QPlainTextEdit), texts and positions in bytes.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>

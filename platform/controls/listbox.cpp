@@ -1,5 +1,5 @@
 // The list box: byte texts with item data, sorted or not, single or extended selection, owner drawing.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QAbstractItemDelegate>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // Notification area icons on the toolkit's system tray icon; clicks come back as the callback message.
 #include "platform/tray.h"
 
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QIcon>

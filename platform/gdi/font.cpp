@@ -1,5 +1,5 @@
 // Fonts: Windows faces mapped to installed families, sizes in pixels, and metrics that match the drawing.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

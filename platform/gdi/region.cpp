@@ -1,5 +1,5 @@
 // Regions and the clip region of device contexts.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 
 namespace {
 

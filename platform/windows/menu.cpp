@@ -1,5 +1,5 @@
 // Menus: menu bars, popups, system menus, items by position or command, and popups tracked at a point.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 

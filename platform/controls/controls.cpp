@@ -1,5 +1,5 @@
 // Built-in control classes: registration, notices to the parent, fonts, colours and byte texts.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // Scroll bars: the control, a window's own bars, and the calls that set and read them.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Text output: byte texts decoded (UTF-8, else CP-1252 per byte), drawn opaque or transparent, clipped.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <QFontMetrics>
 #include <QStringList>

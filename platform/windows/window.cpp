@@ -1,5 +1,5 @@
 // Window classes, the handle table, creating and destroying windows, window words and relations.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include <QSocketNotifier>
 
 #include "platform/bsdnet.h"
-#include "platform/socketstate.h"
+#include "platform/net/socketstate.h"
 #include "platform/window.h"
 
 // Each event is posted only while armed, and posting disarms it, so a notice never repeats on its own:

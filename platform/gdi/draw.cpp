@@ -1,5 +1,5 @@
 // Drawing primitives: lines, rectangles, ellipses, fills, frames, inversion, pixels and flood fill.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <QPainterPath>
 

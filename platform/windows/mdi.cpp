@@ -1,5 +1,5 @@
 // The MDI client: children with ids from the first child id, activation, tiling, cascading and icons.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QMdiArea>

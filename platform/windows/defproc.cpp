@@ -1,5 +1,5 @@
 // DefWindowProc: what a window does with a message its procedure leaves alone.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QWidget>

@@ -1,5 +1,5 @@
 // The static control: text (with & mnemonics), frames and rectangles, and bitmaps.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // Window DCs over the backing images, painting, invalid regions, updating and scrolling.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QGuiApplication>

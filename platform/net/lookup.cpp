@@ -5,7 +5,7 @@
 #include <QSocketNotifier>
 
 #include "platform/bsdnet.h"
-#include "platform/socketstate.h"
+#include "platform/net/socketstate.h"
 #include "platform/window.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The clipboard's text.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 
 #include <QClipboard>

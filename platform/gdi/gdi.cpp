@@ -1,5 +1,5 @@
 // Drawing objects and device contexts: handles, stock objects, selection, colours, modes and palettes.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,5 +1,5 @@
 // The combo box: a list of byte texts with item data, sorted or not, with or without an edit field.
-#include "platform/control_internal.h"
+#include "platform/controls/control_internal.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

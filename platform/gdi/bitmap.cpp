@@ -1,5 +1,5 @@
 // Bitmaps: creation, device-independent bitmaps, and block transfers with raster operations.
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <algorithm>
 #include <cstring>
