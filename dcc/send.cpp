@@ -130,6 +130,12 @@ bool AskForFiles(std::string* nick, std::string* files) {
 
 // Starts one send; false ends the list.
 bool StartOneSend(const std::string& target, const std::string& path, bool fromDialog, int remote) {
+  if (FileNameOf(NormalizePath(path)).find_first_of(kUnofferableBytes) != std::string::npos) {
+    // The name would end or break the offer's line: nothing of it goes out.
+    PrintSeparated(gStatusWnd, "*** Error: Unable to offer a file whose name holds a line break or a \\x01 byte",
+                   gColourCtcp);
+    return false;
+  }
   bool toServer = target.find('.') != std::string::npos;
   if (!toServer && (!CheckLocalHost(1) || !IsConnected(1))) return false;
   DccSendSession* session = NewDccSendSession();
@@ -149,13 +155,6 @@ bool StartOneSend(const std::string& target, const std::string& path, bool fromD
   }
   session->fileName = CutDccText(FileNameOf(NormalizePath(path)), kPathTextMax);
   session->folder = CutDccText(SendFolder(path, fromDialog), kPathTextMax);
-  if (session->fileName.find_first_of(kUnofferableBytes) != std::string::npos) {
-    // The name would end or break the offer's line: nothing of it goes out.
-    PrintSeparated(gStatusWnd, "*** Error: Unable to offer a file whose name holds a line break or a \\x01 byte",
-                   gColourCtcp);
-    FreeDccSendSession(session, 0);
-    return false;
-  }
   if (session->fileName.empty() || !ReadableFileSize(session->folder + session->fileName, &session->fileSize)) {
     PrintSeparated(gStatusWnd, "*** Error: Unable to access file [" + session->fileName + "]", gColourCtcp);
     FreeDccSendSession(session, 0);
