@@ -61,9 +61,11 @@ void TickFirewallRequests() {
 }
 
 void TickReplyThrottle() {
-  for (ListNode* entry : Snapshot(gReplyThrottle)) {
-    if (entry->aux1 > 0) --entry->aux1;
-    if (--entry->value <= 0) gReplyThrottle = ListRemove(gReplyThrottle, entry);
+  for (ListNode** list : {&gReplyThrottle, &gWhoisThrottle, &gInviteThrottle}) {
+    for (ListNode* entry : Snapshot(*list)) {
+      if (entry->aux1 > 0) --entry->aux1;
+      if (--entry->value <= 0) *list = ListRemove(*list, entry);
+    }
   }
 }
 

@@ -56,6 +56,22 @@ int IsInteger(const char* text) {
   return 1;
 }
 
+int ClampedNumber(const char* text, int low, int high) {
+  long long value = 0;
+  if (text != nullptr) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    // Past this the value is held anyway; stopping here keeps the sum far from overflowing.
+    constexpr long long kBeyondInt = 1LL << 40;
+    for (; IsDigit(*text) && value < kBeyondInt; ++text) value = value * 10 + (*text - '0');
+    if (negative) value = -value;
+  }
+  if (value < low) return low;
+  if (value > high) return high;
+  return static_cast<int>(value);
+}
+
 int IsDecimalNumber(const char* text) {
   if (text == nullptr || *text == '\0' || !SkipSign(text)) return 0;
   bool point = false;
