@@ -140,4 +140,19 @@ TEST_F(IdentIrcTest, PortfreeOfAPortInUse) {
   closesocket(listener);
 }
 
+// Numbers that name no port are never free; the ends of the range are asked of the system.
+TEST_F(IdentIrcTest, PortfreeOutsideTheRangeIsFalse) {
+  for (const char* port : {"0", "65536", "70000", "-1"})
+    EXPECT_EQ(Evaluate(nullptr, std::string("$portfree(") + port + ")"), "$false") << port;
+  for (int port : {1, 65535}) {
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(probe, 1) == 0;
+    closesocket(probe);
+    EXPECT_EQ(Evaluate(nullptr, "$portfree(" + std::to_string(port) + ")"), free ? "$true" : "$false") << port;
+  }
+}
+
 }  // namespace
