@@ -47,7 +47,8 @@ ScriptFile* LoadRemoteFile(const char* path, int type);
 // Unlinks and frees the record; the record after it, else the one before, else null.
 ScriptFile* UnloadRemoteFile(ScriptFile* record);
 void ReloadEditedRemoteFiles();
-// Writes the record (to newPath when given, which it takes); 1 written, 0 not (it stays modified).
+// Writes the record (to newPath when given, which it takes once written); 1 written, 0 not (it stays
+// modified, at its old path).
 int SaveRemoteFile(const char* newPath, ScriptFile* record);
 // Test hook: the dialog that asks before initialization lines run; 1 yes, 0 no.
 extern int (*gAskInitWarning)();

@@ -190,6 +190,21 @@ static bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A target that is not a regular file is never replaced by one: a device or a fifo takes the bytes as
+// they come, a folder is refused. The open does not wait for a fifo's reader (none: the write fails).
+static BOOL WriteInPlace(const std::string& target, const struct stat& info, std::string_view bytes) {
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return FALSE;
+  }
+  int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  int flags = fcntl(fd, F_GETFL);
+  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && WriteAll(fd, bytes);
+  ok = close(fd) == 0 && ok;
+  return ok ? TRUE : FALSE;
+}
+
 BOOL WriteFileReplacing(const char* path, std::string_view bytes) {
   if (path == nullptr || *path == '\0') return FALSE;
   if (!FollowableLink(path)) return FALSE;
@@ -199,12 +214,13 @@ BOOL WriteFileReplacing(const char* path, std::string_view bytes) {
     target = resolved;
     std::free(resolved);
   }
+  struct stat info {};
+  bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, info, bytes);
   size_t slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   std::string temp = folder + "." + target.substr(slash + 1) + ".XXXXXX";
-  mode_t mode = 0600;
-  struct stat info {};
-  if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 07700;  // the user's alone, whatever it was
+  mode_t mode = exists ? info.st_mode & 07700 : 0600;  // the user's alone, whatever it was
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return FALSE;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
@@ -301,4 +317,53 @@ std::vector<FoundFile> FindFiles(const std::string& directory, const char* mask)
   closedir(dir);
   std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   return found;
+}
+
+namespace {
+
+// Volumes that are not block devices but hold a user's files: network shares and pooled file systems.
+constexpr const char* kVolumeTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "zfs"};
+// File system images mounted from block devices that are no user's volume (packaged applications).
+constexpr const char* kImageTypes[] = {"squashfs"};
+
+bool OneOf(const std::string& type, const auto& names) {
+  return std::find_if(std::begin(names), std::end(names), [&](const char* name) { return type == name; }) !=
+         std::end(names);
+}
+
+// A field of the mount table: blanks, tabs, new lines and backslashes are written as octal escapes.
+std::string UnescapeMountField(const std::string& field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 4 <= field.size() &&
+        std::all_of(field.begin() + static_cast<long>(i) + 1, field.begin() + static_cast<long>(i) + 4,
+                    [](char c) { return c >= '0' && c <= '7'; })) {
+      out += static_cast<char>(std::strtol(field.substr(i + 1, 3).c_str(), nullptr, 8));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> MountedVolumes(const char* mountTable) {
+  std::vector<std::string> volumes;
+  FILE* table = std::fopen(mountTable, "r");
+  if (table == nullptr) return volumes;
+  char line[4096];
+  while (std::fgets(line, sizeof line, table) != nullptr) {
+    char source[1024], target[1024], type[256];
+    if (std::sscanf(line, "%1023s %1023s %255s", source, target, type) != 3) continue;
+    const std::string kind = type;
+    const bool device = std::strncmp(source, "/dev/", 5) == 0 && !OneOf(kind, kImageTypes);
+    if (!device && !OneOf(kind, kVolumeTypes)) continue;  // proc, sysfs, tmpfs, overlay and the like
+    std::string folder = WithSlash(UnescapeMountField(target));
+    if (folder == "/" || !DirectoryExists(folder.c_str())) continue;  // files bound over files are no volume
+    if (std::find(volumes.begin(), volumes.end(), folder) == volumes.end()) volumes.push_back(folder);
+  }
+  std::fclose(table);
+  return volumes;
 }
