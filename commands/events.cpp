@@ -406,6 +406,8 @@ int FireEvent(const char* name, int pass) {
       scan(name);
     } else if (window != nullptr && (window->type == WT_QUERY || window->type == WT_CUSTOM)) {
       SetNick(window->name.c_str());
+      std::string address = QueryAddress(window);
+      SetAddress(address.empty() ? nullptr : address.c_str());
       scan(name);
     }
   } else if (Is(event, "CONNECT") || Is(event, "DISCONNECT")) {

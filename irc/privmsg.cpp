@@ -272,7 +272,7 @@ void OnIrcPrivmsg() {
     if (window) {
       if (gIalOn && gSenderAddress && UpdateNickList(nick, window, 2, 0)) AddIalEntry(nick, gSenderAddress, 0);
       if (gIgnoreOn && IsSenderIgnored("channel")) return;
-      if (gListenFileRequests) HandleSoundRequest(window->hwnd, nick, text);
+      if (gListenFileRequests) HandleSoundRequest(nullptr, nick, text);  // no window: channel text
     }
   } else {
     window = FindQueryWindow(nick);

@@ -75,3 +75,8 @@ struct FoundFile {
 // The entries of directory whose names match mask ("*" any run, "?" one character, letters compared
 // without case; "*.*" also takes names without a dot), sorted by name; "." and ".." never.
 std::vector<FoundFile> FindFiles(const std::string& directory, const char* mask);
+
+// The folders where the mounted volumes of a mount table (such as /proc/self/mounts) begin, in table
+// order, each ending with "/": block devices and network shares, without pseudo file systems (proc,
+// sysfs, tmpfs, overlay ...), file system images, files mounted over files and the root itself.
+std::vector<std::string> MountedVolumes(const char* mountTable);

@@ -279,12 +279,13 @@ void FillChannelsListWindow(int doNotSort) {
       ++read;
       std::string plain = row;
       StripCodes(plain, kStripAll);
-      if (plain.empty() || plain.find('\t') == std::string::npos || !RowPasses(plain)) continue;
-      LRESULT at = doNotSort ? SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()))
-                             : InsertSorted(box, row);
-      if (at < 0) break;
-      SendMessage(box, LB_SETITEMDATA, static_cast<WPARAM>(at), gColourListboxText);
-      ++shown;
+      if (!plain.empty() && plain.find('\t') != std::string::npos && RowPasses(plain)) {
+        LRESULT at = doNotSort ? SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()))
+                               : InsertSorted(box, row);
+        if (at < 0) break;
+        SendMessage(box, LB_SETITEMDATA, static_cast<WPARAM>(at), gColourListboxText);
+        ++shown;
+      }
       if (++sinceTitle >= 100) {
         sinceTitle = 0;
         SetWindowText(window, ListTitle(shown, read).c_str());

@@ -2,6 +2,7 @@
 #include "platform/choosefont.h"
 
 #include "platform/controls.h"
+#include "platform/font.h"
 #include "platform/gdi.h"
 
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -37,11 +39,12 @@ constexpr DialogItemTemplate kStandardItems[] = {
     {"combobox", IDC_CHOOSER_SIZE, "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 189, 16, 30, 76, 0},
     {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 225, 16, 45, 14, 0},
     {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 225, 33, 45, 14, 0},
-    {"button", IDC_CHOOSER_SAMPLE_GROUP, "Sample", BS_GROUPBOX, 110, 97, 116, 43, 0},
-    {"static", IDC_CHOOSER_SAMPLE, "", SS_CENTER | SS_NOPREFIX, 118, 111, 100, 23, 0},
+    // The choosers drop their lists down over the sample.
+    {"button", IDC_CHOOSER_SAMPLE_GROUP, "Sample", BS_GROUPBOX, 110, 37, 116, 43, 0},
+    {"static", IDC_CHOOSER_SAMPLE, "", SS_CENTER | SS_NOPREFIX, 118, 51, 100, 23, 0},
 };
 constexpr DialogTemplate kStandardChooser = {
-    kDialogStyle, 0, 0, 0, 276, 150, kTitle, nullptr, 0, kStandardItems,
+    kDialogStyle, 0, 0, 0, 276, 87, kTitle, nullptr, 0, kStandardItems,
     static_cast<int>(sizeof kStandardItems / sizeof kStandardItems[0])};
 
 struct Chooser {
@@ -115,14 +118,15 @@ void FillChooser(HWND dialog, Chooser* chooser) {
     QByteArray name = family.toUtf8();
     SendDlgItemMessage(dialog, IDC_CHOOSER_FACE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.constData()));
   }
-  // A Windows face the platform maps to an installed one is listed under its own name.
-  if (initial.lfFaceName[0] != '\0' &&
-      SendDlgItemMessage(dialog, IDC_CHOOSER_FACE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                         reinterpret_cast<LPARAM>(initial.lfFaceName)) == CB_ERR)
-    SendDlgItemMessage(dialog, IDC_CHOOSER_FACE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(initial.lfFaceName));
-  if (initial.lfFaceName[0] != '\0')
+  // A Windows face that is not installed here shows as the installed family that draws it.
+  if (initial.lfFaceName[0] != '\0') {
+    std::string face = initial.lfFaceName;
+    if (SendDlgItemMessage(dialog, IDC_CHOOSER_FACE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(face.c_str())) == CB_ERR)
+      face = MapFontFace(face.c_str(), initial.lfPitchAndFamily);
     SendDlgItemMessage(dialog, IDC_CHOOSER_FACE, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                       reinterpret_cast<LPARAM>(initial.lfFaceName));
+                       reinterpret_cast<LPARAM>(face.c_str()));
+  }
 
   for (const char* style : kStyles)
     SendDlgItemMessage(dialog, IDC_CHOOSER_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(style));

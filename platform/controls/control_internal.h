@@ -53,6 +53,14 @@ class QScrollBar* ScrollBarWidget(HWND window, int bar);
 // Class procedures and widget factories of each control, registered by RegisterControlClasses.
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 QWidget* MakeEditWidget(WindowRecord* window, QWidget* parent);
+// The rich edit control answers the edit control's messages (EditProc) over its own widget.
+QWidget* MakeRichEditWidget(WindowRecord* window, QWidget* parent);
+// What the edit widgets share: the edit state and change notices of a new widget, the control keys the
+// program's keyboard hook keeps (true: swallowed), the focus notices and the parent's colours.
+void AttachEditState(WindowRecord* window, QWidget* widget);
+bool SwallowEditControlKey(class QKeyEvent* event);
+void NotifyEditFocus(QWidget* widget, bool in);
+void AskEditColours(QWidget* widget);
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 QWidget* MakeListBoxWidget(WindowRecord* window, QWidget* parent);
 LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

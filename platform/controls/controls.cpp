@@ -22,6 +22,7 @@ struct ControlClassRow {
 
 constexpr ControlClassRow kControlClasses[] = {
     {WC_EDIT, EditProc, MakeEditWidget},
+    {WC_RICHEDIT, EditProc, MakeRichEditWidget},
     {WC_LISTBOX, ListBoxProc, MakeListBoxWidget},
     {WC_COMBOBOX, ComboBoxProc, MakeComboBoxWidget},
     {WC_BUTTON, ButtonProc, MakeButtonWidget},

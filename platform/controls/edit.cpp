@@ -1,4 +1,5 @@
-// The edit control: one line (QLineEdit) or many (QPlainTextEdit), texts and positions in bytes.
+// The edit control: one line (QLineEdit) or many (QPlainTextEdit, or the rich edit control's QTextEdit),
+// texts and positions in bytes.
 #include "platform/controls/control_internal.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -9,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -35,7 +37,9 @@ bool editKeepsControlKey(int key) {
   return std::find(std::begin(kKept), std::end(kKept), key) != std::end(kKept);
 }
 
-bool swallowControlKey(QKeyEvent* event) {
+}  // namespace
+
+bool SwallowEditControlKey(QKeyEvent* event) {
   Qt::KeyboardModifiers mods = event->modifiers();
   if (!(mods & Qt::ControlModifier) || (mods & Qt::AltModifier)) return false;
   if (editKeepsControlKey(event->key())) return false;
@@ -43,13 +47,15 @@ bool swallowControlKey(QKeyEvent* event) {
   return true;
 }
 
-void onEditFocus(QWidget* widget, bool in) { NotifyParent(HandleOfWidget(widget), in ? EN_SETFOCUS : EN_KILLFOCUS); }
+void NotifyEditFocus(QWidget* widget, bool in) { NotifyParent(HandleOfWidget(widget), in ? EN_SETFOCUS : EN_KILLFOCUS); }
 
-void askEditColours(QWidget* widget) {
+void AskEditColours(QWidget* widget) {
   QPalette palette = widget->palette();
   if (AskControlColours(HandleOfWidget(widget), WM_CTLCOLOREDIT, &palette) && palette != widget->palette())
     widget->setPalette(palette);
 }
+
+namespace {
 
 class EditLine : public QLineEdit {
  public:
@@ -57,18 +63,18 @@ class EditLine : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (!swallowControlKey(event)) QLineEdit::keyPressEvent(event);
+    if (!SwallowEditControlKey(event)) QLineEdit::keyPressEvent(event);
   }
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    onEditFocus(this, true);
+    NotifyEditFocus(this, true);
   }
   void focusOutEvent(QFocusEvent* event) override {
     QLineEdit::focusOutEvent(event);
-    onEditFocus(this, false);
+    NotifyEditFocus(this, false);
   }
   void paintEvent(QPaintEvent* event) override {
-    askEditColours(this);
+    AskEditColours(this);
     QLineEdit::paintEvent(event);
   }
 };
@@ -79,7 +85,7 @@ class EditBox : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (swallowControlKey(event)) return;
+    if (SwallowEditControlKey(event)) return;
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
       event->accept();  // no overwrite mode here
       return;
@@ -95,14 +101,14 @@ class EditBox : public QPlainTextEdit {
   }
   void focusInEvent(QFocusEvent* event) override {
     QPlainTextEdit::focusInEvent(event);
-    onEditFocus(this, true);
+    NotifyEditFocus(this, true);
   }
   void focusOutEvent(QFocusEvent* event) override {
     QPlainTextEdit::focusOutEvent(event);
-    onEditFocus(this, false);
+    NotifyEditFocus(this, false);
   }
   void paintEvent(QPaintEvent* event) override {
-    askEditColours(this);
+    AskEditColours(this);
     if (viewport()->palette() != palette()) viewport()->setPalette(palette());
     QPlainTextEdit::paintEvent(event);
   }
@@ -111,15 +117,59 @@ class EditBox : public QPlainTextEdit {
 EditState* stateOf(WindowRecord* record) { return static_cast<EditState*>(record->controlData); }
 
 QLineEdit* lineOf(WindowRecord* record) { return dynamic_cast<QLineEdit*>(record->outer); }
-QPlainTextEdit* boxOf(WindowRecord* record) { return dynamic_cast<QPlainTextEdit*>(record->outer); }
+
+// The multi-line box of an edit control: the plain one, or the rich text one of the rich edit control.
+struct TextBox {
+  QPlainTextEdit* plain = nullptr;
+  QTextEdit* rich = nullptr;
+
+  explicit operator bool() const { return plain != nullptr || rich != nullptr; }
+  QTextDocument* document() const { return plain != nullptr ? plain->document() : rich->document(); }
+  QTextCursor cursor() const { return plain != nullptr ? plain->textCursor() : rich->textCursor(); }
+  void setCursor(const QTextCursor& cursor) const {
+    if (plain != nullptr) plain->setTextCursor(cursor);
+    else rich->setTextCursor(cursor);
+  }
+  QString text() const { return plain != nullptr ? plain->toPlainText() : rich->toPlainText(); }
+  void setText(const QString& text) const {
+    if (plain != nullptr) plain->setPlainText(text);
+    else rich->setPlainText(text);
+  }
+  bool wraps() const {
+    return plain != nullptr ? plain->lineWrapMode() != QPlainTextEdit::NoWrap : rich->lineWrapMode() != QTextEdit::NoWrap;
+  }
+  void paste() const { plain != nullptr ? plain->paste() : rich->paste(); }
+  void copy() const { plain != nullptr ? plain->copy() : rich->copy(); }
+  void cut() const { plain != nullptr ? plain->cut() : rich->cut(); }
+  void undo() const { plain != nullptr ? plain->undo() : rich->undo(); }
+  void setReadOnly(bool on) const { plain != nullptr ? plain->setReadOnly(on) : rich->setReadOnly(on); }
+  void ensureCursorVisible() const { plain != nullptr ? plain->ensureCursorVisible() : rich->ensureCursorVisible(); }
+  // The first line shown: the plain box scrolls by lines, the rich one by pixels.
+  int firstVisibleBlock() const {
+    if (plain != nullptr) return plain->verticalScrollBar()->value();
+    return rich->cursorForPosition(QPoint(0, 0)).blockNumber();
+  }
+  void scrollToBlock(int number) const {
+    if (plain != nullptr) {
+      plain->verticalScrollBar()->setValue(number);
+      return;
+    }
+    QTextBlock block = document()->findBlockByNumber(std::clamp(number, 0, document()->blockCount() - 1));
+    rich->verticalScrollBar()->setValue(static_cast<int>(document()->documentLayout()->blockBoundingRect(block).top()));
+  }
+};
+
+TextBox boxOf(WindowRecord* record) {
+  return TextBox{dynamic_cast<QPlainTextEdit*>(record->outer), dynamic_cast<QTextEdit*>(record->outer)};
+}
 
 QString textOf(WindowRecord* record) {
   if (QLineEdit* line = lineOf(record)) return line->text();
-  if (QPlainTextEdit* box = boxOf(record)) return box->toPlainText();
+  if (TextBox box = boxOf(record)) return box.text();
   return QString();
 }
 
-bool multiLine(WindowRecord* record) { return boxOf(record) != nullptr; }
+bool multiLine(WindowRecord* record) { return static_cast<bool>(boxOf(record)); }
 
 // Byte offset of a toolkit position in the text, and back (a byte inside a character counts as its start).
 int bytesBefore(const QString& text, int position, bool crlf) {
@@ -155,17 +205,17 @@ struct LineSpan {
 
 std::vector<LineSpan> linesOf(WindowRecord* record) {
   std::vector<LineSpan> lines;
-  QPlainTextEdit* box = boxOf(record);
-  if (box == nullptr) {
+  TextBox box = boxOf(record);
+  if (!box) {
     lines.push_back({0, static_cast<int>(textOf(record).size())});
     return lines;
   }
-  auto* layout = qobject_cast<QPlainTextDocumentLayout*>(box->document()->documentLayout());
-  for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
-    if (layout != nullptr && box->lineWrapMode() != QPlainTextEdit::NoWrap) layout->ensureBlockLayout(block);
+  auto* layout = qobject_cast<QPlainTextDocumentLayout*>(box.document()->documentLayout());
+  for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+    if (layout != nullptr && box.wraps()) layout->ensureBlockLayout(block);
     QTextLayout* text = block.layout();
     int rows = text != nullptr ? text->lineCount() : 0;
-    if (rows <= 1 || box->lineWrapMode() == QPlainTextEdit::NoWrap) {
+    if (rows <= 1 || !box.wraps()) {
       lines.push_back({block.position(), block.length() - 1});
       continue;
     }
@@ -195,8 +245,8 @@ void selection(WindowRecord* record, int* start, int* end, int* caret) {
     } else {
       *start = *end = *caret;
     }
-  } else if (QPlainTextEdit* box = boxOf(record)) {
-    QTextCursor cursor = box->textCursor();
+  } else if (TextBox box = boxOf(record)) {
+    QTextCursor cursor = box.cursor();
     *start = cursor.selectionStart();
     *end = cursor.selectionEnd();
     *caret = cursor.position();
@@ -209,17 +259,17 @@ void setSelection(WindowRecord* record, int anchor, int caret) {
   if (QLineEdit* line = lineOf(record)) {
     line->setSelection(anchor, caret - anchor);
     if (anchor == caret) line->setCursorPosition(caret);
-  } else if (QPlainTextEdit* box = boxOf(record)) {
-    QTextCursor cursor = box->textCursor();
+  } else if (TextBox box = boxOf(record)) {
+    QTextCursor cursor = box.cursor();
     cursor.setPosition(anchor);
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
-    box->setTextCursor(cursor);
+    box.setCursor(cursor);
   }
 }
 
 void setAllText(WindowRecord* record, const QString& text) {
   if (QLineEdit* line = lineOf(record)) line->setText(text);
-  else if (QPlainTextEdit* box = boxOf(record)) box->setPlainText(text);
+  else if (TextBox box = boxOf(record)) box.setText(text);
 }
 
 // After every change: keep the text within the limit (cutting what was inserted), record it, and tell the
@@ -239,16 +289,33 @@ void onTextChanged(HWND window) {
     while (suffix < old.size() - prefix && suffix < text.size() - prefix &&
            old.at(old.size() - 1 - suffix) == text.at(text.size() - 1 - suffix))
       ++suffix;
-    QString inserted = text.mid(prefix, text.size() - prefix - suffix);
-    QString head = text.left(prefix), tail = text.right(suffix);
-    while (!inserted.isEmpty() && static_cast<int>(BytesOf(head + inserted + tail, crlf).size()) > state->limit) {
-      inserted.chop(inserted.size() >= 2 && inserted.at(inserted.size() - 1).isLowSurrogate() ? 2 : 1);
+    const QString inserted = text.mid(prefix, text.size() - prefix - suffix);
+    const QString head = text.left(prefix), tail = text.right(suffix);
+    // The inserted characters that fit, whole characters only, counted once.
+    int used = static_cast<int>(BytesOf(head, crlf).size() + BytesOf(tail, crlf).size());
+    const bool fits = used <= state->limit;
+    int kept = 0;
+    while (fits && kept < inserted.size()) {
+      int units = inserted.at(kept).isHighSurrogate() && kept + 1 < inserted.size() ? 2 : 1;
+      int size = static_cast<int>(BytesOf(inserted.mid(kept, units), crlf).size());
+      if (used + size > state->limit) break;
+      used += size;
+      kept += units;
     }
-    text = head + inserted + tail;
-    if (static_cast<int>(BytesOf(text, crlf).size()) > state->limit) text = old;
     record->outer->blockSignals(true);
-    setAllText(record, text);
-    int caret = prefix + static_cast<int>(inserted.size());
+    TextBox box = boxOf(record);
+    if (fits && box) {
+      // Only what passes the limit goes: a long text is not set again whole.
+      QTextCursor cursor = box.cursor();
+      cursor.setPosition(prefix + kept);
+      cursor.setPosition(prefix + static_cast<int>(inserted.size()), QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      text = head + inserted.left(kept) + tail;
+    } else {
+      text = fits ? head + inserted.left(kept) + tail : old;
+      setAllText(record, text);
+    }
+    int caret = prefix + kept;
     setSelection(record, caret, caret);
     record->outer->blockSignals(false);
     cut = true;
@@ -313,7 +380,7 @@ LRESULT editMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_REPLACESEL: {
       QString insert = fromProgramText(reinterpret_cast<const char*>(lParam));
       if (QLineEdit* line = lineOf(record)) line->insert(insert);
-      else if (QPlainTextEdit* box = boxOf(record)) box->textCursor().insertText(insert);
+      else if (TextBox box = boxOf(record)) box.cursor().insertText(insert);
       return 0;
     }
     case EM_LIMITTEXT: state->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)); return 0;
@@ -348,50 +415,50 @@ LRESULT editMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PASTE:
       if (QLineEdit* line = lineOf(record)) line->paste();
-      else if (QPlainTextEdit* box = boxOf(record)) box->paste();
+      else if (TextBox box = boxOf(record)) box.paste();
       return 0;
     case WM_COPY:
       if (QLineEdit* line = lineOf(record)) line->copy();
-      else if (QPlainTextEdit* box = boxOf(record)) box->copy();
+      else if (TextBox box = boxOf(record)) box.copy();
       return 0;
     case WM_CUT:
       if (QLineEdit* line = lineOf(record)) line->cut();
-      else if (QPlainTextEdit* box = boxOf(record)) box->cut();
+      else if (TextBox box = boxOf(record)) box.cut();
       return 0;
     case WM_CLEAR:
       if (start != end) {
         if (QLineEdit* line = lineOf(record)) line->del();
-        else if (QPlainTextEdit* box = boxOf(record)) box->textCursor().removeSelectedText();
+        else if (TextBox box = boxOf(record)) box.cursor().removeSelectedText();
       }
       return 0;
     case WM_UNDO:
     case EM_UNDO:
       if (QLineEdit* line = lineOf(record)) line->undo();
-      else if (QPlainTextEdit* box = boxOf(record)) box->undo();
+      else if (TextBox box = boxOf(record)) box.undo();
       return TRUE;
     case EM_CANUNDO:
       if (QLineEdit* line = lineOf(record)) return line->isUndoAvailable();
-      return boxOf(record)->document()->isUndoAvailable();
+      return boxOf(record).document()->isUndoAvailable();
     case EM_EMPTYUNDOBUFFER:
-      if (QPlainTextEdit* box = boxOf(record)) box->document()->clearUndoRedoStacks();
+      if (TextBox box = boxOf(record)) box.document()->clearUndoRedoStacks();
       return 0;
     case EM_GETMODIFY: return state->modified;
     case EM_SETMODIFY: state->modified = wParam != 0; return 0;
     case EM_SETREADONLY:
       if (QLineEdit* line = lineOf(record)) line->setReadOnly(wParam != 0);
-      else if (QPlainTextEdit* box = boxOf(record)) box->setReadOnly(wParam != 0);
+      else if (TextBox box = boxOf(record)) box.setReadOnly(wParam != 0);
       return TRUE;
     case EM_SETPASSWORDCHAR:
       if (QLineEdit* line = lineOf(record)) line->setEchoMode(wParam != 0 ? QLineEdit::Password : QLineEdit::Normal);
       return 0;
     case EM_SCROLLCARET:
-      if (QPlainTextEdit* box = boxOf(record)) box->ensureCursorVisible();
+      if (TextBox box = boxOf(record)) box.ensureCursorVisible();
       return TRUE;
     case EM_GETFIRSTVISIBLELINE:
-      if (QPlainTextEdit* box = boxOf(record)) return box->verticalScrollBar()->value();
+      if (TextBox box = boxOf(record)) return box.firstVisibleBlock();
       return 0;
     case EM_LINESCROLL:
-      if (QPlainTextEdit* box = boxOf(record)) box->verticalScrollBar()->setValue(box->verticalScrollBar()->value() + static_cast<int>(lParam));
+      if (TextBox box = boxOf(record)) box.scrollToBlock(box.firstVisibleBlock() + static_cast<int>(lParam));
       return TRUE;
     case EM_GETRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
@@ -420,9 +487,6 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 QWidget* MakeEditWidget(WindowRecord* record, QWidget* parent) {
   NoteControlCreated(record->handle);
   DWORD style = record->style;
-  HWND window = record->handle;
-  auto* state = new EditState;
-  record->controlData = state;
   QString text = fromProgramText(record->text.c_str());
   QWidget* widget;
   if (style & ES_MULTILINE) {
@@ -435,7 +499,6 @@ QWidget* MakeEditWidget(WindowRecord* record, QWidget* parent) {
     box->setTabChangesFocus(false);
     box->document()->setDocumentMargin(1);
     box->setPlainText(text);
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [window] { onTextChanged(window); });
     widget = box;
   } else {
     auto* line = new EditLine(parent);
@@ -445,10 +508,25 @@ QWidget* MakeEditWidget(WindowRecord* record, QWidget* parent) {
     if (style & ES_NUMBER) line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
     line->setAlignment((style & ES_RIGHT) ? Qt::AlignRight : (style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
     line->setText(text);
-    QObject::connect(line, &QLineEdit::textChanged, line, [window] { onTextChanged(window); });
     widget = line;
   }
-  state->lastText = text;
-  widget->setFont(ControlFont(window));
+  AttachEditState(record, widget);
   return widget;
+}
+
+void AttachEditState(WindowRecord* record, QWidget* widget) {
+  HWND window = record->handle;
+  auto* state = new EditState;
+  record->controlData = state;
+  if (auto* line = dynamic_cast<QLineEdit*>(widget)) {
+    state->lastText = line->text();
+    QObject::connect(line, &QLineEdit::textChanged, line, [window] { onTextChanged(window); });
+  } else if (auto* plain = dynamic_cast<QPlainTextEdit*>(widget)) {
+    state->lastText = plain->toPlainText();
+    QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [window] { onTextChanged(window); });
+  } else if (auto* rich = dynamic_cast<QTextEdit*>(widget)) {
+    state->lastText = rich->toPlainText();
+    QObject::connect(rich, &QTextEdit::textChanged, rich, [window] { onTextChanged(window); });
+  }
+  widget->setFont(ControlFont(window));
 }

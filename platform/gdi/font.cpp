@@ -17,24 +17,25 @@ enum FaceKind { kFaceFixed, kFaceSans, kFaceSerif };
 struct FaceRow {
   const char* face;  // lower case
   FaceKind kind;
+  int smallestCell;  // a bitmap face's smallest size (its cell height in pixels), which smaller requests get
 };
 
 // Windows faces that are never installed here, by the kind of face that stands in for them.
 constexpr FaceRow kFaceTable[] = {
-    {"fixedsys", kFaceFixed},        {"terminal", kFaceFixed},      {"courier", kFaceFixed},
-    {"courier new", kFaceFixed},     {"lucida console", kFaceFixed}, {"consolas", kFaceFixed},
-    {"system", kFaceSans},           {"ms sans serif", kFaceSans},  {"ms shell dlg", kFaceSans},
-    {"arial", kFaceSans},            {"helv", kFaceSans},           {"helvetica", kFaceSans},
-    {"tahoma", kFaceSans},           {"verdana", kFaceSans},        {"small fonts", kFaceSans},
-    {"segoe ui", kFaceSans},         {"times new roman", kFaceSerif}, {"times", kFaceSerif},
-    {"tms rmn", kFaceSerif},         {"ms serif", kFaceSerif},      {"roman", kFaceSerif},
-    {"georgia", kFaceSerif},
+    {"fixedsys", kFaceFixed, 0},       {"terminal", kFaceFixed, 0},        {"courier", kFaceFixed, 13},
+    {"courier new", kFaceFixed, 0},    {"lucida console", kFaceFixed, 0},  {"consolas", kFaceFixed, 0},
+    {"system", kFaceSans, 16},         {"ms sans serif", kFaceSans, 13},   {"ms shell dlg", kFaceSans, 0},
+    {"arial", kFaceSans, 0},           {"helv", kFaceSans, 13},            {"helvetica", kFaceSans, 0},
+    {"tahoma", kFaceSans, 0},          {"verdana", kFaceSans, 0},          {"small fonts", kFaceSans, 0},
+    {"segoe ui", kFaceSans, 0},        {"times new roman", kFaceSerif, 0}, {"times", kFaceSerif, 0},
+    {"tms rmn", kFaceSerif, 0},        {"ms serif", kFaceSerif, 0},        {"roman", kFaceSerif, 0},
+    {"georgia", kFaceSerif, 0},
 };
 
-// Installed families preferred for each kind, best first; the generic names always resolve.
-const char* const kFixedFamilies[] = {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Monospace"};
-const char* const kSansFamilies[] = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "Sans Serif"};
-const char* const kSerifFamilies[] = {"DejaVu Serif", "Liberation Serif", "Noto Serif", "Serif"};
+// The font configuration's own names for each kind: what the desktop chose for fixed-pitch, sans-serif
+// and serif text.
+const char* const kGenericFamilies[] = {"monospace", "sans-serif", "serif"};
+constexpr QFont::StyleHint kGenericHints[] = {QFont::Monospace, QFont::SansSerif, QFont::Serif};
 const char kColourEmojiFamily[] = "Noto Color Emoji";
 
 std::string lower(const char* text) {
@@ -50,12 +51,25 @@ bool installed(const QString& family) {
   return families.contains(family, Qt::CaseInsensitive);
 }
 
+// The installed family the font configuration gives the kind's generic name, found once.
 const char* familyOfKind(FaceKind kind) {
-  const char* const* list = kind == kFaceFixed ? kFixedFamilies : kind == kFaceSerif ? kSerifFamilies : kSansFamilies;
-  for (int i = 0; i < 3; ++i) {
-    if (installed(QString::fromLatin1(list[i]))) return list[i];
+  static std::string families[3];
+  std::string& family = families[kind];
+  if (family.empty()) {
+    QFont probe(QString::fromLatin1(kGenericFamilies[kind]));
+    probe.setStyleHint(kGenericHints[kind]);
+    family = QFontInfo(probe).family().toStdString();
+    if (family.empty()) family = kGenericFamilies[kind];
   }
-  return list[3];
+  return family.c_str();
+}
+
+const FaceRow* faceRowOf(const char* face) {
+  std::string name = lower(face);
+  for (const FaceRow& row : kFaceTable) {
+    if (name == row.face) return &row;
+  }
+  return nullptr;
 }
 
 // Pixel size whose cell (ascent + descent) is at most the wanted height.
@@ -114,12 +128,9 @@ const char* MapFontFace(const char* face, int pitchAndFamily) {
   std::string key = lower(face) + "/" + std::to_string(pitchAndFamily);
   auto found = chosen.find(key);
   if (found != chosen.end()) return found->second.c_str();
-  std::string name = lower(face);
   std::string family;
-  for (const FaceRow& row : kFaceTable) {
-    if (name == row.face) family = familyOfKind(row.kind);
-  }
-  if (family.empty() && !name.empty() && installed(QString::fromUtf8(face))) family = face;
+  if (const FaceRow* row = faceRowOf(face)) family = familyOfKind(row->kind);
+  if (family.empty() && face != nullptr && face[0] != '\0' && installed(QString::fromUtf8(face))) family = face;
   if (family.empty()) {
     int pitch = pitchAndFamily & 0x03;
     int kind = pitchAndFamily & 0xF0;
@@ -172,6 +183,10 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
   if (logFont->lfHeight < 0) font.setPixelSize(std::min<LONG>(-logFont->lfHeight, 2000));
   else if (logFont->lfHeight > 0) font.setPixelSize(pixelSizeForCell(font, std::min<LONG>(logFont->lfHeight, 2000)));
   else font.setPixelSize(12);
+  // A bitmap face on Windows has no smaller size than its smallest: a request below it gets that one.
+  const FaceRow* row = faceRowOf(object->logFont.lfFaceName);
+  if (row != nullptr && row->smallestCell > 0 && QFontMetrics(font).height() < row->smallestCell)
+    font.setPixelSize(pixelSizeForCell(font, row->smallestCell));
   object->font = font;
   object->metrics = metricsOf(font, object->logFont);
   object->shared = sharedOf(font);

@@ -4,7 +4,8 @@
 //
 // A frame on the socket: 4 bytes of length (big-endian), a kind byte, then the body. Client to server:
 // 'C' topic (connect), 'R' item (request), 'P' item NUL data (poke), 'E' data (execute). Server to
-// client: 'A' with one byte 1 or 0 (accepted), 'D' data (request answer), 'N' (no data).
+// client: 'A' with one byte 1 or 0 (accepted), 'D' data (request answer), 'N' (no data). 'W' (empty)
+// connects to whatever topic the server offers first, as a wild connect does.
 #include "platform/dde.h"
 
 #include <QCoreApplication>
@@ -183,6 +184,17 @@ bool ServeFrame(DdeConversation* c, char kind, const std::string& body) {
     c->topic = new DdeString{body};
     const HDDEDATA ok = gCallback(XTYP_CONNECT, 0, nullptr, c->topic, c->service, nullptr, 0, 0);
     return SendFrame(c->fd, 'A', ok ? "\x01" : std::string(1, '\0')) && ok != nullptr;
+  }
+  if (kind == 'W') {
+    if (c->topic != nullptr) return false;
+    HDDEDATA offered = gCallback(XTYP_WILDCONNECT, 0, nullptr, nullptr, c->service, nullptr, 0, 0);
+    HSZPAIR first{nullptr, nullptr};
+    if (offered != nullptr && offered->bytes.size() >= sizeof first)
+      std::memcpy(&first, offered->bytes.data(), sizeof first);
+    if (offered != nullptr) DdeFreeDataHandle(offered);
+    const bool ok = first.hszSvc != nullptr && first.hszTopic != nullptr;
+    if (ok) c->topic = new DdeString{first.hszTopic->text};
+    return SendFrame(c->fd, 'A', ok ? "\x01" : std::string(1, '\0')) && ok;
   }
   if (c->topic == nullptr) return false;
   if (kind == 'R') {
@@ -398,7 +410,8 @@ HCONV DdeConnect(DWORD, HSZ service, HSZ topic, void*) {
   c->fd = fd;
   char kind = 0;
   std::string body;
-  if (!SendFrame(fd, 'C', topic ? topic->text : "") || !AwaitFrame(c, 2000, &kind, &body) || kind != 'A' ||
+  const bool sent = topic != nullptr ? SendFrame(fd, 'C', topic->text) : SendFrame(fd, 'W', "");
+  if (!sent || !AwaitFrame(c, 2000, &kind, &body) || kind != 'A' ||
       body != "\x01") {
     close(fd);
     delete c;

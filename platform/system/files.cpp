@@ -287,3 +287,52 @@ std::vector<FoundFile> FindFiles(const std::string& directory, const char* mask)
   std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   return found;
 }
+
+namespace {
+
+// Volumes that are not block devices but hold a user's files: network shares and pooled file systems.
+constexpr const char* kVolumeTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "zfs"};
+// File system images mounted from block devices that are no user's volume (packaged applications).
+constexpr const char* kImageTypes[] = {"squashfs"};
+
+bool OneOf(const std::string& type, const auto& names) {
+  return std::find_if(std::begin(names), std::end(names), [&](const char* name) { return type == name; }) !=
+         std::end(names);
+}
+
+// A field of the mount table: blanks, tabs, new lines and backslashes are written as octal escapes.
+std::string UnescapeMountField(const std::string& field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 4 <= field.size() &&
+        std::all_of(field.begin() + static_cast<long>(i) + 1, field.begin() + static_cast<long>(i) + 4,
+                    [](char c) { return c >= '0' && c <= '7'; })) {
+      out += static_cast<char>(std::strtol(field.substr(i + 1, 3).c_str(), nullptr, 8));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> MountedVolumes(const char* mountTable) {
+  std::vector<std::string> volumes;
+  FILE* table = std::fopen(mountTable, "r");
+  if (table == nullptr) return volumes;
+  char line[4096];
+  while (std::fgets(line, sizeof line, table) != nullptr) {
+    char source[1024], target[1024], type[256];
+    if (std::sscanf(line, "%1023s %1023s %255s", source, target, type) != 3) continue;
+    const std::string kind = type;
+    const bool device = std::strncmp(source, "/dev/", 5) == 0 && !OneOf(kind, kImageTypes);
+    if (!device && !OneOf(kind, kVolumeTypes)) continue;  // proc, sysfs, tmpfs, overlay and the like
+    std::string folder = WithSlash(UnescapeMountField(target));
+    if (folder == "/" || !DirectoryExists(folder.c_str())) continue;  // files bound over files are no volume
+    if (std::find(volumes.begin(), volumes.end(), folder) == volumes.end()) volumes.push_back(folder);
+  }
+  std::fclose(table);
+  return volumes;
+}

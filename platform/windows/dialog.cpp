@@ -179,6 +179,12 @@ void SetModalDialogObserver(ModalDialogObserver observer) { gModalDialogObserver
 
 void RegisterDialogResource(LPCSTR name, const DialogTemplate* dialog) { gDialogResources[ResourceKey(name)] = dialog; }
 
+std::vector<const DialogTemplate*> RegisteredDialogTemplates() {
+  std::vector<const DialogTemplate*> templates;
+  for (const auto& [name, dialog] : gDialogResources) templates.push_back(dialog);
+  return templates;
+}
+
 static const DialogTemplate* FindDialogResource(LPCSTR name) {
   auto it = gDialogResources.find(ResourceKey(name));
   return it == gDialogResources.end() ? nullptr : it->second;
@@ -302,7 +308,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* message) {
         SetFocus(GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0));
         return TRUE;
       case VK_RETURN: {
-        bool editWantsReturn = IsClass(target, "edit") && (target->style & (kEditMultiLine | kEditWantReturn)) == (kEditMultiLine | kEditWantReturn);
+        bool editWantsReturn = (IsClass(target, "edit") || IsClass(target, "richedit")) && (target->style & (kEditMultiLine | kEditWantReturn)) == (kEditMultiLine | kEditWantReturn);
         if ((wants & kWantAllKeys) != 0 || editWantsReturn) break;
         int id = IDOK;
         if (IsPushButton(target) && target != record) {

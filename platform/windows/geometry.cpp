@@ -1,15 +1,18 @@
 // Show states, placement, rectangles, coordinate mapping, z-order, system metrics and cursors.
 #include "platform/internal.h"
+#include "platform/testing.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
 
 POINT gCursorPos{0, 0};
 
@@ -26,12 +29,58 @@ QRect ScreenRect() {
 
 bool IsTopLevel(const WindowRecord* record) { return (record->style & WS_CHILD) == 0; }
 
+// The window manager's frame arrives only after a window is first shown. Until then a top-level window is
+// taken to get the frame last seen on a decorated window of its kind (or of any kind), so that the outer
+// and client sizes the program sets are still the ones it set once the frame is there.
+std::map<int, QMargins> gFramesSeen;  // by Qt::WindowType
+QMargins gLastFrameSeen;
+
+bool Decorated(const QWidget* outer) {
+  Qt::WindowFlags flags = outer->windowFlags();
+  return (flags & Qt::FramelessWindowHint) == 0 && outer->windowType() != Qt::Popup &&
+         outer->windowType() != Qt::ToolTip;
+}
+
+QMargins FrameMargins(const WindowRecord* window) {
+  QWidget* outer = window->outer;
+  if (!Decorated(outer)) return QMargins();
+  QRect frame = outer->frameGeometry();
+  QRect inner = outer->geometry();
+  QMargins real(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom());
+  if (!real.isNull()) {
+    gFramesSeen[outer->windowType()] = real;
+    gLastFrameSeen = real;
+    return real;
+  }
+  auto seen = gFramesSeen.find(outer->windowType());
+  return seen != gFramesSeen.end() ? seen->second : gLastFrameSeen;
+}
+
+bool RealFrameKnown(const QWidget* outer) { return outer->frameGeometry() != outer->geometry(); }
+
+// Placed by the toolkit's frame corner (which, before the frame is known, is where the window was moved
+// to), sized by the client area and the frame.
+RECT OuterRectOnScreen(const WindowRecord* window) {
+  QPoint corner = window->outer->frameGeometry().topLeft();
+  QSize size = window->outer->geometry().size();
+  QMargins frame = FrameMargins(window);
+  return RECT{corner.x(), corner.y(), corner.x() + size.width() + frame.left() + frame.right(),
+              corner.y() + size.height() + frame.top() + frame.bottom()};
+}
+
 QSize LargestScreenSize() {
   QSize largest = ScreenRect().size();
   for (QScreen* screen : QGuiApplication::screens()) largest = largest.expandedTo(screen->geometry().size());
   return largest;
 }
 }  // namespace
+
+bool WindowFrameArrived(HWND window) {
+  WindowRecord* record = FindWindowRecord(window);
+  return record != nullptr && record->outer != nullptr && IsTopLevel(record) && record->outer->isVisible() &&
+         (!Decorated(record->outer) || RealFrameKnown(record->outer));
+}
 
 // ---- Top-level z-order ----
 
@@ -93,7 +142,7 @@ std::vector<HWND> ChildrenInZOrder(HWND parent) {
 
 RECT WindowRectInParent(const WindowRecord* window) {
   if (window->outer == nullptr) return ToRect(ScreenRect());
-  if (IsTopLevel(window)) return ToRect(window->outer->frameGeometry());
+  if (IsTopLevel(window)) return OuterRectOnScreen(window);
   return ToRect(window->outer->geometry());
 }
 
@@ -107,10 +156,9 @@ void SetOuterGeometry(WindowRecord* window, const RECT& rect) {
   bool saved = gApplyingState;
   gApplyingState = true;
   if (IsTopLevel(window)) {
-    QRect frame = window->outer->frameGeometry();
-    QRect inner = window->outer->geometry();
-    int extraW = frame.width() - inner.width();
-    int extraH = frame.height() - inner.height();
+    QMargins frame = FrameMargins(window);
+    int extraW = frame.left() + frame.right();
+    int extraH = frame.top() + frame.bottom();
     // Sized first, then placed by its frame's corner: a resize may let the window system nudge a
     // window that reaches past the screen's left or top edge, and the move puts it back exactly.
     window->outer->resize(std::max(0, width - extraW), std::max(0, height - extraH));
@@ -383,7 +431,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     return TRUE;
   }
   if (IsTopLevel(record)) {
-    *rect = ToRect(record->outer->frameGeometry());
+    *rect = OuterRectOnScreen(record);
     return TRUE;
   }
   QWidget* parent = record->outer->parentWidget();

@@ -274,6 +274,16 @@ TEST_F(IrcHandlers, SoundRequestsNameAFileInsideTheSoundFolder) {
   gSoundWarnMissing = 0;
 }
 
+TEST_F(IrcHandlers, AChannelSoundRequestShowsTheGetLineInTheStatusWindow) {
+  JoinChannel("#one", "@wyst bob");
+  gListenFileRequests = 1;
+  Feed(":bob!b@h PRIVMSG #one :!wyst tada.wav");
+  Feed(":bob!b@h PRIVMSG #one :!someone else.wav");
+  gListenFileRequests = 0;
+  EXPECT_THAT(StatusRows(), HasSubstr("[bob GET] tada.wav"));
+  EXPECT_THAT(StatusRows(), Not(HasSubstr("else.wav")));  // addressed to another nick
+}
+
 TEST_F(IrcHandlers, CtcpRepliesAndNotices) {
   JoinChannel("#one", "@wyst joe");
   JoinChannel("#two", "@wyst joe");

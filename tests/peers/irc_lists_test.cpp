@@ -19,6 +19,8 @@
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
+#include "platform/testing.h"
+#include "resources/dialogs.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/app_session.h"
@@ -398,6 +400,40 @@ TEST_F(IrcLists, UserhostActionsForIgnoreFingerAndReconnects) {
   EXPECT_STREQ(gFingerHost, "");
 }
 
+
+// /channel in #a while the server also lists #b's bans: the dialog shows and unbans only #a's; #b's lines
+// print in the status window as they would without the dialog.
+TEST_F(IrcLists, ChannelCentralTakesOnlyItsOwnChannelsBans) {
+  Feed(":wyst!u@h JOIN #a");
+  Feed(":irc.test 353 wyst = #a :@wyst");
+  Feed(":irc.test 366 wyst #a :End of NAMES list");
+  ASSERT_TRUE(RunLoopUntil([] { return FindWindowByName("#a") != nullptr; }, 5000, "the #a window"));
+  std::vector<std::string> rows;
+  SetModalDialogObserver(RunInsideDialog);
+  gInsideDialog = [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_CENTRAL_BANS);
+    for (int i = 0; i < static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
+      char row[300] = "";
+      SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(row));
+      rows.emplace_back(row);
+      SendMessage(list, LB_SETSEL, TRUE, i);
+    }
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_CENTRAL_UNBAN, BN_CLICKED), 0);
+  };
+  TypeLine(FindWindowByName("#a")->hwnd, "/channel");
+  ASSERT_TRUE(Received("MODE #a +b\n"));
+  Feed(":irc.test 367 wyst #b *!*@other.example op 1700000000");
+  Feed(":irc.test 367 wyst #a *!*@mine.example");
+  Feed(":irc.test 368 wyst #b :End of Channel Ban List");
+  Feed(":irc.test 368 wyst #a :End of Channel Ban List");
+  ASSERT_TRUE(Received("MODE #a -b *!*@mine.example\n"));
+  SetModalDialogObserver(nullptr);
+  gInsideDialog = nullptr;
+  EXPECT_EQ(rows, std::vector<std::string>{"*!*@mine.example"});
+  EXPECT_EQ(Occurrences("other.example"), 0);
+  EXPECT_TRUE(Shown("#b *!*@other.example op 1700000000"));
+  EXPECT_TRUE(HasRow("#b End of Channel Ban List"));
+}
 struct SavedLists : WystAppTest {};
 
 TEST_F(SavedLists, ListsAreSavedAtExitAndReadAtStart) {

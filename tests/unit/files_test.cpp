@@ -202,3 +202,28 @@ TEST_F(Files, MasksFindNamesWithoutCase) {
   EXPECT_EQ(names("*.none"), Names{});
   EXPECT_EQ(FindFiles(Path("missing"), "*").size(), 0u);
 }
+
+TEST(MountTable, OnlyVolumesThatHoldFilesAreOffered) {
+  TempDir dir = MakeTempDir("mounts");
+  const std::string& t = dir.path;
+  for (const char* folder : {"/usb stick", "/snap", "/nfs", "/over", "/pool"}) ASSERT_TRUE(MakeDirectories((t + folder).c_str()));
+  ASSERT_TRUE(WriteWholeFile(t + "/hosts", "127.0.0.1 localhost\n"));
+  const std::string table = "/dev/sda1 / ext4 rw 0 0\n"
+                            "proc /proc proc rw 0 0\n"
+                            "sysfs /sys sysfs rw 0 0\n"
+                            "tmpfs /run tmpfs rw 0 0\n"
+                            "overlay " + t + "/over overlay rw 0 0\n"
+                            "/dev/sdb1 " + t + "/usb\\040stick vfat rw 0 0\n"
+                            "/dev/loop3 " + t + "/snap squashfs ro 0 0\n"
+                            "server:/export " + t + "/nfs nfs4 rw 0 0\n"
+                            "/dev/sda1 " + t + "/hosts ext4 rw 0 0\n"
+                            "/dev/sdb1 " + t + "/usb\\040stick vfat rw 0 0\n"
+                            "/dev/sdc1 " + t + "/gone ext4 rw 0 0\n"
+                            "tank/home " + t + "/pool zfs rw 0 0\n"
+                            "broken line\n";
+  ASSERT_TRUE(WriteWholeFile(t + "/mounts", table));
+  EXPECT_EQ(MountedVolumes((t + "/mounts").c_str()),
+            (std::vector<std::string>{t + "/usb stick/", t + "/nfs/", t + "/pool/"}));
+  EXPECT_TRUE(MountedVolumes((t + "/missing").c_str()).empty());
+  RemoveTempDir(dir);
+}

@@ -1,9 +1,15 @@
 # Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
 
 WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
-WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd inspircd dante-server python3 fonts-noto-cjk fonts-noto-color-emoji"
-# xvfb gives a virtual display where there is none; the Noto fonts draw Chinese, Japanese, Korean and emoji.
-WYST_RUN_PACKAGES="ngircd xvfb xauth fonts-noto-cjk fonts-noto-color-emoji"
+# xdg-utils answers the tests' questions for the desktop's browser and mail program; the desktop tests run
+# the program on a virtual display (xvfb) under a window manager (openbox).
+WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd inspircd dante-server python3 fonts-noto-cjk fonts-noto-color-emoji xdg-utils xvfb openbox"
+# xvfb gives a virtual display where there is none; the Noto fonts draw Chinese, Japanese, Korean and emoji;
+# xdg-open (xdg-utils) opens documents and addresses in the user's own programs.
+WYST_RUN_PACKAGES="ngircd xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-utils"
+# A virtual desktop for looking at the program as a user does: a display, a window manager, typed keys and
+# clicks, and pictures of the screen.
+WYST_DESKTOP_PACKAGES="xvfb xauth openbox xdotool imagemagick"
 # The libFuzzer builds of the fuzz targets (tools/fuzz).
 WYST_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The other clients and the terminal that the flood benchmark (bench/RESULTS.md) runs beside Wyst.
