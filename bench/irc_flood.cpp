@@ -46,9 +46,12 @@ std::string MakeFlood() {
 }
 
 // The loopback server: accepts one client, reads its registration, sends the flood and waits for the
-// PONG, noting when it came.
+// PONG, noting when it came. The client's connection stays open until the program has ended: a
+// connection closed under it would show the connection problem dialog, whose modal loop holds the
+// benchmark's own loop for ever.
 struct FloodServer {
   int listener = -1;
+  int client = -1;
   std::uint16_t port = 0;  // network order
   std::string flood;
   std::atomic<bool> sawPong{false};
@@ -63,7 +66,6 @@ struct FloodServer {
     return BsdLocalAddress(listener, &address, &port) == 0;
   }
   void Run() {
-    int client = -1;
     while (!stop && client < 0) {
       std::uint32_t address;
       std::uint16_t peerPort;
@@ -98,7 +100,6 @@ struct FloodServer {
     }
     pongTime = Clock::now();
     sawPong = true;
-    BsdClose(client);
   }
 };
 
@@ -205,6 +206,7 @@ void BM_ServerLineFlood(benchmark::State& state) {
       DispatchMessage(&message);
     }
     FinishWyst();
+    if (server.client >= 0) BsdClose(server.client);
   }
 }
 BENCHMARK(BM_ServerLineFlood)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

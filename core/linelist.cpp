@@ -4,6 +4,7 @@
 #include "core/window.h"
 #include "script/errors.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,7 +15,8 @@ int gListFailCount = 1;
 // list, so a second failure inside it must not report again.
 static bool gListReporting = false;
 
-static void* ListAlloc(std::size_t size) {
+// Whether the test hook fails this allocation.
+static bool AllocationFails() {
   if (gListFailAfter > 0) {
     --gListFailAfter;
   } else if (gListFailAfter == 0) {
@@ -22,10 +24,12 @@ static void* ListAlloc(std::size_t size) {
       gListFailAfter = -1;
       gListFailCount = 1;
     }
-    return nullptr;
+    return true;
   }
-  return std::calloc(1, size);
+  return false;
 }
+
+static void* ListAlloc(std::size_t size) { return AllocationFails() ? nullptr : std::calloc(1, size); }
 
 static void ReportListFailure() {
   if (gListReporting) return;
@@ -52,9 +56,95 @@ static unsigned char FirstKey(const char* text, ListAddMode mode) {
   return c;
 }
 
+constexpr std::size_t kPoolChunkSize = 64 * 1024;
+
+// Each pooled node is laid out as [its chunk][the node][its text, NUL, padding to a pointer's alignment].
+struct ListPoolChunk {
+  std::size_t used;  // bytes of stretch[] handed out
+  int live;          // nodes not freed yet
+  bool retired;      // no longer a pool's current chunk: freed with its last node
+  alignas(std::max_align_t) unsigned char stretch[1];
+};
+
+constexpr std::size_t kPoolStretchSize = kPoolChunkSize - offsetof(ListPoolChunk, stretch);
+
+static std::size_t PooledSize(std::size_t length) {
+  std::size_t size = sizeof(ListPoolChunk*) + sizeof(ListNode) + length + 1;
+  return (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+}
+
+// A pooled node's text starts right after the node. A node from ListAlloc never has its text there: the
+// heap puts its own header before every block it hands out.
+static bool IsPooled(const ListNode* node) { return node->text == reinterpret_cast<const char*>(node + 1); }
+
+static ListPoolChunk*& ChunkOf(ListNode* node) { return reinterpret_cast<ListPoolChunk**>(node)[-1]; }
+
+static void RetireChunk(ListPoolChunk* chunk) {
+  chunk->retired = true;
+  if (chunk->live == 0) std::free(chunk);
+}
+
 static void FreeNode(ListNode* node) {
-  std::free(node->text);
-  std::free(node);
+  if (!IsPooled(node)) {
+    std::free(node->text);
+    std::free(node);
+    return;
+  }
+  ListPoolChunk* chunk = ChunkOf(node);
+  if (--chunk->live > 0) return;
+  if (chunk->retired)
+    std::free(chunk);
+  else
+    chunk->used = 0;  // the current chunk, emptied: its space is handed out again
+}
+
+static ListNode* PooledNode(ListPool* pool, std::size_t length) {
+  std::size_t size = PooledSize(length);
+  ListPoolChunk* chunk = pool->current;
+  if (chunk == nullptr || chunk->used + size > kPoolStretchSize) {
+    auto* fresh = static_cast<ListPoolChunk*>(std::malloc(kPoolChunkSize));
+    if (fresh == nullptr) return nullptr;
+    fresh->used = 0;
+    fresh->live = 0;
+    fresh->retired = false;
+    if (chunk != nullptr) RetireChunk(chunk);
+    pool->current = chunk = fresh;
+  }
+  unsigned char* at = chunk->stretch + chunk->used;
+  chunk->used += size;
+  ++chunk->live;
+  *reinterpret_cast<ListPoolChunk**>(at) = chunk;
+  auto* node = reinterpret_cast<ListNode*>(at + sizeof(ListPoolChunk*));
+  std::memset(node, 0, sizeof(ListNode));
+  node->text = reinterpret_cast<char*>(node + 1);
+  return node;
+}
+
+Linklist ListAppendPooled(Linklist head, ListPool* pool, const char* text, int value) {
+  if (text == nullptr) text = "";
+  std::size_t length = strnlen(text, LIST_TEXT_MAX);
+  ListNode* node = AllocationFails() ? nullptr : PooledNode(pool, length);
+  if (node == nullptr) {
+    ReportListFailure();
+    return nullptr;
+  }
+  std::memcpy(node->text, text, length);
+  node->text[length] = '\0';
+  node->value = value;
+  if (head == nullptr) {
+    node->prev = node;
+    return node;
+  }
+  ListNode* tail = head->prev;
+  tail->next = node;
+  node->prev = tail;
+  head->prev = node;
+  return head;
+}
+
+void ListPoolRelease(ListPool* pool) {
+  if (pool->current != nullptr) RetireChunk(pool->current);
+  pool->current = nullptr;
 }
 
 static Linklist AddNode(Linklist head, const char* text, ListAddMode mode, int value) {

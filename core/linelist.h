@@ -47,6 +47,27 @@ Linklist ListAdd(Linklist head, char* text, ListAddMode mode, int value);
 Linklist ListPushFront(Linklist head, const char* text, int removeEqual, int value);
 Linklist ListPushFront(Linklist head, char* text, int removeEqual, int value);
 
+// A pool of nodes for a list that grows at its tail and loses nodes mostly at its head (a window's
+// scrollback): each node and its text share one stretch of a large chunk, so adding a row allocates
+// nothing until a chunk is full, and a chunk is freed when the last of its nodes is. Pooled nodes mix
+// freely with others in every operation below; ListFree and the rest give them back to their chunk.
+struct ListPoolChunk;
+struct ListPool;
+// The pool takes no more nodes; its chunks go as their nodes are freed.
+void ListPoolRelease(ListPool* pool);
+
+struct ListPool {
+  ListPoolChunk* current = nullptr;  // where new nodes go
+  ListPool() = default;
+  ListPool(const ListPool&) = delete;
+  ListPool& operator=(const ListPool&) = delete;
+  ~ListPool() { ListPoolRelease(this); }
+};
+
+// Appends a copy of text (cut at LIST_TEXT_MAX) as a pooled node; null on allocation failure, reported
+// as ListAdd does.
+Linklist ListAppendPooled(Linklist head, ListPool* pool, const char* text, int value);
+
 Linklist ListPopFront(Linklist head);
 Linklist ListPopBack(Linklist head);
 // node must belong to the list of head; a null node leaves the list as it is.

@@ -287,7 +287,7 @@ void BeepAndFlash(WindowInfo* record, int beep) {
 static int sRowAppendFailures = 0;  // the box of a failed append runs a loop that may close any window
 
 void AppendScrollbackRow(WindowInfo* record, const char* text, int width, int colour) {
-  ListNode* rows = ListAdd(record->rows, text, LIST_APPEND, colour);
+  ListNode* rows = ListAppendPooled(record->rows, &record->rowPool, text, colour);
   if (rows == nullptr) {
     ++sRowAppendFailures;
     ReportCommandError(nullptr, nullptr, "Line", CE_NO_MEMORY_BOX);
@@ -422,7 +422,8 @@ void PrintSeparated(HWND window, const char* text, int colour) {
 
 ListNode* AddBufferLine(WindowInfo* record, char* text, int sorted, int colour, int wrapLater) {
   if (std::strlen(text) > kBufferLineMax) text[kBufferLineMax] = '\0';
-  ListNode* rows = ListAdd(record->rows, text, sorted ? LIST_SORTED : LIST_APPEND, colour);
+  ListNode* rows = sorted ? ListAdd(record->rows, text, LIST_SORTED, colour)
+                          : ListAppendPooled(record->rows, &record->rowPool, text, colour);
   if (rows == nullptr) return nullptr;  // ListAdd has reported it in the status window
   // The new row is the only one without a line id yet.
   ListNode* row = rows->prev;
@@ -487,7 +488,7 @@ ListNode* RewrapLine(HDC dc, WindowInfo* record, ListNode* row, int width) {
 
   ListNode* fresh = nullptr;
   for (const std::string& r : rows) {
-    ListNode* added = ListAdd(fresh, r.c_str(), LIST_APPEND, colour);
+    ListNode* added = ListAppendPooled(fresh, &record->rowPool, r.c_str(), colour);
     if (added == nullptr) break;
     fresh = added;
     ListNode* node = fresh->prev;

@@ -1,11 +1,11 @@
 // Text window records: the list of every text window, lookups, creation, closing, activity marks, layout.
 #pragma once
 
+#include "core/linelist.h"
 #include "platform/types.h"
 
 #include <string>
 
-struct ListNode;
 struct DccChatSession;
 
 // Kind of text window (the record's `type`).
@@ -69,6 +69,7 @@ struct WindowInfo {
   ListNode* nickList = nullptr;  // channel nick list
   ListNode* history = nullptr;   // input line history
   ListNode* rows = nullptr;      // scrollback rows (see core/print.h)
+  ListPool rowPool;              // where the rows printed at the bottom are kept
   ListNode* clickPoints = nullptr;  // "%d,%d" of left-button presses in a picture window
   int rowCount = 0;
   int scrollMax = 0;

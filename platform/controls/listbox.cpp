@@ -2,20 +2,133 @@
 #include "platform/controls/control_internal.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractListModel>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kTextRole = Qt::UserRole;      // QByteArray: the item's bytes
-constexpr int kDataRole = Qt::UserRole + 1;  // qulonglong: the item data
+struct ListEntry {
+  QByteArray text;  // the item's bytes
+  qulonglong data = 0;
+};
+
+constexpr std::size_t kBlockMax = 1024;
+
+// The items in blocks of at most kBlockMax, so that an insert or a removal anywhere moves the entries
+// of one block and the starts of the blocks after it: a list filled in any order grows linearly.
+class EntryStore {
+ public:
+  int size() const { return total_; }
+  ListEntry& at(int row) {
+    auto [block, offset] = locate(row);
+    return blocks_[block][offset];
+  }
+  void insert(int row, ListEntry entry) {
+    if (blocks_.empty()) {
+      blocks_.emplace_back();
+      starts_.push_back(0);
+    }
+    std::size_t block;
+    std::size_t offset;
+    if (row == total_) {
+      block = blocks_.size() - 1;
+      offset = blocks_[block].size();
+    } else {
+      std::tie(block, offset) = locate(row);
+    }
+    std::vector<ListEntry>& entries = blocks_[block];
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(offset), std::move(entry));
+    ++total_;
+    if (entries.size() > kBlockMax) {
+      std::vector<ListEntry> upper(std::make_move_iterator(entries.begin() + kBlockMax / 2),
+                                   std::make_move_iterator(entries.end()));
+      entries.resize(kBlockMax / 2);
+      blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
+      starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
+    }
+    restart(block);
+  }
+  void erase(int row) {
+    auto [block, offset] = locate(row);
+    std::vector<ListEntry>& entries = blocks_[block];
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(offset));
+    --total_;
+    if (entries.empty()) {
+      blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+      starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(block));
+      if (block == 0) return restart(0);
+      --block;
+    }
+    restart(block);
+  }
+  void clear() {
+    blocks_.clear();
+    starts_.clear();
+    total_ = 0;
+  }
+
+ private:
+  std::pair<std::size_t, std::size_t> locate(int row) const {
+    auto after = std::upper_bound(starts_.begin(), starts_.end(), row);
+    std::size_t block = static_cast<std::size_t>(after - starts_.begin()) - 1;
+    return {block, static_cast<std::size_t>(row - starts_[block])};
+  }
+  // The starts of the blocks after this one follow from its size.
+  void restart(std::size_t block) {
+    for (std::size_t k = block + 1; k < blocks_.size(); ++k)
+      starts_[k] = starts_[k - 1] + static_cast<int>(blocks_[k - 1].size());
+  }
+
+  std::vector<std::vector<ListEntry>> blocks_;
+  std::vector<int> starts_;  // the row of each block's first entry
+  int total_ = 0;
+};
+
+// The list box's items as the view sees them: the display text is decoded only for the items painted.
+class ListModel : public QAbstractListModel {
+ public:
+  explicit ListModel(QObject* parent) : QAbstractListModel(parent) {}
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : entries_.size(); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= entries_.size()) return QVariant();
+    const QByteArray& text = entries_.at(index.row()).text;
+    return DecodeText(text.constData(), static_cast<int>(text.size()));
+  }
+  int count() const { return entries_.size(); }
+  ListEntry& entry(int row) { return entries_.at(row); }
+  void insertEntry(int row, ListEntry entry) {
+    beginInsertRows(QModelIndex(), row, row);
+    entries_.insert(row, std::move(entry));
+    endInsertRows();
+  }
+  void removeEntry(int row) {
+    beginRemoveRows(QModelIndex(), row, row);
+    entries_.erase(row);
+    endRemoveRows();
+  }
+  void clearEntries() {
+    beginResetModel();
+    entries_.clear();
+    endResetModel();
+  }
+  void setEntryData(int row, qulonglong data) {
+    entries_.at(row).data = data;
+    QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
+  }
+
+ private:
+  mutable EntryStore entries_;
+};
 
 struct ListState {
   int anchor = -1;
@@ -25,7 +138,8 @@ struct ListState {
 };
 
 ListState* stateOf(WindowRecord* record) { return static_cast<ListState*>(record->controlData); }
-QListWidget* viewOf(WindowRecord* record) { return dynamic_cast<QListWidget*>(record->outer); }
+class ListBoxView;
+ListBoxView* viewOf(WindowRecord* record);
 
 int foldByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
@@ -39,28 +153,12 @@ int compareFolded(const QByteArray& a, const QByteArray& b) {
   return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
-QByteArray bytesOfItem(QListWidget* view, int row) { return view->item(row)->data(kTextRole).toByteArray(); }
-
-// Finds the first item after start (wrapping round) whose text begins with (or, exact, equals) the key.
-int findItem(QListWidget* view, int start, const char* key, bool exact) {
-  int count = view->count();
-  if (count == 0 || key == nullptr) return LB_ERR;
-  QByteArray wanted(key);
-  int first = start < 0 || start >= count ? 0 : start + 1;
-  for (int k = 0; k < count; ++k) {
-    int row = (first + k) % count;
-    QByteArray text = bytesOfItem(view, row);
-    if (exact ? compareFolded(text, wanted) == 0 : compareFolded(text.left(wanted.size()), wanted) == 0) return row;
-  }
-  return LB_ERR;
-}
-
-bool multiple(QListWidget* view) {
+bool multiple(QAbstractItemView* view) {
   return view->selectionMode() == QAbstractItemView::ExtendedSelection ||
          view->selectionMode() == QAbstractItemView::MultiSelection;
 }
 
-std::set<int> selectedRows(QListWidget* view) {
+std::set<int> selectedRows(QAbstractItemView* view) {
   std::set<int> rows;
   for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) rows.insert(index.row());
   return rows;
@@ -100,9 +198,13 @@ class ListDelegate : public QAbstractItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-class ListBoxView : public QListWidget {
+class ListBoxView : public QListView {
  public:
-  explicit ListBoxView(QWidget* parent) : QListWidget(parent) {}
+  explicit ListBoxView(QWidget* parent) : QListView(parent), model_(new ListModel(this)) { setModel(model_); }
+  ListModel* entries() const { return model_; }
+  int count() const { return model_->count(); }
+  int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+  QModelIndex indexOf(int row) const { return model_->index(row); }
   void relayout() {
     executeDelayedItemsLayout();
     updateGeometries();
@@ -117,30 +219,31 @@ class ListBoxView : public QListWidget {
     base();
     if (selectedRows(this) != before || currentRow() != caret) selectionChangedByUser();
   }
+  ListModel* model_;
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)) {
       QModelIndex index = indexAt(event->position().toPoint());
       WindowRecord* record = RecordAtOrAbove(this);
       if (index.isValid() && record != nullptr && record->controlData != nullptr) stateOf(record)->anchor = index.row();
     }
-    watched([&] { QListWidget::mousePressEvent(event); });
+    watched([&] { QListView::mousePressEvent(event); });
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    watched([&] { QListWidget::mouseMoveEvent(event); });
+    watched([&] { QListView::mouseMoveEvent(event); });
   }
   void keyPressEvent(QKeyEvent* event) override {
-    watched([&] { QListWidget::keyPressEvent(event); });
+    watched([&] { QListView::keyPressEvent(event); });
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    QListWidget::mouseDoubleClickEvent(event);
+    QListView::mouseDoubleClickEvent(event);
     if (indexAt(event->position().toPoint()).isValid()) notify(LBN_DBLCLK);
   }
   void focusInEvent(QFocusEvent* event) override {
-    QListWidget::focusInEvent(event);
+    QListView::focusInEvent(event);
     NotifyParent(HandleOfWidget(this), LBN_SETFOCUS);
   }
   void focusOutEvent(QFocusEvent* event) override {
-    QListWidget::focusOutEvent(event);
+    QListView::focusOutEvent(event);
     NotifyParent(HandleOfWidget(this), LBN_KILLFOCUS);
   }
   void paintEvent(QPaintEvent* event) override {
@@ -149,7 +252,7 @@ class ListBoxView : public QListWidget {
       setPalette(palette);
       viewport()->setPalette(palette);
     }
-    QListWidget::paintEvent(event);
+    QListView::paintEvent(event);
     // An empty owner-drawn list with the focus shows only the focus of item -1.
     WindowRecord* record = RecordAtOrAbove(this);
     if (count() == 0 && hasFocus() && record != nullptr && record->controlData != nullptr &&
@@ -167,6 +270,24 @@ class ListBoxView : public QListWidget {
     if (record != nullptr && (record->style & LBS_NOTIFY)) NotifyParent(record->handle, code);
   }
 };
+
+ListBoxView* viewOf(WindowRecord* record) { return dynamic_cast<ListBoxView*>(record->outer); }
+
+const QByteArray& bytesOfItem(ListBoxView* view, int row) { return view->entries()->entry(row).text; }
+
+// Finds the first item after start (wrapping round) whose text begins with (or, exact, equals) the key.
+int findItem(ListBoxView* view, int start, const char* key, bool exact) {
+  int count = view->count();
+  if (count == 0 || key == nullptr) return LB_ERR;
+  QByteArray wanted(key);
+  int first = start < 0 || start >= count ? 0 : start + 1;
+  for (int k = 0; k < count; ++k) {
+    int row = (first + k) % count;
+    const QByteArray& text = bytesOfItem(view, row);
+    if (exact ? compareFolded(text, wanted) == 0 : compareFolded(text.left(wanted.size()), wanted) == 0) return row;
+  }
+  return LB_ERR;
+}
 
 int itemHeightOf(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
@@ -188,17 +309,17 @@ int itemHeightOf(HWND window) {
 
 // Whether the top index follows from the count and the item height alone: no horizontal bar can come or
 // go with the next layout and change the height left for the items.
-bool topFollowsModel(QListWidget* view, const ListState* state) {
+bool topFollowsModel(QAbstractItemView* view, const ListState* state) {
   return view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff || state->extent == 0;
 }
 
-int rowsThatFit(QListWidget* view, HWND window) {
+int rowsThatFit(QAbstractItemView* view, HWND window) {
   int height = itemHeightOf(window);
   return height > 0 ? view->viewport()->height() / height : 0;
 }
 
 // The highest top index the bar allows: the last item at the bottom of the view, or 0 when all fit.
-int lastTop(QListWidget* view, HWND window) { return std::max(0, view->count() - rowsThatFit(view, window)); }
+int lastTop(ListBoxView* view, HWND window) { return std::max(0, view->count() - rowsThatFit(view, window)); }
 
 // The top index without laying the view out (inserted and removed items are laid out on the next turn).
 int topIndex(ListBoxView* view, ListState* state, HWND window) {
@@ -227,7 +348,7 @@ void setTopIndex(ListBoxView* view, ListState* state, HWND window, int row) {
 // Scrolls as little as needed for the item to be wholly in view.
 void scrollIntoView(ListBoxView* view, ListState* state, HWND window, int row) {
   if (!topFollowsModel(view, state)) {
-    view->scrollToItem(view->item(row));
+    view->scrollTo(view->indexOf(row));
     return;
   }
   int top = topIndex(view, state, window);
@@ -279,7 +400,8 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   if (record->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
     drawOwnerItem(painter, record, option.rect, static_cast<UINT>(index.row()), ODA_DRAWENTIRE,
                   (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0),
-                  static_cast<std::uintptr_t>(index.data(kDataRole).toULongLong()), palette);
+                  static_cast<std::uintptr_t>(static_cast<const ListBoxView*>(option.widget)->entries()->entry(index.row()).data),
+                  palette);
     return;
   }
   painter->save();
@@ -292,7 +414,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 // The item that an added text takes: the end, or in a sorted list the place after its equals.
-int sortedPlace(QListWidget* view, const QByteArray& text) {
+int sortedPlace(ListBoxView* view, const QByteArray& text) {
   int low = 0, high = view->count();
   while (low < high) {
     int middle = (low + high) / 2;
@@ -303,27 +425,23 @@ int sortedPlace(QListWidget* view, const QByteArray& text) {
 }
 
 int insertItem(WindowRecord* record, int row, LPARAM lParam) {
-  QListWidget* view = viewOf(record);
+  ListBoxView* view = viewOf(record);
   bool strings = (record->style & LBS_HASSTRINGS) || !(record->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
   QByteArray text = strings && lParam != 0 ? QByteArray(reinterpret_cast<const char*>(lParam)) : QByteArray();
   if (row < 0) row = view->count();
   if (row > view->count()) return LB_ERR;
-  auto* item = new QListWidgetItem;
-  item->setData(kTextRole, text);
-  item->setData(Qt::DisplayRole, DecodeText(text.constData(), static_cast<int>(text.size())));
-  item->setData(kDataRole, QVariant::fromValue<qulonglong>(strings ? 0 : static_cast<qulonglong>(lParam)));
-  view->insertItem(row, item);
+  view->entries()->insertEntry(row, ListEntry{text, strings ? 0 : static_cast<qulonglong>(lParam)});
   return row;
 }
 
-void selectOnly(QListWidget* view, int row) {
+void selectOnly(ListBoxView* view, int row) {
   view->clearSelection();
   if (row < 0 || row >= view->count()) return;
-  view->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-  view->scrollToItem(view->item(row));
+  view->selectionModel()->setCurrentIndex(view->indexOf(row), QItemSelectionModel::ClearAndSelect);
+  view->scrollTo(view->indexOf(row));
 }
 
-void setSelected(QListWidget* view, int row, bool on) {
+void setSelected(QAbstractItemView* view, int row, bool on) {
   QItemSelectionModel::SelectionFlags flag = on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
   view->selectionModel()->select(view->model()->index(row, 0), flag);
 }
@@ -335,12 +453,12 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       WindowRecord* record = FindWindowRecord(window);
       if (record != nullptr && record->controlData != nullptr && !(record->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
         stateOf(record)->itemHeight = 0;
-      if (QListWidget* view = record != nullptr ? viewOf(record) : nullptr) view->doItemsLayout();
+      if (ListBoxView* view = record != nullptr ? viewOf(record) : nullptr) view->doItemsLayout();
     }
     return result;
   }
   WindowRecord* record = FindWindowRecord(window);
-  QListWidget* view = record != nullptr ? viewOf(record) : nullptr;
+  ListBoxView* view = record != nullptr ? viewOf(record) : nullptr;
   if (view == nullptr || record->controlData == nullptr) return DefWindowProc(window, message, wParam, lParam);
   ListState* state = stateOf(record);
   int count = view->count();
@@ -355,17 +473,17 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_INSERTSTRING: return insertItem(record, row, lParam);
     case LB_DELETESTRING:
       if (!inRange) return LB_ERR;
-      delete view->takeItem(row);
+      view->entries()->removeEntry(row);
       if (state->anchor >= view->count()) state->anchor = -1;
       return view->count();
     case LB_RESETCONTENT:
-      view->clear();
+      view->entries()->clearEntries();
       state->anchor = -1;
       return 0;
     case LB_GETCOUNT: return count;
     case LB_GETTEXT: {
       if (!inRange) return LB_ERR;
-      QByteArray text = bytesOfItem(view, row);
+      const QByteArray& text = bytesOfItem(view, row);
       auto* buffer = reinterpret_cast<char*>(lParam);
       if (buffer == nullptr) return LB_ERR;
       std::copy(text.begin(), text.end(), buffer);  // the caller's buffer holds LB_GETTEXTLEN + 1 bytes
@@ -373,10 +491,10 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(text.size());
     }
     case LB_GETTEXTLEN: return inRange ? static_cast<LRESULT>(bytesOfItem(view, row).size()) : LB_ERR;
-    case LB_GETITEMDATA: return inRange ? static_cast<LRESULT>(view->item(row)->data(kDataRole).toULongLong()) : LB_ERR;
+    case LB_GETITEMDATA: return inRange ? static_cast<LRESULT>(view->entries()->entry(row).data) : LB_ERR;
     case LB_SETITEMDATA:
       if (!inRange) return LB_ERR;
-      view->item(row)->setData(kDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lParam)));
+      view->entries()->setEntryData(row, static_cast<qulonglong>(lParam));
       return 0;
     case LB_SETCURSEL:
       if (multiple(view)) return LB_ERR;
@@ -400,7 +518,7 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       state->anchor = target;
       return 0;
     }
-    case LB_GETSEL: return inRange ? (view->item(row)->isSelected() ? 1 : 0) : LB_ERR;
+    case LB_GETSEL: return inRange ? (view->selectionModel()->isSelected(view->indexOf(row)) ? 1 : 0) : LB_ERR;
     case LB_GETSELCOUNT:
       if (!multiple(view)) return LB_ERR;
       return static_cast<LRESULT>(selectedRows(view).size());
@@ -426,8 +544,8 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LB_SETCARETINDEX:
       if (!inRange) return LB_ERR;
-      view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::NoUpdate);
-      scrollIntoView(static_cast<ListBoxView*>(view), state, window, row);
+      view->selectionModel()->setCurrentIndex(view->indexOf(row), QItemSelectionModel::NoUpdate);
+      scrollIntoView(view, state, window, row);
       return 0;
     case LB_GETCARETINDEX: return view->currentRow() >= 0 ? view->currentRow() : 0;
     case LB_SETANCHORINDEX:
@@ -435,10 +553,10 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       state->anchor = row;
       return 0;
     case LB_GETANCHORINDEX: return state->anchor;
-    case LB_GETTOPINDEX: return topIndex(static_cast<ListBoxView*>(view), state, window);
+    case LB_GETTOPINDEX: return topIndex(view, state, window);
     case LB_SETTOPINDEX:
       if (!inRange && count > 0) return LB_ERR;
-      setTopIndex(static_cast<ListBoxView*>(view), state, window, row);
+      setTopIndex(view, state, window, row);
       return 0;
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT: return findItem(view, row, reinterpret_cast<const char*>(lParam), message == LB_FINDSTRINGEXACT);
@@ -468,7 +586,7 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETITEMRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (!inRange || rect == nullptr) return LB_ERR;
-      QRect r = view->visualItemRect(view->item(row));
+      QRect r = view->visualRect(view->indexOf(row));
       *rect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
       return 0;
     }

@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
+#include "core/linelist.h"
 #include "core/options.h"
 #include "core/scramble.h"
 #include "core/settings.h"
@@ -198,6 +200,31 @@ TEST_F(ChannelsList, OlderScrambledLockStillReads) {
   WritePrivateProfileString("ChannelsList", "lock", old, gSettingsFile.c_str());
   LoadChannelsListLock();
   EXPECT_EQ(gListLockPassword, "oldpass");
+}
+
+// Replies in no order, with names whose case and the signs between the letters' cases decide their
+// place, end in the list sorted as each was inserted: after its equals, case folded.
+TEST_F(ChannelsList, TenThousandRepliesKeepEveryChannelInSortedOrder) {
+  const int kReplies = 10000;
+  Feed(":irc.test 321 wyst Channel :Users  Name");
+  const char signs[] = "aBz_[^`Z9";
+  std::vector<std::string> rows;
+  unsigned seed = 12345;
+  for (int i = 0; i < kReplies; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string name = "#";
+    for (unsigned left = seed >> 8, k = 0; k < 3 + (seed >> 28) % 4; ++k, left /= 9) name += signs[left % 9];
+    std::string users = std::to_string(i % 500);
+    Feed(":irc.test 322 wyst " + name + " " + users + " :topic " + std::to_string(i));
+    rows.push_back(" " + name + "\t" + users + "\ttopic " + std::to_string(i));
+  }
+  Feed(":irc.test 323 wyst :End of LIST");
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const std::string& a, const std::string& b) { return CompareNoCase(a.c_str(), b.c_str()) < 0; });
+  std::vector<std::string> listed = ListLines(FindWindowByHandle(gChannelsListWnd));
+  ASSERT_EQ(listed.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(listed[i], rows[i]) << "row " << i;
+  EXPECT_THAT(Title(), StartsWith(std::to_string(kReplies) + "/" + std::to_string(kReplies) + " Channels on irc.test"));
 }
 
 TEST_F(ChannelsList, PictureOfAListingFromTheServer) {

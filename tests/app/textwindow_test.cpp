@@ -454,6 +454,35 @@ TEST_F(TextWindows, ScrolledBackViewWhoseRowsAreTrimmedShowsTheOldestRowsKept) {
   EXPECT_GE(r->scrollPos, visible - 1);
 }
 
+// Thousands of lines through the rows' pool, some wrapped onto several rows: the scrollback keeps the last
+// lines whole and in order, and what the window shows is what a full repaint draws.
+TEST_F(TextWindows, FloodAtTheBottomKeepsTheLastLinesInOrderAndPaintsAsAFullRepaint) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  gScrollbackLines = 300;
+  const int lines = 20000;
+  for (int i = 0; i < lines; ++i) {
+    std::string text = "line " + std::to_string(i);
+    if (i % 7 == 0) text += " " + std::string(300 + i % 50, 'w');  // several rows
+    PrintToWindow(status, text.c_str(), 1 + i % 3);
+  }
+  RunOneFrame();
+  ASSERT_EQ(r->rowCount, 300);
+  ASSERT_EQ(ListCount(r->rows), 300);
+  // Read back from the newest row: each line number once, one less than the one after it.
+  int expected = lines - 1;
+  for (ListNode* row = r->rows->prev;; row = row->prev) {
+    if (std::strncmp(row->text, "line ", 5) == 0) {
+      EXPECT_EQ(std::atoi(row->text + 5), expected) << row->text;
+      --expected;
+    }
+    if (row == r->rows) break;
+  }
+  EXPECT_LT(expected, lines - 100);
+  EXPECT_EQ(r->scrollPos, r->scrollMax);
+  EXPECT_EQ(GrabTextArea(status), FullPaintOf(status));
+}
+
 TEST_F(TextWindows, ActivityMarks) {
   HWND status = Make("Status Window", WT_STATUS);
   HWND channel = Make("#quiet", WT_CHANNEL);

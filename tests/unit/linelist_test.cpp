@@ -228,3 +228,42 @@ TEST(Linklist, AllocationFailureLeavesTheListAndReports) {
   EXPECT_EQ(gListFailAfter, -1);
   ListFree(head);
 }
+
+// Pooled nodes span many chunks, mix with heap nodes, and leave in any order; the sanitizer build
+// catches a chunk freed while a node still lives in it, or one never freed.
+TEST(Linklist, PooledNodesMixWithHeapNodesAndLeaveInAnyOrder) {
+  Linklist head = nullptr;
+  std::vector<std::string> expected;
+  {
+    ListPool pool;
+    for (int i = 0; i < 3000; ++i) {
+      std::string text = std::to_string(i) + std::string(static_cast<std::size_t>(i % 800), 'x');
+      head = i % 5 == 0 ? ListAdd(head, text.c_str(), LIST_APPEND, i) : ListAppendPooled(head, &pool, text.c_str(), i);
+      ASSERT_NE(head, nullptr);
+      expected.push_back(text.substr(0, LIST_TEXT_MAX));
+    }
+    EXPECT_EQ(Texts(head), expected);
+    EXPECT_EQ(head->prev->value, 2999);
+    for (int i = 0; i < 1000; ++i) {  // the oldest go, as a scrollback is trimmed
+      head = ListPopFront(head);
+      expected.erase(expected.begin());
+    }
+    for (ListNode* at = head; at != nullptr && at->next != nullptr; at = at->next) {
+      ListNode* gone = at->next;  // every other node from the middle
+      head = ListRemove(head, gone);
+    }
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < expected.size(); i += 2) kept.push_back(expected[i]);
+    EXPECT_EQ(Texts(head), kept);
+  }  // the pool goes first: its current chunk stays until its last node is freed
+  ListFree(head);
+}
+
+TEST(Linklist, PooledAppendHonoursTheFailureHook) {
+  ListPool pool;
+  Linklist head = ListAppendPooled(nullptr, &pool, "kept", 0);
+  gListFailAfter = 0;
+  EXPECT_EQ(ListAppendPooled(head, &pool, "lost", 0), nullptr);
+  EXPECT_EQ(Texts(head), TextList{"kept"});
+  ListFree(head);
+}
