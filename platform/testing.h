@@ -32,6 +32,10 @@ void SimulateFileDrop(HWND window, int x, int y, const std::vector<std::string>&
 // (0: the window with the focus).
 void SimulateInputMethodCommit(HWND window, const char* text);
 
+// Forgets every settings file held in memory, changes not yet written included, as a process that ends
+// does: tests run many programs, one after the other, in one process.
+void ForgetPrivateProfiles();
+
 // How many times MessageBeep was called since the program started.
 int BeepsSoFar();
 
