@@ -130,6 +130,14 @@ void ReleaseWindowPalette(WindowInfo* record) {
 
 }  // namespace
 
+namespace {
+
+// A coordinate, and a width or height, held as drawing holds them.
+int Coordinate(const char* word) { return ClampedNumber(word, -kDrawCoordMax, kDrawCoordMax); }
+int Length(const char* word) { return ClampedNumber(word, -kDrawLengthMax, kDrawLengthMax); }
+
+}  // namespace
+
 CommandResult CmdDrawpic(const CommandCall& call) {
   const unsigned first = ParseDrawSwitches(WordAt(call, 1));
   if (WordAt(call, 1)[0] == '-' && call.words[2] == nullptr) {
@@ -145,22 +153,22 @@ CommandResult CmdDrawpic(const CommandCall& call) {
   COLORREF key = 0;
   if (sw & DS_T) key = DrawColour(call.words[index++], true);
   if (!WordsFrom(call, index, 2)) return Fail(call, CE_INSUFFICIENT_PARAMS);
-  const int x = std::atoi(call.words[index]), y = std::atoi(call.words[index + 1]);
+  const int x = Coordinate(call.words[index]), y = Coordinate(call.words[index + 1]);
   index += 2;
   int width = -1, height = -1;
   if ((sw & DS_S) && IntegerAt(call, index) && call.words[index + 1] != nullptr) {
-    width = std::atoi(call.words[index]);
-    height = std::atoi(call.words[index + 1]);
+    width = Length(call.words[index]);
+    height = Length(call.words[index + 1]);
     index += 2;
   }
   bool part = false;
   int sx = 0, sy = 0, sWidth = 0, sHeight = 0;
   if (IntegerAt(call, index) && WordsFrom(call, index, 4)) {
     part = true;
-    sx = std::atoi(call.words[index]);
-    sy = std::atoi(call.words[index + 1]);
-    sWidth = std::atoi(call.words[index + 2]);
-    sHeight = std::atoi(call.words[index + 3]);
+    sx = Coordinate(call.words[index]);
+    sy = Coordinate(call.words[index + 1]);
+    sWidth = Length(call.words[index + 2]);
+    sHeight = Length(call.words[index + 3]);
     index += 4;
   }
   if (call.words[index] == nullptr) return Fail(call, CE_INSUFFICIENT_PARAMS);
@@ -191,7 +199,7 @@ CommandResult CmdDrawpic(const CommandCall& call) {
       EvictCachedBitmap();
     }
     if (picture == nullptr) {
-      std::snprintf(gScriptError, sizeof gScriptError, "* %s: error loading '%s'", call.words[0], path.c_str());
+      std::snprintf(gScriptError, sizeof gScriptError, "* /%s: error loading '%s'", call.words[0], path.c_str());
       return CR_ERROR;
     }
   }

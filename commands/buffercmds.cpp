@@ -22,6 +22,7 @@
 #include "script/script.h"
 #include "script/texthelpers.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,10 +54,10 @@ bool ReadFileLine(std::FILE* file, std::string& line) {
 
 // "N" or "N-M": first and last (last 0 when not given; "N-" is N alone).
 void ReadRange(const char* word, int& first, int& last) {
-  first = std::atoi(word);
+  first = ClampedNumber(word, -kLineNumberMax, kLineNumberMax);
   last = 0;
   const char* dash = std::strchr(word, '-');
-  if (dash != nullptr && dash[1] != '\0') last = std::atoi(dash + 1);
+  if (dash != nullptr && dash[1] != '\0') last = ClampedNumber(dash + 1, -kLineNumberMax, kLineNumberMax);
 }
 
 // The file word at index as a full path; false when it does not resolve. next is the word after it.
@@ -158,7 +159,7 @@ CommandResult CmdLoadbuf(const CommandCall& call) {
         case 'l': sideList = true; break;
         case 'e': evaluate = true; break;
         case 'h': skipFailed = true; break;
-        case 'c': colour = std::atoi(c + 1); break;
+        case 'c': colour = ClampedNumber(c + 1, INT_MIN, INT_MAX); break;
         default: break;
       }
     }
@@ -458,7 +459,11 @@ CommandResult CmdLog(const CommandCall& call) {
     if (on) {
       std::string file = ClosedLogFile(fileWord, rest);
       if (call.show) PrintSeparated(call.window ? call.window : gStatusWnd, "* Logging " + rest + " to '" + file + "'", gColourInfo);
-      std::string stored = file.substr(0, file.find('.'));
+      // Without its extension: a dot in a folder name stays.
+      const size_t slash = file.find_last_of("/\\");
+      const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+      const size_t dot = file.rfind('.');
+      const std::string stored = dot != std::string::npos && dot > nameStart ? file.substr(0, dot) : file;
       WriteSetting("logging", key.c_str(), MakeRelativePath(stored.c_str()), gSettingsFile.c_str());
     } else {
       WriteSetting("logging", key.c_str(), nullptr, gSettingsFile.c_str());

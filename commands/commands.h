@@ -93,6 +93,9 @@ struct ScriptFile {
   int caret = 0;           // the editor's caret, kept between openings
   int firstVisibleLine = 0;
   ListNode* lines = nullptr;
+  // Remote scripts: a bit (1 << kind) for each kind of event line it holds (SLC_RAW, SLC_ON, SLC_CTCP),
+  // set when its lines are compiled; until then every kind, so that it is always scanned.
+  unsigned eventLineKinds = ~0u;
   ScriptFile* next = nullptr;
 };
 

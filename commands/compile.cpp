@@ -120,7 +120,8 @@ void RewriteOldEventName(ListNode* line, int wordOffset, int levelEnd) {
   LineKey(line) = FoldUpper(found->becomes[0]);
 }
 
-void CompileScript(ListNode* first) {
+unsigned CompileScript(ListNode* first) {
+  unsigned eventLineKinds = 0;
   CompileState state;
   state.first = first;
   for (ListNode*& last : state.last) last = first;
@@ -170,8 +171,10 @@ void CompileScript(ListNode* first) {
     } else {
       line->value = SLC_OTHER;
     }
+    if (line->value == SLC_RAW || line->value == SLC_ON || line->value == SLC_CTCP) eventLineKinds |= 1u << line->value;
     state.Link(CHAIN_EVENT, line);
   }
+  return eventLineKinds;
 }
 
 void IndexVariableLines(ListNode* first) {

@@ -19,6 +19,7 @@
 #include "script/texthelpers.h"
 #include "ui/ui.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,6 +29,7 @@ namespace {
 constexpr int kPaletteColours = 16;
 constexpr size_t kPopupPathMax = 256;
 constexpr int kDefaultCustomFontSize = 12;
+constexpr int kWindowCoordMax = 32767;   // positions and sizes of windows, as window coordinates hold them
 
 CommandResult Fail(const CommandCall& call, int kind) {
   ReportCommandError(nullptr, WordAt(call, 0), nullptr, kind);
@@ -73,7 +75,7 @@ void ReadSwitchLetters(WindowRequest& r, const char* word) {
         r.hasList = true;
         r.flags |= CWF_LIST;
         if (c[1] >= '0' && c[1] <= '9') {
-          r.listChars = std::atoi(c + 1);
+          r.listChars = ClampedNumber(c + 1, 1, kListCharsMax);
           r.flags |= CWF_SIDE_LIST;
           r.className = "channel";
         }
@@ -83,14 +85,15 @@ void ReadSwitchLetters(WindowRequest& r, const char* word) {
   }
 }
 
-// "-t5,3,0,9": increasing stops; a 0 (as a byte) ends them.
+// "-t5,3,0,9": increasing stops; a 0 ends them, and so does the last character column.
 void ReadTabStops(WindowRequest& r, const char* word) {
   const char* p = word + 2;
   int previous = 0;
   for (int i = 0; i < kTabStopCount && *p != '\0'; ++i) {
-    int stop = static_cast<BYTE>(std::atoi(p));
+    int stop = ClampedNumber(p, -1, kListCharsMax);
     if (stop == 0) break;
     if (stop <= previous) stop = previous + 1;
+    if (stop > kListCharsMax) break;
     r.tabStops[i] = static_cast<BYTE>(stop);
     previous = stop;
     const char* comma = std::strchr(p, ',');
@@ -194,8 +197,8 @@ void MoveCustom(WindowInfo* record, const WindowRequest& r) {
 void ChangeExisting(WindowInfo* record, const WindowRequest& r) {
   HWND window = record->hwnd;
   if (Has(r, 'c')) {
-    if (record->closing) return;
-    record->closing = 1;
+    if (record->closeRequested || record->closing) return;
+    record->closeRequested = 1;  // the close path still fires CLOSE
     SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     return;
   }
@@ -267,13 +270,13 @@ CommandResult CmdWindow(const CommandCall& call) {
   if (name.size() > kCustomNameMax) name.resize(kCustomNameMax);
   if (IsInteger(WordAt(call, i)) && IsInteger(WordAt(call, i + 1))) {
     r.hasPosition = true;
-    r.x = std::atoi(WordAt(call, i));
-    r.y = std::atoi(WordAt(call, i + 1));
+    r.x = ClampedNumber(WordAt(call, i), -kWindowCoordMax, kWindowCoordMax);
+    r.y = ClampedNumber(WordAt(call, i + 1), -kWindowCoordMax, kWindowCoordMax);
     i += 2;
     if (IsInteger(WordAt(call, i)) && IsInteger(WordAt(call, i + 1))) {
       r.hasSize = true;
-      r.width = std::atoi(WordAt(call, i));
-      r.height = std::atoi(WordAt(call, i + 1));
+      r.width = ClampedNumber(WordAt(call, i), -kWindowCoordMax, kWindowCoordMax);
+      r.height = ClampedNumber(WordAt(call, i + 1), -kWindowCoordMax, kWindowCoordMax);
       i += 2;
     }
   }
@@ -302,7 +305,7 @@ CommandResult CmdWindow(const CommandCall& call) {
   }
   if (!face.empty()) {
     r.fontFace = face.substr(0, kFontFaceMax);
-    r.fontSize = HasWord(call, i) ? std::atoi(WordAt(call, i)) : kDefaultCustomFontSize;
+    r.fontSize = HasWord(call, i) ? ClampedNumber(WordAt(call, i), -INT_MAX, INT_MAX) : kDefaultCustomFontSize;
   }
 
   WindowInfo* record = FindWindowByName(name.c_str());
@@ -513,17 +516,20 @@ CommandResult ListLine(const CommandCall& call, WindowInfo* record, const LineRe
       return CR_CONTINUE;
     case LCK_INSERT:
       if (n < 1) return Fail(call, CE_INVALID_PARAMS);
+      // Beyond the last line the text is appended as /aline appends it.
+      if (n > SendMessage(list, LB_GETCOUNT, 0, 0))
+        return finish(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
       return finish(SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(n - 1), reinterpret_cast<LPARAM>(text)));
     case LCK_REPLACE:
       if (n < 1) return Fail(call, CE_INVALID_PARAMS);
-      SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(n - 1), 0);
+      if (SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(n - 1), 0) < 0) return CR_CONTINUE;  // no line N
       if (sorted) return finish(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
       return finish(SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(n - 1), reinterpret_cast<LPARAM>(text)));
     default: break;
   }
   // Select and colour.
   int index;
-  if (record->type == WT_CHANNEL && !(IsInteger(lineWord) && std::atoi(lineWord) > 0)) {
+  if (record->type == WT_CHANNEL && !(IsInteger(lineWord) && n > 0)) {
     index = NickIndex(record, lineWord);
     if (index < 0) return CR_CONTINUE;
   } else {
@@ -561,7 +567,7 @@ CommandResult CmdAline(const CommandCall& call) {
         case 'c':
           if ((c[1] >= '0' && c[1] <= '9') || c[1] == '-') {
             req.colourGiven = true;
-            req.colour = std::atoi(c + 1);
+            req.colour = ClampedNumber(c + 1, INT_MIN, INT_MAX);
             ++c;
             while (c[1] >= '0' && c[1] <= '9') ++c;
           }
@@ -579,7 +585,7 @@ CommandResult CmdAline(const CommandCall& call) {
   }
   if (IsInteger(WordAt(call, i))) {
     req.colourGiven = true;
-    req.colour = std::atoi(WordAt(call, i));
+    req.colour = ClampedNumber(WordAt(call, i), INT_MIN, INT_MAX);
     if (!HasWord(call, ++i)) return Fail(call, CE_INSUFFICIENT_PARAMS);
   }
   WindowInfo* record = nullptr;
@@ -607,11 +613,12 @@ CommandResult CmdAline(const CommandCall& call) {
   int textFrom = i;
   if (kind != LCK_ADD) {
     lineWord = WordAt(call, i);
-    n = std::atoi(lineWord);
+    n = ClampedNumber(lineWord, -kLineNumberMax, kLineNumberMax);
     m = n;
     if (kind == LCK_DELETE) {
       const char* dash = std::strchr(lineWord, '-');
-      if (dash != nullptr && dash != lineWord) m = dash[1] == '\0' ? kListLineMax : std::atoi(dash + 1);
+      if (dash != nullptr && dash != lineWord)
+        m = dash[1] == '\0' ? kListLineMax : ClampedNumber(dash + 1, -kLineNumberMax, kLineNumberMax);
       if (n <= 0) return CR_CONTINUE;
     }
     textFrom = i + 1;

@@ -8,6 +8,7 @@ struct WindowInfo;
 constexpr size_t kCustomNameMax = 90;     // "@" and the name
 constexpr size_t kCustomCommandMax = 90;  // the input-line command, before its blank
 constexpr int kListLineMax = 30000;       // a deletion "N-" runs to this line
+constexpr int kLineNumberMax = 1 << 30;   // line numbers are held here: beyond every buffer, list and file
 
 // Kinds of the /aline family (the row's mode).
 enum LineCommandKind : int {

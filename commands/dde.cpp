@@ -26,6 +26,7 @@
 
 std::string gDdeServiceName = "Wyst";
 HSZ gDdeServiceHandle = nullptr;
+int gDdeServerStatusOn = 1;
 int gDdeBusy = 0;
 ListNode* gDdeQueue = nullptr;
 int gDdeIdleCount = 0;
@@ -107,8 +108,15 @@ HWND CommandWindow() {
   return gStatusWnd;
 }
 
-// "server.host, 6668, #channel, 1": fields in any order.
-void ConnectPoke(const std::string& text) {
+constexpr int kDdeConnectChannelMax = 90;
+constexpr int kDdeConnectServerMax = 100;
+constexpr int kPortMax = 65535;
+
+bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+// "server.host, 6668, #channel, 1": fields in any order. False, with nothing done, for a channel or
+// server holding a line break, which would carry a line of its own to the server.
+bool ConnectPoke(const std::string& text) {
   std::string server = gServerName, channel;
   int port = 6667, activate = 0;
   std::size_t start = 0;
@@ -119,12 +127,14 @@ void ConnectPoke(const std::string& text) {
     field.erase(0, field.find_first_not_of(' ') == std::string::npos ? field.size() : field.find_first_not_of(' '));
     start = comma + 1;
     if (field.empty()) continue;
-    if (IsChannelName(field.c_str())) channel = field.substr(0, 90);
+    if (IsChannelName(field.c_str())) channel = field.substr(0, kDdeConnectChannelMax);
     else if (field == "1") activate = 1;
     else if (field == "0") activate = 0;
-    else if (field[0] >= '0' && field[0] <= '9') port = std::atoi(field.c_str());
-    else if (field.find('.') != std::string::npos) server = field.substr(0, 100);
+    // A dotted field is a server, an address of digits and dots too.
+    else if (field.find('.') != std::string::npos) server = field.substr(0, kDdeConnectServerMax);
+    else if (field[0] >= '0' && field[0] <= '9') port = ClampedNumber(field.c_str(), 0, kPortMax);
   }
+  if (HoldsLineBreak(channel) || HoldsLineBreak(server)) return false;
   server = server.substr(0, server.find(' '));
   while (!channel.empty() && channel.back() == ' ') channel.pop_back();
   const bool connected = gServerSocket != INVALID_SOCKET && IsConnected(0);
@@ -143,6 +153,13 @@ void ConnectPoke(const std::string& text) {
     SetForegroundWindow(gMainWnd);
     if (gActiveChild != nullptr) SetFocus(gActiveChild);
   }
+  return true;
+}
+
+// The one pair a wild connect gets: the service as both service and topic, then the closing null pair.
+HDDEDATA WildConnectPairs() {
+  const HSZPAIR pairs[2] = {{gDdeServiceHandle, gDdeServiceHandle}, {nullptr, nullptr}};
+  return DdeCreateDataHandle(gDdeInstance, pairs, sizeof pairs, 0, nullptr, 0, 0);
 }
 
 }  // namespace
@@ -154,6 +171,13 @@ HDDEDATA DDECallback(UINT type, UINT, HCONV conversation, HSZ hsz1, HSZ hsz2, HD
       return on && EqualsNoCase(TextOf(hsz2, kDdeClientNameMax).c_str(), gDdeServiceName.c_str())
                  ? reinterpret_cast<HDDEDATA>(1)
                  : nullptr;
+    case XTYP_WILDCONNECT: {
+      if (!on) return nullptr;
+      // A null service asks every server; a given one must be ours.
+      if (hsz2 != nullptr && !EqualsNoCase(TextOf(hsz2, kDdeClientNameMax).c_str(), gDdeServiceName.c_str()))
+        return nullptr;
+      return WildConnectPairs();
+    }
     case XTYP_REQUEST:
       return on ? RequestReply(TextOf(hsz1, kDdeClientNameMax), hsz2) : nullptr;
     case XTYP_POKE: {
@@ -165,10 +189,8 @@ HDDEDATA DDECallback(UINT type, UINT, HCONV conversation, HSZ hsz1, HSZ hsz2, HD
         RunCommandLine(CommandWindow(), text, "", LK_TYPED_EVAL);
         return reinterpret_cast<HDDEDATA>(DDE_FACK);
       }
-      if (topic == "connect") {
-        ConnectPoke(text);
-        return reinterpret_cast<HDDEDATA>(DDE_FACK);
-      }
+      if (topic == "connect")
+        return reinterpret_cast<HDDEDATA>(ConnectPoke(text) ? DDE_FACK : DDE_FNOTPROCESSED);
       return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
     }
     case XTYP_DISCONNECT:
@@ -215,12 +237,14 @@ void StartDdeServer() {
   gDdeServiceName = value[0] ? value : "Wyst";
   char status[16] = {};
   GetPrivateProfileString("DDE", "ServerStatus", "on", status, sizeof status, gSettingsFile.c_str());
-  if (!EqualsNoCase(status, "on") || ProbeDdeService(gDdeServiceName.c_str(), nullptr)) return;
+  gDdeServerStatusOn = EqualsNoCase(status, "on") ? 1 : 0;
+  if (!gDdeServerStatusOn || ProbeDdeService(gDdeServiceName.c_str(), nullptr)) return;
   if (!RegisterName(gDdeServiceName) && gStatusWnd != nullptr)
     PrintToWindow(gStatusWnd, "*** DDE Server initiation failed", gColourInfo);
 }
 
 int SetDdeServer(const char* name, int on) {
+  gDdeServerStatusOn = on ? 1 : 0;
   if (gDdeServiceHandle != nullptr) {
     DdeNameService(gDdeInstance, gDdeServiceHandle, nullptr, DNS_UNREGISTER);
     DdeFreeStringHandle(gDdeInstance, gDdeServiceHandle);
@@ -235,7 +259,7 @@ int SetDdeServer(const char* name, int on) {
 }
 
 void SaveDdeSettings() {
-  WriteSetting("dde", "ServerStatus", "on", nullptr);
+  WriteSetting("dde", "ServerStatus", gDdeServerStatusOn ? "on" : "off", nullptr);
   WriteSetting("dde", "ServiceName", gDdeServiceName.c_str(), nullptr);
 }
 

@@ -17,6 +17,9 @@ constexpr int kDdeIdleTicks = 30;
 
 extern std::string gDdeServiceName;
 extern HSZ gDdeServiceHandle;  // null while the server is off
+// The server status the settings keep: read at start-up, set whenever the server is switched on or off.
+// A name in use at start-up leaves the server off but the status on.
+extern int gDdeServerStatusOn;
 extern int gDdeBusy;
 
 HDDEDATA DDECallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,

@@ -2,6 +2,8 @@
 // into the window's bitmap and copied to the screen.
 #include "commands/drawcmds.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "commands/picwin.h"
 #include "core/bmpfile.h"
 #include "core/core.h"
+#include "core/fonts.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "platform/font.h"
@@ -31,7 +34,17 @@ bool HaveWords(const CommandCall& call, int index, int count) {
   return true;
 }
 
-int IntWord(const CommandCall& call, int index) { return std::atoi(call.words[index]); }
+// A coordinate or size word.
+int IntWord(const CommandCall& call, int index) { return ClampedNumber(call.words[index], -kDrawCoordMax, kDrawCoordMax); }
+// A width or height word: long enough to span from the least coordinate to the largest.
+int LengthWord(const CommandCall& call, int index) {
+  return ClampedNumber(call.words[index], -kDrawLengthMax, kDrawLengthMax);
+}
+
+// A colour number word: its absolute value modulo the 16 palette colours, whatever its size.
+int ColourNumberWord(const CommandCall& call, int index) {
+  return static_cast<int>(std::llabs(std::atoll(call.words[index])) % 16);
+}
 
 // A pixel in the pen's mix: copy, or not-exclusive-or with the i switch.
 void PenPixel(HDC dc, int x, int y, COLORREF colour, bool invert) {
@@ -44,17 +57,29 @@ void PenPixel(HDC dc, int x, int y, COLORREF colour, bool invert) {
   SetPixel(dc, x, y, ~(old ^ colour) & 0xFFFFFF);
 }
 
-// Every second pixel round the box, the alternation carried across the corners.
-void DottedOutline(HDC dc, int l, int t, int r, int b, COLORREF colour, bool invert) {
-  bool on = true;
-  auto step = [&](int x, int y) {
-    if (on) PenPixel(dc, x, y, colour, invert);
-    on = !on;
+// Every second pixel round the box: along the top edge from the left, down the right edge, back along
+// the bottom and up the left edge, the alternation carried across the corners. Only the pixels inside
+// the width x height bitmap are visited.
+void DottedOutline(HDC dc, int l, int t, int r, int b, COLORREF colour, bool invert, int width, int height) {
+  // Step `first` of the walk is at `from`; the pixels at steps of even number are drawn.
+  auto edge = [&](int first, int from, int to, int step, int fixed, bool horizontal) {
+    const int limit = horizontal ? width : height;
+    if (fixed < 0 || fixed >= (horizontal ? height : width)) return;
+    int low = step > 0 ? from : to, high = step > 0 ? to : from;  // inclusive
+    low = std::max(low, 0);
+    high = std::min(high, limit - 1);
+    for (int at = low; at <= high; ++at) {
+      const int number = first + (at - from) * step;
+      if (number % 2 != 0) continue;
+      if (horizontal) PenPixel(dc, at, fixed, colour, invert);
+      else PenPixel(dc, fixed, at, colour, invert);
+    }
   };
-  for (int x = l; x < r; ++x) step(x, t);
-  for (int y = t; y < b; ++y) step(r, y);
-  for (int x = r; x > l; --x) step(x, b);
-  for (int y = b; y > t; --y) step(l, y);
+  const int across = r - l, down = b - t;
+  edge(0, l, r - 1, 1, t, true);
+  edge(across, t, b - 1, 1, r, false);
+  edge(across + down, r, l + 1, -1, b, true);
+  edge(2 * across + down, b, t + 1, -1, l, false);
 }
 
 void DrawDots(const CommandCall& call, int index, PictureSurface& s, COLORREF colour, int size, bool invert) {
@@ -93,34 +118,71 @@ void DrawLines(const CommandCall& call, int index, PictureSurface& s, COLORREF c
   DeleteObject(pen);
 }
 
+// Whether a shape in the box (right and bottom inclusive) can change a pixel of a width x height bitmap:
+// it must overlap the bitmap, and an outline must not run round the bitmap wholly outside it.
+bool ShapeReachesBitmap(int l, int t, int r, int b, int width, int height, bool outline) {
+  if (r < 0 || b < 0 || l >= width || t >= height) return false;
+  return !(outline && l < 0 && t < 0 && r >= width && b >= height);
+}
+
+// Whether a filled shape in the box (right and bottom exclusive) covers every pixel of the bitmap.
+bool ShapeCoversBitmap(int l, int t, int r, int b, int width, int height, bool ellipse) {
+  if (l > 0 || t > 0 || r < width || b < height) return false;
+  if (!ellipse) return true;
+  // An ellipse is convex: it covers the bitmap when it holds the bitmap's four corners.
+  const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, a = (r - l) / 2.0, bb = (b - t) / 2.0;
+  for (const double x : {0.0, static_cast<double>(width)})
+    for (const double y : {0.0, static_cast<double>(height)})
+      if ((x - cx) * (x - cx) / (a * a) + (y - cy) * (y - cy) / (bb * bb) > 1.0) return false;
+  return true;
+}
+
+void DrawRectShape(HDC dc, int l, int t, int r, int b, COLORREF colour, unsigned sw, HPEN outline, int width,
+                   int height) {
+  if (sw & DS_C) {
+    DottedOutline(dc, l, t, r, b, colour, sw & DS_I, width, height);
+  } else if (sw & DS_E) {
+    Ellipse(dc, l, t, r + 2, b + 2);
+  } else if (sw & DS_F) {
+    Rectangle(dc, l, t, r + 2, b + 2);
+  } else {
+    HPEN old = SelectObject(dc, outline);
+    const POINT corners[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+    Polyline(dc, corners, 5);
+    SelectObject(dc, old);
+  }
+}
+
+// Nested shapes, innermost first. Only shapes that can change a pixel are drawn; filled shapes that
+// cover the whole bitmap all paint it alike, so one stands for them (none for an even number of
+// not-exclusive-or paints), and the outermost shape alone gives the drawn extent and the screen box.
 void DrawRects(const CommandCall& call, int index, PictureSurface& s, COLORREF colour, int size, unsigned sw) {
-  const bool invert = sw & DS_I;
   HPEN outline = CreatePen(PS_SOLID, 1, colour);
+  int width = 0, height = 0;
+  GetBitmapSize(s.record->bgCache, &width, &height);
+  const bool filled = !(sw & DS_C) && (sw & (DS_E | DS_F));
   for (; HaveWords(call, index, 4); index += 4) {
     const int x = IntWord(call, index), y = IntWord(call, index + 1);
-    const int w = IntWord(call, index + 2), h = IntWord(call, index + 3);
-    for (int k = size - 1; k >= 0; --k) {
+    const int w = LengthWord(call, index + 2), h = LengthWord(call, index + 3);
+    if (w <= 0 || h <= 0) continue;
+    // Shape k is empty once 2k reaches the width or height.
+    const int deepest = std::min({size - 1, (w - 1) / 2, (h - 1) / 2});
+    int covering = 0;
+    for (int k = deepest; k >= 0; --k) {
       const int l = x + k, t = y + k, r = x + w - k, b = y + h - k;
-      if (l >= r || t >= b) continue;
-      int right = r, bottom = b;
-      if (sw & DS_C) {
-        DottedOutline(s.memory, l, t, r, b, colour, invert);
-      } else if (sw & (DS_E | DS_F)) {
-        right += 2;
-        bottom += 2;
-        if (sw & DS_E)
-          Ellipse(s.memory, l, t, right, bottom);
-        else
-          Rectangle(s.memory, l, t, right, bottom);
-      } else {
-        HPEN old = SelectObject(s.memory, outline);
-        const POINT corners[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
-        Polyline(s.memory, corners, 5);
-        SelectObject(s.memory, old);
+      const int extra = filled ? 2 : 0;
+      if (filled && ShapeCoversBitmap(l, t, r + extra - 1, b + extra - 1, width, height, sw & DS_E)) {
+        ++covering;
+        continue;
       }
-      GrowDrawnExtent(s.record, right, bottom);
-      if (k == 0) ShowPictureBox(s, l, t, right + 1, bottom + 1);
+      if (ShapeReachesBitmap(l, t, r + extra, b + extra, width, height, !filled))
+        DrawRectShape(s.memory, l, t, r, b, colour, sw, outline, width, height);
     }
+    // The covering shapes are the outermost ones, drawn last; what one paints is the whole bitmap.
+    if (covering > 0 && (!(sw & DS_I) || covering % 2 == 1)) Rectangle(s.memory, -1, -1, width + 1, height + 1);
+    const int extra = filled ? 2 : 0;
+    GrowDrawnExtent(s.record, x + w + extra, y + h + extra);
+    ShowPictureBox(s, x, y, x + w + extra + 1, y + h + extra + 1);
   }
   DeleteObject(outline);
 }
@@ -147,7 +209,7 @@ bool DrawFills(const CommandCall& call, int index, PictureSurface& s, COLORREF b
       LoadBmpFile(path.c_str(), s.record->hwnd, &pattern, &palette);
       if (palette != nullptr) DeleteObject(palette);
       if (pattern == nullptr) {
-        std::snprintf(gScriptError, sizeof gScriptError, "* %s: error loading '%s'", call.words[0], path.c_str());
+        std::snprintf(gScriptError, sizeof gScriptError, "* /%s: error loading '%s'", call.words[0], path.c_str());
         return false;
       }
     }
@@ -229,13 +291,13 @@ CommandResult CmdDrawtext(const CommandCall& call) {
   int index = StartDrawCommand(call, &sw, &record, &result, true);
   if (index < 0) return result;
   const bool coded = sw & DS_P, rgb = (sw & DS_R) && !coded;
-  const int colourNumber = std::abs(IntWord(call, index)) % 16;
+  const int colourNumber = ColourNumberWord(call, index);
   const COLORREF colour = DrawColour(call.words[index++], rgb);
   COLORREF background = 0;
   int backgroundNumber = gCodedTextBackground;
   if (sw & DS_B) {
     if (call.words[index] == nullptr) return Fail(call, CE_INSUFFICIENT_PARAMS);
-    backgroundNumber = gCodedTextBackground = std::abs(IntWord(call, index)) % 16;
+    backgroundNumber = gCodedTextBackground = ColourNumberWord(call, index);
     background = DrawColour(call.words[index++], rgb);
   }
   std::string face;
@@ -247,9 +309,9 @@ CommandResult CmdDrawtext(const CommandCall& call) {
     if (last < 0) return Fail(call, CE_INVALID_PARAMS);
     index = last + 1;
     if (call.words[index] == nullptr) return Fail(call, CE_INSUFFICIENT_PARAMS);
-    sizeValue = IntWord(call, index++);
-    height = sizeValue;
-    while (height > 100) height -= 100;
+    sizeValue = ClampedNumber(call.words[index++], -INT_MAX, INT_MAX);
+    int weightPart = 0;
+    SplitFontSize(sizeValue, &weightPart, &height);
     face = name;
     haveFont = true;
   }
@@ -258,8 +320,8 @@ CommandResult CmdDrawtext(const CommandCall& call) {
   const int x = IntWord(call, index), y = IntWord(call, index + 1);
   RECT box{x, y, x, y};
   if (sw & DS_C) {
-    box.right = x + IntWord(call, index + 2);
-    box.bottom = y + IntWord(call, index + 3);
+    box.right = x + LengthWord(call, index + 2);
+    box.bottom = y + LengthWord(call, index + 3);
   }
   const std::string text = JoinWordsFrom(call, index + boxWords);
 
@@ -270,9 +332,9 @@ CommandResult CmdDrawtext(const CommandCall& call) {
   if (haveFont) {
     font = CreateFont(height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
   } else if (coded || (sw & DS_O)) {
-    int size = record->fontSize;
-    int h = size < 0 ? -size : size;
-    while (h > 100) h -= 100;
+    const int size = record->fontSize;
+    int weightPart = 0, h = 0;
+    SplitFontSize(size < 0 ? -size : size, &weightPart, &h);
     font = CreateFont(size < 0 ? -h : h, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, record->fontFace.c_str());
   }
   HFONT oldFont = font ? SelectObject(s.memory, font) : nullptr;
@@ -318,24 +380,31 @@ CommandResult CmdDrawscroll(const CommandCall& call) {
   if (!HaveWords(call, index, 6)) return Fail(call, CE_INSUFFICIENT_PARAMS);
   PictureSurface s;
   if (!OpenPictureSurface(record, !(sw & DS_N), &s)) return CR_ERROR;
+  int bitmapWidth = 0, bitmapHeight = 0;
+  GetBitmapSize(record->bgCache, &bitmapWidth, &bitmapHeight);
+  const RECT bitmap{0, 0, bitmapWidth, bitmapHeight};
   for (; HaveWords(call, index, 6); index += 6) {
     const int dx = IntWord(call, index), dy = IntWord(call, index + 1);
     const int x = IntWord(call, index + 2), y = IntWord(call, index + 3);
-    const int w = IntWord(call, index + 4), h = IntWord(call, index + 5);
+    const int w = LengthWord(call, index + 4), h = LengthWord(call, index + 5);
     if (w <= 0 || h <= 0) continue;
-    const RECT area{x, y, x + w, y + h};
+    // Pixels outside the bitmap do not exist: neither moved nor overwritten.
+    const RECT given{x, y, x + w, y + h};
+    RECT area{};
+    if (!IntersectRect(&area, &given, &bitmap)) continue;
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
     RECT moved = area;
     OffsetRect(&moved, dx, dy);
     RECT target{};
     if (IntersectRect(&target, &moved, &area)) {
       // Through a copy, so that the overlapping move reads the old pixels.
-      HBITMAP copy = CreateCompatibleBitmap(s.memory, w, h);
+      HBITMAP copy = CreateCompatibleBitmap(s.memory, areaWidth, areaHeight);
       HDC copyDc = copy ? CreateCompatibleDC(s.memory) : nullptr;
       if (copyDc != nullptr) {
         HBITMAP old = SelectObject(copyDc, copy);
-        BitBlt(copyDc, 0, 0, w, h, s.memory, x, y, SRCCOPY);
+        BitBlt(copyDc, 0, 0, areaWidth, areaHeight, s.memory, area.left, area.top, SRCCOPY);
         BitBlt(s.memory, target.left, target.top, target.right - target.left, target.bottom - target.top, copyDc,
-               target.left - dx - x, target.top - dy - y, SRCCOPY);
+               target.left - dx - area.left, target.top - dy - area.top, SRCCOPY);
         SelectObject(copyDc, old);
         DeleteDC(copyDc);
       }
@@ -393,14 +462,14 @@ CommandResult CmdDrawcopy(const CommandCall& call) {
   if (sw & DS_T) key = DrawColour(call.words[index++], true);
   if (!HaveWords(call, index, 7)) return Fail(call, CE_INSUFFICIENT_PARAMS);
   const int sx = IntWord(call, index), sy = IntWord(call, index + 1);
-  const int swidth = IntWord(call, index + 2) + 1, sheight = IntWord(call, index + 3) + 1;
+  const int swidth = LengthWord(call, index + 2) + 1, sheight = LengthWord(call, index + 3) + 1;
   WindowInfo* to = FindPictureWindow(call.words[index + 4]);
   if (to == nullptr) return Fail(call, CE_INVALID_WINDOW);
   const int dx = IntWord(call, index + 5), dy = IntWord(call, index + 6);
   int dwidth = swidth, dheight = sheight;
   if (HaveWords(call, index + 7, 2)) {
-    dwidth = IntWord(call, index + 7) + 1;
-    dheight = IntWord(call, index + 8) + 1;
+    dwidth = LengthWord(call, index + 7) + 1;
+    dheight = LengthWord(call, index + 8) + 1;
   }
   PictureSurface target;
   if (!OpenPictureSurface(to, !(sw & DS_N), &target)) return CR_ERROR;

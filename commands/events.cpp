@@ -189,6 +189,23 @@ bool EventLineMatches(const std::string& levelList, char* text, char* rest) {
   return true;
 }
 
+// Whether a loaded script holds any line of the kind a pass scans: most messages fire events that no
+// script answers, and they skip the whole scan.
+bool AnyScriptHasLinesFor(int pass) {
+  const int kind = pass == EP_RAW ? SLC_RAW : pass == EP_CTCP ? SLC_CTCP : SLC_ON;
+  for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) {
+    if (file->type == RFT_SCRIPT && (file->eventLineKinds & (1u << kind)) != 0) return true;
+  }
+  return false;
+}
+
+// NOTIFY and UNOTIFY fire once per entry that changed; each is marked fired whether a script answers.
+void MarkNotifyEntriesFired(int wanted) {
+  for (NotifyEntry* entry = gNotifyList; entry != nullptr; entry = entry->next) {
+    if (entry->state == wanted) entry->state = 5;
+  }
+}
+
 void ClearKeptMatch() {
   gEvent.keptLevel.clear();
   gEvent.keptUserLevel.clear();
@@ -352,6 +369,11 @@ void ScanScriptsForEvent(const char* name, int pass, int preDisplay) {
 
 int FireEvent(const char* name, int pass) {
   if (name == nullptr) return 1;
+  if (!AnyScriptHasLinesFor(pass == EP_PRE_DISPLAY ? EP_ON : pass)) {
+    if (pass == EP_ON && (CompareNoCase(name, "NOTIFY") == 0 || CompareNoCase(name, "UNOTIFY") == 0))
+      MarkNotifyEntriesFired(CompareNoCase(name, "NOTIFY") == 0 ? 2 : 3);
+    return 1;
+  }
   EventContext saved = gEvent;
   gEvent = EventContext{};
   int preDisplay = pass == EP_PRE_DISPLAY ? 1 : 0;
@@ -384,6 +406,8 @@ int FireEvent(const char* name, int pass) {
       scan(name);
     } else if (window != nullptr && (window->type == WT_QUERY || window->type == WT_CUSTOM)) {
       SetNick(window->name.c_str());
+      std::string address = QueryAddress(window);
+      SetAddress(address.empty() ? nullptr : address.c_str());
       scan(name);
     }
   } else if (Is(event, "CONNECT") || Is(event, "DISCONNECT")) {

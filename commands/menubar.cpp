@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,9 +30,11 @@ constexpr int kFirstHelpItemId = 180;
 constexpr int kLastHelpItemId = 380;
 constexpr int kCaptionRead = 59;      // characters of a caption read for the Window menu
 constexpr size_t kCaptionShown = 50;  // a longer caption is cut here and followed by "..."
-constexpr int kHelpItemTextRead = 98;
 
 int gHelpMenuAdded = 0;  // items this module put into the Help menu
+// The files of the Help menu's items as named on disk, by item id from kFirstHelpItemId; the items show
+// them re-cased.
+std::vector<std::string> gHelpMenuFiles;
 
 HMENU MainSubMenu(int index) { return gMainSubMenus[index]; }
 
@@ -41,7 +44,8 @@ std::string DisplayFileName(std::string name) {
   return name;
 }
 
-// The names of the program folder's files with that extension (any case), sorted case-insensitively.
+// The names of the program folder's files with that extension (any case), as named on disk, sorted
+// case-insensitively.
 std::vector<std::string> FilesWithExtension(const char* extension) {
   std::vector<std::string> names;
   std::error_code error;
@@ -50,7 +54,7 @@ std::vector<std::string> FilesWithExtension(const char* extension) {
     std::string name = entry.path().filename().string();
     std::string ext = entry.path().extension().string();
     if (CompareNoCase(ext.c_str(), extension) != 0) continue;
-    names.push_back(DisplayFileName(name));
+    names.push_back(name);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareNoCase(a.c_str(), b.c_str()) < 0; });
   return names;
@@ -138,12 +142,16 @@ void UpdateHelpMenu() {
   UINT position = HelpMenuFixedTop(menu);
   for (; gHelpMenuAdded > 0; --gHelpMenuAdded) DeleteMenu(menu, position, MF_BYPOSITION);
   int nextId = kFirstHelpItemId;
+  gHelpMenuFiles.clear();
   for (const auto& [extension, title] : {std::pair{".hlp", "&Help files"}, std::pair{".txt", "&Text files"}}) {
     std::vector<std::string> names = FilesWithExtension(extension);
     if (names.empty()) continue;
     HMENU submenu = CreatePopupMenu();
     if (submenu == nullptr) continue;
-    for (const std::string& name : names) AppendMenu(submenu, MF_STRING, static_cast<UINT_PTR>(nextId++), name.c_str());
+    for (const std::string& name : names) {
+      AppendMenu(submenu, MF_STRING, static_cast<UINT_PTR>(nextId++), DisplayFileName(name).c_str());
+      gHelpMenuFiles.push_back(name);
+    }
     InsertMenu(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), title);
     ++gHelpMenuAdded;
   }
@@ -156,16 +164,18 @@ void UpdateHelpMenu() {
 int OpenHelpMenuItem(WPARAM wParam) {
   const int id = static_cast<int>(LOWORD(wParam));
   if (id < kFirstHelpItemId || id > kLastHelpItemId) return 0;
-  HMENU menu = MainSubMenu(4);
-  char name[kHelpItemTextRead + 1] = "";
-  if (menu == nullptr || GetMenuString(menu, static_cast<UINT>(id), name, sizeof name, MF_BYCOMMAND) <= 0) return 0;
-  OpenHelpOrTextFile(name, nullptr);
+  const std::size_t at = static_cast<std::size_t>(id - kFirstHelpItemId);
+  if (at >= gHelpMenuFiles.size()) return 0;
+  // The item's text is the name re-cased for the eye; the file is opened as it is named.
+  OpenHelpOrTextFile(gHelpMenuFiles[at].c_str(), nullptr);
   return 1;
 }
 
 int OpenHelpOrTextFile(const char* name, const char* keyword) {
   std::string path = gProgramDir + name;
-  if (std::strstr(name, ".txt") != nullptr) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find(".txt") != std::string::npos) {
     if (OpenInEditor(path.c_str())) return 1;
     if (gStatusWnd != nullptr) PrintSeparated(gStatusWnd, "* Unable to open '" + path + "'", gColourInfo);
     return 0;

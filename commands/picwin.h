@@ -17,6 +17,11 @@ enum DrawSwitch : unsigned {
 };
 
 constexpr std::size_t kDrawFileMax = 256;  // picture file and font name words
+// Coordinates and sizes of drawing are held within this, the largest side a bitmap can have, and widths
+// and heights within twice it, so that sums of them stay within int and no loop runs for more than a
+// bitmap can show.
+constexpr int kDrawCoordMax = 32767;
+constexpr int kDrawLengthMax = 2 * kDrawCoordMax;
 
 // The open custom picture window that a word names (never "@mdi", never list-only), or null.
 WindowInfo* FindPictureWindow(const char* name);

@@ -4,6 +4,7 @@
 #include "commands/scriptcmds.h"
 
 #include "core/colours.h"
+#include "core/config.h"
 #include "core/core.h"
 #include "core/print.h"
 #include "core/settings.h"
@@ -50,6 +51,15 @@ struct BusyCursor {
 int AskInitWarningDialog() { return RunModalDialog(gMainWnd, IDD_INIT_WARNING, InitWarningDlgProc) == 1; }
 
 bool HoldsIni(const std::string& path) { return path.find(".ini") != std::string::npos; }
+
+// The default script file: the empty script record's name, and the file of older versions that the
+// first run with their settings moves out of the way (a "script.old" already there is kept).
+constexpr char kOldDefaultScript[] = "script.ini";
+
+void RetireOldDefaultScript() {
+  std::string file = gProgramDir + kOldDefaultScript;
+  if (FileExists(file.c_str())) RenameNoReplace(file.c_str(), (gProgramDir + "script.old").c_str());
+}
 
 // The path as it is on disk: a file named with another case than on disk is found in its folder.
 std::string PathOnDisk(const char* path) {
@@ -193,7 +203,7 @@ ScriptFile* LoadRemoteFile(const char* path, int type) {
   record->header = kHeaders[type];
   record->lines = LoadLines(full.c_str(), record->header.c_str(), kLinesWithEmpty);
   if (type == RFT_VARIABLES) IndexVariableLines(record->lines);
-  if (type == RFT_SCRIPT) CompileScript(record->lines);
+  if (type == RFT_SCRIPT) record->eventLineKinds = CompileScript(record->lines);
 
   ScriptFile** link = &gRemoteFiles;
   while (*link != nullptr && *link != after) link = &(*link)->next;
@@ -236,7 +246,7 @@ void ReloadEditedRemoteFiles() {
     RetireScriptLines(file->lines);
     file->lines = LoadLines(file->path.c_str(), file->header.c_str(), kLinesWithEmpty);
     if (file->type == RFT_VARIABLES) IndexVariableLines(file->lines);
-    if (file->type == RFT_SCRIPT) CompileScript(file->lines);
+    if (file->type == RFT_SCRIPT) file->eventLineKinds = CompileScript(file->lines);
     file->modified = 0;
   }
   BuildAliasIndex();
@@ -259,14 +269,20 @@ void LoadRemoteFiles() {
     std::string key = "n" + std::to_string(n);
     GetPrivateProfileString("rfiles", key.c_str(), "", value, sizeof value, gSettingsFile.c_str());
     if (value[0] == '\0') break;
+    if (gFirstRun && CompareNoCase(value, kOldDefaultScript) == 0) {
+      WriteSetting("rfiles", key.c_str(), nullptr, nullptr);
+      RetireOldDefaultScript();
+      continue;
+    }
     std::string path = value;
     MakeAbsolutePath(path);
     if (FileExists(PathOnDisk(path.c_str()).c_str())) LoadRemoteFile(path.c_str(), RFT_SCRIPT);
   }
   if (FindRemoteFileByType(RFT_SCRIPT) == nullptr) {
+    if (gFirstRun) RetireOldDefaultScript();
     auto* record = new (std::nothrow) ScriptFile;
     if (record != nullptr) {
-      record->path = gProgramDir + "script.ini";
+      record->path = gProgramDir + kOldDefaultScript;
       record->type = RFT_SCRIPT;
       record->startState = SSS_PENDING;
       record->header = kHeaders[RFT_SCRIPT];
@@ -284,8 +300,11 @@ void LoadRemoteFiles() {
 int SaveRemoteFile(const char* newPath, ScriptFile* record) {
   if (record == nullptr) return 0;
   BusyCursor busy;
+  // The record moves to the new path only once its lines are there: a failed save leaves it where it was.
+  std::string oldPath = record->path;
   if (newPath != nullptr) record->path = std::string(NormalizePath(newPath)).substr(0, kScriptPathMax);
   int saved = WriteRemoteFile(record);
+  if (!saved) record->path = oldPath;
   SaveRemoteFileList(0);
   return saved;
 }

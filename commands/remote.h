@@ -24,7 +24,8 @@ inline ListNode* NextInMenuChain(const ListNode* line) { return static_cast<List
 inline ListNode* NextInPreDisplayChain(const ListNode* line) { return static_cast<ListNode*>(line->link5); }
 
 // Classifies every line of a script and links its chains; callers rebuild the alias index afterwards.
-void CompileScript(ListNode* first);
+// Returns the kinds of event lines found (1 << SLC_RAW, SLC_ON, SLC_CTCP), kept as eventLineKinds.
+unsigned CompileScript(ListNode* first);
 // Class of a '#' line (a copy, cut in place); opens or closes the group named in openGroup.
 int ParseGroupLine(char* line, std::string& openGroup);
 // Rewrites the six old OPEN/CLOSE event names of an on-line in place; wordOffset is the event word's
@@ -46,7 +47,8 @@ ScriptFile* LoadRemoteFile(const char* path, int type);
 // Unlinks and frees the record; the record after it, else the one before, else null.
 ScriptFile* UnloadRemoteFile(ScriptFile* record);
 void ReloadEditedRemoteFiles();
-// Writes the record (to newPath when given, which it takes); 1 written, 0 not (it stays modified).
+// Writes the record (to newPath when given, which it takes once written); 1 written, 0 not (it stays
+// modified, at its old path).
 int SaveRemoteFile(const char* newPath, ScriptFile* record);
 // Test hook: the dialog that asks before initialization lines run; 1 yes, 0 no.
 extern int (*gAskInitWarning)();

@@ -181,7 +181,8 @@ CommandResult CmdSave(const CommandCall& call) {
     Say(call, "*** Saved popup to '" + path + "'");
     return CR_CONTINUE;
   }
-  if (ScriptFile* record = FindRemoteFileByType(remoteType)) SaveRemoteFile(path.c_str(), record);
+  ScriptFile* record = FindRemoteFileByType(remoteType);
+  if (record != nullptr && !SaveRemoteFile(path.c_str(), record)) return CR_ERROR;  // the write error is shown
   Say(call, std::string(remoteType == RFT_USERS ? "*** Saved users to '" : "*** Saved variables to '") + path + "'");
   return CR_CONTINUE;
 }

@@ -2,6 +2,7 @@
 // sound and beep commands.
 #include "commands/sounds.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -249,9 +250,9 @@ int HandleSoundRequest(HWND window, const char* nick, const char* text) {
 CommandResult CmdBeep(const CommandCall& call) {
   int count = gBeepCount, delay = gBeepDelay;
   if (HasWord(call, 1)) {
-    count = std::atoi(WordAt(call, 1));
+    count = ClampedNumber(WordAt(call, 1), INT_MIN, INT_MAX);
     if (count < 0) count = 1;
-    if (HasWord(call, 2)) delay = std::atoi(WordAt(call, 2));
+    if (HasWord(call, 2)) delay = ClampedNumber(WordAt(call, 2), INT_MIN, INT_MAX);
   }
   if (delay < 1) delay = 1;
   if (gBeepTimer != 0) KillTimer(gMainWnd, TIMER_BEEP);

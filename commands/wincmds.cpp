@@ -27,6 +27,7 @@
 #include "script/texthelpers.h"
 #include "ui/ui.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -56,9 +57,11 @@ bool HasSystemMenuItem(HWND window, UINT id) {
   return menu != nullptr && GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1);
 }
 
-// Closes a window through its system menu unless a close is already under way.
+bool ClosePending(const WindowInfo* record) { return record->closeRequested || record->closing; }
+
+// Closes a window through its system menu; the close path fires CLOSE.
 void CloseByMenu(WindowInfo* record) {
-  record->closing = 1;
+  record->closeRequested = 1;
   SendMessage(record->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
@@ -136,7 +139,7 @@ CommandResult CmdClose(const CommandCall& call) {
     for (bool again = true; again;) {
       again = false;
       for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
-        if (record->hwnd == nullptr || record->closing || !matches(record) || !NameListed(call, record->name)) continue;
+        if (record->hwnd == nullptr || ClosePending(record) || !matches(record) || !NameListed(call, record->name)) continue;
         CloseByMenu(record);
         again = true;
         break;
@@ -148,7 +151,7 @@ CommandResult CmdClose(const CommandCall& call) {
   // Sessions: by the nick, through their window's record.
   auto closeSession = [&](HWND window, const std::string& nick, int state) {
     WindowInfo* record = window != nullptr ? FindWindowByHandle(window) : nullptr;
-    if (record == nullptr || record->closing || (idleOnly && state != 0) || !NameListed(call, nick)) return false;
+    if (record == nullptr || ClosePending(record) || (idleOnly && state != 0) || !NameListed(call, nick)) return false;
     CloseByMenu(record);
     return true;
   };
@@ -192,7 +195,7 @@ CommandResult CmdClosemsg(const CommandCall& call) {
   if (!HasWord(call, 1)) return Fail(call, CE_INSUFFICIENT_PARAMS);
   WindowInfo* record = FindWindowByName(WordAt(call, 1));
   if (record == nullptr || record->type != WT_QUERY) return CR_CONTINUE;
-  record->closing = 1;
+  record->closeRequested = 1;
   PostMessage(record->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   return CR_CONTINUE;
 }
@@ -285,7 +288,8 @@ CommandResult CmdTimestamp(const CommandCall& call) {
     return TimestampWindow(call, record, on) ? CR_CONTINUE : CR_ERROR;
   }
   if (on) {
-    WriteSetting("timestamp", name.c_str(), "on", gSettingsFile.c_str());
+    // A name the settings file cannot hold as a key (an "=" in it) would be reported on and never kept.
+    if (!WriteSetting("timestamp", name.c_str(), "on", gSettingsFile.c_str())) return Fail(call, CE_INVALID_PARAMS);
     Say(call, here, "* Timestamp for " + name + " is ON");
   } else if (off) {
     WriteSetting("timestamp", name.c_str(), nullptr, gSettingsFile.c_str());
@@ -327,7 +331,9 @@ CommandResult CmdFont(const CommandCall& call) {
   WindowInfo* record = window != nullptr ? FindWindowByHandle(window) : nullptr;
   if (record == nullptr) return Fail(call, CE_INVALID_PARAMS);
   int size = record->fontSize;
-  if (IsInteger(WordAt(call, i))) size = kSizeBase + std::atoi(WordAt(call, i++));
+  // Held so that the weights added to it cannot overflow.
+  if (IsInteger(WordAt(call, i)))
+    size = kSizeBase + ClampedNumber(WordAt(call, i++), -INT_MAX + kSizeBase, INT_MAX - kSizeBase - kBoldExtra);
   if (bold) size += kBoldExtra;
   std::string name = JoinWordsFrom(call, i);
   if (name.size() > kFontNameMax) name.resize(kFontNameMax);

@@ -2,6 +2,7 @@
 // what happens to incoming file offers; each reports the setting when shown.
 #include "commands/xfercmds.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/linelist.h"
 #include "core/util.h"
 #include "core/window.h"
+#include "script/texthelpers.h"
 
 namespace {
 
@@ -21,12 +23,13 @@ HWND WindowOf(const CommandCall& call) { return call.window != nullptr ? call.wi
 
 bool Is(const char* word, const char* expected) { return CompareNoCase(word, expected) == 0; }
 
-// The amount of a /pdcc word: 0 for a word that is not a whole number or is negative.
-long PumpAmount(const char* word) {
-  char* end = nullptr;
-  long value = std::strtol(word, &end, 10);
-  if (end == word || *end != '\0' || value < 0) return 0;
-  return value;
+constexpr int kPumpBytesMax = INT_MAX;  // the pump's amount is kept in an integer option
+
+// The amount of a /pdcc word: 0 for a word that is not a whole number or is negative; a larger number
+// than the option holds is held at its largest.
+int PumpAmount(const char* word) {
+  if (!IsInteger(word)) return 0;
+  return ClampedNumber(word, 0, kPumpBytesMax);
 }
 
 }  // namespace
@@ -40,7 +43,7 @@ CommandResult CmdFsend(const CommandCall& call) {
 }
 
 CommandResult CmdPdcc(const CommandCall& call) {
-  if (HasWord(call, 1)) gPumpDcc = static_cast<int>(PumpAmount(WordAt(call, 1)));
+  if (HasWord(call, 1)) gPumpDcc = PumpAmount(WordAt(call, 1));
   if (call.show) {
     char text[64];
     if (gPumpDcc > 0) std::snprintf(text, sizeof text, "* Pump DCC up to %ld bytes", static_cast<long>(gPumpDcc));

@@ -62,5 +62,6 @@ enum TimerId : unsigned int {
   TIMER_FLASH = 127,         // message-waiting flash, 500 ms
   TIMER_DCCSEND_PUMP = 128,  // DCC send pacing
   TIMER_CLOSE_SIGNAL = 129,  // looks for a close signal (SIGTERM, SIGINT, SIGHUP), 200 ms
+  TIMER_DCC_PROGRESS = 130,  // DCC transfers' panes, titles and buttons at the screen's pace
   TIMER_SCRIPT_FIRST = 150,  // /timer millisecond timers from here up
 };

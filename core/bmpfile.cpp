@@ -197,6 +197,12 @@ int DrawPictureInControl(HWND dialog, int control, HBITMAP bitmap, HPALETTE pale
   if (!promptShowing) {
     if (mode > 0 || bitmap == nullptr) {
       RECT clear{frame.left - 1, frame.top - 1, frame.right + 4, frame.bottom + 4};
+      if (control != 0 && prompt != nullptr) {
+        // The outline drawn around the prompt reaches past the frame; clearing takes it too.
+        const RECT around = ControlFrame(dialog, IDC_PICTURE_PROMPT);
+        const RECT outline{around.left - 6, around.top - 11, around.right + 7, around.bottom + 11};
+        UnionRect(&clear, &clear, &outline);
+      }
       HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
       FillRect(dc, &clear, face);
       DeleteObject(face);

@@ -54,8 +54,13 @@ int gDccServerSend = 0;
 int gDccServerChat = 0;
 int gDccServerFserve = 0;
 int gDccServerDnsLookup = 0;
+int gFirstRun = 0;
 
 namespace {
+
+// The program version that last ran with the settings file.
+constexpr char kVersionSection[] = "program";
+constexpr char kVersionKey[] = "version";
 
 const char* SettingsPath() { return gSettingsFile.c_str(); }
 
@@ -242,6 +247,13 @@ void ReadSettingLists() {
   if (gFingerHistory == nullptr) gFingerHistory = LoadSettingList("Finger", "f", nullptr, SettingsPath(), 0);
 }
 
+// A settings file that no version of the program has marked yet is run for the first time.
+void DecideFirstRun() {
+  std::string version = ReadSetting(kVersionSection, kVersionKey, "", kSettingsTextSize);
+  gFirstRun = version.empty() ? 1 : 0;
+  if (version != gVersion) WriteSetting(kVersionSection, kVersionKey, gVersion.c_str(), nullptr);
+}
+
 // Moves every file of the program directory that matches mask into folder.
 void MoveFilesInto(const char* mask, const std::string& folder) {
   for (const FoundFile& file : FindFiles(ProgramDir(), mask)) {
@@ -265,6 +277,7 @@ bool MakeOfferedFolder(const std::string& folder, const char* question, const ch
 }  // namespace
 
 void LoadSettings() {
+  DecideFirstRun();
   ReadIdentity();
   ReadLocalAndIdent();
   ReadFiles();

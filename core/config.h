@@ -50,6 +50,10 @@ extern int gDccServerChat;
 extern int gDccServerFserve;
 extern int gDccServerDnsLookup;
 
+// Set for the whole run when the settings file had no version key at start: the program runs for the
+// first time with it (a new file, or one of an older version). The key is written at once.
+extern int gFirstRun;
+
 // Reads the whole settings file at start-up, then the loaders of the other modules in their order.
 void LoadSettings();
 // The late start-up step: remote scripts, the menubar popup, the scripts' start-up events.

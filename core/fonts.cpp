@@ -57,13 +57,10 @@ std::string ReadFontValue(const char* key) {
 }  // namespace
 
 void SplitFontSize(int value, int* weight, int* height) {
-  int w = 0;
-  while (value > 100) {
-    value -= 100;
-    w += 100;
-  }
+  // As many hundreds move to the weight as leave the height at 100 or below.
+  const int w = value > 100 ? (value - 1) / 100 * 100 : 0;
   *weight = w;
-  *height = value;
+  *height = value - w;
 }
 
 std::string FontKeyForWindow(const WindowInfo* record) {

@@ -266,6 +266,7 @@ void OnFrameTimer(UINT id) {
     case TIMER_MENU_CLEANUP: ClosePopupMenus(); break;
     case TIMER_FLASH: OnFlashTimer(); break;
     case TIMER_DCCSEND_PUMP: OnDccPumpTimer(); break;
+    case TIMER_DCC_PROGRESS: OnDccProgressTimer(); break;
     case TIMER_CLOSE_SIGNAL:
       // A signal asked to close: the ordinary close path, without its questions.
       if (TakeCloseSignal()) {
@@ -404,12 +405,13 @@ LRESULT OnClose(HWND frame) {
   }
   gExiting = 1;
   if (gServerSocket != -1 && gConnected) SendQuit();
-  static const UINT kFrameTimers[] = {TIMER_DCCSEND_PUMP, TIMER_RETRY, TIMER_CONNECT, TIMER_DDE_QUEUE,
-                                      TIMER_PLAY,         TIMER_BEEP,  TIMER_TICK};
+  static const UINT kFrameTimers[] = {TIMER_DCCSEND_PUMP, TIMER_DCC_PROGRESS, TIMER_RETRY, TIMER_CONNECT,
+                                      TIMER_DDE_QUEUE,    TIMER_PLAY,         TIMER_BEEP,  TIMER_TICK};
   for (UINT id : kFrameTimers) KillTimer(frame, id);
   gBeepTimer = 0;
   gBeepsLeft = 0;
   gDccSendPumpTimer = 0;
+  gDccProgressTimer = 0;
   gConnectAttempt = 0;
   gConnectSeconds = 0;
   CloseServerConnection("");

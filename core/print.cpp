@@ -72,21 +72,39 @@ bool SelectionPendingIn(const WindowInfo* record) { return gSelectionWnd != null
 
 bool ViewAtBottom(const WindowInfo* record) { return record->scrollMax == record->scrollPos; }
 
+// Rows a text window shows at once; at least one, so that a window not laid out yet still counts.
+int VisibleRowCount(const WindowInfo* record) {
+  if (record->lineHeight <= 0 || record->textArea.bottom <= 0) return 1;
+  int rows = record->textArea.bottom / record->lineHeight;
+  return rows > 0 ? rows : 1;
+}
+
 // Drops the oldest rows above the scrollback limit. A scrolled-back view keeps showing the same rows:
-// its position moves up with the rows taken away. While a selection is pending the rows stay put up
-// to twice the limit, so that a flood still cannot grow the buffer without bound.
+// its position moves up with the rows taken away. When the rows on screen themselves are taken, the view
+// shows the oldest rows kept, still scrolled back, and is repainted. While a selection is pending the
+// rows stay put up to twice the limit, so that a flood still cannot grow the buffer without bound.
 void TrimScrollback(WindowInfo* record) {
   if (gScrollbackLines < kMinScrollback) gScrollbackLines = kMinScrollback;
   int limit = SelectionPendingIn(record) ? 2 * gScrollbackLines : gScrollbackLines;
-  bool steady = !ViewAtBottom(record);
+  if (record->rowCount <= limit) return;
+  const bool steady = !ViewAtBottom(record);
+  const int visible = VisibleRowCount(record);
+  bool shownRowTrimmed = false;
   while (record->rowCount > limit && record->rows != nullptr) {
     record->rows = ListPopFront(record->rows);
     --record->rowCount;
-    if (steady && record->scrollPos > 0) {
+    if (!steady) continue;
+    if (record->scrollPos >= visible) {
       --record->scrollPos;
       --record->scrollMax;
+    } else {
+      shownRowTrimmed = true;
     }
   }
+  if (!shownRowTrimmed) return;
+  const int oldestFull = visible - 1, newest = record->rowCount - 1;
+  record->scrollPos = oldestFull < newest ? oldestFull : newest;
+  if (record->hwnd != nullptr) InvalidateRect(record->hwnd, nullptr, FALSE);
 }
 
 // Character widths of one font, measured once per byte or multi-byte character on first use (measuring a

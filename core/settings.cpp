@@ -42,14 +42,11 @@ static std::string CleanValue(const char* value) {
 
 static const char* FileOrDefault(const char* file) { return file != nullptr ? file : gSettingsFile.c_str(); }
 
-void WriteSetting(const char* section, const char* key, const char* value, const char* file) {
+int WriteSetting(const char* section, const char* key, const char* value, const char* file) {
   const char* path = FileOrDefault(file);
-  if (key == nullptr || value == nullptr) {
-    WritePrivateProfileString(section, key, nullptr, path);
-    return;
-  }
+  if (key == nullptr || value == nullptr) return WritePrivateProfileString(section, key, nullptr, path) ? 1 : 0;
   std::string text = CleanValue(value);
-  WritePrivateProfileString(section, key, text.empty() ? nullptr : text.c_str(), path);
+  return WritePrivateProfileString(section, key, text.empty() ? nullptr : text.c_str(), path) ? 1 : 0;
 }
 
 Linklist LoadSettingList(const char* section, const char* prefix, Linklist old, const char* file, int kind) {

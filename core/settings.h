@@ -28,7 +28,8 @@ void ResolveSettingsFileName();
 // Writes one value (file null: gSettingsFile), stripped of control codes and Ctrl+F spans and cut to
 // kSettingsValueMax. A null key deletes the section, a null value the key; a value that is empty, or
 // empty once stripped, deletes the key too, so clearing a setting never leaves an old value behind.
-void WriteSetting(const char* section, const char* key, const char* value, const char* file);
+// 0 when the file refuses it (a section or key name the file cannot hold, a file that cannot be read).
+int WriteSetting(const char* section, const char* key, const char* value, const char* file);
 
 // Loads the numbered keys prefix0, prefix1, ... of section up to the first missing or empty one; kind 2
 // takes only values holding "URL:". The old list is freed; null when nothing was loaded.

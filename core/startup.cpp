@@ -384,7 +384,7 @@ void ShutdownCleanup() {
   DropTimers(1);
   for (ListNode** list : {&gServerGroup, &gAutoOpList, &gIgnoreList, &gTimedIgnores, &gProtectList, &gUrlList,
                           &gExtensionRules, &gDelayedOps, &gMsgNicks, &gBanListRows, &gTimedUnbans, &gIsonPending, &gPerformList,
-                          &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gFlashPending,
+                          &gFingerHistory, &gDdeQueue, &gCollectedMenuLines, &gReplyThrottle, &gWhoisThrottle, &gInviteThrottle, &gFlashPending,
                           &gEventSounds, &gJoinWindowModes, &gFloodQueue, &gSendQueue,
                           &gDropRules, &gShiftDropRules}) {
     ListFree(*list);

@@ -61,9 +61,11 @@ void TickFirewallRequests() {
 }
 
 void TickReplyThrottle() {
-  for (ListNode* entry : Snapshot(gReplyThrottle)) {
-    if (entry->aux1 > 0) --entry->aux1;
-    if (--entry->value <= 0) gReplyThrottle = ListRemove(gReplyThrottle, entry);
+  for (ListNode** list : {&gReplyThrottle, &gWhoisThrottle, &gInviteThrottle}) {
+    for (ListNode* entry : Snapshot(*list)) {
+      if (entry->aux1 > 0) --entry->aux1;
+      if (--entry->value <= 0) *list = ListRemove(*list, entry);
+    }
   }
 }
 
@@ -80,6 +82,8 @@ void TickDccSends(long long now) {
         std::string text = "DCC Send of " + send->fileName + " to " + send->nick + " timed out...";
         PrintSeparated(gStatusWnd, text, gColourCtcp);
         CloseSessionWindow(send->window);
+        // A send that never had a window (a "130" answered with "131", its "132" never come) ends here.
+        if (StillListed(gDccSends, send)) FreeDccSendSession(send, 0);
       } else {
         FailDccSend("DCC Send timed out...", send);
       }
@@ -93,6 +97,11 @@ void TickDccSends(long long now) {
 void TickDccGets(long long now) {
   for (DccGetSession* get : Snapshot(gDccGets)) {
     if (!StillListed(gDccGets, get)) continue;
+    if (get->dccServerMode == DGMODE_REQUEST_130 && get->subState == 131) {
+      // A "130" whose "131" never comes is freed, as every failure of that exchange is.
+      if (now - get->lastActivity > gDccTransferTimeout) FreeDccGetSession(get, 0);
+      continue;
+    }
     if (get->state != DGET_RESUME_ASKED && get->state != DGET_RECEIVING) continue;
     if (now - get->lastActivity > gDccTransferTimeout) {
       get->state = DGET_TIMED_OUT;

@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "ui/ui.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -317,8 +318,8 @@ HWND CreateCustomWindow(WindowInfo* record) {
   record->sortFlags = ((f & CWF_SORTED) ? 1 : 0) | ((f & CWF_SORT_LIST) ? 2 : 0);
   if (f & CWF_MINIMISED) gRequest.style |= WS_MINIMIZE;
   else if (f & CWF_MAXIMISED) gRequest.style |= WS_MAXIMIZE;
-  record->listWidthChars = (f & CWF_SIDE_LIST) ? static_cast<BYTE>(req.listWidthChars < 1 ? 1 : req.listWidthChars)
-                                               : kCustomListChars;
+  record->listWidthChars =
+      (f & CWF_SIDE_LIST) ? static_cast<BYTE>(std::clamp(req.listWidthChars, 1, kListCharsMax)) : kCustomListChars;
   std::memcpy(record->tabStops, req.tabStops, sizeof record->tabStops);
   if (f & CWF_HIDDEN) record->inSwitchbar = 0;
   const int frames = CWF_CAPTION | CWF_DLGFRAME | CWF_MINBOX | CWF_MAXBOX | CWF_THICKFRAME | CWF_BORDER;
@@ -706,4 +707,21 @@ HWND CreateWindowOfType(const char* title, int type, int quiet) {
   }
   if (gStatusWnd != nullptr) PrintSeparated(gStatusWnd, "* Error creating window", gColourInfo);
   return nullptr;
+}
+
+void RemakeInputLine(WindowInfo* record, int twoLines, int limit) {
+  HWND old = record->inputWnd;
+  if (old == nullptr) return;
+  const int length = GetWindowTextLength(old);
+  std::string typed(static_cast<std::size_t>(length) + 1, '\0');
+  GetWindowText(old, typed.data(), length + 1);
+  const bool focused = GetFocus() == old;
+  record->inputWnd = nullptr;
+  DestroyWindow(old);
+  MakeInputLine(record, twoLines);
+  if (record->inputWnd == nullptr) return;
+  SendMessage(record->inputWnd, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+  SetWindowText(record->inputWnd, typed.c_str());  // what was typed stays
+  if (focused) SetFocus(record->inputWnd);
+  LayoutWindowControls(record->hwnd, 0);
 }

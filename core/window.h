@@ -53,13 +53,14 @@ constexpr size_t kFontFaceMax = 99;
 constexpr size_t kPopupNameMax = 255;
 constexpr size_t kDclickCommandMax = 99;
 constexpr int kTabStopCount = 30;
+constexpr int kListCharsMax = 255;  // side-list width and tab stops, in characters: they are kept in bytes
 constexpr int kInputLimit = 510;  // characters an input line takes
 
 // One text window. Owns its texts, lists, font, bitmaps and palette.
 struct WindowInfo {
   HWND hwnd = nullptr;           // null before the window is made and while the record is discarded
   std::string name;              // channel, nick, "Status Window", "@custom", DCC title...
-  std::string topic;             // channel topic
+  std::string topic;             // channel topic; a query's partner user@host (QueryAddress)
   std::string modes;             // channel mode text as shown
   std::string key;               // channel key
   std::string logPath;           // log file while logging, empty otherwise
@@ -78,6 +79,7 @@ struct WindowInfo {
   BYTE flashing = 0;
   BYTE quiet = 0;      // opened without being made the active window; printing never beeps or flashes
   BYTE closing = 0;    // PART sent and CLOSE fired: done at most once
+  BYTE closeRequested = 0;  // a command asked the window to close: later requests are ignored
   BYTE joinState = 0;  // 0 joined, 1 rejoin after kick, 2 not joined (rejoin at end of MOTD), 3 rejoin sent
   int listWidth = 0;   // pixel width of the side list box
   BYTE listWidthChars = 0;
@@ -200,6 +202,11 @@ int IsMdiChild(HWND window);
 WindowInfo* FindWindowByName(const char* name);
 inline WindowInfo* FindWindowByName(const std::string& name) { return FindWindowByName(name.c_str()); }
 WindowInfo* FindWindowByHandle(HWND window);
+// The partner's user@host that a query window keeps (set when a message from the partner arrives);
+// empty when none is known or the window is no query.
+inline std::string QueryAddress(const WindowInfo* record) {
+  return record != nullptr && record->type == WT_QUERY && record->subType == WST_QUERY ? record->topic : std::string();
+}
 void ActivateWindow(HWND window);
 // The text area of a text window or of the MDI workspace; null when the window has no record.
 WindowInfo* GetTextArea(HWND window, RECT* out, int recompute);
@@ -208,6 +215,10 @@ void GetNormalRect(HWND window, RECT* out);
 // Mode 0 keeps the position (clamped), 1 scrolls to the bottom, other modes keep it.
 void UpdateScrollRange(WindowInfo* record, int mode);
 void LayoutWindowControls(HWND window, int mode);
+// Destroys the window's input line and makes it again as a two-line box that wraps or a one-line box that
+// scrolls sideways, with the window's font, the limit in characters and the text typed so far; the window
+// is laid out again. Nothing for a window without an input line.
+void RemakeInputLine(WindowInfo* record, int twoLines, int limit);
 
 // Creation.
 // Makes a window of a type with its record; quiet 5 (chat and fileserver) opens normally and is stored as 0.

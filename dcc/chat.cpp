@@ -52,11 +52,15 @@ void RefuseDccServerRequest(DccChatSession* session) {
   SendDccChatText(session, line.c_str());
 }
 
-// Frees every other not connected session whose address the ignore mask covers.
+// Ends every other request still waiting for an answer whose address the ignore mask covers; the
+// user's own offers and sessions with a window stay.
 void DropOffersMatching(const char* mask) {
   for (DccChatSession* s = gDccChats; s != nullptr;) {
     DccChatSession* next = s->next;
-    if (s->state != DCHAT_CONNECTED && MatchWildcard(mask, OfferAddress(s).c_str())) FreeDccChatSession(s, 0);
+    if (s->state == DCHAT_REQUEST_QUEUED && MatchWildcard(mask, OfferAddress(s).c_str())) {
+      RefuseDccServerRequest(s);
+      FreeDccChatSession(s, 0);
+    }
     s = next;
   }
 }

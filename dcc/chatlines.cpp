@@ -1,5 +1,6 @@
 // DCC chat lines and session end: reading and splitting a connected session's lines, showing them with
-// the CHAT and SERV events, sending text, the one pending text, and the end of a session.
+// the CHAT and SERV events, sending text through each session's queue of unsent bytes, and the end of a
+// session.
 #include "dcc/dcc.h"
 #include "dcc/sessionlist.h"
 
@@ -12,6 +13,7 @@
 #include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
+#include "irc/handlers.h"
 #include "irc/irc.h"
 #include "platform/socket.h"
 #include "script/script.h"
@@ -26,14 +28,14 @@ namespace {
 
 constexpr int kReceiveSize = 699;
 constexpr size_t kChatLineCut = 680;
-constexpr size_t kPendingMax = 699;
+// The most bytes a chat session keeps for a peer that is not reading; a text that would not fit whole
+// is refused with a line in the window, never cut or dropped in silence.
+constexpr size_t kChatUnsentMax = 4 * 1024 * 1024;
 constexpr long kChatEvents = FD_READ | FD_WRITE | FD_CLOSE;
+// The form another client wraps its CTCP chat lines in: "CTCP_MESSAGE \x01ACTION text\x01".
+constexpr char kCtcpMessagePrefix[] = "CTCP_MESSAGE \x01";
 
 char gReceiveBuffer[kReceiveSize + 1];
-// The text the last would-block send left, and the session it belongs to: a write event never sends it
-// to another session's peer.
-std::string gPendingText;
-DccChatSession* gPendingSession = nullptr;
 
 void SelectChatEvents(DccChatSession* session) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, WMU_DCCCHAT_DATA, kChatEvents);
@@ -44,16 +46,45 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return text.size() >= length && CompareNoCase(text.substr(0, length).c_str(), prefix) == 0;
 }
 
-// The shown form of a received line, empty when nothing is shown; sets colour.
-std::string ShownLine(const DccChatSession* session, const std::string& line, int* colour) {
+// The shown form of a received line, empty when nothing is shown; sets colour. A sound request plays
+// (or is refused) here.
+std::string ShownLine(const DccChatSession* session, std::string line, int* colour) {
+  if (line.compare(0, sizeof kCtcpMessagePrefix - 1, kCtcpMessagePrefix) == 0)
+    line.erase(0, sizeof kCtcpMessagePrefix - 2);  // the wrapper word and its blank
   if (StartsWithNoCase(line, "\x01" "ACTION ")) {
     std::string text = line.substr(8);
     if (!text.empty() && text.back() == '\x01') text.pop_back();
     *colour = gColourAction;
     return "* " + session->nick + " " + text;
   }
+  if (StartsWithNoCase(line, "\x01" "SOUND ")) {
+    std::string shown;
+    HandleCtcpSound(session->window, session->nick.c_str(), line.c_str(), shown);
+    *colour = gColourAction;
+    return shown;
+  }
   *colour = gColourNormal;
   return "<" + session->nick + "> " + line;
+}
+
+// Sends what the session's queue holds, in order, as far as the socket takes it; the socket's next
+// write event goes on. False after a send error other than would-block.
+bool FlushUnsentChatText(DccChatSession* session) {
+  std::string& unsent = session->unsent;
+  size_t done = 0;
+  bool failed = false;
+  while (done < unsent.size()) {
+    int sent = send(static_cast<SOCKET>(session->socket), unsent.data() + done, static_cast<int>(unsent.size() - done), 0);
+    if (sent > 0) {
+      done += static_cast<size_t>(sent);
+      continue;
+    }
+    int error = sent == SOCKET_ERROR ? WSAGetLastError() : WSAEWOULDBLOCK;
+    failed = error != WSAEWOULDBLOCK && error != WSAEINPROGRESS;
+    break;
+  }
+  unsent.erase(0, done);
+  return !failed;
 }
 
 void PrintAsMessage(HWND window, std::string text, int colour) {
@@ -195,29 +226,30 @@ int SendDccChatText(DccChatSession* session, const char* text) {
   if (session == nullptr || text == nullptr) return 0;
   session->lastActivity = DccNow();
   if (session->socket == -1) return 0;
-  int length = static_cast<int>(std::strlen(text));
-  int sent = send(static_cast<SOCKET>(session->socket), text, length, 0);
-  if (sent == length) return 1;
-  if (session->fileserver) return 0;
-  int error = sent == SOCKET_ERROR ? WSAGetLastError() : WSAEWOULDBLOCK;
-  if (error == WSAEWOULDBLOCK || error == WSAEINPROGRESS) {
-    gPendingText.assign(text + (sent > 0 ? sent : 0));
-    if (gPendingText.size() > kPendingMax) gPendingText.resize(kPendingMax);
-    gPendingSession = session;
-    SelectChatEvents(session);
+  if (session->fileserver) {  // its pump keeps its own place
+    int length = static_cast<int>(std::strlen(text));
+    return send(static_cast<SOCKET>(session->socket), text, length, 0) == length ? 1 : 0;
+  }
+  size_t length = std::strlen(text);
+  if (session->unsent.size() + length > kChatUnsentMax) {
+    PrintToWindow(session->window, "* Text not sent: the peer has not taken the text before it", gColourInfo);
     return 0;
   }
-  FailDccChat("Error sending chat message!", session);
+  bool waited = !session->unsent.empty();  // then the socket's write event is already awaited
+  session->unsent.append(text, length);
+  if (waited) return 0;
+  if (!FlushUnsentChatText(session)) {
+    FailDccChat("Error sending chat message!", session);
+    return 0;
+  }
+  if (session->unsent.empty()) return 1;
+  SelectChatEvents(session);
   return 0;
 }
 
 void SendDccChatPending(DccChatSession* session) {
-  if (session == nullptr || session != gPendingSession || gPendingText.empty() || session->socket == -1) return;
-  int length = static_cast<int>(gPendingText.size());
-  if (send(static_cast<SOCKET>(session->socket), gPendingText.data(), length, 0) == length) {
-    gPendingText.clear();
-    gPendingSession = nullptr;
-  }
+  if (session == nullptr || session->socket == -1 || session->unsent.empty()) return;
+  if (!FlushUnsentChatText(session)) FailDccChat("Error sending chat message!", session);
 }
 
 void BeepDccChatEnd(DccChatSession* session) {
@@ -292,10 +324,6 @@ void FreeDccChatSession(DccChatSession* session, int keep) {
   if (session->textFile != nullptr) {
     std::fclose(session->textFile);
     session->textFile = nullptr;
-  }
-  if (gPendingSession == session) {
-    gPendingText.clear();
-    gPendingSession = nullptr;
   }
   if (keep == 1) return;
   ListFree(session->outputLines);

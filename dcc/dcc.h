@@ -87,7 +87,7 @@ struct DccChatSession {
   ListNode* outputLines = nullptr;  // listing lines waiting to be sent
   int requestKind = 0;     // toward a peer's DCC server: 1 asks for a fileserver, 0 for a chat
   std::string remoteDir;   // toward a peer's fileserver: its folder as its last prompt named it
-  std::string unsent;      // fileserver output that a partial send left, sent before anything else
+  std::string unsent;      // bytes the socket has not taken yet, sent in order before anything else
   int dccServerRole = DSROLE_NONE;
   int dccServerCode = 0;   // the code of the peer's DCC-server reply: 101, 111, 150, 151
   int remote = 0;          // started by a script event: no dialogs or end beeps, reports in the status window
@@ -129,8 +129,10 @@ struct DccSendSession {
   std::string statusText1;     // the pane's two status lines, the newer below
   std::string statusText2;
   int serverReply = 0;         // the code of the peer's DCC-server reply
+  std::string replyLine;       // what has come of that reply's line
   unsigned char ackBytes[4] = {};  // an acknowledgement not yet complete
   int ackCount = 0;                // its bytes so far, 0..3
+  int progressParts = 0;           // what of the progress waits for the next frame
   DccSendSession* next = nullptr;
 };
 
@@ -159,6 +161,9 @@ struct DccGetSession {
   int socket = -1;
   int file = -1;             // the file being written, -1 when closed
   int listening = 0;         // 1 while a passive get waits on its own listening socket
+  std::string replyLine;     // what has come of the "131" reply's line
+  int ackWaiting = 0;        // 1 while an acknowledgement waits for a write notice: reading stops
+  int progressParts = 0;     // what of the progress waits for the next frame
   std::string statusText1;  // the pane's two status lines, the newer below
   std::string statusText2;
   DccGetSession* next = nullptr;
@@ -176,6 +181,7 @@ extern ListNode* gFingerHistory;   // recent finger targets
 extern ListNode* gExtensionRules;  // file-type rules
 extern int gMinimiseNextDcc;
 extern int gDccSendPumpTimer;      // TIMER_DCCSEND_PUMP is running
+extern int gDccProgressTimer;      // TIMER_DCC_PROGRESS is running: transfers' progress waits for it
 extern int gDccServerRequestCount; // seconds left for the DCC server's request connection
 extern int gChatRequestCount;      // seconds left for the incoming-chat dialog
 extern HWND gChatRequestDlg;
@@ -237,7 +243,9 @@ DccChatSession* NewDccChatSession();  // appended to gDccChats; null when out of
 int IsDccChatSession(const DccChatSession* session);  // still in the list
 void SplitDccChatLines(DccChatSession* session, int count);
 void HandleDccChatLine(DccChatSession* session);
-int SendDccChatText(DccChatSession* session, const char* text);  // 1 when the whole text went
+// 1 when the whole text went; a chat session keeps what the socket did not take and sends it in order
+// on the socket's write events (a text that would overfill that queue is refused with a line).
+int SendDccChatText(DccChatSession* session, const char* text);
 void SendDccChatPending(DccChatSession* session);  // a write event on a chat session
 void ReportDccChatInStatus(DccChatSession* session, const char* text);
 void BeepDccChatEnd(DccChatSession* session);
@@ -371,7 +379,12 @@ int NewDccSendToken();                // 1..9000, held by no send
 int IsDccSendSession(const DccSendSession* session);
 int ListenDccSend(DccSendSession* session);  // 1 offered (or offering), 0 failed
 void ReportDccSendInStatus(DccSendSession* session, const char* text);  // closes the window
+// The progress of a transfer: its percent at once, its pane, title and switchbar button at the next
+// frame (TIMER_DCC_PROGRESS), or at once by the Paint forms.
 void ShowDccSendProgress(DccSendSession* session);
+void PaintDccSendProgress(DccSendSession* session);
+void OnDccProgressTimer();
+void TakeWaitingDccSendAcks(DccSendSession* session);  // the acknowledgements that have come, without waiting
 void RequestNextDccSendBlock(DccSendSession* session);  // posted, or left to the pump timer
 DccGetSession* NewDccGetSession();    // appended to gDccGets; null when out of memory
 int NewDccGetToken();
@@ -386,6 +399,7 @@ void StartDccGetReceiving(DccGetSession* session);
 int RequestDccServerGet(DccChatSession* session, const char* file);
 void ReportDccGetInStatus(DccGetSession* session, const char* text);  // closes the window
 void ShowDccGetProgress(DccGetSession* session);
+void PaintDccGetProgress(DccGetSession* session);
 
 // Helpers the DCC services share (dcc/shared.cpp).
 long long DccNow();  // seconds
@@ -400,6 +414,13 @@ void CloseDccFile(int& file);      // a descriptor, when open; then -1
 // dotted address in peerIp), or -1.
 int TakeDccConnection(int& listener, std::string* peerIp);
 void SendDccLine(int socket, const std::string& line);  // once, unchecked: a DCC-server line
+// One status-window line: a listener of the service (the DCC or finger server) found its port taken.
+void ReportPortInUse(const char* service, int port);
+// Reads a DCC-server line across reads: appends to line what has arrived up to and with the next line
+// feed, never a byte past it, at most max bytes in all. 1 when the line is whole (its line feed came or
+// max bytes did), 0 when more must come, -1 when the peer closed or the read failed.
+constexpr std::size_t kDccLineReadMax = 4096;
+int ReadDccLine(int socket, std::string& line, std::size_t max);
 void RepaintDccSwitchbarButton(HWND window);
 // The end line's time and rate of a transfer from its start to its last time; "n/a" before it started.
 std::string DccTransferDuration(long long start, long long end);

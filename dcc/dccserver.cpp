@@ -36,6 +36,7 @@ constexpr int kChatsPerAddress = 4;
 
 int gRequestSocket = -1;  // the accepted request connection
 std::string gRequestIp;   // its peer, dotted
+std::string gRequestLine; // what has come of its request line
 
 // Sends a reply on the request connection once, without checking it, and ends the request.
 void AnswerAndClose(const char* reply) {
@@ -156,9 +157,10 @@ void ServeFileOffer(const std::string& nick, const char* arguments) {
 }
 
 // 130: "folder\name", a file asked of a fileserver session that this side serves to the same address.
-void ServeFileRequest(const char* arguments) {
+void ServeFileRequest(const std::string& nick, const char* arguments) {
   if (*arguments == '\0') return CloseDccServerRequest(1);
   if (!gDccServerChat) return AnswerAndClose("150 unavailable\n");
+  if (PeerIgnored(nick)) return AnswerAndClose("151 rejected\n");
   std::string bare = BareFileName(std::string(arguments).substr(0, kRequestNameCut));
   if (bare.empty() || IsDosDeviceName(bare.c_str())) return AnswerAndClose("150 unavailable\n");
   DccChatSession* fileserver = nullptr;
@@ -231,14 +233,19 @@ void StartDccServer() {
   local.sin_family = AF_INET;
   local.sin_port = htons(static_cast<u_short>(gDccServerPort));
   local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR || listen(s, 5) == SOCKET_ERROR ||
-      WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT) == SOCKET_ERROR)
+  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
+    if (WSAGetLastError() == WSAEADDRINUSE) ReportPortInUse("DCC Server", gDccServerPort);
+    CloseDccServerRequest(0);
+    return;
+  }
+  if (listen(s, 5) == SOCKET_ERROR || WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT) == SOCKET_ERROR)
     CloseDccServerRequest(0);
 }
 
 void CloseDccServerRequest(int keepListener) {
   if (!keepListener) CloseDccSocket(gDccServerSocket);
   CloseDccSocket(gRequestSocket);
+  gRequestLine.clear();
   gDccServerRequestCount = 0;
   if (gDccServerSocket != -1)
     WSAAsyncSelect(static_cast<SOCKET>(gDccServerSocket), gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT);
@@ -259,6 +266,7 @@ void OnDccServerAccept() {
     return;
   }
   gRequestSocket = s;
+  gRequestLine.clear();
   gRequestIp = DottedSocketAddress(peer.sin_addr.s_addr);
   gDccServerRequestCount = kRequestSeconds;
   WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_READ, FD_READ | FD_CLOSE);
@@ -267,14 +275,16 @@ void OnDccServerAccept() {
 void OnDccServerRead(LPARAM notice) {
   if (WSAGETSELECTERROR(notice) != 0 || WSAGETSELECTEVENT(notice) == FD_CLOSE || gRequestSocket == -1)
     return CloseDccServerRequest(1);
-  char line[kDccServerLineMax + 1] = {};
-  int count = recv(static_cast<SOCKET>(gRequestSocket), line, kDccServerLineMax, 0);
-  if (count < 2) return CloseDccServerRequest(1);
-  line[count] = '\0';
+  int whole = ReadDccLine(gRequestSocket, gRequestLine, kDccServerLineMax);
+  if (whole < 0) return CloseDccServerRequest(1);
+  if (whole == 0) return;  // the rest of the line comes within the request's time-out
+  std::string line;
+  line.swap(gRequestLine);
+  if (line.size() < 2) return CloseDccServerRequest(1);
   WSAAsyncSelect(static_cast<SOCKET>(gRequestSocket), nullptr, 0, 0);
   gDccServerRequestCount = 0;
-  if (std::strlen(line) != static_cast<size_t>(count) || !TrimDccServerLine(line)) return CloseDccServerRequest(1);
-  const char* cursor = line;
+  if (line.find('\0') != std::string::npos || !TrimDccServerLine(line)) return CloseDccServerRequest(1);
+  const char* cursor = line.c_str();
   while (*cursor == ' ') ++cursor;
   const char* blank = std::strchr(cursor, ' ');
   if (blank == nullptr) return CloseDccServerRequest(1);
@@ -287,7 +297,7 @@ void OnDccServerRead(LPARAM notice) {
     case 100:
     case 110: return ServeChatRequest(code, nick);
     case 120: return ServeFileOffer(nick, cursor);
-    case 130: return ServeFileRequest(cursor);
+    case 130: return ServeFileRequest(nick, cursor);
     default: return CloseDccServerRequest(1);
   }
 }
@@ -338,7 +348,8 @@ void ConnectDccServerChat(const char* target, int kind) {
   }
   DccChatSession* session = NewDccChatSession();
   if (session == nullptr) return;
-  session->nick = first.substr(0, 100);
+  // A host typed alone names the peer too, by its address without the port.
+  session->nick = (first.find('.') != std::string::npos ? host : first).substr(0, 100);
   session->ipText = host;
   session->address = host;
   session->port = port;

@@ -120,15 +120,32 @@ void AfterFolderChange(DccChatSession* session) {
   PumpFileserverOutput(session);
 }
 
+// The entry of the folder that a peer's name means: the name itself when the folder holds it, else the
+// first entry (in name order) that differs from it only in case; "" when none. A folder or a plain file,
+// as asked.
+std::string FindEntryAnyCase(const std::string& folder, const std::string& name, bool wantFolder) {
+  std::string base = folder;
+  if (base.empty() || base.back() != '/') base += '/';
+  auto fits = [&](const std::string& entry) {
+    std::string path = base + entry;
+    return wantFolder ? DirectoryExists(path.c_str()) : IsPlainFile(path);
+  };
+  if (fits(name)) return name;
+  for (const FoundFile& found : FindFiles(folder, "*"))
+    if (CompareNoCase(found.name.c_str(), name.c_str()) == 0 && fits(found.name)) return found.name;
+  return "";
+}
+
 void ChangeFolder(DccChatSession* session, const std::vector<std::string>& words) {
   std::string name = words.size() > 1 ? words[1] : std::string();
-  if (words[0].compare(0, 4, "cd..") == 0 || name.compare(0, 2, "..") == 0) {
+  if (words[0].compare(0, 4, "cd..") == 0 || name == "..") {
     GoUpOneFolder(session);
   } else if (!name.empty() && name != ".") {
     if (name.find_first_of("\\/") != std::string::npos || name.find("..") != std::string::npos || HasControlBytes(name))
       return Reply(session, "Invalid format.\n");
-    std::string path = FolderWithSeparator(session) + name.substr(0, kPathPartMax);
-    if (!DirectoryExists(path.c_str()) || !InsideHome(session, path)) return Reply(session, "Invalid directory.\n");
+    std::string entry = FindEntryAnyCase(session->currentDir, name.substr(0, kPathPartMax), true);
+    std::string path = FolderWithSeparator(session) + entry;
+    if (entry.empty() || !InsideHome(session, path)) return Reply(session, "Invalid directory.\n");
     session->currentDir = path;
   }
   AfterFolderChange(session);
@@ -292,8 +309,10 @@ int ResolveFileserverFile(const DccChatSession* session, const std::string& name
   if (bare.empty() || bare == kDirInfoName) return 0;
   std::string folder = session->currentDir;
   if (folder.empty() || folder.back() != '/') folder += '/';
-  std::string candidate = folder + bare.substr(0, kPathPartMax);
-  if (!IsPlainFile(candidate) || !InsideHome(session, candidate)) return 0;
+  std::string entry = FindEntryAnyCase(session->currentDir, bare.substr(0, kPathPartMax), false);
+  if (entry.empty() || CompareNoCase(entry.c_str(), kDirInfoName) == 0) return 0;
+  std::string candidate = folder + entry;
+  if (!InsideHome(session, candidate)) return 0;
   *path = candidate;
   return 1;
 }

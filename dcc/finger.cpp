@@ -312,8 +312,12 @@ void StartFingerServer() {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<u_short>(gFingerServerPort));
   address.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(gFingerServerSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
-      listen(gFingerServerSocket, kServerBacklog) == SOCKET_ERROR ||
+  if (bind(gFingerServerSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
+    if (WSAGetLastError() == WSAEADDRINUSE) ReportPortInUse("Finger server", gFingerServerPort);
+    CloseFingerServerClient(0);
+    return;
+  }
+  if (listen(gFingerServerSocket, kServerBacklog) == SOCKET_ERROR ||
       WSAAsyncSelect(gFingerServerSocket, gMainWnd, WMU_FINGERD_ACCEPT, FD_ACCEPT) == SOCKET_ERROR) {
     CloseFingerServerClient(0);
   }

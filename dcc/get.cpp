@@ -177,13 +177,9 @@ bool AcceptOnListener(DccGetSession* session) {
   return session->socket != -1;
 }
 
-// The reply to a "130" request; false frees the session.
-bool TakeRequestReply(DccGetSession* session) {
+// The reply line to a "130" request, once it is whole; false frees the session.
+bool TakeRequestReply(DccGetSession* session, std::string line) {
   Select(session, 0, 0);
-  char buffer[kReplyReadMax + 1];
-  int count = recv(static_cast<SOCKET>(session->socket), buffer, kReplyReadMax, 0);
-  if (count <= 0) return false;
-  std::string line(buffer, static_cast<std::size_t>(count));
   if (!TrimDccServerLine(line)) return false;
   std::size_t at = 0;
   std::string code = NextDccWord(line, &at);
@@ -244,6 +240,7 @@ DccGetSession* NewDccGetSession() {
 
 void FreeDccGetSession(DccGetSession* session, int keep) {
   if (session == nullptr) return;
+  if (session->token != 0) DropFirewallRequests(session->token);
   CloseDccFile(session->file);
   CloseDccSocket(session->socket);
   session->listening = 0;
@@ -449,8 +446,12 @@ void OnDccGetConnect(DccGetSession* session) {
     return;
   }
   if (session->dccServerMode == DGMODE_REQUEST_130 && session->subState == 131) {
+    int whole = ReadDccLine(session->socket, session->replyLine, kReplyReadMax);
+    if (whole == 0) return;  // the rest of the line comes within the request's time-out
     session->subState = 0;
-    if (!TakeRequestReply(session)) {
+    std::string line;
+    line.swap(session->replyLine);
+    if (whole < 0 || !TakeRequestReply(session, line)) {
       if (IsDccGetSession(session)) {
         HWND window = session->window;
         FreeDccGetSession(session, 0);
@@ -497,6 +498,7 @@ void FinishDccGet(DccGetSession* session) {
     RepaintDccSwitchbarButton(session->window);
   }
   ShowDccGetProgress(session);
+  PaintDccGetProgress(session);
   if (session->startTime > 0) session->lastUpdate = DccNow();
   // Only a get that was receiving can be complete: a connection that never came is no file.
   bool complete = session->state == DGET_RECEIVING && (session->size == 0 || session->received >= session->size);

@@ -105,6 +105,7 @@ int ListenOnFreePort(std::uint16_t first, std::uint16_t last, std::uint16_t* cho
 }
 
 int IsPortFree(int port) {
+  if (port < 1 || port > 65535) return 0;  // no such port (0 would let the system choose one)
   auto one = static_cast<std::uint16_t>(port);
   SOCKET s = ListenOnFreePort(one, one, nullptr);
   if (s == INVALID_SOCKET) return 0;

@@ -209,7 +209,7 @@ void DrawDccSendPane(DccSendSession* session, int parts, const char* text) {
   const int X3 = layout.secondValue;
   if ((parts & DCC_PANE_ALL) == DCC_PANE_ALL) {
     DrawPaneHead(dc, layout, "DCC Send session", "To:",
-                 DccPanePeerText(session->nick, session->ipText, session->dccServerMode), session->fileName,
+                 DccPanePeerText(session->nick, session->targetHost, session->dccServerMode), session->fileName,
                  Number(session->fileSize) + " bytes");
     DrawCell(dc, 1, L, 4 * h + 16, h, "Time:", gColourInfo2, true);
     DrawCell(dc, X2, X3, 4 * h + 16, h, "Sent:", gColourInfo, true);

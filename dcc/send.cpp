@@ -43,6 +43,7 @@ constexpr int kReplyReadMax = 4096;
 constexpr long kDataEvents = FD_READ | FD_WRITE | FD_CLOSE;
 constexpr char kNoSocket[] = "Unable to create socket!";
 constexpr char kNoFirewall[] = "Unable to find SOCKS address!";
+constexpr char kUnofferableBytes[] = "\r\n\x01";  // a name with one cannot be put in an offer's line
 
 void Select(DccSendSession* session, UINT message, long events) {
   WSAAsyncSelect(static_cast<SOCKET>(session->socket), gMainWnd, message, events);
@@ -103,7 +104,8 @@ bool TakeServerTarget(DccSendSession* session, const std::string& target) {
     if (!digits.empty() && digits[0] >= '0' && digits[0] <= '9') port = std::atoi(digits.c_str());
   }
   if (host.empty() || port <= 0 || port > 65535) return false;
-  session->nick = CutDccText(first, kTextMax);
+  // A host typed alone names the peer too, by its address without the port.
+  session->nick = CutDccText(first.find('.') != std::string::npos ? host : first, kTextMax);
   session->targetHost = CutDccText(host, kTextMax);
   session->ipText = CutDccText(host, kTextMax);
   session->port = static_cast<std::uint16_t>(port);
@@ -128,6 +130,12 @@ bool AskForFiles(std::string* nick, std::string* files) {
 
 // Starts one send; false ends the list.
 bool StartOneSend(const std::string& target, const std::string& path, bool fromDialog, int remote) {
+  if (FileNameOf(NormalizePath(path)).find_first_of(kUnofferableBytes) != std::string::npos) {
+    // The name would end or break the offer's line: nothing of it goes out.
+    PrintSeparated(gStatusWnd, "*** Error: Unable to offer a file whose name holds a line break or a \\x01 byte",
+                   gColourCtcp);
+    return false;
+  }
   bool toServer = target.find('.') != std::string::npos;
   if (!toServer && (!CheckLocalHost(1) || !IsConnected(1))) return false;
   DccSendSession* session = NewDccSendSession();
@@ -406,11 +414,12 @@ void OnDccSendServerReply(DccSendSession* session) {
     Select(session, WMU_DCCSEND_SERVER, FD_READ | FD_CLOSE);
     return;
   }
+  int whole = ReadDccLine(session->socket, session->replyLine, kReplyReadMax);
+  if (whole == 0) return;  // the rest of the line comes within the send's time-out
   Select(session, 0, 0);
-  char buffer[kReplyReadMax + 1];
-  int count = recv(static_cast<SOCKET>(session->socket), buffer, kReplyReadMax, 0);
-  std::string line = count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
-  bool ok = count > 0 && TrimDccServerLine(line);
+  std::string line;
+  line.swap(session->replyLine);
+  bool ok = whole > 0 && TrimDccServerLine(line);
   std::size_t at = 0;
   std::string code = ok ? NextDccWord(line, &at) : std::string();
   std::string nick = ok ? NextDccWord(line, &at) : std::string();
@@ -500,9 +509,13 @@ void FinishDccSend(DccSendSession* session) {
     session->switchbarThreshold = -1;
     RepaintDccSwitchbarButton(session->window);
   }
+  if (session->state == DSEND_SENDING) TakeWaitingDccSendAcks(session);
   ShowDccSendProgress(session);
+  PaintDccSendProgress(session);
   if (session->startTime > 0) session->endTime = DccNow();
-  bool complete = session->sent >= session->fileSize;
+  // Complete only once the peer has acknowledged every byte: a peer that closes before that has not
+  // said it holds the file.
+  bool complete = session->fileSize == 0 || session->acknowledged >= session->fileSize;
   if (complete) {
     session->state = DSEND_DONE;
     if (gEventsOn) {

@@ -11,6 +11,7 @@ DccGetSession* gEventDccGet = nullptr;
 DccChatSession* gEventDccChat = nullptr;
 int gMinimiseNextDcc = 0;
 int gDccSendPumpTimer = 0;
+int gDccProgressTimer = 0;
 int gChatRequestCount = 0;
 HWND gChatRequestDlg = nullptr;
 int gFileRequestCount = 0;

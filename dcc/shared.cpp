@@ -3,13 +3,16 @@
 #include "dcc/dcc.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include <unistd.h>
 
+#include "core/colours.h"
 #include "core/core.h"
 #include "core/options.h"
+#include "core/print.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/socket.h"
@@ -65,6 +68,27 @@ int TakeDccConnection(int& listener, std::string* peerIp) {
   if (accepted == INVALID_SOCKET) return -1;
   *peerIp = DottedSocketAddress(peer.sin_addr.s_addr);
   return static_cast<int>(accepted);
+}
+
+int ReadDccLine(int socket, std::string& line, std::size_t max) {
+  char buffer[kDccLineReadMax];
+  std::size_t room = max > line.size() ? max - line.size() : 0;
+  if (room > sizeof buffer) room = sizeof buffer;
+  if (room == 0) return 1;
+  // A look first, so that nothing past the line end is taken: what follows belongs to the session.
+  int seen = recv(static_cast<SOCKET>(socket), buffer, static_cast<int>(room), MSG_PEEK);
+  if (seen == SOCKET_ERROR && (WSAGetLastError() == WSAEWOULDBLOCK || WSAGetLastError() == WSAEINPROGRESS)) return 0;
+  if (seen <= 0) return -1;
+  const void* end = std::memchr(buffer, '\n', static_cast<std::size_t>(seen));
+  int take = end != nullptr ? static_cast<int>(static_cast<const char*>(end) - buffer) + 1 : seen;
+  int got = recv(static_cast<SOCKET>(socket), buffer, take, 0);
+  if (got <= 0) return -1;
+  line.append(buffer, static_cast<std::size_t>(got));
+  return end != nullptr || line.size() >= max ? 1 : 0;
+}
+
+void ReportPortInUse(const char* service, int port) {
+  PrintToWindow(gStatusWnd, std::string("* ") + service + ": port " + std::to_string(port) + " is in use", gColourInfo);
 }
 
 void SendDccLine(int socket, const std::string& line) {

@@ -479,6 +479,6 @@ void OnIrcInvite() {
   }
   FireAfter("INVITE");
   gLastInvite = channel;
-  if (gJoinOnInvite && MayAnswerSender(kInviteThrottleSeconds))
+  if (gJoinOnInvite && MayAnswerSender(gInviteThrottle, kInviteThrottleSeconds))
     SendLine(std::string("JOIN ") + channel + "\n", 1);
 }

@@ -265,9 +265,21 @@ int OnNamesEndReply(int number) {
   return 3;
 }
 
+namespace {
+
+// Only the ban list that /channel asked for goes to channel central; another channel's list, or one that
+// arrives while the dialog is open, prints as it would without the dialog.
+bool CollectsBanList(const char* channel) {
+  if (gChannelCentralCountdown <= 0 || gChannelCentralDlg != nullptr || channel == nullptr) return false;
+  const WindowInfo* record = FindWindowByHandle(gChannelCentralChannel);
+  return record != nullptr && CompareNoCase(channel, record->name.c_str()) == 0;
+}
+
+}  // namespace
+
 // 367, 368: :server 367 me #channel mask setter time; :server 368 me #channel :End of ban list
 int OnBanListReply(int number) {
-  if (gChannelCentralCountdown <= 0) {
+  if (!CollectsBanList(Token(3))) {
     if (number == 368) gLineSeparatorAfter = 1;
     return 3;
   }

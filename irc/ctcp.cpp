@@ -21,8 +21,10 @@
 #include "platform/window.h"
 #include "script/script.h"
 
-// Replies to remote requests go out at most once per sender address in this many seconds.
-constexpr int kCtcpReplySeconds = 30;
+// The VERSION reply goes out at most once per sender address in this many seconds, and so does the
+// WHOIS of a query that an action opens.
+constexpr int kVersionReplySeconds = 30;
+constexpr int kQueryWhoisSeconds = 30;
 constexpr std::size_t kPingArgumentMax = 25;  // an argument this long (closing byte 1 included) is not echoed
 
 static bool HasPrefix(const char* text, const char* prefix) {
@@ -73,7 +75,7 @@ int OpenActionQuery() {
   if (!query || query->type != WT_QUERY) return 0;
   gLineWindow = query->hwnd;
   SetQueryAddress(query);
-  if (gWhoisOnQuery && MayAnswerSender(kCtcpReplySeconds)) {
+  if (gWhoisOnQuery && MayAnswerSender(gWhoisThrottle, kQueryWhoisSeconds)) {
     QueueWhoisTarget(query, nick);
     SendToServer((std::string("WHOIS ") + nick + "\n").c_str(), 1);
   }
@@ -236,7 +238,7 @@ static void OnCtcpPing(const char* text) {
   const char* blank = std::strchr(text, ' ');
   std::string argument = blank ? blank + 1 : "";
   bool echo = !argument.empty() && argument[0] >= '0' && argument[0] <= '9' && argument.size() < kPingArgumentMax;
-  if (echo && MayAnswerSender(kCtcpReplySeconds)) {
+  if (echo) {
     std::string line = std::string("NOTICE ") + SenderNick() + " :\x01PING " + argument;
     line += line.back() == '\x01' ? "\n" : "\x01\n";
     SendCtcpReply(line);
@@ -245,21 +247,19 @@ static void OnCtcpPing(const char* text) {
 }
 
 static void OnCtcpFinger() {
-  if (MayAnswerSender(kCtcpReplySeconds)) {
-    long long idle = static_cast<long long>(GetTimeNow()) - gLastInputTime;
-    char text[kSettingsTextSize] = "";
-    GetPrivateProfileString("text", "finger", "", text, sizeof text, gSettingsFile.c_str());
-    std::string line = std::string("NOTICE ") + SenderNick() + " :\x01" "FINGER " + gFullName + " (" + gEmail +
-                       ") Idle " + std::to_string(idle) + " seconds";
-    line += text[0] ? std::string(" (") + text + ")\x01\n" : std::string("\x01\n");
-    SendCtcpReply(line);
-  }
+  long long idle = static_cast<long long>(GetTimeNow()) - gLastInputTime;
+  char text[kSettingsTextSize] = "";
+  GetPrivateProfileString("text", "finger", "", text, sizeof text, gSettingsFile.c_str());
+  std::string line = std::string("NOTICE ") + SenderNick() + " :\x01" "FINGER " + gFullName + " (" + gEmail +
+                     ") Idle " + std::to_string(idle) + " seconds";
+  line += text[0] ? std::string(" (") + text + ")\x01\n" : std::string("\x01\n");
+  SendCtcpReply(line);
   PrintCtcpTag("FINGER");
 }
 
 static void OnCtcpTime() {
   const char* now = FormatCTime(static_cast<long long>(GetTimeNow()));
-  if (now && MayAnswerSender(kCtcpReplySeconds)) {
+  if (now) {
     std::string text = now;
     std::size_t end = text.find('\n');
     if (end != std::string::npos) text.resize(end);
@@ -269,7 +269,7 @@ static void OnCtcpTime() {
 }
 
 static void OnCtcpVersion() {
-  if (MayAnswerSender(kCtcpReplySeconds))
+  if (MayAnswerSender(gReplyThrottle, kVersionReplySeconds))
     SendCtcpReply(std::string("NOTICE ") + SenderNick() + " :\x01VERSION Wyst " + gVersion + "\x01\n");
   PrintCtcpTag("VERSION");
 }

@@ -270,7 +270,7 @@ void OnDccResume(const char* text) {
       if (session->state != DSEND_STARTING || CompareNoCase(session->nick.c_str(), nick) != 0 ||
           session->port != fields.port || session->token != static_cast<int>(fields.token))
         continue;
-      if (fields.position > session->fileSize) break;  // beyond the file: refused
+      // An offset beyond the file is cut to its size when the transfer starts, which then completes.
       session->resumePosition = static_cast<std::uint32_t>(fields.position);
       char line[SERVER_TEXT_SIZE];
       if (session->port == 0)

@@ -268,9 +268,9 @@ void SetMessagePrintSettings(int beep) {
 
 int IsOwnNick(const char* nick) { return nick && CompareNoCase(nick, CurrentNick()) == 0; }
 
-int MayAnswerSender(int seconds) {
+int MayAnswerSender(ListNode*& throttle, int seconds) {
   const char* address = gSenderAddress ? gSenderAddress : gServerTokens[0];
-  return CheckReplyThrottle(address ? address : "", seconds) == 0;
+  return CheckThrottle(throttle, address ? address : "", seconds) == 0;
 }
 
 void FreeSessionLists() {

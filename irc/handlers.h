@@ -90,8 +90,8 @@ int IsOwnNick(const char* nick);
 void SetQueryAddress(WindowInfo* window);
 // The 005 reply's channel mode classes and nick prefixes (modes.cpp).
 void ReadServerFeatures();
-// Reply throttle of remote-caused replies: 1 when the sender of the current line may be answered.
-int MayAnswerSender(int seconds);
+// 1 when the sender of the current line may be answered now by the kind of reply that keeps throttle.
+int MayAnswerSender(ListNode*& throttle, int seconds);
 // The common ending of numeric replies: the raw event, then the reply shown from token `from`.
 void ShowNumericReply(int number, int from);
 // The raw event of a reply alone; 0 when a script halted it.

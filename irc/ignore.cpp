@@ -17,6 +17,8 @@
 ListNode* gIgnoreList = nullptr;
 ListNode* gTimedIgnores = nullptr;
 ListNode* gReplyThrottle = nullptr;
+ListNode* gWhoisThrottle = nullptr;
+ListNode* gInviteThrottle = nullptr;
 
 static int Contains(const std::string& haystack, const char* needle) {
   return haystack.find(needle) != std::string::npos ? 1 : 0;
@@ -133,11 +135,13 @@ void TickTimedIgnores(int all) {
 
 void SaveIgnoreList() { SaveSettingList(gIgnoreList, "ignore", "n", 0); }
 
-int CheckReplyThrottle(const char* address, int seconds) {
+int CheckThrottle(ListNode*& list, const char* address, int seconds) {
   if (!address || !address[0]) return 0;
-  for (ListNode* node = gReplyThrottle; node; node = node->next)
+  for (ListNode* node = list; node; node = node->next)
     if (CompareNoCase(node->text, address) == 0) return 1;
-  ListNode* head = ListPushFront(gReplyThrottle, address, 0, seconds);
-  if (head) gReplyThrottle = head;
+  ListNode* head = ListPushFront(list, address, 0, seconds);
+  if (head) list = head;
   return 0;
 }
+
+int CheckReplyThrottle(const char* address, int seconds) { return CheckThrottle(gReplyThrottle, address, seconds); }

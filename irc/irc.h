@@ -373,6 +373,9 @@ using IgnoreEntry = ListNode;
 extern ListNode* gIgnoreList;     // in the order added; changed entries go to the tail
 extern ListNode* gTimedIgnores;   // text the mask, value the seconds left, aux6 1: announce the removal
 extern ListNode* gReplyThrottle;  // text user@host, value the seconds left, aux1 the score
+// The other remote-caused actions keep lists of their own, so that one kind never silences another.
+extern ListNode* gWhoisThrottle;   // the WHOIS sent when a remote user opens a query
+extern ListNode* gInviteThrottle;  // the join on invite
 
 // The entry that covers the address for kind (a switch word), or with kind null any entry for it.
 IgnoreEntry* FindIgnore(const char* address, const char* kind);
@@ -386,6 +389,8 @@ void TickTimedIgnores(int all);
 void SaveIgnoreList();
 // 0 when a reply to address may be sent, 1 when it was answered within the last seconds.
 int CheckReplyThrottle(const char* address, int seconds);
+// The same test against one of the throttle lists.
+int CheckThrottle(ListNode*& list, const char* address, int seconds);
 
 // ---------------------------------------------------------------------------------------------------
 // Auto-op and protect lists: entry texts "mask[,#channel,...]" and "nick[,#channel,...]"; no channels

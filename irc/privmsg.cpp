@@ -165,7 +165,7 @@ static void OpenQueryFor(const char* nick) {
     GetWindowText(query->hwnd, caption, sizeof caption);
     if (std::strchr(caption, '@')) WriteLogLine(query, (std::string("Session Ident: ") + caption).c_str());
   }
-  if (gWhoisOnQuery && MayAnswerSender(kWhoisThrottleSeconds)) {
+  if (gWhoisOnQuery && MayAnswerSender(gWhoisThrottle, kWhoisThrottleSeconds)) {
     QueueWhoisTarget(query, nick);
     SendToServer((std::string("WHOIS ") + nick + "\n").c_str(), 1);
   }
@@ -272,7 +272,7 @@ void OnIrcPrivmsg() {
     if (window) {
       if (gIalOn && gSenderAddress && UpdateNickList(nick, window, 2, 0)) AddIalEntry(nick, gSenderAddress, 0);
       if (gIgnoreOn && IsSenderIgnored("channel")) return;
-      if (gListenFileRequests) HandleSoundRequest(window->hwnd, nick, text);
+      if (gListenFileRequests) HandleSoundRequest(nullptr, nick, text);  // no window: channel text
     }
   } else {
     window = FindQueryWindow(nick);

@@ -95,10 +95,11 @@ static void Complete(const UserhostAction* action, const char* address) {
   std::string mask = Masked(address, action->maskType);
   switch (action->kind) {
     case UH_ADDUSER:
-      if (!mask.empty()) AddUserEntry(action->nick, action->data, action->echo, action->extra, mask.c_str(), 0);
+      // op holds the replace flag; the window is there only when the command shows its messages.
+      if (!mask.empty()) AddUserEntry(action->nick, action->data, action->op, action->extra, mask.c_str(), 1);
       return;
     case UH_REMOVEUSER:
-      if (!mask.empty()) RemoveUserEntry(mask.c_str(), action->data, action->extra, 0);
+      if (!mask.empty()) RemoveUserEntry(mask.c_str(), action->data, action->extra, 1);
       return;
     case UH_IGNORE:
       if (!mask.empty()) UpdateIgnoreList(action->op, mask.c_str(), action->data, action->seconds, action->echo);

@@ -5,6 +5,7 @@
 
 // Control class names for CreateWindow (compared without regard to case).
 #define WC_EDIT "edit"
+#define WC_RICHEDIT "richedit"  // the rich edit control: the edit control's messages over a rich text box
 #define WC_LISTBOX "listbox"
 #define WC_COMBOBOX "combobox"
 #define WC_BUTTON "button"

@@ -16,10 +16,15 @@ using HSZ = DdeString*;
 using HCONV = DdeConversation*;
 using HDDEDATA = DdeData*;
 
+// One service and topic a server offers to a wild connect; an array of them ends with a pair of nulls.
+struct HSZPAIR {
+  HSZ hszSvc;
+  HSZ hszTopic;
+};
+
 using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
                                  ULONG_PTR data1, ULONG_PTR data2);
 
-constexpr UINT CF_TEXT = 1;
 constexpr UINT CP_WINANSI = 1004;
 constexpr DWORD TIMEOUT_ASYNC = 0xFFFFFFFF;
 
@@ -65,7 +70,8 @@ BOOL DdeFreeDataHandle(HDDEDATA data);
 
 // Registers a service (a socket of that name); unregisters with DNS_UNREGISTER (null name: all).
 HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ reserved, UINT command);
-// Opens a conversation with the service on the topic; null when no server of the user's answers.
+// Opens a conversation with the service on the topic; null when no server of the user's answers. With no
+// topic the server is asked with XTYP_WILDCONNECT and the conversation takes the first topic it offers.
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, void* context);
 BOOL DdeDisconnect(HCONV conversation);
 // A request gives its data (the caller frees it) or null; other transactions give non-null on success.

@@ -58,7 +58,8 @@ bool FollowableLink(const char* path);
 bool WritableByOthers(const char* folder);
 // Replaces the file's whole contents by temporary file, fsync and rename: afterwards the file holds
 // either its old or its new text, never a part. The file gets 0600 (its owner's bits kept); a link
-// that another user owns is refused.
+// that another user owns is refused. A target that exists and is no regular file is never replaced: a
+// device or a fifo is written in place, a folder refused.
 BOOL WriteFileReplacing(const char* path, std::string_view bytes);
 // Makes a new empty file of mode 0600 in directory and opens it for writing; its path goes into path.
 FILE* CreateTempFile(const std::string& directory, std::string& path);
@@ -74,3 +75,8 @@ struct FoundFile {
 // The entries of directory whose names match mask ("*" any run, "?" one character, letters compared
 // without case; "*.*" also takes names without a dot), sorted by name; "." and ".." never.
 std::vector<FoundFile> FindFiles(const std::string& directory, const char* mask);
+
+// The folders where the mounted volumes of a mount table (such as /proc/self/mounts) begin, in table
+// order, each ending with "/": block devices and network shares, without pseudo file systems (proc,
+// sysfs, tmpfs, overlay ...), file system images, files mounted over files and the root itself.
+std::vector<std::string> MountedVolumes(const char* mountTable);

@@ -49,3 +49,9 @@ void RunMessagesFor(int milliseconds);
 // its controls and post it commands (IDOK, IDCANCEL).
 using ModalDialogObserver = void (*)(HWND dialog);
 void SetModalDialogObserver(ModalDialogObserver observer);
+
+// Every dialog template registered as a resource.
+std::vector<const DialogTemplate*> RegisteredDialogTemplates();
+// Whether the window manager's frame of a shown top-level window has arrived (at once for a window
+// that gets none).
+bool WindowFrameArrived(HWND window);

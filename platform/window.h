@@ -28,7 +28,8 @@
 #define WM_SHOWWINDOW 0x0018
 #define WM_ACTIVATEAPP 0x001C
 #define WM_TIMECHANGE 0x001E
-#define WM_SETCURSOR 0x0020
+#define WM_SETCURSOR 0x0020  // wParam the window under the cursor, lParam MAKELPARAM(hit-test code, mouse message)
+#define HTCLIENT 1
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_CHILDACTIVATE 0x0022
 #define WM_GETMINMAXINFO 0x0024
@@ -507,9 +508,6 @@
 #define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
-
-// ---- Clipboard ----
-#define CF_TEXT 1
 
 // ---- Records ----
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);

@@ -19,10 +19,11 @@ static constexpr DialogItemTemplate kFontChooserItems[] = {
     {"combobox", IDC_CHOOSER_SIZE, "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 189, 16, 30, 76, 0},
     {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 225, 16, 45, 14, 0},
     {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 225, 33, 45, 14, 0},
-    {"button", IDC_FONT_DEFAULT, "Set as default", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 100, 98, 10, 0},
-    {"static", IDC_FONT_DEFAULT_LABEL, "", SS_LEFT | SS_NOPREFIX, 17, 111, 88, 9, 0},
-    {"button", IDC_CHOOSER_SAMPLE_GROUP, "Sample", BS_GROUPBOX, 110, 97, 116, 43, 0},
-    {"static", IDC_CHOOSER_SAMPLE, "", SS_CENTER | SS_NOPREFIX, 118, 111, 100, 23, 0},
+    // The choosers drop their lists down over what stands below them.
+    {"button", IDC_FONT_DEFAULT, "Set as default", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 40, 98, 10, 0},
+    {"static", IDC_FONT_DEFAULT_LABEL, "", SS_LEFT | SS_NOPREFIX, 17, 51, 88, 9, 0},
+    {"button", IDC_CHOOSER_SAMPLE_GROUP, "Sample", BS_GROUPBOX, 110, 37, 116, 43, 0},
+    {"static", IDC_CHOOSER_SAMPLE, "", SS_CENTER | SS_NOPREFIX, 118, 51, 100, 23, 0},
 };
 
 const DialogTemplate kFontChooserDialog = {
@@ -31,7 +32,7 @@ const DialogTemplate kFontChooserDialog = {
     0,
     0,
     276,
-    150,
+    87,
     "Font",
     nullptr,
     0,
@@ -98,11 +99,11 @@ const DialogTemplate kColourIndexDialog = {
 // selector list box stays outside the visible area; the tab strip drives it.
 static constexpr DialogItemTemplate kScriptEditorItems[] = {
     {"listbox", 104, "", LBS_NOTIFY | WS_TABSTOP, -200, -200, 40, 40, 0},
-    {"static", 105, "Aliases", SS_CENTER | SS_NOTIFY, 4, 2, 40, 11, 0},
-    {"static", 106, "Popups", SS_CENTER | SS_NOTIFY, 44, 2, 40, 11, 0},
-    {"static", 107, "Remote", SS_CENTER | SS_NOTIFY, 84, 2, 40, 11, 0},
-    {"static", 108, "Users", SS_CENTER | SS_NOTIFY, 124, 2, 40, 11, 0},
-    {"static", 109, "Variables", SS_CENTER | SS_NOTIFY, 164, 2, 40, 11, 0},
+    LABEL(105, "Aliases", 6, 4, 40),
+    LABEL(106, "Popups", 46, 4, 38),
+    LABEL(107, "Remote", 84, 4, 38),
+    LABEL(108, "Users", 122, 4, 34),
+    LABEL(109, "Variables", 156, 4, 44),
     {"button", 118, "", BS_GROUPBOX, 2, 13, 396, 222, 0},
     {"static", 603, "Editing:", SS_LEFT | SS_NOPREFIX, 8, 20, 200, 9, 0},
     {"button", 605, "Find Text", BS_PUSHBUTTON | WS_TABSTOP, 270, 17, 48, 13, 0},

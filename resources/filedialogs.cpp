@@ -25,12 +25,16 @@ constexpr DialogTemplate Dialog(int cx, int cy, const DialogItemTemplate (&items
 #define FILE_TYPES(x)                                                                                      \
   {"static", -1, "List files of &type:", SS_LEFT, (x), 130, 100, 9, 0},                                   \
       {"combobox", IDC_FILE_TYPES, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, (x), 140, 100, 90, 0}
+#define DRIVES(x)                                                                                          \
+  {"static", -1, "Dri&ves:", SS_LEFT, (x), 130, 100, 9, 0},                                               \
+      {"combobox", IDC_FILE_DRIVES, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, (x), 140, 100, 90, 0}
 
 constexpr DialogItemTemplate kOpenItems[] = {
     {"static", IDC_FILE_FOLDER_LABEL, "", SS_LEFT | SS_NOPREFIX, 7, 7, 260, 9, 0},
     FILE_NAME_AND_LIST(7, kListStyle, 80),
     FOLDERS(114),
     FILE_TYPES(7),
+    DRIVES(114),
     {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 221, 30, 46, 14, 0},
     {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 221, 47, 46, 14, 0},
 };
@@ -38,6 +42,7 @@ constexpr DialogItemTemplate kOpenItems[] = {
 constexpr DialogItemTemplate kDirectoryItems[] = {
     {"static", IDC_FILE_FOLDER_LABEL, "", SS_LEFT | SS_NOPREFIX, 7, 7, 160, 9, 0},
     FOLDERS(7),
+    DRIVES(7),
     FILE_NAME_AND_LIST(kAway, kListStyle, 80),
     FILE_TYPES(kAway),
     {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 114, 30, 46, 14, 0},
@@ -49,6 +54,7 @@ constexpr DialogItemTemplate kDccSendItems[] = {
     FILE_NAME_AND_LIST(7, kListStyle | LBS_EXTENDEDSEL, 80),
     FOLDERS(114),
     FILE_TYPES(7),
+    DRIVES(114),
     {"button", IDOK, "&Send", BS_DEFPUSHBUTTON | WS_TABSTOP, 221, 30, 46, 14, 0},
     {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 221, 47, 46, 14, 0},
     {"static", -1, "&Nick:", SS_LEFT, 7, 160, 30, 9, 0},
@@ -70,6 +76,7 @@ constexpr DialogItemTemplate kListItems[] = {
     FILE_NAME_AND_LIST(7, kListStyle, 140),
     FOLDERS(kAway),
     FILE_TYPES(kAway),
+    DRIVES(kAway),
     {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 114, 30, 46, 14, 0},
     {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 114, 47, 46, 14, 0},
 };
@@ -81,6 +88,7 @@ constexpr DialogItemTemplate kWideListItems[] = {
     {"listbox", IDC_FILE_LIST, "", kListStyle | WS_BORDER, 7, 45, 160, 140, 0},
     FOLDERS(kAway),
     FILE_TYPES(kAway),
+    DRIVES(kAway),
     {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 174, 30, 46, 14, 0},
     {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 174, 47, 46, 14, 0},
 };
@@ -88,9 +96,10 @@ constexpr DialogItemTemplate kWideListItems[] = {
 #undef FILE_NAME_AND_LIST
 #undef FOLDERS
 #undef FILE_TYPES
+#undef DRIVES
 
 const DialogTemplate kOpenDialog = Dialog(274, 160, kOpenItems);
-const DialogTemplate kDirectoryDialog = Dialog(167, 130, kDirectoryItems);
+const DialogTemplate kDirectoryDialog = Dialog(167, 160, kDirectoryItems);
 const DialogTemplate kDccSendDialog = Dialog(274, 208, kDccSendItems);
 const DialogTemplate kListDialog = Dialog(167, 192, kListItems);
 const DialogTemplate kWideListDialog = Dialog(227, 192, kWideListItems);

@@ -13,6 +13,7 @@ constexpr int IDC_FILE_FOLDER_LABEL = 1088;  // the current folder
 constexpr int IDC_FILE_LIST = 1120;
 constexpr int IDC_FILE_FOLDERS = 1121;
 constexpr int IDC_FILE_TYPES = 1136;
+constexpr int IDC_FILE_DRIVES = 1137;  // the places to start from: root, home, Wyst folder, mounted volumes
 constexpr int IDC_FILE_NAME = 1152;
 constexpr int IDC_SEND_NICK = 127;
 constexpr int IDC_SEND_MINIMISE = 144;

@@ -51,7 +51,8 @@ const MenuTemplateItem kMainMenu[] = {
 
     {MF_POPUP | MF_END, 0, "&Help"},
     {MF_STRING, IDM_HELP_CONTENTS, "&Contents"},
-    {MF_STRING | MF_END, IDM_HELP_SEARCH, "&Search..."},
+    {MF_STRING, IDM_HELP_SEARCH, "&Search..."},
+    {MF_SEPARATOR | MF_END, 0, nullptr},
 };
 const int kMainMenuCount = static_cast<int>(sizeof kMainMenu / sizeof kMainMenu[0]);
 

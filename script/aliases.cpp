@@ -2,6 +2,7 @@
 #include "script/aliases.h"
 
 #include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/settings.h"
@@ -66,11 +67,12 @@ void AddEntry(const char* name, std::size_t length, int kind, ListNode* line, Li
   grown->prev->link2 = fileLines;
 }
 
+// The alias lines of a group that is off are left out: they are neither found nor callable.
 void IndexRemoteAliases() {
   for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) {
     if (file->type != SFT_SCRIPT) continue;
     for (ListNode* line = file->lines; line != nullptr; line = line->next) {
-      if (line->value != SLC_ALIAS) continue;
+      if (line->value != SLC_ALIAS || LineEnabled(line) == 0) continue;
       const char* text = SkipBlanks(line->text);
       if (StartsWithNoCase(text, "alias")) text += 5;
       text = SkipBlanks(text);

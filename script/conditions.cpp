@@ -51,24 +51,6 @@ const IsWord* FindIsWord(const char* op) {
 bool IsNull(const char* text) { return EqualsNoCase(text, "$null"); }
 bool IsChannelStart(char c) { return c == '#' || c == '&' || c == '+'; }
 
-// The entry of an auto-op or protect list whose mask (before its comma) matches address, valid on channel.
-bool ListHasEntry(ListNode* list, const char* address, const char* channel) {
-  if (address[0] == '\0') return false;
-  for (ListNode* entry = list; entry != nullptr; entry = entry->next) {
-    std::string text = entry->text;
-    std::size_t comma = text.find(',');
-    std::string mask = text.substr(0, comma);
-    if (!MatchWildcard(mask.c_str(), address)) continue;
-    if (channel == nullptr || comma == std::string::npos || comma + 1 >= text.size()) return true;
-    std::string channels = "," + text.substr(comma + 1) + ",";
-    std::string wanted = std::string(",") + channel + ",";
-    for (char& c : channels) c = FoldLower(c);
-    for (char& c : wanted) c = FoldLower(c);
-    return channels.find(wanted) != std::string::npos;
-  }
-  return false;
-}
-
 // A B of one number N, or N-M with either side empty: whether A lies there.
 bool InNumberRange(double a, const char* range) {
   if (IsDecimalNumber(range)) return a == ReadNumber(range);
@@ -109,13 +91,14 @@ bool TestOneValue(const IsWord& test, const char* a, ScriptToken* secondWord) {
       use();
       channel = b;
     }
-    return ListHasEntry(word == "isauto" ? gAutoOpList : gProtectList, a, channel);
+    if (word == "isauto") return FindAutoOpOnChannel(a, channel) != nullptr;
+    return FindProtectOnChannel(a, channel) != nullptr;
   }
   if (word == "isignore") {
     if (b != nullptr) use();
     return FindIgnore(a, b != nullptr ? b : "") != 0;
   }
-  if (word == "isnotify") return false;  // the notify list offers no lookup by nick yet
+  if (word == "isnotify") return FindNotifyEntry(a) != nullptr;
   if (word == "ischan") {
     const WindowInfo* record = FindWindowByName(a);
     return record != nullptr && record->type == WT_CHANNEL;

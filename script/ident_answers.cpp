@@ -2,6 +2,7 @@
 #include "script/ident_answers.h"
 
 #include "commands/commands.h"
+#include "commands/dde.h"
 #include "core/core.h"
 #include "core/options.h"
 #include "core/util.h"
@@ -38,6 +39,17 @@ std::string UserModesText() {
   std::size_t close = modes.find(']');
   if (close != std::string::npos) modes.resize(close);
   return modes;
+}
+
+// The address of the page the web browser shows, asked over DDE: the first quoted field of its window
+// information; empty when no browser answers.
+std::string QueryBrowserUrl() {
+  std::string reply;
+  if (!SendBrowserDde("WWW_GetWindowInfo", "0xFFFFFFFF", &reply, DCK_REQUEST_REPLY, 1000)) return {};
+  std::size_t separator = reply.find("\",\"");
+  if (separator == std::string::npos) return {};
+  reply.resize(separator);
+  return !reply.empty() && reply[0] == '"' ? reply.substr(1) : reply;
 }
 
 }  // namespace
@@ -86,7 +98,13 @@ IdentResult IdentAnswer(IdentCall& call) {
     case IA_SHOW: SetIdentValue(value, TrueOrFalse(call.eval->show != 0)); break;
     case IA_TITLEBAR: SetIdentValue(value, gAppTitle); break;
     case IA_TRUE: SetIdentValue(value, "$true"); break;
-    case IA_URL: break;  // no browser conversation on this platform: no address
+    case IA_URL: {
+      std::string url = QueryBrowserUrl();
+      if (url.empty()) break;
+      SetIdentValue(value, url);
+      AppendIdentValue(value, call.rest);
+      break;
+    }
     case IA_USERMODE: SetIdentValue(value, UserModesText()); break;
     case IA_VERSION:
       SetIdentValue(value, !gVersion.empty() && gVersion[0] == 'v' ? gVersion.substr(1) : gVersion);

@@ -124,6 +124,7 @@ IdentResult IdentLink(IdentCall& call);
 IdentResult IdentMask(IdentCall& call);
 IdentResult IdentMe(IdentCall& call);
 IdentResult IdentNick(IdentCall& call);  // $nick outside events: the DCC chat partner
+IdentResult IdentNotify(IdentCall& call);
 IdentResult IdentPnick(IdentCall& call);
 IdentResult IdentServer(IdentCall& call);  // $server(N) and $server(host)
 IdentResult IdentSnotify(IdentCall& call);
@@ -132,12 +133,14 @@ IdentResult IdentUlist(IdentCall& call);   // $ulist and $maddress
 // Script, DCC and DDE identifiers (script/ident_script.cpp).
 IdentResult IdentAlias(IdentCall& call);
 IdentResult IdentChat(IdentCall& call);  // mode 0 $chat, 1 $fserv
+IdentResult IdentDdename(IdentCall& call);
 IdentResult IdentGet(IdentCall& call);
 IdentResult IdentGroup(IdentCall& call);
 IdentResult IdentIif(IdentCall& call);
 IdentResult IdentIsalias(IdentCall& call);
 IdentResult IdentIsdde(IdentCall& call);
 IdentResult IdentPortfree(IdentCall& call);
+IdentResult IdentQuestion(IdentCall& call);  // $? and its forms: the input prompt
 IdentResult IdentScript(IdentCall& call);  // $script, $scriptdir and $script(file)
 IdentResult IdentSend(IdentCall& call);
 IdentResult IdentUrl(IdentCall& call);  // $url(N)
@@ -147,5 +150,8 @@ IdentResult IdentCb(IdentCall& call);  // $cb and $cb(N)
 IdentResult IdentClick(IdentCall& call);
 IdentResult IdentColour(IdentCall& call);
 IdentResult IdentGetdot(IdentCall& call);
+IdentResult IdentHeight(IdentCall& call);
 IdentResult IdentInrect(IdentCall& call);  // mode 0 $inrect, 1 $inpoly
+IdentResult IdentMouse(IdentCall& call);  // $mouse.property
 IdentResult IdentPic(IdentCall& call);
+IdentResult IdentWidth(IdentCall& call);

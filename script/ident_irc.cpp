@@ -1,10 +1,12 @@
-// IRC and user identifiers: the nick in use, the local host and address, address masks, the nicks of
-// a channel by status, shared channels, the servers file and the target of /play.
+// IRC and user identifiers: the nick in use, the local host and address, the internal address list and
+// masks, the nicks of a channel by status, shared channels, the ignore, notify and users lists, the
+// servers file and the target of /play.
 #include "script/ident_common.h"
 #include "script/ident_handlers.h"
 #include "script/texthelpers.h"
 
 #include "commands/commands.h"
+#include "commands/users.h"
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/textutil.h"
@@ -40,8 +42,11 @@ IdentResult IdentIp(IdentCall& call) {
   return IR_VALUE;
 }
 
-// Query windows keep no partner address yet: no value.
-IdentResult IdentAddress(IdentCall&) { return IR_VALUE; }
+// The partner's user@host in a query window; no value in any other window.
+IdentResult IdentAddress(IdentCall& call) {
+  SetIdentValue(call.value, QueryAddress(FindWindowByHandle(call.window)));
+  return IR_VALUE;
+}
 
 IdentResult IdentNick(IdentCall& call) {
   DccChatSession* chat = FindDccChatByWindow(call.window);
@@ -65,21 +70,57 @@ static int ComputeMask(IdentWork& work) {
   return 1;
 }
 
-// The internal address list is not kept yet: no nick has an address in it, and it holds no entries.
-static int ComputeAddressMask(IdentWork&) { return 1; }
+static int ComputeAddressMask(IdentWork& work) {
+  char text[kEvaluateBufferSize];
+  if (FindIalAddress(work.args[0].text.c_str(), text, sizeof text) &&
+      MakeAddressMask(text, sizeof text, ReadLeadingInt(work.args[1].text)))
+    work.value = text;
+  return 1;
+}
+
+// The entries of the address list that match the mask and, with a channel, whose nick is on it, bucket by
+// bucket: N 0 or less counts them, N > 0 gives the Nth whole or one part of it.
+static void AnswerIal(IdentWork& work, WindowInfo* channel) {
+  const std::string& mask = work.args[0].text;
+  long long n = ReadLeadingLong(work.args[work.args.size() - 1].text);
+  bool everyEntry = n <= 0 && mask == "*";
+  long long seen = 0;
+  for (ListNode* bucket : gIalBuckets) {
+    for (ListNode* entry = bucket; entry != nullptr; entry = entry->next) {
+      std::string text = entry->text;
+      if (!everyEntry && !MatchWildcard(mask.c_str(), text.c_str())) continue;
+      std::string nick = text.substr(0, text.find('!'));
+      if (channel != nullptr && !UpdateNickList(nick.c_str(), channel, 2, 0)) continue;
+      if (++seen != n) continue;
+      std::string property = LowerAscii(PropertyOf(work));
+      size_t bang = text.find('!');
+      size_t at = text.find('@', bang == std::string::npos ? 0 : bang);
+      std::string address = bang == std::string::npos ? std::string() : text.substr(bang + 1);
+      if (property == ".nick") work.value = nick;
+      else if (property == ".addr") work.value = address;
+      else if (property == ".user") work.value = address.substr(0, address.find('@'));
+      else if (property == ".host") work.value = at == std::string::npos ? std::string() : text.substr(at + 1);
+      else work.value = text;
+      return;
+    }
+  }
+  if (n <= 0) work.value = std::to_string(seen);
+}
 
 static int ComputeIal(IdentWork& work) {
-  if (ReadLeadingLong(work.args[work.args.size() - 1].text) <= 0) work.value = "0";
+  AnswerIal(work, nullptr);
   return 1;
 }
 
 static int ComputeIalchan(IdentWork& work) {
   const std::string& channel = work.args[1].text;
+  WindowInfo* record = nullptr;
   if (channel[0] != '*') {
-    WindowInfo* record = FindWindowByName(channel);
+    record = FindWindowByName(channel);
     if (record == nullptr || record->type != WT_CHANNEL) return 1;
   }
-  return ComputeIal(work);
+  AnswerIal(work, record);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -163,15 +204,50 @@ static int ComputeComchan(IdentWork& work) {
 // ---------------------------------------------------------------------------------------------------
 // Lists of other modules
 
-// The users list is not kept yet: every address has the default level, and no line matches.
+// $level(address): the level field of the first users line for nick!address, else the default level.
 static int ComputeLevel(IdentWork& work) {
-  work.value = std::to_string(gDefaultLevel);
+  if (work.args[0].isNull) {
+    work.value = std::to_string(gDefaultLevel);
+    return 1;
+  }
+  const std::string& text = work.args[0].text;
+  size_t bang = text.find('!');
+  std::string nick = text.substr(0, bang);
+  std::string address = bang == std::string::npos ? std::string() : text.substr(bang + 1);
+  GetUserLevel(nick.c_str(), address.empty() ? nullptr : address.c_str(), &work.value, nullptr);
   return 1;
 }
 
+// $ulist and $maddress (address[, level][, N]): the masks of the users lines that match the address.
 static int ComputeUlist(IdentWork& work) {
-  long long n = work.args.size() == 1 ? 1 : ReadLeadingLong(work.args[work.args.size() - 1].text);
-  if (n <= 0) work.value = "0";
+  std::string nick = "*";
+  std::string address = "*@*.*";
+  if (work.args[0].text != "*") {
+    char mask[kEvaluateBufferSize];
+    std::snprintf(mask, sizeof mask, "%s", work.args[0].text.c_str());
+    NormalizeMask(mask, sizeof mask);
+    std::string full = mask;
+    size_t bang = full.find('!');
+    nick = full.substr(0, bang);
+    address = bang == std::string::npos ? std::string() : full.substr(bang + 1);
+    if (address.empty()) address = "*@*.*";
+  }
+  size_t count = work.args.size();
+  long long n = count == 1 ? 1 : ReadLeadingLong(work.args[count - 1].text);
+  if (n < 0) n = 0;
+  std::string level = count == 3 && work.args[1].text != "*" ? work.args[1].text : std::string();
+  long long seen = 0;
+  ScriptFile* users = FindRemoteFileByType(RFT_USERS);
+  for (ListNode* line = users != nullptr ? users->lines : nullptr; line != nullptr; line = line->next) {
+    std::string mask;
+    if (!MatchUserLine(line->text, nick.c_str(), address.c_str(), level.empty() ? nullptr : level.c_str(), &mask))
+      continue;
+    if (++seen == n) {
+      work.value = mask;
+      return 1;
+    }
+  }
+  if (n == 0) work.value = std::to_string(seen);
   return 1;
 }
 
@@ -245,6 +321,31 @@ static int ComputeIgnore(IdentWork& work) {
   return 1;
 }
 
+// $notify(N) or $notify(nick) over the notify list, with .note, .sound, .whois and .ison.
+static int ComputeNotify(IdentWork& work) {
+  const std::string& key = work.args[0].text;
+  bool byNumber = IsInteger(key.c_str()) && ReadLeadingLong(key) != 9999;
+  long long n = byNumber ? ReadLeadingLong(key) : 0;
+  long long seen = 0;
+  const NotifyEntry* found = nullptr;
+  for (const NotifyEntry* entry = gNotifyList; entry != nullptr; entry = entry->next) {
+    ++seen;
+    if (found == nullptr && (byNumber ? seen == n : EqualNoCase(entry->nick, key) != 0)) found = entry;
+  }
+  if (byNumber && n <= 0) {
+    work.value = std::to_string(seen);
+    return 1;
+  }
+  if (found == nullptr) return 1;
+  std::string property = LowerAscii(PropertyOf(work));
+  if (property == ".note") work.value = found->note;
+  else if (property == ".sound") work.value = found->sound;
+  else if (property == ".whois") work.value = found->whois ? "$true" : "$false";
+  else if (property == ".ison") work.value = found->onIrc ? "$true" : "$false";
+  else work.value = found->nick;
+  return 1;
+}
+
 // One field of a links line: 0 the server name, 1 the address in "[ ]", 2 the hop count in "( )", 3
 // the text after "]" (or ")").
 static std::string LinksField(const std::string& line, int field) {
@@ -307,5 +408,6 @@ IdentResult IdentIal(IdentCall& call) { return RunIdentSpec(call, {2, 2, 0, Comp
 IdentResult IdentIalchan(IdentCall& call) { return RunIdentSpec(call, {3, 3, 0, ComputeIalchan}); }
 IdentResult IdentLevel(IdentCall& call) { return RunIdentSpec(call, {1, 1, kIdentSeesNull, ComputeLevel}); }
 IdentResult IdentMask(IdentCall& call) { return RunIdentSpec(call, {2, 2, 0, ComputeMask}); }
+IdentResult IdentNotify(IdentCall& call) { return RunIdentSpec(call, {1, 1, 0, ComputeNotify}); }
 IdentResult IdentServer(IdentCall& call) { return RunIdentSpec(call, {1, 1, 0, ComputeServer}); }
 IdentResult IdentUlist(IdentCall& call) { return RunIdentSpec(call, {1, 3, 0, ComputeUlist}); }

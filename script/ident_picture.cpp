@@ -1,11 +1,15 @@
 // Picture, point and colour identifiers: clipboard lines, recorded clicks, named colours, pixels of
-// picture windows, points in rectangles and polygons, and the size of bitmap files.
+// picture windows, the size of a text in a font, the mouse, points in rectangles and polygons, and the
+// size of bitmap files.
 #include "script/errors.h"
 #include "script/ident_common.h"
 #include "script/ident_handlers.h"
 #include "script/texthelpers.h"
 
+#include "commands/codedtext.h"
 #include "core/colours.h"
+#include "core/core.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/util.h"
 #include "core/window.h"
@@ -185,8 +189,95 @@ static int ComputePic(IdentWork& work) {
   return 1;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// $width(text, font, size, B, C) and $height(text, font, size)
+
+static int ComputeWidth(IdentWork& work) {
+  int bold = ReadLeadingInt(work.args[3].text) != 0;
+  int plain = ReadLeadingInt(work.args[4].text) == 0;
+  work.value = std::to_string(MeasureText(work.args[0].text.c_str(), work.args[1].text.c_str(),
+                                          ReadLeadingInt(work.args[2].text), bold, plain, 0));
+  return 1;
+}
+
+static int ComputeHeight(IdentWork& work) {
+  work.value = std::to_string(
+      MeasureText(work.args[0].text.c_str(), work.args[1].text.c_str(), ReadLeadingInt(work.args[2].text), 0, 1, 1));
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// $mouse.property
+
+// The point of the mouse in the coordinates of each reference: a picture window's mouse event gives it
+// in the window's client area; otherwise the pointer on the screen, and the text window right under it.
+struct MousePoint {
+  POINT screen{};
+  POINT client{};
+  bool inWindow = false;  // client and window are known
+  std::string window;
+};
+
+static MousePoint WhereTheMouseIs(HWND scriptWindow) {
+  MousePoint point;
+  if (gMouseX >= 0) {
+    point.client = POINT{gMouseX, gMouseY};
+    point.screen = point.client;
+    ClientToScreen(scriptWindow, &point.screen);
+    const WindowInfo* record = FindWindowByHandle(scriptWindow);
+    point.inWindow = true;
+    point.window = record != nullptr ? record->name : std::string();
+    return point;
+  }
+  GetCursorPos(&point.screen);
+  HWND under = WindowFromPoint(point.screen);
+  const WindowInfo* record = under != nullptr ? FindWindowByHandle(under) : nullptr;
+  if (record != nullptr) {
+    point.client = point.screen;
+    ScreenToClient(under, &point.client);
+    point.inWindow = true;
+    point.window = record->name;
+  }
+  return point;
+}
+
+static int LiveMouseKeys() {
+  return (GetAsyncKeyState(VK_LBUTTON) < 0 ? 1 : 0) + (GetAsyncKeyState(VK_CONTROL) < 0 ? 2 : 0) +
+         (GetAsyncKeyState(VK_SHIFT) < 0 ? 4 : 0);
+}
+
+// The property is told by its beginning, in a fixed order; the text after it is part of it.
+IdentResult IdentMouse(IdentCall& call) {
+  static const char* const kProperties[] = {"key", "x", "y", "mx", "my", "dx", "dy", "win"};
+  int which = -1;
+  for (int i = 0; i < 8 && which < 0; ++i)
+    if (StartsWithNoCase(call.rest, kProperties[i])) which = i;
+  if (which < 0) return IR_VALUE;
+  if (which == 0) {
+    SetIdentValue(call.value, std::to_string(gMouseX >= 0 ? gMouseKeys : LiveMouseKeys()));
+    return IR_VALUE;
+  }
+  MousePoint point = WhereTheMouseIs(call.window);
+  POINT mdi = point.screen;
+  ScreenToClient(gMdiClient, &mdi);
+  std::string value;
+  switch (which) {
+    case 1: value = point.inWindow ? std::to_string(point.client.x) : ""; break;
+    case 2: value = point.inWindow ? std::to_string(point.client.y) : ""; break;
+    case 3: value = std::to_string(mdi.x); break;
+    case 4: value = std::to_string(mdi.y); break;
+    case 5: value = std::to_string(point.screen.x); break;
+    case 6: value = std::to_string(point.screen.y); break;
+    default: value = point.window; break;
+  }
+  SetIdentValue(call.value, value);
+  return IR_VALUE;
+}
+
 IdentResult IdentClick(IdentCall& call) { return RunIdentSpec(call, {2, 2, 0, ComputeClick}); }
 IdentResult IdentColour(IdentCall& call) { return RunIdentSpec(call, {1, 1, 0, ComputeColour}); }
 IdentResult IdentGetdot(IdentCall& call) { return RunIdentSpec(call, {3, 3, 0, ComputeGetdot}); }
+IdentResult IdentHeight(IdentCall& call) { return RunIdentSpec(call, {3, 3, 0, ComputeHeight}); }
 IdentResult IdentInrect(IdentCall& call) { return RunIdentSpec(call, {1, kIdentAnyCount, 0, ComputeInrect}); }
 IdentResult IdentPic(IdentCall& call) { return RunIdentSpec(call, {1, 1, 0, ComputePic}); }
+IdentResult IdentWidth(IdentCall& call) { return RunIdentSpec(call, {5, 5, 0, ComputeWidth}); }

@@ -1,6 +1,6 @@
-// Script, DCC and DDE identifiers: the inline condition $iif, the loaded alias and script files and
-// their groups, whether an alias exists, the DCC chats, fileserver connections, sends and gets, free
-// ports, the DDE name and the URL list.
+// Script, DCC and DDE identifiers: the inline condition $iif, the input prompt $?, the loaded alias and
+// script files and their groups, whether an alias exists, the DCC chats, fileserver connections, sends
+// and gets, free ports, the DDE name and the URL list.
 #include "script/aliases.h"
 #include "script/ident_common.h"
 #include "script/ident_handlers.h"
@@ -8,13 +8,17 @@
 
 #include "commands/commands.h"
 #include "commands/dde.h"
+#include "core/core.h"
 #include "core/linelist.h"
 #include "core/settings.h"
 #include "dcc/dcc.h"
 #include "script/errors.h"
+#include "core/window.h"
+#include "ui/prompts.h"
 #include "ui/ui.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -74,6 +78,71 @@ IdentResult IdentIif(IdentCall& call) {
   if (chosen) SetIdentValue(call.value, ArgText(args[1]));
   else SetIdentValue(call.value, count > 2 ? ArgText(args[2]) : "");
   return FinishIdent(call);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// $? and its forms: $?* hides the reply, $?! asks yes or no; a prompt after "=" (quoted, it may span
+// words); a channel character asks for a channel, a number for that parameter.
+
+constexpr size_t kQuestionReplyMax = 255;
+
+static bool IsChannelChar(char c) { return c == '#' || c == '&' || c == '+'; }
+
+static std::string WithChannelChar(char channelChar, const std::string& text) {
+  if (channelChar == 0 || text.empty() || IsChannelChar(text[0])) return text;
+  return std::string(1, channelChar) + text;
+}
+
+// The value, kept as the last answer for $! when it is not empty.
+static IdentResult Answer(IdentCall& call, const std::string& value) {
+  SetIdentValue(call.value, value);
+  if (call.value[0] == '\0') return IR_VALUE;
+  if (char* copy = strdup(call.value)) {
+    std::free(call.eval->lastAnswer);
+    call.eval->lastAnswer = copy;
+  }
+  return IR_VALUE;
+}
+
+IdentResult IdentQuestion(IdentCall& call) {
+  int taken = TakeQuotedToken(*call.list, call.token, call.scratch2, 1);
+  if (taken == 2) return IR_PENDING;
+  if (taken == 0) return IR_ERROR;
+  std::string prompt = call.scratch2;
+  const char* p = call.rest;
+  int kind = INPUT_TEXT;
+  if (*p == '*') {
+    kind = INPUT_HIDDEN;
+    ++p;
+  }
+  if (*p == '!') {
+    kind = INPUT_YES_NO;
+    ++p;
+  }
+  char channelChar = 0;
+  if (IsChannelChar(*p)) {
+    channelChar = *p++;
+    const WindowInfo* record = FindWindowByHandle(call.window);
+    if (record != nullptr && record->type == WT_CHANNEL) return Answer(call, record->name);
+    if (prompt.empty()) prompt = "Enter channel name:";
+  }
+  char prefix = channelChar != 0 ? channelChar : call.channelPrefix;
+  const EvalContext& eval = *call.eval;
+  if (*p >= '0' && *p <= '9') {
+    long long n = ReadLeadingLong(p);
+    if (n >= 1 && eval.params != nullptr && n < eval.paramCount && eval.params[n] != nullptr && eval.params[n][0] != '\0')
+      return Answer(call, WithChannelChar(prefix, eval.params[n]));
+  }
+  if (eval.fromEvent) return IR_ERROR;  // no prompt inside a script event
+  gInputPrompt = prompt.empty() ? nullptr : prompt.c_str();
+  gInputKind = kind;
+  int chosen = RunModalDialog(gMainWnd, IDD_INPUT, InputDlgProc);
+  gInputPrompt = nullptr;
+  gInputKind = INPUT_TEXT;
+  if (chosen < 0) return IR_ERROR;
+  if (kind == INPUT_YES_NO) return Answer(call, chosen == 1 ? "$true" : "$false");
+  std::string reply = chosen == 1 ? gInputReply.substr(0, kQuestionReplyMax) : std::string();
+  return Answer(call, WithChannelChar(prefix, reply));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -294,6 +363,12 @@ static int ComputeGet(IdentWork& work) {
 static int ComputePortfree(IdentWork& work) {
   work.value = IsPortFree(ReadLeadingInt(work.args[0].text)) ? "$true" : "$false";
   return 1;
+}
+
+IdentResult IdentDdename(IdentCall& call) {
+  SetIdentValue(call.value, gDdeServiceName);
+  AppendIdentValue(call.value, call.rest);
+  return IR_VALUE;
 }
 
 static int ComputeIsdde(IdentWork& work) {

@@ -12,6 +12,8 @@
 
 // Rows grouped by first character in the order of testing; keep each group together.
 const IdentRow kIdentRows[] = {
+    // ?
+    {"?", IdentQuestion, 0, 0},
     // a
     {"abs(", IdentAbs, 0, 0},
     {"acos(", IdentMath, 4, 0},
@@ -50,6 +52,7 @@ const IdentRow kIdentRows[] = {
     {"date", IdentDate, 0, 0},
     {"daylight", IdentDaylight, 0, 0},
     {"day", IdentDay, 0, 0},
+    {"ddename", IdentDdename, 0, 0},
     {"deltok(", IdentDeltok, 0, 0},
     {"dir", IdentFileDialog, 2, 0},
     {"dlevel", IdentAnswer, IA_DLEVEL, 0},
@@ -77,6 +80,7 @@ const IdentRow kIdentRows[] = {
     {"group(", IdentGroup, 0, 0},
     // h: $highlight matches on its first eight letters
     {"hash(", IdentHash, 0, 0},
+    {"height(", IdentHeight, 0, 0},
     {"hfile", IdentFileDialog, 1, 0},
     {"highligh", IdentAnswer, IA_HIGHLIGHT, 0},
     {"hnick(", IdentChannelNick, 5, 0},
@@ -119,6 +123,7 @@ const IdentRow kIdentRows[] = {
     {"me", IdentMe, 0, 0},
     {"mid(", IdentMid, 0, 0},
     {"mididir", IdentMididir, 0, 0},
+    {"mouse.", IdentMouse, 0, 0},
     // n
     {"nick(", IdentChannelNick, 0, 0},
     {"nick", IdentNick, 0, IRF_NOT_IN_EVENT},
@@ -126,6 +131,7 @@ const IdentRow kIdentRows[] = {
     {"nhnick(", IdentChannelNick, 6, 0},
     {"nopath(", IdentNopath, 0, 0},
     {"nopnick(", IdentChannelNick, 2, 0},
+    {"notify(", IdentNotify, 0, 0},
     {"null", IdentAnswer, IA_NULL, 0},
     {"nvnick(", IdentChannelNick, 4, 0},
     // o
@@ -192,6 +198,7 @@ const IdentRow kIdentRows[] = {
     {"vnick(", IdentChannelNick, 3, 0},
     // w
     {"wavedir", IdentWavedir, 0, 0},
+    {"width(", IdentWidth, 0, 0},
     {"wildtok(", IdentMatchtok, 1, 0},
     {"window(", IdentWindow, 0, 0},
     {"wystdir", IdentWystdir, 0, 0},

@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "core/window.h"
+#include "irc/irc.h"
 #include "platform/controls.h"
 #include "platform/window.h"
 
@@ -126,14 +127,15 @@ static std::string ModesWithoutBrackets(const std::string& modes) {
   return inner.substr(0, inner.find(']'));
 }
 
-// Nothing of the address list is kept yet: a channel counts as complete only when its mark is set or
-// it has no nicks to look up.
+// Whether the address list holds every nick of the channel; once it does the window keeps the mark.
 static std::string ChannelIalState(WindowInfo* record) {
-  if (record->ialComplete || record->nickList == nullptr) {
-    record->ialComplete = 1;
-    return "$true";
+  if (record->ialComplete) return "$true";
+  for (ListNode* entry = record->nickList; entry != nullptr; entry = entry->next) {
+    std::string key = WithoutNickMarks(entry->text != nullptr ? entry->text : "") + "!";
+    if (UpdateIal(key.c_str(), nullptr, IAL_FIND) == nullptr) return record->pendingWho > 0 ? "$inwho" : "$false";
   }
-  return record->pendingWho > 0 ? "$inwho" : "$false";
+  record->ialComplete = 1;
+  return "$true";
 }
 
 static int ComputeChannel(IdentWork& work) {
@@ -256,8 +258,9 @@ static int ComputeQuery(IdentWork& work) {
   } else {
     record = FindWindowOfKind(key, IsQueryWindow);
   }
-  // No partner address is kept with query windows yet: ".address" gives the name as for an unknown one.
-  if (record != nullptr) work.value = record->name;
+  if (record == nullptr) return 1;
+  std::string address = EqualNoCase(PropertyOf(work), ".address") ? QueryAddress(record) : std::string();
+  work.value = address.empty() ? record->name : address;
   return 1;
 }
 

@@ -478,7 +478,8 @@ Outcome RunOneCommand(ScriptRun& run) {
   if (IsCommentText(run.work3)) return Outcome{FLOW_NEXT};
   if (run.work3[0] == ':') {
     if (!HandleLabel(run, run.work3)) {
-      if (run.gotoPending) run.line = run.gotoLine;
+      // A duplicate is reported against the pending /goto, or without a line.
+      run.line = run.gotoPending ? run.gotoLine : nullptr;
       return End(CR_ERROR);
     }
     return Outcome{FLOW_NEXT};

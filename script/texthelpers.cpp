@@ -3,6 +3,7 @@
 #include "script/texthelpers.h"
 
 #include "commands/commands.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/window.h"
 #include "platform/controls.h"
@@ -54,6 +55,22 @@ int IsInteger(const char* text) {
     if (!IsDigit(*text)) return 0;
   }
   return 1;
+}
+
+int ClampedNumber(const char* text, int low, int high) {
+  long long value = 0;
+  if (text != nullptr) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    // Past this the value is held anyway; stopping here keeps the sum far from overflowing.
+    constexpr long long kBeyondInt = 1LL << 40;
+    for (; IsDigit(*text) && value < kBeyondInt; ++text) value = value * 10 + (*text - '0');
+    if (negative) value = -value;
+  }
+  if (value < low) return low;
+  if (value > high) return high;
+  return static_cast<int>(value);
 }
 
 int IsDecimalNumber(const char* text) {
@@ -707,6 +724,8 @@ int GetWindowNick(HWND window, char* output, char*) {
     nick.erase(0, nick.find_first_not_of("%+@"));
   } else if (record->type == WT_QUERY && record->subType == WST_QUERY) {
     nick = record->name;
+  } else if (record->type == WT_QUERY && record->subType == WST_MESSAGES) {
+    if (gMsgNicks != nullptr) nick = gMsgNicks->prev->text;  // the newest sender
   } else if (record->type == WT_QUERY && (record->subType == WST_CHAT || record->subType == WST_FSERV)) {
     std::size_t blank = record->name.rfind(' ');
     nick = blank == std::string::npos ? record->name : record->name.substr(blank + 1);
@@ -714,7 +733,6 @@ int GetWindowNick(HWND window, char* output, char*) {
     nick = SelectedListText(record->listWnd, false);
     nick.resize(nick.find(' ') == std::string::npos ? nick.size() : nick.find(' '));
   }
-  // The message window's newest sender waits for the sender ring of the input line's completion.
   if (nick.empty()) return 0;
   AppendIdentValue(output, nick);
   return 1;

@@ -19,6 +19,9 @@ constexpr int kQuotedArgLastIndex = 50;  // highest word index at which a quoted
 constexpr int kOpenRangeLast = 999;      // last word of an open range such as $2-
 
 int IsInteger(const char* text);
+// The leading whole number of a text as atoi reads it (blanks, a sign, digits), held to low..high without
+// ever overflowing; a text without digits reads as 0, held the same way.
+int ClampedNumber(const char* text, int low, int high);
 int IsDecimalNumber(const char* text);
 // Cuts a "%0.5f" text of length length after its last significant digit (and its point when none is left).
 void TrimTrailingZeros(char* text, std::size_t length);

@@ -1,5 +1,6 @@
-// The web browser and the e-mail program: web and mail addresses are handed to the configured program,
-// or to the desktop's opener, as one argument of a started process (never through a shell).
+// The web browser and the e-mail program, taken from the settings or asked of the desktop: web addresses
+// go to the browser as one argument of a started process (never through a shell), mail addresses to the
+// mail program through a typed /run line.
 #include <spawn.h>
 
 #include <cctype>
@@ -11,8 +12,10 @@
 #include "core/menucmd.h"
 #include "core/options.h"
 #include "core/window.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "script/script.h"
 #include "ui/ui.h"
 
 extern char** environ;
@@ -21,6 +24,7 @@ namespace {
 
 constexpr size_t kProgramPathMax = 255;
 const char kDesktopOpener[] = "xdg-open";
+const char kDesktopMailer[] = "xdg-email";
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   const size_t length = std::strlen(prefix);
@@ -30,21 +34,33 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return true;
 }
 
-// Starts program (searched in PATH when search is set) with the one argument; 1 when it started.
-int StartProgram(const char* program, const std::string& argument, bool search) {
+// Starts the program with the one argument; 1 when it started.
+int StartProgram(const char* program, const std::string& argument) {
   std::string name = program;
   std::string given = argument;
   char* argv[] = {name.data(), given.data(), nullptr};
   pid_t child = 0;
-  const int failed = search ? posix_spawnp(&child, program, nullptr, nullptr, argv, environ)
-                            : posix_spawn(&child, program, nullptr, nullptr, argv, environ);
-  return failed == 0 ? 1 : 0;
+  return posix_spawn(&child, program, nullptr, nullptr, argv, environ) == 0 ? 1 : 0;
 }
 
 // An existing program path is kept; anything else empties it.
 void KeepExistingProgram(std::string& path) {
   if (path.size() > kProgramPathMax) path.resize(kProgramPathMax);
   if (!path.empty() && !FileExists(path.c_str())) path.clear();
+}
+
+// An empty path becomes the program the desktop names, else its own opener (found on the search path).
+void AskDesktopWhenEmpty(std::string& path, std::string (*desktopProgram)(), const char* opener) {
+  if (!path.empty()) return;
+  path = desktopProgram();
+  if (path.empty()) path = FindProgramOnPath(opener);
+  if (path.size() > kProgramPathMax) path.clear();
+}
+
+bool HoldsBlankOrControl(const char* text) {
+  for (; *text != '\0'; ++text)
+    if (static_cast<unsigned char>(*text) <= ' ' || *text == '\x7f') return true;
+  return false;
 }
 
 }  // namespace
@@ -59,9 +75,15 @@ std::string BrowserAddress(const char* address) {
   return {};
 }
 
-void FindBrowser() { KeepExistingProgram(gBrowser); }
+void FindBrowser() {
+  KeepExistingProgram(gBrowser);
+  AskDesktopWhenEmpty(gBrowser, DesktopWebBrowser, kDesktopOpener);
+}
 
-void FindMailProgram(std::string& path) { KeepExistingProgram(path); }
+void FindMailProgram(std::string& path) {
+  KeepExistingProgram(path);
+  AskDesktopWhenEmpty(path, DesktopMailProgram, kDesktopMailer);
+}
 
 int OpenUrl(const char* address) {
   const std::string url = BrowserAddress(address);
@@ -71,29 +93,27 @@ int OpenUrl(const char* address) {
   }
   FindBrowser();
   if (!gBrowser.empty()) {
-    if (StartProgram(gBrowser.c_str(), url, false)) return 1;
+    if (StartProgram(gBrowser.c_str(), url)) return 1;
     gBrowser = "unknown";
     MessageBeep(0);
     return 0;
   }
-  if (StartProgram(kDesktopOpener, url, true)) return 1;
-  // No opener at all: the options dialog's URL page lets the user name a browser.
+  // No browser and no opener at all: the options dialog's URL page lets the user name a browser.
   MessageBeep(0);
   gOptionsPage = kOptionsUrlPage;
+  gBrowser = "unknown";
   if (gMainWnd != nullptr) PostMessage(gMainWnd, WM_COMMAND, IDM_OPTIONS, 0);
   return 0;
 }
 
 int SendMail(const char* address) {
-  if (address == nullptr || *address == '\0') {
+  // A mail address holds no blank or control byte; one that does would add arguments to the /run line.
+  if (address == nullptr || *address == '\0' || HoldsBlankOrControl(address)) {
     MessageBeep(0);
     return 0;
   }
   const std::string url = std::string("mailto:") + address;
-  if (!gMailProgram.empty()) {
-    if (StartProgram(gMailProgram.c_str(), url, false)) return 1;
-    MessageBeep(0);
-    return 0;
-  }
-  return OpenUrl(url.c_str());
+  if (gMailProgram.empty()) return OpenUrl(url.c_str());
+  const std::string line = "/run " + gMailProgram + " " + url;
+  return RunCommandLine(gStatusWnd, line.c_str(), "", LK_TYPED) == CR_ERROR ? 0 : 1;
 }

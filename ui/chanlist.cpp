@@ -45,11 +45,6 @@ std::string ReadListSetting(const char* key) {
   return buffer;
 }
 
-std::string Unscrambled(std::string stored) {
-  UnscrambleText(stored.data());
-  return std::string(stored.c_str());
-}
-
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
   std::size_t at = 0;
@@ -137,7 +132,7 @@ LRESULT InsertSorted(HWND box, const std::string& row) {
 
 void LoadChannelsListHide() {
   std::string stored = ReadListSetting("hide");
-  gListHideText = stored.empty() ? std::string() : Unscrambled(stored).substr(0, kListFilterTextMax);
+  gListHideText = stored.empty() ? std::string() : UnscrambleFromSettings(stored).substr(0, kListFilterTextMax);
 }
 
 // The lock password is a secret, so it is kept sealed for the user; a scrambled value of an older file
@@ -149,7 +144,7 @@ void LoadChannelsListLock() {
   if (IsProtected(stored)) {
     Unprotect(stored, gListLockPassword);
   } else {
-    gListLockPassword = Unscrambled(stored);
+    gListLockPassword = UnscrambleFromSettings(stored);
   }
   if (gListLockPassword.size() > kListLockMax) gListLockPassword.resize(kListLockMax);
 }
@@ -164,9 +159,7 @@ void LoadChannelsListSettings() {
 
 void SaveChannelsListHide() {
   if (gListHideText.empty()) return;
-  std::string stored = gListHideText;
-  ScrambleText(stored.data());
-  WriteSetting("ChannelsList", "hide", stored.c_str(), nullptr);
+  WriteSetting("ChannelsList", "hide", ScrambleForSettings(gListHideText).c_str(), nullptr);
 }
 
 void SaveChannelsListLock() {
@@ -286,12 +279,13 @@ void FillChannelsListWindow(int doNotSort) {
       ++read;
       std::string plain = row;
       StripCodes(plain, kStripAll);
-      if (plain.empty() || plain.find('\t') == std::string::npos || !RowPasses(plain)) continue;
-      LRESULT at = doNotSort ? SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()))
-                             : InsertSorted(box, row);
-      if (at < 0) break;
-      SendMessage(box, LB_SETITEMDATA, static_cast<WPARAM>(at), gColourListboxText);
-      ++shown;
+      if (!plain.empty() && plain.find('\t') != std::string::npos && RowPasses(plain)) {
+        LRESULT at = doNotSort ? SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()))
+                               : InsertSorted(box, row);
+        if (at < 0) break;
+        SendMessage(box, LB_SETITEMDATA, static_cast<WPARAM>(at), gColourListboxText);
+        ++shown;
+      }
       if (++sinceTitle >= 100) {
         sinceTitle = 0;
         SetWindowText(window, ListTitle(shown, read).c_str());

@@ -1,6 +1,5 @@
 // The DCC options dialog: six tabbed pages of every peer-service setting, and the file-type rule dialog
 // of its Dirs page. Nothing applies while it is open; OK stores and saves, Cancel keeps nothing.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +78,7 @@ const NumberBinding kNumbers[] = {
     {123, &gMaxDccSends, 1, 0},          {138, &gMaxFileservers, 1, 0},
     {140, &gMaxGetsPerUser, 1, kMostGetsPerUser}, {158, &gRequestDialogTimeout, kLeastTimeout, 0},
     {160, &gDccTransferTimeout, kLeastTimeout, 0}, {162, &gFserveTimeout, kLeastTimeout, 0},
-    {177, &gDccServerPort, 0, 65535},
+    {177, &gDccServerPort, 1, 65535},
 };
 
 HWND gDccOptionsDlg = nullptr;
@@ -95,11 +94,6 @@ std::string ItemText(HWND dialog, int id, int size) {
   std::string text(static_cast<std::size_t>(size) + 1, '\0');
   GetDlgItemText(dialog, id, text.data(), size + 1);
   text.resize(std::strlen(text.c_str()));
-  return text;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -265,7 +259,7 @@ void ChooseWelcomeFile(HWND dialog) {
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s*.txt", gProgramDir.c_str());
   gFileBuf2[0] = '\0';
   if (RunFileDialog(dialog, FDM_OPEN, "Wyst Welcome file", 30) <= 0) return;
-  SetDlgItemText(dialog, 144, Lower(std::string(gFileBuf) + gFileBuf2).c_str());
+  SetDlgItemText(dialog, 144, (std::string(gFileBuf) + gFileBuf2).c_str());
 }
 
 void DeleteSelectedRule(HWND dialog) {
@@ -357,7 +351,7 @@ void ChooseRuleFolder(HWND dialog) {
   NormaliseDirectory(folder);
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s", folder.c_str());
   if (RunFileDialog(dialog, FDM_DIRECTORY, "Wyst Extension directory", 30) > 0) {
-    SetDlgItemText(dialog, IDC_RULE_FOLDER, Lower(gFileBuf).c_str());
+    SetDlgItemText(dialog, IDC_RULE_FOLDER, gFileBuf);
   }
   SaveTextAndFiles();
   SaveDirectories();
@@ -371,7 +365,7 @@ void ChooseRuleApplication(HWND dialog) {
   std::snprintf(gFileBuf, sizeof gFileBuf, "%s*.*", gProgramDir.c_str());
   gFileBuf2[0] = '\0';
   if (RunFileDialog(dialog, FDM_OPEN, "Wyst Extension application", 30) > 0) {
-    SetDlgItemText(dialog, IDC_RULE_APPLICATION, Lower(std::string(gFileBuf) + gFileBuf2).c_str());
+    SetDlgItemText(dialog, IDC_RULE_APPLICATION, (std::string(gFileBuf) + gFileBuf2).c_str());
     SetDlgItemText(dialog, IDC_RULE_COMMAND, "");
   }
   SaveTextAndFiles();

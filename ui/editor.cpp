@@ -3,6 +3,8 @@
 // or revert. The pages themselves live in ui/editor_pages.cpp.
 #include "ui/editor.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "script/script.h"
 #include "script/texthelpers.h"
 #include "ui/prompts.h"
+#include "ui/tabstrip.h"
 #include "ui/ui.h"
 
 HWND gScriptEditorDlg = nullptr;
@@ -36,14 +39,26 @@ namespace {
 
 constexpr UINT_PTR TIMER_EDITOR_STATUS = 120;
 constexpr int kPageCount = 5;
-constexpr const char* kTabLabels[kPageCount] = {"Aliases", "Popups", "Remote", "Users", "Variables"};
 constexpr int kPageHelp[kPageCount] = {12, 13, 23, 25, 56};
+// The pages share the one edit control: no page controls of their own (first id -1).
+constexpr DialogTabRow kEditorTabs[kPageCount] = {
+    {"Aliases", -1, 0, 0, 0, 12}, {"Popups", -1, 0, 0, 0, 13},    {"Remote", -1, 0, 0, 0, 23},
+    {"Users", -1, 0, 0, 0, 25},   {"Variables", -1, 0, 0, 0, 56},
+};
+constexpr int kRichEditLimit = 30000;  // characters the rich edit control takes
+
+// Right-click menu of the rich edit control.
+enum RichMenuItem : UINT { RMI_UNDO = 1, RMI_CUT, RMI_COPY, RMI_PASTE, RMI_DELETE, RMI_SELECT_ALL };
 
 int gSwitching = 0;        // a page switch runs
 HFONT gEditorFont = nullptr;
 int gStatusLines = -1;     // the numbers written last into the status text
 int gStatusCaretLine = -1;
+long gStatusBytes = -1;
 int gMenuRebuildPending = 0;
+int gRichEditor = 0;       // the rich edit control stands in for the plain one
+int gTabPage = 0;          // the page the tab strip reports back
+int gTabFocusDrawn = 1;
 ScriptFile* gRemoteScript = nullptr;  // the script last shown on the Remote page
 struct Switches {
   int ctcps, events, raw, ial, initWarning;
@@ -68,10 +83,20 @@ void Place(HWND item, int x, int y, int width, int height) {
   if (item != nullptr) MoveWindow(item, x, y, width, height, FALSE);
 }
 
+RECT ChildRect(HWND dialog, HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  ScreenToClient(dialog, &corners[0]);
+  ScreenToClient(dialog, &corners[1]);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
 void OnInit(HWND dialog) {
+  gTabFocusDrawn = 1;
   gScriptEditorDlg = dialog;
-  for (int page = 0; page < kPageCount; ++page)
-    SendDlgItemMessage(dialog, IDC_EDITOR_TABS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kTabLabels[page]));
+  BuildScriptEditorTabs(dialog, 1);
+  gRichEditor = CreateRichEditor(dialog);
   ++gCodeEditDialogs;
   UpdateEditorStatus(nullptr);
   gEditorFont = SetEditorFont(dialog, "fscripts", nullptr, 0);
@@ -80,7 +105,6 @@ void OnInit(HWND dialog) {
   SaveRemoteFileList(1);
   gOpeningSwitches = {gCtcpsOn, gEventsOn, gRawOn, gIalOn, gInitWarning};
   if (gScriptEditorPage < SEP_ALIASES || gScriptEditorPage > SEP_VARIABLES) gScriptEditorPage = SEP_ALIASES;
-  SendDlgItemMessage(dialog, IDC_EDITOR_TABS, LB_SETCURSEL, static_cast<WPARAM>(gScriptEditorPage), 0);
   SetTimer(dialog, TIMER_EDITOR_STATUS, 250, nullptr);
 }
 
@@ -95,6 +119,7 @@ void OnShow(HWND dialog) {
 
 void CloseEditor(HWND dialog) {
   KillTimer(dialog, TIMER_EDITOR_STATUS);
+  gRichEditor = 0;
   if (gCodeEditDialogs > 0) --gCodeEditDialogs;
   gScriptEditorDlg = nullptr;
   EndDialog(dialog, 0);
@@ -195,22 +220,20 @@ void OnCommand(HWND dialog, int id, int code, LPARAM lParam) {
     case IDOK: OnOk(dialog); return;
     case IDCANCEL: OnCancel(dialog); return;
     case IDC_EDITOR_TABS:
-      if (code == LBN_SELCHANGE) {
-        const int page = static_cast<int>(SendDlgItemMessage(dialog, IDC_EDITOR_TABS, LB_GETCURSEL, 0, 0));
-        if (page >= 0 && page != gScriptEditorPage) SwitchEditorPage(dialog, page);
-      }
+      BuildScriptEditorTabs(dialog, 0);
+      gTabPage = gScriptEditorPage;
+      HandleDialogTabNotify(dialog, code, &gTabPage, &gTabFocusDrawn);
+      if (gTabPage != gScriptEditorPage) SwitchEditorPage(dialog, gTabPage);
       return;
     case IDC_EDITOR_GOTO: GotoEditorLine(dialog, EditorShownFile(gScriptEditorPage)); return;
     case IDC_EDITOR_FIND: HandleEditorPageCommand(dialog, gScriptEditorPage, IDM_EDITOR_FIND, &gEditorFont); return;
     case IDC_EDITOR_BRACES: OnBracesButton(dialog); return;
-    case IDC_EDITOR_HELP: ShowHelp(EditorPageHelpContext(gScriptEditorPage)); return;
+    case IDC_EDITOR_HELP:
+      BuildScriptEditorTabs(dialog, 0);
+      ShowHelp(EditorPageHelpContext(gScriptEditorPage));
+      return;
     case IDM_EDITOR_LINE_CHECK: CheckLostLines(dialog, static_cast<int>(lParam)); return;
-    default:
-      if (id >= IDC_EDITOR_FIRST_TAB && id < IDC_EDITOR_FIRST_TAB + kPageCount) {
-        if (code == STN_CLICKED && id - IDC_EDITOR_FIRST_TAB != gScriptEditorPage) SetEditorTab(dialog, id - IDC_EDITOR_FIRST_TAB);
-        return;
-      }
-      HandleEditorPageCommand(dialog, gScriptEditorPage, id, &gEditorFont);
+    default: HandleEditorPageCommand(dialog, gScriptEditorPage, id, &gEditorFont);
   }
 }
 
@@ -237,9 +260,59 @@ void PickRemoteFile(HWND dialog) {
 
 int EditorPageHelpContext(int page) { return page >= 0 && page < kPageCount ? kPageHelp[page] : 0; }
 
-void SetEditorTab(HWND dialog, int page) {
-  SendDlgItemMessage(dialog, IDC_EDITOR_TABS, LB_SETCURSEL, static_cast<WPARAM>(page), 0);
-  if (page != gScriptEditorPage) SwitchEditorPage(dialog, page);
+void BuildScriptEditorTabs(HWND dialog, int init) {
+  const int page = FillDialogTabs(dialog, kEditorTabs, kPageCount, init, gScriptEditorPage);
+  if (!init) return;
+  gScriptEditorPage = page;
+  HideDialogTabPages(dialog);
+}
+
+int CreateRichEditor(HWND dialog) {
+  char value[8] = "";
+  GetPrivateProfileString("editor", "rtf", "", value, sizeof value, gSettingsFile.c_str());
+  if (strcasecmp(value, "on") != 0) return 0;
+  HWND plain = Edit(dialog);
+  const RECT place = ChildRect(dialog, plain);
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_CLIPSIBLINGS |
+                      ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
+  HWND rich = CreateWindowEx(0, WC_RICHEDIT, "", style, place.left, place.top, place.right - place.left,
+                             place.bottom - place.top, dialog, nullptr, gInstance, nullptr);
+  if (rich == nullptr) return 0;  // the plain control stays
+  SetWindowPos(rich, plain, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // its place in the tab order
+  DestroyWindow(plain);
+  SetWindowLongPtr(rich, GWL_ID, IDC_EDITOR_TEXT);
+  SendMessage(rich, EM_LIMITTEXT, kRichEditLimit, 0);
+  return 1;
+}
+
+void ShowEditorContextMenu(HWND dialog) {
+  HWND edit = Edit(dialog);
+  DWORD start = 0, end = 0;
+  SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const UINT selection = start != end ? MF_ENABLED : MF_GRAYED;
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, SendMessage(edit, EM_CANUNDO, 0, 0) ? MF_ENABLED : MF_GRAYED, RMI_UNDO, "&Undo");
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, selection, RMI_CUT, "Cu&t");
+  AppendMenu(menu, selection, RMI_COPY, "&Copy");
+  AppendMenu(menu, MF_ENABLED, RMI_PASTE, "&Paste");
+  AppendMenu(menu, selection, RMI_DELETE, "&Delete");
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, MF_ENABLED, RMI_SELECT_ALL, "Select &All");
+  POINT at{};
+  GetCursorPos(&at);
+  const UINT chosen =
+      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr));
+  DestroyMenu(menu);
+  switch (chosen) {
+    case RMI_UNDO: SendMessage(edit, WM_UNDO, 0, 0); break;
+    case RMI_CUT: SendMessage(edit, WM_CUT, 0, 0); break;
+    case RMI_COPY: SendMessage(edit, WM_COPY, 0, 0); break;
+    case RMI_PASTE: SendMessage(edit, WM_PASTE, 0, 0); break;
+    case RMI_DELETE: SendMessage(edit, WM_CLEAR, 0, 0); break;
+    case RMI_SELECT_ALL: SendMessage(edit, EM_SETSEL, 0, -1); break;
+    default: break;
+  }
 }
 
 void SwitchEditorPage(HWND dialog, int page) {
@@ -263,14 +336,16 @@ void SwitchEditorPage(HWND dialog, int page) {
 void UpdateEditorStatus(HWND dialog) {
   if (dialog == nullptr) {
     gStatusLines = gStatusCaretLine = -1;
+    gStatusBytes = -1;
     return;
   }
   HWND edit = Edit(dialog);
   int lines = static_cast<int>(SendMessage(edit, EM_GETLINECOUNT, 0, 0)) - 1;
   const int caretLine = static_cast<int>(SendMessage(edit, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0)) + 1;
   if (lines < caretLine) lines = caretLine;
-  if (lines == gStatusLines && caretLine == gStatusCaretLine) return;
   const long bytes = static_cast<long>(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0));
+  // The byte count is compared too: typing on a line, or another page of as many lines, changes it alone.
+  if (lines == gStatusLines && caretLine == gStatusCaretLine && bytes == gStatusBytes) return;
   char text[96];
   int used = std::snprintf(text, sizeof text, "%d/", caretLine);
   used += lines == 1 ? std::snprintf(text + used, sizeof text - used, "1 line")
@@ -280,6 +355,7 @@ void UpdateEditorStatus(HWND dialog) {
   SetDlgItemText(dialog, IDC_EDITOR_STATUS, text);
   gStatusLines = lines;
   gStatusCaretLine = caretLine;
+  gStatusBytes = bytes;
   InvalidateRect(dialog, nullptr, FALSE);
 }
 
@@ -405,6 +481,28 @@ INT_PTR ScriptEditorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam) OnShow(dialog);
       return FALSE;
     case WM_SIZE: LayoutEditorDialog(dialog, "scripts", 0); return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(dialog, &paint);
+      BuildScriptEditorTabs(dialog, 0);
+      PaintDialogTabs(dialog, gScriptEditorPage);
+      EndPaint(dialog, &paint);
+      return TRUE;
+    }
+    case WM_LBUTTONDOWN: {
+      BuildScriptEditorTabs(dialog, 0);
+      POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      gTabPage = gScriptEditorPage;
+      HandleDialogTabClick(dialog, point, &gTabPage, &gTabFocusDrawn);
+      if (gTabPage != gScriptEditorPage) SwitchEditorPage(dialog, gTabPage);
+      return TRUE;
+    }
+    case WM_SETCURSOR:
+      if (gRichEditor && LOWORD(lParam) == HTCLIENT && HIWORD(lParam) == WM_RBUTTONUP) {
+        ShowEditorContextMenu(dialog);
+        return TRUE;
+      }
+      return FALSE;
     case WM_TIMER:
       if (wParam == TIMER_EDITOR_STATUS) UpdateEditorStatus(dialog);
       return TRUE;

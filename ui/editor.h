@@ -52,7 +52,14 @@ void ShowEditorHelp(int index);
 int LayoutEditorDialog(HWND dialog, const char* key, int restore);
 void SwitchEditorPage(HWND dialog, int page);
 int EditorPageHelpContext(int page);
-void SetEditorTab(HWND dialog, int page);  // selects the tab and shows its page
+// Fills the shared tab table with the five tabs (first ids -1: the pages share the edit control); with
+// init also the selector, the current page selected there (one that cannot be becomes SEP_ALIASES).
+void BuildScriptEditorTabs(HWND dialog, int init);
+// With [editor] rtf "on", puts the rich edit control (30000 characters) in place of the plain one; 1 when
+// it is in use.
+int CreateRichEditor(HWND dialog);
+// The rich edit control's right-click menu: undo, cut, copy, paste, delete and select all.
+void ShowEditorContextMenu(HWND dialog);
 
 // Pages.
 void FillEditorPage(HWND dialog, int page);

@@ -76,8 +76,6 @@ std::string ReadControlLine(HWND edit, int index) {
   return line;
 }
 
-ScriptFile* FirstScript() { return FindRemoteFileByType(SFT_SCRIPT); }
-
 void MenuItem(HMENU menu, int id, const char* label) {
   if (id == 0) AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   else AppendMenu(menu, MF_STRING, static_cast<UINT_PTR>(id), label);
@@ -721,6 +719,7 @@ void FillEditorPage(HWND dialog, int page) {
     const int tab = TabOfRemoteFile(file);
     SendDlgItemMessage(dialog, IDC_EDITOR_TABS, LB_SETCURSEL, static_cast<WPARAM>(tab), 0);
     gScriptEditorPage = tab;
+    InvalidateRect(dialog, nullptr, FALSE);  // the tab strip shows the new tab
     HWND button = GetDlgItem(dialog, IDC_EDITOR_BRACES);
     SetWindowText(button, tab == SEP_VARIABLES ? "az" : "{ }");
     EnableWindow(button, tab != SEP_USERS);
@@ -800,7 +799,7 @@ void ReadEditorPage(HWND dialog, int page) {
     IndexVariableLines(file->lines);
     BuildVariableIndex();
   } else if (IsRemotePage(page) && file->type == SFT_SCRIPT) {
-    CompileScript(file->lines);
+    file->eventLineKinds = CompileScript(file->lines);
     BuildAliasIndex();
   }
   file->modified = 1;

@@ -37,6 +37,7 @@ constexpr const char* kFilterExtensions[] = {"ini", "wsc", "zip", "txt", "doc", 
 constexpr int kDccHelpContext = 5;
 constexpr int kMinPacket = 512;
 constexpr int kMaxPacket = 4096;
+constexpr char kMountTable[] = "/proc/self/mounts";
 
 struct Filter {
   std::string label;
@@ -54,6 +55,7 @@ struct FileDialogState {
   std::string mask;    // the file list's mask
   int filter = 0;
   std::string chosen;  // the chosen path
+  std::vector<std::string> places;  // the drives box: folders to start from, each ending with "/"
 };
 FileDialogState gDialog;
 
@@ -100,9 +102,33 @@ std::string Trimmed(const std::string& text) {
   return text.substr(start, text.find_last_not_of(' ') - start + 1);
 }
 
+// The places a user starts from: the root, the home folder, the Wyst folder and the mounted volumes.
+std::vector<std::string> StartPlaces() {
+  std::vector<std::string> places = {"/", NormalizePath("~"), gProgramDir};
+  for (const std::string& volume : MountedVolumes(kMountTable)) places.push_back(volume);
+  std::vector<std::string> unique;
+  for (std::string& place : places) {
+    if (place.empty() || place.back() != '/') place += '/';
+    if (std::find(unique.begin(), unique.end(), place) == unique.end()) unique.push_back(place);
+  }
+  return unique;
+}
+
+// The drives box shows the place the current folder lies in (the longest that holds it).
+void SelectPlaceOfFolder(HWND dialog) {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(gDialog.places.size()); ++i) {
+    const std::string& place = gDialog.places[static_cast<size_t>(i)];
+    if (gDialog.folder.compare(0, place.size(), place) != 0) continue;
+    if (best < 0 || place.size() > gDialog.places[static_cast<size_t>(best)].size()) best = i;
+  }
+  SendDlgItemMessage(dialog, IDC_FILE_DRIVES, CB_SETCURSEL, static_cast<WPARAM>(best), 0);
+}
+
 // Fills the folder label and both lists from the current folder and mask.
 void FillLists(HWND dialog) {
   SetDlgItemText(dialog, IDC_FILE_FOLDER_LABEL, gDialog.folder.c_str());
+  SelectPlaceOfFolder(dialog);
   SendDlgItemMessage(dialog, IDC_FILE_FOLDERS, LB_RESETCONTENT, 0, 0);
   SendDlgItemMessage(dialog, IDC_FILE_LIST, LB_RESETCONTENT, 0, 0);
   std::vector<std::string> folders, files;
@@ -179,6 +205,9 @@ void InitDialog(HWND dialog) {
     SendDlgItemMessage(dialog, IDC_FILE_TYPES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.label.c_str()));
   SendDlgItemMessage(dialog, IDC_FILE_TYPES, CB_SETCURSEL, static_cast<WPARAM>(gDialog.filter), 0);
   SetDlgItemText(dialog, IDC_FILE_NAME, gDialog.mode == FDM_DIRECTORY ? "jnukjnuk" : gDialog.name.c_str());
+  gDialog.places = StartPlaces();
+  for (const std::string& place : gDialog.places)
+    SendDlgItemMessage(dialog, IDC_FILE_DRIVES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(place.c_str()));
   FillLists(dialog);
   if (gDialog.mode != FDM_DCC_SEND) return;
   for (ListNode* node = gDccNicks; node != nullptr; node = node->next)
@@ -283,6 +312,17 @@ INT_PTR OnCommand(HWND dialog, int id, int code) {
         }
       } else if (code == LBN_DBLCLK) {
         PostMessage(dialog, WM_COMMAND, IDOK, 0);
+      }
+      return TRUE;
+    case IDC_FILE_DRIVES:
+      if (code == CBN_SELCHANGE) {
+        LRESULT at = SendDlgItemMessage(dialog, IDC_FILE_DRIVES, CB_GETCURSEL, 0, 0);
+        if (at >= 0 && at < static_cast<LRESULT>(gDialog.places.size()))
+          EnterFolder(dialog, gDialog.places[static_cast<size_t>(at)]);
+        if (dcc) {
+          gSendDir = gDialog.folder;
+          ShowTotals(dialog, 0, 0);
+        }
       }
       return TRUE;
     case IDC_FILE_TYPES:

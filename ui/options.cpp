@@ -15,16 +15,19 @@
 #include <vector>
 
 #include "core/appmsg.h"
+#include "core/colours.h"
 #include "core/config.h"
 #include "core/core.h"
 #include "core/frame.h"
 #include "core/input.h"
 #include "core/options.h"
+#include "core/print.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "commands/commands.h"
+#include "commands/dde.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
@@ -42,6 +45,8 @@ namespace {
 constexpr int kOptionsHelpContext = 3;
 constexpr int kListLineMax = 690;
 constexpr int kTextMax = 699;
+constexpr int kRemadeInputLimit = 600;  // characters of an input line made again in the other style
+constexpr int kBrowserButton = 230;
 
 constexpr DialogTabRow kOptionsTabs[] = {
     {"IRC Switches", 119, 0, 3, 1, 45}, {"Perform", 146, 0, 0, 0, 46},   {"Control", 159, 0, 0, 0, 54},
@@ -267,7 +272,13 @@ void InitOptions(HWND dialog) {
   Check(dialog, 226, (gUrlSendParts & 1) != 0);
   Check(dialog, 227, (gUrlSendParts & 2) != 0);
   CheckRadioButton(dialog, 231, 232, gUrlDoubleClickView ? 232 : 231);
-  if (gBrowser != "unknown") ShowButtonPath(dialog, 230, gBrowser);
+  if (gBrowser != "unknown") {
+    FindBrowser();
+    ShowButtonPath(dialog, 230, gBrowser);
+  }
+  Check(dialog, 259, gDdeServiceHandle != nullptr);
+  SendDlgItemMessage(dialog, 261, EM_LIMITTEXT, kDdeServiceNameMax, 0);
+  SetDlgItemText(dialog, 261, gDdeServiceName.c_str());
   Check(dialog, 266, gFingerServerOn);
   ShowButtonPath(dialog, 269, gFingerFile);
   SendDlgItemMessage(dialog, 289, EM_LIMITTEXT, 1, 0);
@@ -336,6 +347,32 @@ void RevisitMinimisedWindows() {
   }
 }
 
+// The DDE server: the name typed, then on or off as 259 says, registered again when the name changed.
+void ApplyDdeServer(HWND dialog) {
+  std::string name = ItemText(dialog, 261, kDdeServiceNameMax);
+  if (name.empty()) name = "Wyst";
+  const bool renamed = name != gDdeServiceName;
+  if (renamed) gDdeServiceName = name;
+  if (Checked(dialog, 259)) {
+    if (gDdeServiceHandle != nullptr && !renamed) return;
+    if (!SetDdeServer(gDdeServiceName.c_str(), 1)) {
+      SetDdeServer(gDdeServiceName.c_str(), 0);
+      PrintSeparated(gStatusWnd, "*** DDE Server initiation failed", gColourInfo);
+    }
+    return;
+  }
+  // Off even when the server did not run (its name was in use at start-up): the status kept is off.
+  SetDdeServer(gDdeServiceName.c_str(), 0);
+}
+
+// The input line of every channel and query-type window takes the new style at once.
+void RemakeInputLines() {
+  for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
+    if (record->hwnd != nullptr && (record->type == WT_CHANNEL || record->type == WT_QUERY))
+      RemakeInputLine(record, gMultiLineEditbox, kRemadeInputLimit);
+  }
+}
+
 void ApplyBars() {
   if (gToolbarOn != gOptions.toolbarOn || gSwitchbarOn != gOptions.switchbarOn ||
       gSwitchbarSize != gOptions.switchbarSize || gSwitchbarDccs != gOptions.switchbarDccs) {
@@ -384,6 +421,7 @@ void OnOptionsOk(HWND dialog) {
   gWaveDir = ItemText(dialog, 210, 255);
   gMidiDir = ItemText(dialog, 212, 255);
   gBrowser = ItemText(dialog, 230, 255);
+  FindBrowser();
   gUrlSendParts = (Checked(dialog, 226) ? 1 : 0) + (Checked(dialog, 227) ? 2 : 0);
   if (gUrlSendParts == 0) gUrlSendParts = 1;
   gUrlDoubleClickView = Checked(dialog, 231) ? 0 : 1;
@@ -412,8 +450,10 @@ void OnOptionsOk(HWND dialog) {
   if (fingerOn && !gFingerServerOn) PostMessage(gMainWnd, WMU_FINGERD_START, 0, 0);
   if (!fingerOn && gFingerServerOn) CloseFingerServerClient(0);
   gFingerServerOn = fingerOn;
+  ApplyDdeServer(dialog);
   // Extras and the bars.
   ApplyExtras(dialog);
+  if (gMultiLineEditbox != gOptions.multiLine) RemakeInputLines();
   ApplyBars();
   if (gStripMask != gOptions.stripMask) {
     for (WindowInfo* record = gWindowList; record != nullptr; record = record->next) {
@@ -644,11 +684,15 @@ void FreeOptionsLists() {
 
 INT_PTR OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
+      // A browser that failed to start is forgotten, and its button takes the focus for a new choice.
+      const bool browserUnknown = gBrowser == "unknown";
       InitOptions(dialog);
       PlaceDialog(dialog, 3);
-      SetFocus(GetDlgItem(dialog, IDC_TAB_SELECTOR));
+      if (browserUnknown) gBrowser.clear();
+      SetFocus(GetDlgItem(dialog, browserUnknown ? kBrowserButton : IDC_TAB_SELECTOR));
       return FALSE;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) gHelpContext = kOptionsHelpContext;
       return FALSE;

@@ -102,7 +102,7 @@ void ResetOnlineTimer(HWND dialog) {
     if (std::size_t end = date.find('\n'); end != std::string::npos) date.resize(end);
   }
   SetDlgItemText(dialog, IDC_ONLINE_LAST_RESET, date.c_str());
-  SetStatusCaption(0);
+  SetStatusCaption(1);
 }
 
 void CloseOnlineTimer(HWND dialog, int ok) {
@@ -122,7 +122,7 @@ void CloseOnlineTimer(HWND dialog, int ok) {
     gOnlineMinutes = gOnlineCopy.minutes;
     gOnlineSeconds = gOnlineCopy.seconds;
   }
-  SetStatusCaption(0);
+  SetStatusCaption(1);
   gOnlineTimerDlg = nullptr;
   EndDialog(dialog, 0);
 }
@@ -266,7 +266,7 @@ INT_PTR OnlineTimerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDC_ONLINE_ON:
           gOnlineTimerOn = Checked(dialog, IDC_ONLINE_ON);
           if (gOnlineTimerOn) gOnlineTimeMark = static_cast<long long>(std::time(nullptr));
-          SetStatusCaption(0);
+          SetStatusCaption(1);
           return TRUE;
         case IDC_ONLINE_RESET: ResetOnlineTimer(dialog); return TRUE;
         case IDOK: CloseOnlineTimer(dialog, 1); return TRUE;

@@ -274,10 +274,15 @@ void ShowTabPage(HWND dialog, int show, int tab) {
     return;
   }
   CollectPageControls(dialog, tab);
+  RECT uncovered{};
   for (int i = 0; i < gPageControlCount; ++i) {
+    const RECT place = ClientRectOf(dialog, gPageControls[i]);
+    if (IsWindowVisible(gPageControls[i])) UnionRect(&uncovered, &uncovered, &place);
     ShowWindow(gPageControls[i], SW_HIDE);
     SwapMnemonic(gPageControls[i], '&', '\x01');
   }
+  // What the hidden controls covered is painted again, as a hidden child leaves its place to be repainted.
+  if (!IsRectEmpty(&uncovered)) InvalidateRect(dialog, &uncovered, TRUE);
 }
 
 void ArrangeTabRows(HWND dialog, int tab) {

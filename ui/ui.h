@@ -228,12 +228,17 @@ int FillUrlWindow(const char* match);
 void SetUrlWindowTitle();
 
 // Browser and mail program. Only http, https, ftp and mailto addresses are opened ("www." and "ftp."
-// get their scheme); the program gets the address as one argument, never through a shell.
+// get their scheme); the browser gets the address as one argument, never through a shell.
 constexpr int kOptionsUrlPage = 7;
 std::string BrowserAddress(const char* address);  // empty when refused
-void FindBrowser();                               // gBrowser kept only while it names an existing file
+// gBrowser is kept while it names an existing file; otherwise it becomes the desktop's browser, else its
+// opener (xdg-open), else empty.
+void FindBrowser();
+// The same for a mail program: the desktop's mailto: handler, else xdg-email.
 void FindMailProgram(std::string& path);
 int OpenUrl(const char* address);
+// With a mail program, runs "/run <program> mailto:<address>" as a typed line in the status window;
+// without one, opens the mailto: address as a web address. 0 for a refused address or a failed /run.
 int SendMail(const char* address);
 
 // Address book file: one section "[nick]" per entry with the keys name, email, website, ipaddr, picture

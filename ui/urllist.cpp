@@ -41,8 +41,6 @@ std::string Lowered(const char* text) {
   return lowered;
 }
 
-bool EqualNoCase(const std::string& a, const char* b) { return CompareNoCase(a.c_str(), b) == 0; }
-
 // One scan of the line: the state shared by the web and the mail searches.
 struct UrlScan {
   const char* line;
@@ -240,8 +238,11 @@ void SetUrlWindowTitle() {
 
 void SaveUrlList(int dropUnmarked) {
   if (dropUnmarked) {
-    for (ListNode* node = gUrlList; node != nullptr && node->text != nullptr; node = node->next) {
-      if (node->text[0] == '?') node->text[0] = '\0';
+    // Dropped from the list, so that the file holds no empty entries.
+    for (ListNode* node = gUrlList; node != nullptr && node->text != nullptr;) {
+      ListNode* next = node->next;
+      if (node->text[0] == '?') gUrlList = ListRemove(gUrlList, node);
+      node = next;
     }
   }
   SaveLines(gUrlFile.c_str(), "[urls]", gUrlList);

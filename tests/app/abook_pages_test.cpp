@@ -3,6 +3,7 @@
 // page's mail program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "resources/filedialogs.h"
 #include "support/app_fixture.h"
 #include "support/bmp_writer.h"
+#include "support/test_desktop.h"
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
 
@@ -423,14 +425,17 @@ TEST_F(AddressBookPages, NotifyAndAddressButtonsCrossBetweenPages) {
 
 // The path is chosen with the file dialog; OK keeps it only while the program exists, also when the
 // page is not the one shown (its button's "&" is then stored as 0x01).
+// A program that is gone, or none, is replaced at OK by the desktop's mail program.
 TEST_F(AddressBookPages, OptionsPageKeepsAnExistingMailProgram) {
+  TestDesktop desktop;
+  ASSERT_TRUE(StartTestDesktop(desktop, true));
   WriteHomeFile("mail&news", "#!/bin/sh\n");
   WriteHomeFile("gone", "#!/bin/sh\n");
   struct Case {
     const char* name;
     bool removedBeforeOk;
     std::string kept;
-  } cases[] = {{"mail&news", false, HomePath("mail&news")}, {"gone", true, ""}};
+  } cases[] = {{"mail&news", false, HomePath("mail&news")}, {"gone", true, desktop.mailProgram}};
   for (const Case& c : cases) {
     gMailProgram = "";
     std::string chooserTitle;
@@ -462,7 +467,8 @@ TEST_F(AddressBookPages, OptionsPageKeepsAnExistingMailProgram) {
     EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), "");
     PostMessage(dialog, WM_COMMAND, IDOK, 0);
   });
-  EXPECT_EQ(gMailProgram, "");
+  EXPECT_EQ(gMailProgram, desktop.mailProgram);
+  StopTestDesktop(desktop);
 }
 
 TEST_F(AddressBookPages, PictureIsChosenAndRemovedAndSavedAtOnce) {
@@ -523,6 +529,48 @@ TEST_F(AddressBookPages, StoredPictureShowsWithItsEntryOnly) {
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(Book(), "[ann]\nname=Ann\npicture=Face.bmp\n\n[bob]\nname=Bob\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of the ring in which the outline around the picture prompt is drawn, read from the dialog.
+std::vector<COLORREF> PromptOutlineRing(HWND dialog) {
+  RECT prompt{};
+  GetWindowRect(GetDlgItem(dialog, IDC_ABOOK_PICTURE_PROMPT), &prompt);
+  POINT corners[2] = {{prompt.left, prompt.top}, {prompt.right, prompt.bottom}};
+  ScreenToClient(dialog, &corners[0]);
+  ScreenToClient(dialog, &corners[1]);
+  const int left = corners[0].x - 6, top = corners[0].y - 11, right = corners[1].x + 6, bottom = corners[1].y + 10;
+  std::vector<COLORREF> ring;
+  HDC dc = GetDC(dialog);
+  for (int x = left; x <= right; ++x) {
+    ring.push_back(GetPixel(dc, x, top));
+    ring.push_back(GetPixel(dc, x, bottom));
+  }
+  for (int y = top; y <= bottom; ++y) {
+    ring.push_back(GetPixel(dc, left, y));
+    ring.push_back(GetPixel(dc, right, y));
+  }
+  ReleaseDC(dialog, dc);
+  return ring;
+}
+
+TEST_F(AddressBookPages, PictureOutlineIsClearedOnTheOtherPages) {
+  Run([](HWND dialog) {
+    RunLoopFor(100);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    std::vector<COLORREF> drawn = PromptOutlineRing(dialog);
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), face), static_cast<long>(drawn.size()));
+    for (int page : {ABP_WHOIS, ABP_NOTIFY, ABP_OPTIONS}) {
+      ShowPage(dialog, page);
+      RunLoopFor(100);
+      std::vector<COLORREF> ring = PromptOutlineRing(dialog);
+      EXPECT_EQ(std::count(ring.begin(), ring.end(), face), static_cast<long>(ring.size())) << "page " << page;
+    }
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
 }
 
 }  // namespace

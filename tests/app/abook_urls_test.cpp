@@ -1,20 +1,23 @@
 // The URL catcher (which addresses a printed line adds to the URL list), the list's file, and how web and
 // mail addresses are handed to the browser and the mail program.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/config.h"
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/textutil.h"
+#include "core/window.h"
 #include "irc/irc.h"
+#include "platform/desktop.h"
 #include "platform/testing.h"
+#include "script/aliases.h"
+#include "support/app_fixture.h"
+#include "support/app_session.h"
 #include "support/tempdir.h"
+#include "support/test_desktop.h"
 #include "ui/ui.h"
 
 namespace {
@@ -119,17 +122,19 @@ TEST_F(UrlCatcherTest, SavingDropsUnmarkedEntriesOnlyWhenAsked) {
   TempDir dir = MakeTempDir("urls");
   const std::string saved = gUrlFile;
   gUrlFile = dir.path + "/urls.ini";
-  gUrlList = ListAdd(gUrlList, "?:newURL:http://new.example.org", LIST_APPEND, 0);
-  gUrlList = ListAdd(gUrlList, "*:keptURL:http://kept.example.org", LIST_APPEND, 0);
+  // Unmarked entries first, between and last: each is dropped wherever it stands.
+  for (const char* entry : {"?:firstURL:http://first.example.org", "*:keptURL:http://kept.example.org",
+                            "?:newURL:http://new.example.org", "*:alsoURL:http://also.example.org",
+                            "?:lastURL:http://last.example.org"})
+    gUrlList = ListAdd(gUrlList, entry, LIST_APPEND, 0);
   SaveUrlList(0);
   Linklist loaded = LoadLines(gUrlFile.c_str(), "[urls]", kLinesUrls);
-  EXPECT_EQ(ListCount(loaded), 2);
+  EXPECT_EQ(ListCount(loaded), 5);
   ListFree(loaded);
   SaveUrlList(1);
-  loaded = LoadLines(gUrlFile.c_str(), "[urls]", kLinesUrls);
-  ASSERT_EQ(ListCount(loaded), 1);
-  EXPECT_STREQ(loaded->text, "*:keptURL:http://kept.example.org");
-  ListFree(loaded);
+  EXPECT_EQ(ReadWholeFile(gUrlFile),
+            "[urls]\nn0=*:keptURL:http://kept.example.org\nn1=*:alsoURL:http://also.example.org\n");
+  EXPECT_EQ(UrlEntries(), (std::vector<std::string>{"*:keptURL:http://kept.example.org", "*:alsoURL:http://also.example.org"}));
   gUrlFile = saved;
   RemoveTempDir(dir);
 }
@@ -149,60 +154,75 @@ TEST(BrowserTest, OnlyWebAndMailAddressesAreOpened) {
   for (const auto& [given, opened] : cases) EXPECT_EQ(BrowserAddress(given), opened) << given;
 }
 
-// A program standing in for the browser or mail program: it writes its arguments to a file.
-class ExternalProgramTest : public ::testing::Test {
+// The browser and mail program of a desktop of the test's own (its programs write their arguments).
+class ExternalProgramTest : public WystAppTest {
  protected:
   void SetUp() override {
-    dir = MakeTempDir("browser");
-    program = dir.path + "/record";
-    WriteWholeFile(program, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + dir.path + "/args.tmp\"\nmv \"" + dir.path +
-                                "/args.tmp\" \"" + dir.path + "/args\"\n");
-    chmod(program.c_str(), 0700);
-    savedBrowser = gBrowser;
-    savedMail = gMailProgram;
+    WystAppTest::SetUp();
+    ASSERT_TRUE(StartTestDesktop(desktop, true));
   }
   void TearDown() override {
-    gBrowser = savedBrowser;
-    gMailProgram = savedMail;
-    RemoveTempDir(dir);
+    StopTestDesktop(desktop);
+    WystAppTest::TearDown();
   }
-  std::string Arguments() {
-    for (int i = 0; i < 500; i++) {
-      std::string got = ReadWholeFile(dir.path + "/args");
-      if (!got.empty()) return got;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "";
-  }
-  TempDir dir;
-  std::string program, savedBrowser, savedMail;
+  TestDesktop desktop;
 };
 
 TEST_F(ExternalProgramTest, BrowserGetsTheAddressAsOneArgument) {
-  gBrowser = program;
+  gBrowser = desktop.browser;
   EXPECT_EQ(OpenUrl("www.a.org/x y;$(id)"), 1);
-  EXPECT_EQ(Arguments(), "http://www.a.org/x y;$(id)|");
+  EXPECT_EQ(TestProgramArguments(desktop), "http://www.a.org/x y;$(id)|");
 }
 
-TEST_F(ExternalProgramTest, MailProgramGetsAMailtoAddress) {
-  gMailProgram = program;
+TEST_F(ExternalProgramTest, MailGoesThroughTheRunCommand) {
+  gMailProgram = desktop.mailProgram;
+  ScriptFile* aliases =
+      LoadTestAliases(HomePath("aliases.wys"), "run if ($1 == " + desktop.mailProgram + ") echo -s typed /run $2-\n");
+  ASSERT_NE(aliases, nullptr);
   EXPECT_EQ(SendMail("ann@example.org"), 1);
-  EXPECT_EQ(Arguments(), "mailto:ann@example.org|");
+  EXPECT_THAT(RowsStarting(gStatusWnd, "typed /run "), ::testing::ElementsAre("mailto:ann@example.org"));
+  // An address with a blank would give the program more arguments.
+  const int beeps = BeepsSoFar();
+  EXPECT_EQ(SendMail("ann@example.org -x"), 0);
+  EXPECT_EQ(BeepsSoFar(), beeps + 1);
+  UnloadAliasFile(aliases);
+  EXPECT_EQ(SendMail("bob@example.org"), 1);
+  EXPECT_EQ(TestProgramArguments(desktop), "mailto:bob@example.org|");
 }
 
-TEST_F(ExternalProgramTest, MissingProgramsAreForgotten) {
-  std::string mail = dir.path + "/gone";
+TEST_F(ExternalProgramTest, ProgramsComeFromTheDesktopWhenMissing) {
+  struct Case {
+    std::string configured;
+    std::string browser;
+  } cases[] = {{"", desktop.browser}, {"unknown", desktop.browser}, {desktop.dir.path + "/gone", desktop.browser},
+               {desktop.mailProgram, desktop.mailProgram}};
+  for (const Case& c : cases) {
+    gBrowser = c.configured;
+    FindBrowser();
+    EXPECT_EQ(gBrowser, c.browser) << c.configured;
+  }
+  std::string mail = desktop.dir.path + "/gone";
   FindMailProgram(mail);
-  EXPECT_EQ(mail, "");
-  FindMailProgram(program);
-  EXPECT_EQ(program, dir.path + "/record");
-  gBrowser = dir.path + "/gone";
+  EXPECT_EQ(mail, desktop.mailProgram);
+  std::string kept = desktop.browser;
+  FindMailProgram(kept);
+  EXPECT_EQ(kept, desktop.browser);
+}
+
+TEST_F(ExternalProgramTest, DesktopWithoutDefaultsGivesItsOpeners) {
+  StopTestDesktop(desktop);
+  ASSERT_TRUE(StartTestDesktop(desktop, false));
+  gBrowser.clear();
   FindBrowser();
-  EXPECT_EQ(gBrowser, "");
+  EXPECT_EQ(gBrowser, FindProgramOnPath("xdg-open"));
+  std::string mail;
+  FindMailProgram(mail);
+  EXPECT_EQ(mail, FindProgramOnPath("xdg-email"));
+  EXPECT_FALSE(mail.empty());
 }
 
 TEST_F(ExternalProgramTest, RefusedAddressStartsNothing) {
-  gBrowser = program;
+  gBrowser = desktop.browser;
   const int beeps = BeepsSoFar();
   EXPECT_EQ(OpenUrl("file:///etc/passwd"), 0);
   EXPECT_EQ(BeepsSoFar(), beeps + 1);

@@ -140,6 +140,27 @@ TEST_F(ChannelsList, FillReadsOnlyValidRowsThroughTheFilters) {
   EXPECT_EQ(Title(), "2/4 Channels on irc.test Sat Dec 19 06:00:00 2026");
 }
 
+std::vector<std::string> gTitlesSet;
+WNDPROC gListWindowProc = nullptr;
+LRESULT CALLBACK RecordTitles(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT) gTitlesSet.emplace_back(reinterpret_cast<const char*>(lParam));
+  return CallWindowProc(gListWindowProc, window, message, wParam, lParam);
+}
+
+// The title follows the rows read, also while few of them are shown: one row in four passes here.
+TEST_F(ChannelsList, TitleIsRefreshedEveryHundredRowsRead) {
+  std::string file = "irc.test\n";
+  for (int i = 0; i < 250; ++i) file += "#c" + std::to_string(i) + " " + (i % 4 == 0 ? "9" : "1") + "\n";
+  gListMinUsers = 5;
+  CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
+  gListWindowProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtr(gChannelsListWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(RecordTitles)));
+  gTitlesSet.clear();
+  Fill(file);
+  SetWindowLongPtr(gChannelsListWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gListWindowProc));
+  EXPECT_THAT(gTitlesSet, ElementsAre("25/100 Channels", "50/200 Channels", "63/250 Channels on irc.test"));
+}
+
 TEST_F(ChannelsList, MissingFileBeepsAndLeavesAnEmptyList) {
   CreateWindowOfType("Channels List", WT_CHANNEL_LIST, 0);
   gChannelsListFileName = "nothere.txt";

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/core.h"
 #include "core/options.h"
+#include "core/scramble.h"
 #include "core/settings.h"
 #include "core/window.h"
 #include "irc/irc.h"
@@ -87,6 +88,29 @@ TEST_F(ListDialog, EscSavesTheFiltersAndTheirHistory) {
   EXPECT_NE(Setting("ChannelsList", "hide"), "");
   EXPECT_NE(Setting("ChannelsList", "hide"), "warez");
   EXPECT_EQ(Setting("ChannelFiles", "n0"), "channels.txt");
+}
+
+// Hide words whose scrambled bytes the settings file could not hold as they stand come back whole after
+// OK, exit and start; a value stored by an older version still reads.
+TEST_F(ListDialog, HideWordsSurviveExitAndStartByteForByte) {
+  const std::string words = "привет спам 日本語 ©mark";
+  Run({[&](HWND dialog) {
+    SetDlgItemText(dialog, IDC_LIST_HIDE_TEXT, words.c_str());
+    Press(dialog, IDOK);
+  }});
+  ASSERT_EQ(gListHideText, words);
+  ASSERT_TRUE(CloseProgram());
+  gListHideText.clear();
+  ASSERT_TRUE(RestartProgram());
+  EXPECT_EQ(gListHideText, words);
+
+  ASSERT_TRUE(CloseProgram());
+  char old[] = "warez spam";
+  ScrambleText(old);
+  WritePrivateProfileString("ChannelsList", "hide", old, gSettingsFile.c_str());
+  ASSERT_TRUE(FlushPrivateProfiles());
+  ASSERT_TRUE(RestartProgram());
+  EXPECT_EQ(gListHideText, "warez spam");
 }
 
 TEST_F(ListDialog, ChosenFileMovesToTheFrontAndHistoryKeepsTwenty) {

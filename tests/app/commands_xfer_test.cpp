@@ -57,6 +57,7 @@ TEST_F(TransferSwitches, EachSetsItsOptionAndReportsIt) {
       {"/pdcc", "* Pump DCC up to 4096 bytes", 1, 4096, 0, 0},
       {"/pdcc -5", "* Pump DCC is OFF", 1, 0, 0, 0},
       {"/pdcc 300", "* Pump DCC up to 300 bytes", 1, 300, 0, 0},
+      {"/pdcc 3000000000", "* Pump DCC up to 2147483647 bytes", 1, 2147483647, 0, 0},
       {"/pdcc lots", "* Pump DCC is OFF", 1, 0, 0, 0},
       {"/sreq +m", "*** DCC Send requests pop up a dialog", 1, 0, 0, 1},
       {"/sreq -M Auto", "*** DCC Send requests are auto-accepted", 1, 0, 1, 0},

@@ -2,6 +2,7 @@
 // what each mode accepts, the folder chooser and the DCC Send selection with its totals and limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -102,8 +103,12 @@ TEST_F(FileDialog, OnlySaveAndAnyNameAcceptAFileThatDoesNotExist) {
       PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(result, c.result) << c.mode;
-    if (c.result == 1) EXPECT_STREQ(gFileBuf2, "new.log");
-    if (c.result == 0) EXPECT_TRUE(stayed) << c.mode;
+    if (c.result == 1) {
+      EXPECT_STREQ(gFileBuf2, "new.log");
+    }
+    if (c.result == 0) {
+      EXPECT_TRUE(stayed) << c.mode;
+    }
   }
   EXPECT_EQ(gFileDialogOpen, 0);
 }
@@ -119,6 +124,48 @@ TEST_F(FileDialog, TheFolderChooserReturnsTheFolderAndLeavesTheNameAlone) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(std::string(gFileBuf), folder_ + "sub/");
   EXPECT_STREQ(gFileBuf2, "kept.txt");
+}
+
+std::vector<std::string> ComboItems(HWND dialog, int id) {
+  std::vector<std::string> items;
+  int count = static_cast<int>(SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char buffer[300] = {};
+    SendDlgItemMessage(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+    items.push_back(buffer);
+  }
+  return items;
+}
+
+// The drives box lists the root, the home folder and the Wyst folder first (the mounted volumes after
+// them), shows the place of the current folder, and choosing one moves there: in every layout that shows
+// folders, the DCC Send one too.
+TEST_F(FileDialog, TheDrivesBoxOffersThePlacesToStartFromAndChangesTheFolder) {
+  const std::string home = NormalizePath("~") + "/";
+  for (int mode : {FDM_OPEN, FDM_DIRECTORY, FDM_DCC_SEND}) {
+    std::vector<std::string> places;
+    std::string shown, label;
+    std::vector<std::string> folders;
+    gDccSendNick = "bob";
+    Run(mode, folder_ + "a.ini", [&](HWND dialog) {
+      places = ComboItems(dialog, IDC_FILE_DRIVES);
+      const LRESULT at = SendDlgItemMessage(dialog, IDC_FILE_DRIVES, CB_GETCURSEL, 0, 0);
+      if (at >= 0) shown = places[static_cast<size_t>(at)];
+      SendDlgItemMessage(dialog, IDC_FILE_DRIVES, CB_SETCURSEL, 0, 0);
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_DRIVES, CBN_SELCHANGE), 0);
+      label = Text(dialog, IDC_FILE_FOLDER_LABEL);
+      folders = ListItems(dialog, IDC_FILE_FOLDERS);
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_GE(places.size(), 3u) << mode;
+    EXPECT_EQ(places[0], "/");
+    EXPECT_EQ(places[1], home);
+    EXPECT_EQ(places[2], gProgramDir);
+    EXPECT_EQ(shown, gProgramDir) << mode;  // the test's files lie in the Wyst folder
+    EXPECT_EQ(label, "/") << mode;
+    EXPECT_NE(std::find(folders.begin(), folders.end(), "tmp"), folders.end()) << mode;
+    EXPECT_EQ(std::find(places.begin(), places.end(), "/proc/"), places.end());
+  }
 }
 
 TEST_F(FileDialog, DccSendCountsTheSelectionAndBoundsThePacketSize) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,6 +267,32 @@ TEST_F(DccOptions, AChosenRootFolderIsKeptOnlyWhenTheWarningIsAnsweredYes) {
   EXPECT_EQ(gRootBoxes[0], "Fileserver Warning!|All users who connect to your fileserver will be\r\nable to access all "
                            "files and directories in:\r\n\r\n   " + gProgramDir +
                                "\r\n\r\nAre you sure this is what you want?");
+}
+
+TEST_F(DccOptions, AChosenFolderKeepsItsCaseAndTheServerPortIsAtLeastOne) {
+  const std::string mixed = HomePath("Mixed Case");
+  ASSERT_TRUE(std::filesystem::create_directory(mixed));
+  std::string shown;
+  gInsideRule = [&](HWND dialog) {
+    char title[80] = {};
+    GetWindowText(dialog, title, sizeof title);
+    if (std::string(title) == "Wyst Extension directory") {  // the chooser, at the folder the rule shows
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    SetDlgItemText(dialog, IDC_RULE_FOLDER, mixed.c_str());
+    Press(dialog, IDC_RULE_FOLDER);
+    shown = Text(dialog, IDC_RULE_FOLDER);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  Run([&](HWND dialog) {
+    Press(dialog, 171);
+    SetDlgItemText(dialog, 177, "0");
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  EXPECT_EQ(shown, mixed);
+  EXPECT_EQ(gDccServerPort, 1);
 }
 
 TEST_F(DccOptions, RulesAreAddedAtTheEndAndTheDefaultRuleStaysFirst) {

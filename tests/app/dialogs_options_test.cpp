@@ -7,19 +7,23 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "commands/dde.h"
 #include "core/config.h"
 #include "core/core.h"
 #include "core/input.h"
 #include "core/options.h"
+#include "core/settings.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/profile.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
 #include "resources/filedialogs.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
+#include "support/test_desktop.h"
 #include "ui/options.h"
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
@@ -83,7 +87,9 @@ TEST_F(OptionsDialog, SelectingATabOfTheBackRowSwapsTheRowsAndThePageIsRemembere
     EXPECT_EQ(TopOf(dialog, IDC_TAB_FIRST), backTop);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 119)));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 290)));
-    if (!gTraySupported) EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 292)));
+    if (!gTraySupported) {
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 292)));
+    }
     UpdateWindow(dialog);
     EXPECT_TRUE(GrabWindowPng(dialog, HomePath("options-extras.png")));
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -114,6 +120,33 @@ TEST_F(OptionsDialog, AChosenFileKeepsItsCase) {
   });
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(gFingerFile, HomePath("Fingers.TXT"));
+}
+
+TEST_F(OptionsDialog, TheDdePageShowsTheServerAndOkSwitchesAndRenamesIt) {
+  ASSERT_TRUE(RunLoopUntil([] { return gDdeServiceHandle != nullptr; }, 5000, "the DDE server"));
+  Run([&](HWND dialog) {
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, 259));
+    EXPECT_EQ(Text(dialog, 261), "Wyst");
+    CheckDlgButton(dialog, 259, BST_UNCHECKED);
+    SetDlgItemText(dialog, 261, "Other");
+    Press(dialog, IDOK);
+  });
+  EXPECT_EQ(gDdeServiceHandle, nullptr);
+  EXPECT_EQ(gDdeServiceName, "Other");
+  SaveDdeSettings();
+  char status[16] = {};
+  GetPrivateProfileString("dde", "ServerStatus", "", status, sizeof status, gSettingsFile.c_str());
+  EXPECT_STREQ(status, "off");
+  Run([&](HWND dialog) {
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, 259));
+    EXPECT_EQ(Text(dialog, 261), "Other");
+    CheckDlgButton(dialog, 259, BST_CHECKED);
+    SetDlgItemText(dialog, 261, "");
+    Press(dialog, IDOK);
+  });
+  EXPECT_NE(gDdeServiceHandle, nullptr);
+  EXPECT_EQ(gDdeServiceName, "Wyst");  // an empty name is the default
+  EXPECT_EQ(ProbeDdeService("Wyst", nullptr), 1);
 }
 
 TEST_F(OptionsDialog, OkTakesTheNumberLimitsAndTheDefaultsOfEmptyFields) {
@@ -239,6 +272,66 @@ TEST_F(OptionsDialog, TurningTheSwitchbarOffShowsAgainAWindowHiddenInIt) {
   });
   EXPECT_EQ(gSwitchbarOn, 0);
   EXPECT_TRUE(IsWindowVisible(channel));
+}
+
+// An open channel's input line takes the new style at OK: two lines high and wrapping, or one line again.
+TEST_F(OptionsDialog, MultiLineSwitchRemakesTheInputLinesOfOpenWindows) {
+  HWND channel = CreateWindowOfType("#multi", WT_CHANNEL, 0);
+  ASSERT_NE(channel, nullptr);
+  WindowInfo* record = FindWindowByHandle(channel);
+  WindowInfo* status = FindWindowByHandle(gStatusWnd);
+  SetWindowText(record->inputWnd, "typed so far");
+  auto height = [](HWND input) {
+    RECT rect{};
+    GetWindowRect(input, &rect);
+    return rect.bottom - rect.top;
+  };
+  const int oneLine = height(record->inputWnd);
+  std::string longText;
+  for (int i = 0; i < 60; ++i) longText += "word ";
+  for (int multi : {1, 0}) {
+    Run([&](HWND dialog) {
+      SetDialogTab(dialog, OP_EXTRAS);
+      CheckDlgButton(dialog, 278, multi ? BST_CHECKED : BST_UNCHECKED);
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_NE(record->inputWnd, nullptr);
+    EXPECT_EQ(record->twoLineInput, multi);
+    EXPECT_EQ(GetDlgCtrlID(record->inputWnd), IDC_INPUT);
+    EXPECT_EQ(height(record->inputWnd), multi ? oneLine + record->lineHeight : oneLine);
+    EXPECT_EQ(SendMessage(record->inputWnd, EM_GETLIMITTEXT, 0, 0), 600);
+    char typed[64] = "";
+    GetWindowText(record->inputWnd, typed, sizeof typed);
+    EXPECT_STREQ(typed, "typed so far");
+    SetWindowText(record->inputWnd, longText.c_str());
+    EXPECT_EQ(SendMessage(record->inputWnd, EM_GETLINECOUNT, 0, 0) > 1, multi == 1);
+    SetWindowText(record->inputWnd, "typed so far");
+    EXPECT_EQ(status->twoLineInput, 0);  // the status window keeps its one line
+  }
+}
+
+// The browser button shows what the desktop answers, at opening and again at OK; a browser that failed
+// to start leaves the button empty with the focus on it.
+TEST_F(OptionsDialog, BrowserButtonAsksTheDesktop) {
+  TestDesktop desktop;
+  ASSERT_TRUE(StartTestDesktop(desktop, true));
+  gBrowser.clear();
+  gOptionsPage = OP_CATCHER;
+  Run([&](HWND dialog) {
+    EXPECT_EQ(Text(dialog, 230), desktop.browser);
+    Press(dialog, 230);  // a button that shows a browser is emptied
+    EXPECT_EQ(Text(dialog, 230), "");
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(gBrowser, desktop.browser);
+  gBrowser = "unknown";
+  Run([&](HWND dialog) {
+    EXPECT_EQ(Text(dialog, 230), "");
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 230));
+    EXPECT_EQ(gBrowser, "");
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  StopTestDesktop(desktop);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // timer's Reset and Cancel, the desktop windows flags and the connection-problem help switches.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -141,6 +142,37 @@ TEST_F(Prompts, CancelAfterResetRestoresTheOnlineTimeAndTheResetDate) {
   EXPECT_EQ(gOnlineMinutes, 4);
   EXPECT_EQ(gOnlineSeconds, 5);
   EXPECT_EQ(gOnlineLastReset, "Mon Jan  1 00:00:00 2024");
+}
+
+TEST_F(Prompts, WhileConnectedTheOnlineTimerLeavesTheNickInTheStatusCaption) {
+  gConnected = 1;
+  gServerSocket = 1000000;  // never a real socket: only looked at
+  std::snprintf(gNick, sizeof gNick, "bob");
+  std::snprintf(gServerName, sizeof gServerName, "irc.test");
+  gUserModes[0] = '\0';
+  gAltNickInUse = 0;
+  const auto caption = [] {
+    char text[128] = {};
+    GetWindowText(gStatusWnd, text, sizeof text);
+    return std::string(text);
+  };
+  // What the dialog does before it closes, then how it closes.
+  const struct {
+    int action;
+    int close;
+  } cases[] = {{IDC_ONLINE_RESET, IDCANCEL}, {IDC_ONLINE_ON, IDCANCEL}, {IDC_ONLINE_RESET, IDOK}};
+  for (const auto& c : cases) {
+    gOnlineTimerOn = 0;
+    Run(IDD_ONLINE_TIMER_DIALOG, OnlineTimerDlgProc, [&](HWND dialog) {
+      SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(c.action), 0);
+      EXPECT_EQ(caption().rfind("Status: bob on irc.test", 0), 0u) << caption();
+      PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(c.close), 0);
+    });
+    EXPECT_EQ(caption().rfind("Status: bob on irc.test", 0), 0u) << c.action << " " << c.close << ": " << caption();
+  }
+  gConnected = 0;
+  gServerSocket = -1;
+  SetStatusCaption(1);
 }
 
 TEST_F(Prompts, DesktopWindowsTicksAreTheFlagsInverted) {

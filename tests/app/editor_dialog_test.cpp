@@ -10,9 +10,12 @@
 #include "commands/commands.h"
 #include "commands/remote.h"
 #include "core/core.h"
+#include "core/settings.h"
 #include "core/window.h"
 #include "core/linelist.h"
 #include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/profile.h"
 #include "platform/snapshot.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
@@ -21,6 +24,7 @@
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "ui/editor.h"
+#include "ui/tabstrip.h"
 #include "ui/ui.h"
 
 namespace {
@@ -397,6 +401,138 @@ TEST_F(ScriptEditor, RemotePageWithNoScriptLoadedCreatesAnEmptyScript) {
   EXPECT_EQ(editing, "Editing: script.ini");
   EXPECT_EQ(name, "Filename: " + script->path);
   EXPECT_EQ(script->lines, nullptr);
+}
+
+RECT ClientRectOfItem(HWND dialog, int id) {
+  RECT rect{};
+  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  ScreenToClient(dialog, &corners[0]);
+  ScreenToClient(dialog, &corners[1]);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+void SavePicture(HWND window, const char* name) {
+  if (const char* folder = std::getenv("WYST_SCREENSHOT")) {
+    RunLoopFor(100);
+    EXPECT_TRUE(GrabWindowPng(window, std::string(folder) + "/" + name));
+  }
+}
+
+// The five tabs are the tab strip's: painted by the dialog (their statics hidden), the selected one drawn
+// open to the page, switched by a click, by the selector and by the pages' own commands.
+TEST_F(ScriptEditor, TabsAreTheTabStripsAndSwitchThePages) {
+  ASSERT_NE(LoadAliases("one.txt", "a echo 1\n"), nullptr);
+  Run({[&](HWND dialog) {
+    HWND selector = GetDlgItem(dialog, IDC_EDITOR_TABS);
+    ASSERT_EQ(SendMessage(selector, LB_GETCOUNT, 0, 0), 5);
+    char label[32] = "";
+    SendMessage(selector, LB_GETTEXT, 4, reinterpret_cast<LPARAM>(label));
+    EXPECT_STREQ(label, "Variables");
+    for (int id = IDC_EDITOR_FIRST_TAB; id < IDC_EDITOR_FIRST_TAB + 5; ++id) EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, id)));
+    EXPECT_EQ(gDialogTabs[0].firstId, -1);
+    // The selected tab is drawn a few pixels higher than the others.
+    UpdateWindow(dialog);
+    RunLoopFor(50);
+    const RECT aliases = ClientRectOfItem(dialog, IDC_EDITOR_FIRST_TAB);
+    const RECT popups = ClientRectOfItem(dialog, IDC_EDITOR_FIRST_TAB + 1);
+    HDC dc = GetDC(dialog);
+    const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const int x = (popups.left + popups.right) / 2;
+    EXPECT_EQ(GetPixel(dc, (aliases.left + aliases.right) / 2, aliases.top - 6), highlight);  // selected
+    EXPECT_EQ(GetPixel(dc, x, popups.top - 4), highlight);
+    EXPECT_NE(GetPixel(dc, x, popups.top - 6), highlight);
+    ReleaseDC(dialog, dc);
+    SavePicture(dialog, "editor-tabs.png");
+    SendMessage(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, (popups.top + popups.bottom) / 2));
+    EXPECT_EQ(gScriptEditorPage, SEP_POPUPS);
+    EXPECT_EQ(SendMessage(selector, LB_GETCURSEL, 0, 0), SEP_POPUPS);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_EDITOR_TEXT));  // the page's fill focuses the text
+    SetDialogTab(dialog, SEP_VARIABLES);
+    EXPECT_EQ(gScriptEditorPage, SEP_VARIABLES);
+    EXPECT_EQ(TextOf(dialog, IDC_EDITOR_BRACES), "az");
+    SavePicture(dialog, "editor-tabs-variables.png");
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  }});
+  EXPECT_EQ(gScriptEditorPage, SEP_VARIABLES);
+}
+
+// What the user types shows in the status text at the next tick, each byte on the first line too; a
+// page of as many lines shows its own byte count.
+TEST_F(ScriptEditor, StatusTextFollowsTyping) {
+  ASSERT_NE(LoadAliases("one.txt", ""), nullptr);
+  Run({[&](HWND dialog) {
+    HWND edit = GetDlgItem(dialog, IDC_EDITOR_TEXT);
+    SetFocus(edit);
+    EXPECT_EQ(TextOf(dialog, IDC_EDITOR_STATUS), "1/1 line (0 bytes)");
+    auto shows = [&](const char* status) {
+      return RunLoopUntil([&] { return TextOf(dialog, IDC_EDITOR_STATUS) == status; }, 5000, status);
+    };
+    SimulateKeyStroke(edit, 'A', "a");
+    EXPECT_TRUE(shows("1/1 line (1 byte)"));
+    SimulateKeyStroke(edit, 'B', "b");
+    EXPECT_TRUE(shows("1/1 line (2 bytes)"));
+    SimulateKeyStroke(edit, VK_RETURN);
+    EXPECT_TRUE(shows("2/2 lines (4 bytes)"));
+    SetDialogTab(dialog, SEP_VARIABLES);  // empty: one line, no bytes
+    EXPECT_TRUE(shows("1/1 line (0 bytes)"));
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  }});
+}
+
+// The menu the rich edit control's right-click shows, item by item: its label and whether it is grayed.
+std::vector<std::string> gRichMenu;
+std::string gRichChoice;
+UINT ChooseFromRichMenu(HMENU menu, HWND) {
+  UINT chosen = 0;
+  gRichMenu.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char label[64] = "";
+    GetMenuString(menu, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
+    const bool grayed = (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+    gRichMenu.push_back(std::string(label) + (grayed ? " (grayed)" : ""));
+    if (label == gRichChoice) chosen = GetMenuItemID(menu, i);
+  }
+  return chosen;
+}
+
+TEST_F(ScriptEditor, RichEditorTakesThirtyThousandCharactersAndHasItsRightClickMenu) {
+  WritePrivateProfileString("editor", "rtf", "On", gSettingsFile.c_str());
+  std::string big;
+  for (int i = 0; i < 1000; ++i) big += "line" + std::to_string(i) + " " + std::string(34, 'x') + "\n";  // 40 a line
+  ASSERT_NE(LoadAliases("big.txt", big), nullptr);
+  gMessageBoxesShown.clear();
+  Run({[&](HWND dialog) {
+    HWND edit = GetDlgItem(dialog, IDC_EDITOR_TEXT);
+    char name[32] = "";
+    GetClassName(edit, name, sizeof name);
+    EXPECT_STREQ(name, "richedit");
+    EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 30000);
+    EXPECT_LE(GetWindowTextLength(edit), 30000);
+    EXPECT_GT(GetWindowTextLength(edit), 29000);
+    ASSERT_EQ(gMessageBoxesShown.size(), 1u);
+    EXPECT_NE(gMessageBoxesShown[0].find("Text Editor|Warning: the editor is unable to display the whole of file: "),
+              std::string::npos);
+    SetWindowText(edit, "one two");
+    SendMessage(edit, EM_SETSEL, 0, 0);
+    SetMenuChooser(ChooseFromRichMenu);
+    gRichChoice = "Select &All";
+    SimulateMouse(edit, WM_RBUTTONDOWN, 20, 10);
+    SimulateMouse(edit, WM_RBUTTONUP, 20, 10);
+    RunLoopUntil([] { return !gRichMenu.empty(); }, 5000, "the right-click menu");
+    EXPECT_EQ(gRichMenu, (std::vector<std::string>{"&Undo (grayed)", "", "Cu&t (grayed)", "&Copy (grayed)", "&Paste",
+                                                   "&Delete (grayed)", "", "Select &All"}));
+    DWORD start = 0, end = 0;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(end - start, 7u);
+    gRichChoice = "&Delete";
+    gRichMenu.clear();
+    SendMessage(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(edit), MAKELPARAM(HTCLIENT, WM_RBUTTONUP));
+    EXPECT_EQ(gRichMenu[5], "&Delete");
+    EXPECT_EQ(GetWindowTextLength(edit), 0);
+    SetMenuChooser(nullptr);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  }});
 }
 
 }  // namespace

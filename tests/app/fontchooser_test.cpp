@@ -163,10 +163,11 @@ TEST_F(FontChooser, OnlyOneChooserOpensAtATime) {
   EXPECT_EQ(ChooseWindowFont(nullptr, face, &size, -1), 0);
   EXPECT_EQ(nested, 0);
 
-  // The chooser opens again once closed; the choice alone comes back, FixedSys as listed, 12 pixels.
+  // The chooser opens again once closed; the choice alone comes back, FixedSys as the installed family
+  // that draws it (the one shown), 12 pixels.
   gOnChooser = [&](HWND dialog) { Post(dialog, IDOK); };
   EXPECT_EQ(ChooseWindowFont(nullptr, face, &size, -1), 1);
-  EXPECT_EQ(face, "FixedSys");
+  EXPECT_EQ(face, "DejaVu Sans Mono");
   EXPECT_EQ(size, 412);
   EXPECT_EQ(Read("fstatus"), "");
 }

@@ -1,7 +1,8 @@
 // IRC and user identifiers in the running program: the nick in use, masks, a channel's nick list, the
-// channels shared with a nick and the servers file.
+// channels shared with a nick, the internal address list, the users list and the servers file.
 #include "support/app_fixture.h"
 
+#include "commands/remote.h"
 #include "core/linelist.h"
 #include "core/window.h"
 #include "irc/irc.h"
@@ -22,6 +23,13 @@ class IdentIrcTest : public WystAppTest {
     WriteHomeFile("servers.ini",
                   "[servers]\nn0=Home netSERVER:irc.home.example:6667,6668:secret\n"
                   "n1=Other netSERVER:irc.other.example:7000GROUP:Others\n");
+    WriteHomeFile("users.txt", "3,voice:joe!*@*\n");
+  }
+
+  void TearDown() override {
+    ClearIal();
+    while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
+    WystAppTest::TearDown();
   }
 
   std::string Evaluate(HWND window, const std::string& line) {
@@ -40,7 +48,13 @@ TEST_F(IdentIrcTest, NicksMasksAndServers) {
   CreateWindowOfType("#d", WT_CHANNEL, 0);
   ASSERT_NE(channel, nullptr);
   WindowInfo* record = FindWindowByHandle(channel);
-  for (const char* nick : {"@Me", "+alice", "bob"}) record->nickList = ListAdd(record->nickList, nick, LIST_APPEND, 0);
+  UpdateNickList("Me", record, 1, NICK_ON_CHANNEL | NICK_OP);
+  UpdateNickList("alice", record, 1, NICK_ON_CHANNEL | NICK_VOICE);
+  UpdateNickList("bob", record, 1, NICK_ON_CHANNEL);
+  // alice shares #c; zed shares a channel no longer open.
+  AddIalEntry("alice", "a@example.org", 0);
+  AddIalEntry("zed", "z@else.net", 0);
+  ASSERT_NE(LoadRemoteFile(HomePath("users.txt").c_str(), RFT_USERS), nullptr);
 
   struct Case {
     const char* line;
@@ -59,8 +73,8 @@ TEST_F(IdentIrcTest, NicksMasksAndServers) {
       {"$comchan(alice, 0)", "1"},
       {"$comchan(alice, 1)", "#c"},
       {"$comchan(carol, 0)", "0"},
-      {"$ial(*, 0)", "0"},
-      {"$ialchan(*, #c, 0)", "0"},
+      {"$ial(*, 0)", "2"},
+      {"$ialchan(*, #c, 0)", "1"},
       {"$ialchan(*, #notopen, 0)", ""},
       {"$server(0)", "2"},
       {"$server(1)", "irc.home.example"},
@@ -69,7 +83,7 @@ TEST_F(IdentIrcTest, NicksMasksAndServers) {
       {"$server(irc.other.example).group", "Others"},
       {"$server(3)", ""},
       {"$level($1)", "1"},
-      {"$level(joe!u@h)", "1"},
+      {"$level(joe!u@h)", "3,voice"},
   };
   for (const Case& c : cases) EXPECT_EQ(Evaluate(channel, c.line), c.value) << c.line;
 
@@ -124,6 +138,21 @@ TEST_F(IdentIrcTest, PortfreeOfAPortInUse) {
   ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
   EXPECT_EQ(Evaluate(nullptr, "$portfree(" + std::to_string(ntohs(address.sin_port)) + ")"), "$false");
   closesocket(listener);
+}
+
+// Numbers that name no port are never free; the ends of the range are asked of the system.
+TEST_F(IdentIrcTest, PortfreeOutsideTheRangeIsFalse) {
+  for (const char* port : {"0", "65536", "70000", "-1"})
+    EXPECT_EQ(Evaluate(nullptr, std::string("$portfree(") + port + ")"), "$false") << port;
+  for (int port : {1, 65535}) {
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(probe, 1) == 0;
+    closesocket(probe);
+    EXPECT_EQ(Evaluate(nullptr, "$portfree(" + std::to_string(port) + ")"), free ? "$true" : "$false") << port;
+  }
 }
 
 }  // namespace

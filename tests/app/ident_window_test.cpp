@@ -1,12 +1,16 @@
 // Window and picture identifiers in the running program: channels with their topic and modes, queries,
-// custom windows with their list boxes, printed lines and geometry, the clipboard, clicks and bitmaps.
+// custom windows with their list boxes, printed lines and geometry, the clipboard, clicks, bitmaps and
+// the mouse.
 #include "support/app_fixture.h"
 
 #include "core/colours.h"
+#include "core/core.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/print.h"
 #include "core/window.h"
 #include "platform/controls.h"
+#include "platform/testing.h"
 #include "script/errors.h"
 #include "script/script.h"
 
@@ -157,6 +161,35 @@ TEST_F(IdentWindowTest, ClipboardClicksColoursAndBitmaps) {
       {"$pic(missing.bmp).width", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Evaluate(nullptr, c.line), c.value) << c.line;
+}
+
+// Over a text window the pointer is told in its client area; in a picture window's mouse event, the
+// event's point, keys and window are told instead.
+TEST_F(IdentWindowTest, TheMouseOverAWindowAndInAMouseEvent) {
+  HWND channel = CreateWindowOfType("#m", WT_CHANNEL, 0);
+  ASSERT_NE(channel, nullptr);
+  ShowWindow(channel, SW_MAXIMIZE);
+  DrainMessages();
+  SimulateMouse(channel, WM_MOUSEMOVE, 7, 9);
+  POINT screen{7, 9};
+  ClientToScreen(channel, &screen);
+  POINT mdi = screen;
+  ScreenToClient(gMdiClient, &mdi);
+  EXPECT_EQ(Evaluate(nullptr, "$mouse.x $mouse.y $mouse.win $mouse.key"), "7 9 #m 0");
+  EXPECT_EQ(Evaluate(nullptr, "$mouse.dx $mouse.dy"), std::to_string(screen.x) + " " + std::to_string(screen.y));
+  EXPECT_EQ(Evaluate(nullptr, "$mouse.mx $mouse.my"), std::to_string(mdi.x) + " " + std::to_string(mdi.y));
+
+  HWND picture = MakeCustom("@pic", 0);
+  ASSERT_NE(picture, nullptr);
+  gMouseX = 5;
+  gMouseY = 6;
+  gMouseKeys = 3;
+  POINT event{5, 6};
+  ClientToScreen(picture, &event);
+  EXPECT_EQ(Evaluate(picture, "$mouse.x $mouse.y $mouse.win $mouse.key $mouse.xtra"), "5 6 @pic 3 5");
+  EXPECT_EQ(Evaluate(picture, "$mouse.dx"), std::to_string(event.x));
+  gMouseX = gMouseY = -1;
+  gMouseKeys = 0;
 }
 
 }  // namespace

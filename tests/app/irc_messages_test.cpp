@@ -12,6 +12,7 @@
 #include "commands/commands.h"
 #include "core/input.h"
 #include "core/options.h"
+#include "core/tick.h"
 #include "core/util.h"
 #include "dcc/dcc.h"
 #include "ui/ui.h"
@@ -106,18 +107,8 @@ TEST_F(IrcHandlers, MessageWindowTakesPrivateTextWhenSet) {
   gUseMessageWindow = 0;
 }
 
-TEST_F(IrcHandlers, CtcpRepliesByteForByteAndThrottledPerSender) {
+TEST_F(IrcHandlers, CtcpRepliesByteForByte) {
   Sent();
-  Feed(":joe!j@h PRIVMSG wyst :\x01PING 123\x01");
-  EXPECT_EQ(Sent(), "NOTICE joe :\x01PING 123\x01\n");
-  Feed(":joe!j@h PRIVMSG wyst :\x01PING 124\x01");
-  EXPECT_EQ(Sent(), "");
-  EXPECT_THAT(StatusRows(), HasSubstr("[joe PING]"));
-
-  Feed(":ann!a@h2 PRIVMSG wyst :\x01VERSION\x01");
-  EXPECT_EQ(Sent(), "NOTICE ann :\x01VERSION Wyst " + gVersion + "\x01\n");
-  EXPECT_THAT(StatusRows(), HasSubstr("[ann VERSION]"));
-
   gLastInputTime = static_cast<long long>(GetTimeNow()) - 42;
   Feed(":bob!b@h3 PRIVMSG wyst :\x01" "FINGER\x01");
   EXPECT_THAT(Sent(), MatchesRegex("NOTICE bob :\x01" "FINGER Wyst User \\(joe@example.org\\) Idle 4[23] seconds\x01\n"));
@@ -128,11 +119,38 @@ TEST_F(IrcHandlers, CtcpRepliesByteForByteAndThrottledPerSender) {
   EXPECT_EQ(sent.substr(0, 18), "NOTICE cat :\x01TIME ");
   EXPECT_EQ(sent.substr(sent.size() - 2), "\x01\n");
   EXPECT_EQ(sent.substr(18, 10), now.substr(0, 10));
-  // Once answered, the same address gets none of the replies for a while; the tags still show.
-  Feed(":cat!c@h4 PRIVMSG wyst :\x01VERSION\x01");
-  Feed(":cat!c@h4 PRIVMSG wyst :\x01" "FINGER\x01");
-  EXPECT_EQ(Sent(), "");
-  EXPECT_THAT(StatusRows(), HasSubstr("[cat FINGER]"));
+}
+
+// Only VERSION keeps the reply throttle; the join on invite keeps one of its own, so a PING answered a
+// moment ago silences neither.
+TEST_F(IrcHandlers, EachKindOfReplyKeepsItsOwnThrottle) {
+  gJoinOnInvite = 1;
+  Sent();
+  Feed(":alice!a@h PRIVMSG wyst :\x01PING 123\x01");
+  Feed(":alice!a@h PRIVMSG wyst :\x01PING 124\x01");
+  Feed(":alice!a@h PRIVMSG wyst :\x01VERSION\x01");
+  Feed(":alice!a@h PRIVMSG wyst :\x01TIME\x01");
+  Feed(":alice!a@h PRIVMSG wyst :\x01" "FINGER\x01");
+  Feed(":alice!a@h INVITE wyst :#room");
+  EXPECT_THAT(Sent(), MatchesRegex("NOTICE alice :\x01PING 123\x01\n"
+                                   "NOTICE alice :\x01PING 124\x01\n"
+                                   "NOTICE alice :\x01VERSION Wyst [^\x01\n]+\x01\n"
+                                   "NOTICE alice :\x01TIME [^\x01\n]+\x01\n"
+                                   "NOTICE alice :\x01" "FINGER [^\x01\n]+\x01\n"
+                                   "JOIN #room\n"));
+  // A second VERSION within the 30 seconds gets no reply, the tag still shows; the others still answer.
+  Feed(":alice!a@h PRIVMSG wyst :\x01VERSION\x01");
+  Feed(":alice!a@h PRIVMSG wyst :\x01PING 125\x01");
+  EXPECT_EQ(Sent(), "NOTICE alice :\x01PING 125\x01\n");
+  std::vector<std::string> rows = WindowRows(gStatusWnd);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "[alice VERSION]"), 2);
+  // Another address is answered at once; alice again once 30 seconds have passed.
+  Feed(":ann!a@h2 PRIVMSG wyst :\x01VERSION\x01");
+  EXPECT_EQ(Sent(), "NOTICE ann :\x01VERSION Wyst " + gVersion + "\x01\n");
+  for (int second = 0; second < 30; ++second) OnSecondTick();
+  Feed(":alice!a@h PRIVMSG wyst :\x01VERSION\x01");
+  EXPECT_EQ(Sent(), "NOTICE alice :\x01VERSION Wyst " + gVersion + "\x01\n");
+  gJoinOnInvite = 0;
 }
 
 TEST_F(IrcHandlers, PingArgumentsThatAreNotEchoed) {
@@ -254,6 +272,16 @@ TEST_F(IrcHandlers, SoundRequestsNameAFileInsideTheSoundFolder) {
   SendSoundCommand("close wystwav");
   gAcceptSounds = 0;
   gSoundWarnMissing = 0;
+}
+
+TEST_F(IrcHandlers, AChannelSoundRequestShowsTheGetLineInTheStatusWindow) {
+  JoinChannel("#one", "@wyst bob");
+  gListenFileRequests = 1;
+  Feed(":bob!b@h PRIVMSG #one :!wyst tada.wav");
+  Feed(":bob!b@h PRIVMSG #one :!someone else.wav");
+  gListenFileRequests = 0;
+  EXPECT_THAT(StatusRows(), HasSubstr("[bob GET] tada.wav"));
+  EXPECT_THAT(StatusRows(), Not(HasSubstr("else.wav")));  // addressed to another nick
 }
 
 TEST_F(IrcHandlers, CtcpRepliesAndNotices) {

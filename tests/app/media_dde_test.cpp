@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -16,9 +17,11 @@
 #include "commands/commands.h"
 #include "commands/dde.h"
 #include "core/core.h"
+#include "core/settings.h"
 #include "core/window.h"
 #include "commands/echo.h"
 #include "platform/dde.h"
+#include "platform/profile.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
 
@@ -106,6 +109,7 @@ struct Peer {
   std::mutex lock;
   std::vector<std::string> seen;
   std::atomic<bool> stop{false};
+  std::string reply = "reply";  // what every request is answered with
   void Start(const std::string& name) {
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_un a = AddressOf(name);
@@ -127,7 +131,7 @@ struct Peer {
               for (char& ch : shown) if (ch == '\0') ch = '|';
               seen.push_back(std::string(1, kind) + shown);
             }
-            const std::string answer = kind == 'R' ? Frame('D', "reply") : Frame('A', "\x01");
+            const std::string answer = kind == 'R' ? Frame('D', reply) : Frame('A', "\x01");
             send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
           }
         }
@@ -200,6 +204,33 @@ TEST_F(Dde, ACommandPokeRunsAsATypedLine) {
   EXPECT_TRUE(StatusShows("*** DDE Server is ON (Wyst)"));
 }
 
+TEST_F(Dde, AWildConnectIsAnsweredWithTheServiceAsItsTopic) {
+  HDDEDATA data = DDECallback(XTYP_WILDCONNECT, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+  ASSERT_NE(data, nullptr);
+  HSZPAIR pairs[2] = {};
+  ASSERT_EQ(DdeGetData(data, pairs, sizeof pairs, 0), sizeof pairs);
+  DdeFreeDataHandle(data);
+  EXPECT_EQ(pairs[0].hszSvc, gDdeServiceHandle);
+  EXPECT_EQ(pairs[0].hszTopic, gDdeServiceHandle);
+  EXPECT_EQ(pairs[1].hszSvc, nullptr);
+  EXPECT_EQ(pairs[1].hszTopic, nullptr);
+  HSZ other = DdeCreateStringHandle(0, "Other", CP_WINANSI);
+  EXPECT_EQ(DDECallback(XTYP_WILDCONNECT, 0, nullptr, nullptr, other, nullptr, 0, 0), nullptr);
+  DdeFreeStringHandle(0, other);
+
+  // Another program connecting without a topic gets the conversation.
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a = AddressOf("wyst");
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string wild = Frame('W', "");
+  send(fd, wild.data(), wild.size(), 0);
+  std::string buffer, body;
+  char kind = 0;
+  EXPECT_TRUE(ReadFrame(fd, buffer, &kind, &body, true));
+  EXPECT_EQ(std::string(1, kind) + body, "A\x01");
+  close(fd);
+}
+
 TEST_F(Dde, DdePokesGoOutOneTimerIntervalApartAndANameInUseIsRefused) {
   Peer peer;
   peer.Start("peer");
@@ -220,6 +251,35 @@ TEST_F(Dde, DdePokesGoOutOneTimerIntervalApartAndANameInUseIsRefused) {
   Run("/ddeserver on other");
   EXPECT_TRUE(StatusShows("*** DDE Server is ON (other)"));
   EXPECT_EQ(RequestTopic("VERSION"), "(refused)");  // "wyst" is no longer served
+}
+
+// A server switched off in the settings file stays off there.
+class DdeOffAtStart : public WystAppTest {
+ protected:
+  void Prepare() override { WriteHomeFile("wyst.ini", "[dde]\nServerStatus=off\n"); }
+};
+
+TEST_F(DdeOffAtStart, TheServerStaysOffAndTheSettingIsKept) {
+  ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+  EXPECT_EQ(gDdeServiceHandle, nullptr);
+  SaveDdeSettings();
+  char status[16] = {};
+  GetPrivateProfileString("dde", "ServerStatus", "", status, sizeof status, gSettingsFile.c_str());
+  EXPECT_STREQ(status, "off");
+}
+
+// $url asks the web browser's service for its window information and gives the page address in it.
+TEST_F(Dde, UrlIsThePageTheBrowserShows) {
+  char text[kEvaluateBufferSize] = "$url end";
+  ASSERT_EQ(EvaluateText(gStatusWnd, text, 0), 1);
+  EXPECT_STREQ(text, "end");  // no browser answers
+  Peer browser;
+  browser.reply = "\"http://example.org/page\",\"Example page\",\"\"";
+  browser.Start("netscape");
+  std::snprintf(text, sizeof text, "%s", "$url, end");
+  ASSERT_EQ(EvaluateText(gStatusWnd, text, 0), 1);
+  EXPECT_STREQ(text, "http://example.org/page, end");
+  EXPECT_EQ(browser.Seen(), (std::vector<std::string>{"CWWW_GetWindowInfo", "R0xFFFFFFFF"}));
 }
 
 }  // namespace

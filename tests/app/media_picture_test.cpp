@@ -108,6 +108,38 @@ TEST_F(PictureWindows, DotsLinesAndRectanglesGoIntoTheBitmapAndGrowTheExtent) {
   EXPECT_EQ(Pixel(155, 15), kRed);
 }
 
+// Numbers far beyond the picture are held at what it can show: the commands return with the shapes
+// they would draw, and no sum overflows.
+TEST_F(PictureWindows, HugeNumbersDrawWhatThePictureCanShow) {
+  // A size beyond the box: as many nested outlines as the 10 by 10 box holds.
+  Run("/drawrect -r @pic 255 2000000000 0 0 10 10");
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(Pixel(k, 5), kRed) << k;
+  EXPECT_EQ(Pixel(5, 5), Background());
+  EXPECT_EQ(record->drawnRight, 10);
+  // Filled shapes covering the whole bitmap: three not-exclusive-or paints change it, six restore it.
+  const COLORREF before = Pixel(150, 150);
+  Run("/drawrect -fir @pic 255 3 -30000 -30000 60000 60000");
+  EXPECT_NE(Pixel(150, 150), before);
+  Run("/drawrect -fir @pic 255 3 -30000 -30000 60000 60000");
+  EXPECT_EQ(Pixel(150, 150), before);
+  Run("/drawrect -er @pic 16711680 2000000000 -30000 -30000 60000 60000");
+  EXPECT_EQ(Pixel(150, 150), kBlue);
+  // Dotted outlines: most run round the bitmap; below its diagonal a pixel x, y lies on the right edge of
+  // one of the others, drawn there when x + y is even.
+  Run("/drawrect -cr @pic 255 2000000000 -30000 -30000 60000 60000");
+  EXPECT_EQ(Pixel(102, 100), kRed);
+  EXPECT_EQ(Pixel(101, 100), kBlue);
+  // Beyond the largest bitmap side a coordinate is held there: this box still covers the bitmap.
+  Run("/drawrect -fr @pic 16711680 2000000000 -2000000000 -2000000000 4000000000 4000000000");
+  EXPECT_EQ(Pixel(102, 100), kBlue);
+  for (const char* line : {"/drawdot @pic 4 2000000000 10 10", "/drawline @pic 4 1 0 0 2000000000 -2000000000",
+                           "/drawscroll @pic 5 0 -2000000000 0 4000000000 50",
+                           "/drawcopy @pic 0 0 2000000000 2000000000 @pic 2000000000 0",
+                           "/drawtext @pic 4 Arial 2000000000 0 0 hi", "/drawpic -s @pic 0 0 2000000000 9 pic.bmp"})
+    Run(line);
+  EXPECT_LE(record->drawnRight, 32767 + 2 * 32767 + 3);
+}
+
 TEST_F(PictureWindows, ErrorsAndTheBareWindowWord) {
   Run("/drawdot @nowhere 1 1 5 5");
   EXPECT_TRUE(StatusShows("* /drawdot: invalid window"));
@@ -119,12 +151,14 @@ TEST_F(PictureWindows, ErrorsAndTheBareWindowWord) {
   Run("/drawfill @pic 1 2 5 5 notapicture.txt");
   EXPECT_TRUE(StatusShows("* /drawfill: invalid parameters"));
   Run("/drawpic @pic 0 0 missing.bmp");
-  EXPECT_TRUE(StatusShows("* drawpic: error loading '" + HomePath("missing.bmp") + "'"));
+  EXPECT_TRUE(StatusShows("* /drawpic: error loading '" + HomePath("missing.bmp") + "'"));
   Run("/drawpic @pic 0 0 picture.txt");
   EXPECT_TRUE(StatusShows("* /drawpic: invalid parameters"));
   WriteHomeFile("bad.bmp", "not a picture");
   Run("/drawpic @pic 0 0 bad.bmp");
-  EXPECT_TRUE(StatusShows("* drawpic: error loading '" + HomePath("bad.bmp") + "'"));
+  EXPECT_TRUE(StatusShows("* /drawpic: error loading '" + HomePath("bad.bmp") + "'"));
+  Run("/drawfill @pic 1 2 5 5 bad.bmp");
+  EXPECT_TRUE(StatusShows("* /drawfill: error loading '" + HomePath("bad.bmp") + "'"));
   const std::string before = WindowText(gStatusWnd);
   Run("/drawdot @pic");  // repaints, no message
   EXPECT_EQ(WindowText(gStatusWnd), before);

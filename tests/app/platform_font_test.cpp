@@ -61,6 +61,28 @@ TEST(PlatformFont, NegativeHeightIsTheCharacterHeight) {
   ReleaseDC(nullptr, dc);
 }
 
+TEST(PlatformFont, ABitmapFaceIsNeverDrawnBelowItsSmallestSize) {
+  struct Case {
+    int height;
+    const char* face;
+    int cell;  // the whole cell drawn
+  };
+  // MS Sans Serif's smallest bitmap has a 13-pixel cell; faces that scale and larger sizes keep theirs.
+  const Case cases[] = {{-8, "MS Sans Serif", 13}, {8, "ms sans serif", 13}, {-16, "MS Sans Serif", 19},
+                        {-8, "Arial", 9},          {-8, "FixedSys", 9}};
+  HDC dc = GetDC(nullptr);
+  for (const Case& c : cases) {
+    HFONT font = Make(c.height, FW_NORMAL, c.face);
+    HFONT old = SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmHeight, c.cell) << c.face << " " << c.height;
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, dc);
+}
+
 TEST(PlatformFont, FixedFaceAdvancesEveryCharacterByTheAverageWidth) {
   HDC dc = GetDC(nullptr);
   for (int weight : {FW_NORMAL, FW_BOLD}) {

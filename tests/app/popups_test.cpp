@@ -21,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -317,30 +318,45 @@ TEST_F(Popups, TheWindowMenuListsTheWindowsAndActivatesOne) {
   EXPECT_EQ(ActivateWindowMenuItem(499), 0);
 }
 
-TEST_F(Popups, TheHelpMenuListsHelpAndTextFiles) {
+TEST_F(Popups, TheHelpMenuListsHelpAndTextFilesAndOpensThemAsNamed) {
   HMENU menu = gMainSubMenus[4];
   WriteHomeFile("GUIDE.HLP", "help");
   WriteHomeFile("notes.Txt", "text");
+  WriteHomeFile("README.TXT", "read me");
   UpdateHelpMenu();
   int count = GetMenuItemCount(menu);
   UpdateHelpMenu();
   EXPECT_EQ(GetMenuItemCount(menu), count);  // rebuilt, not added twice
   char text[50] = "";
-  GetMenuString(menu, 2, text, sizeof text, MF_BYPOSITION);  // after the contents and search items
-  EXPECT_STREQ(text, "&Help files");
+  GetMenuString(menu, 1, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&Search...");
+  EXPECT_NE(GetMenuState(menu, 2, MF_BYPOSITION) & MF_SEPARATOR, 0u);
   GetMenuString(menu, 3, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&Help files");
+  GetMenuString(menu, 4, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "&Text files");
-  EXPECT_NE(GetMenuState(menu, 4, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+  EXPECT_NE(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR, 0u);
   GetMenuString(menu, 180, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "Guide.hlp");
-  HMENU texts = GetSubMenu(menu, 3);
-  bool listed = false;
-  for (int i = 0; i < GetMenuItemCount(texts); ++i) {
-    GetMenuString(texts, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-    listed = listed || std::string(text) == "Notes.txt";
-  }
-  EXPECT_TRUE(listed);
+  GetMenuString(menu, 181, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Notes.txt");
+  GetMenuString(menu, 182, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Readme.txt");
   EXPECT_EQ(OpenHelpMenuItem(381), 0);
+
+  // A stand-in opener records what it is asked to open: the files as they are named on disk.
+  ASSERT_EQ(mkdir(HomePath("bin").c_str(), 0700), 0);
+  WriteHomeFile("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + HomePath("opened") + "\"\n");
+  chmod(HomePath("bin/xdg-open").c_str(), 0700);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (HomePath("bin") + ":" + path).c_str(), 1);
+  EXPECT_EQ(OpenHelpMenuItem(182), 1);
+  EXPECT_EQ(OpenHelpMenuItem(180), 1);
+  // The two openers run side by side: either may write first.
+  auto opened = [&](const char* name) { return ReadHomeFile("opened").find(HomePath(name) + "\n") != std::string::npos; };
+  EXPECT_TRUE(RunLoopUntil([&] { return opened("README.TXT") && opened("GUIDE.HLP"); }, 10000, "the openers"))
+      << ReadHomeFile("opened");
+  setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(Popups, TheServerPopupOffersFifteenServersAndMovesTheChosenOneUp) {

@@ -4,6 +4,7 @@
 
 #include "commands/commands.h"
 #include "core/colours.h"
+#include "core/input.h"
 #include "core/linelist.h"
 #include "core/window.h"
 #include "platform/testing.h"
@@ -121,6 +122,14 @@ TEST_F(ScriptRunTest, AWindowStandsForItsNick) {
   nick[0] = '\0';
   EXPECT_EQ(GetWindowNick(gStatusWnd, nick, scratch), 0);
   EXPECT_STREQ(nick, "");
+  // The message window stands for the newest sender of a private message.
+  HWND messages = CreateWindowOfType("Message Window", WT_QUERY, WST_MESSAGES);
+  ASSERT_NE(messages, nullptr);
+  ASSERT_EQ(FindWindowByHandle(messages)->subType, WST_MESSAGES);
+  RememberMsgNick("ann");
+  RememberMsgNick("zed");
+  EXPECT_EQ(GetWindowNick(messages, nick, scratch), 1);
+  EXPECT_STREQ(nick, "zed");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Script management in the running program: /load, /reload, /unload and /save of remote files with their
-// messages and LOAD and START lines, old remote files converted on load, groups, the remote switches,
-// /alias edits of the alias files and /unsetall.
+// messages and LOAD and START lines, saves that fail or meet a fifo, old remote files converted on load,
+// the first run's retiring of the old default script, groups, the remote switches, /alias edits of the
+// alias files and /unsetall.
 #include "support/app_fixture.h"
 
 #include "commands/commands.h"
@@ -9,12 +10,19 @@
 #include "core/config.h"
 #include "core/core.h"
 #include "core/options.h"
+#include "core/settings.h"
 #include "core/window.h"
+#include "platform/profile.h"
 #include "script/aliases.h"
 #include "script/script.h"
 #include "script/variables.h"
+#include "support/tempdir.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -30,6 +38,23 @@ int AnswerYes() {
   ++gWarningsAsked;
   return 1;
 }
+
+// While it lives, the file checks of this thread are those of the files' owner even for root, whose
+// override would let it write any folder: a folder without write permission cannot be written.
+struct OwnerChecksOnly {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved[2]{};
+  bool lowered = false;
+  OwnerChecksOnly() {
+    if (syscall(SYS_capget, &header, saved) != 0) return;
+    __user_cap_data_struct lower[2] = {saved[0], saved[1]};
+    lower[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    lowered = syscall(SYS_capset, &header, lower) == 0;
+  }
+  ~OwnerChecksOnly() {
+    if (lowered) syscall(SYS_capset, &header, saved);
+  }
+};
 
 struct StateScripts : WystAppTest {
   std::size_t mark = 0;
@@ -101,6 +126,54 @@ TEST_F(StateScripts, SaveWritesTheUsersToANewPathAndABadSwitchLeavesNoFile) {
   EXPECT_FALSE(Exists("nofile1.ini"));
   EXPECT_FALSE(Exists("nofile2.ini"));
   EXPECT_FALSE(Exists("nofile3.ini"));
+}
+
+// A save into a folder that cannot be written says so and nothing else; the users stay in their record
+// at its old path, marked changed, so the exit writes them there.
+TEST_F(StateScripts, AFailedSaveSaysSoAndKeepsTheUsersWhereTheyWere) {
+  ScriptFile* users = FindRemoteFileByType(RFT_USERS);
+  ASSERT_NE(users, nullptr);
+  std::string oldPath = users->path;
+  Run("/auser 5 bob!*@*");
+  Printed();
+  ASSERT_EQ(mkdir(HomePath("locked").c_str(), 0700), 0);
+  WriteHomeFile("locked/users.txt", "old\n");
+  ASSERT_EQ(chmod(HomePath("locked").c_str(), 0500), 0);
+  {
+    OwnerChecksOnly asOwner;
+    Run("/save -ru locked/users.txt");
+  }
+  chmod(HomePath("locked").c_str(), 0700);
+  EXPECT_EQ(Printed(), Lines{"* Unable to write '" + HomePath("locked/users.txt") + "'"});
+  EXPECT_EQ(ReadHomeFile("locked/users.txt"), "old\n");
+  EXPECT_EQ(users->path, oldPath);
+  EXPECT_EQ(users->modified, 1);
+  ASSERT_TRUE(CloseProgram());
+  EXPECT_NE(ReadWholeFile(oldPath).find("5:bob!*@*"), std::string::npos);
+  char listed[256] = "";
+  GetPrivateProfileString("rfiles", "n0", "", listed, sizeof listed, gSettingsFile.c_str());
+  EXPECT_EQ(HomePath(listed), oldPath);
+}
+
+// /save and /write -c onto a fifo write through it; it is never replaced by a file.
+TEST_F(StateScripts, SavesOntoAFifoLeaveItAFifo) {
+  std::string fifo = HomePath("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Run("/auser 5 bob!*@*");
+  Printed();
+  Run("/save -ru pipe");
+  EXPECT_EQ(Printed(), Lines{"*** Saved users to '" + fifo + "'"});
+  Run("/write -c pipe one line");
+  char got[256] = "";
+  ssize_t count = read(reader, got, sizeof got - 1);
+  close(reader);
+  EXPECT_EQ(std::string(got, count > 0 ? static_cast<std::size_t>(count) : 0), "5:bob!*@*\none line\n");
+  struct stat info {};
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  Run("/save -ru users.txt");  // the exit and the next start read no fifo
 }
 
 TEST_F(StateScripts, OldRemoteFilesAreConvertedOnLoad) {
@@ -200,6 +273,60 @@ TEST_F(StateScripts, UnsetallClearsTheVariablesFile) {
   Run("/set %three 3");
   EXPECT_NE(GetVariable("%three", value), nullptr);
   EXPECT_STREQ(value, "3");
+}
+
+// A settings file of a version that kept no version key: the first run retires the old default script
+// file and its key; the runs after it leave a script.ini alone.
+struct OlderSettings : WystAppTest {
+  void Prepare() override {
+    WriteHomeFile("wyst.ini", "[wyst]\nuser=Old User\nnick=old\n[rfiles]\nn2=SCRIPT.INI\nn3=mine.ini\n");
+    WriteHomeFile("script.ini", "[script]\nn0=on 1:TEXT:*:/echo old default\n");
+    WriteHomeFile("mine.ini", "[script]\nn0=on 1:START:/echo mine started\n");
+  }
+  std::string Setting(const char* section, const char* key) const {
+    char value[256] = "";
+    GetPrivateProfileString(section, key, "", value, sizeof value, gSettingsFile.c_str());
+    return value;
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(HomePath(name)); }
+};
+
+TEST_F(OlderSettings, FirstRunRetiresTheOldDefaultScriptOnce) {
+  EXPECT_EQ(gFirstRun, 1);
+  EXPECT_FALSE(Exists("script.ini"));
+  EXPECT_EQ(ReadHomeFile("script.old"), "[script]\nn0=on 1:TEXT:*:/echo old default\n");
+  ASSERT_NE(FindRemoteFile(HomePath("mine.ini").c_str(), RFT_SCRIPT), nullptr);
+  EXPECT_NE(WindowText(gStatusWnd).find("mine started"), std::string::npos);
+  EXPECT_EQ(Setting("rfiles", "n2"), "mine.ini");
+  EXPECT_EQ(Setting("rfiles", "n3"), "");
+  EXPECT_EQ(Setting("program", "version"), gVersion);
+
+  ASSERT_TRUE(CloseProgram());
+  WriteHomeFile("script.ini", "[script]\nn0=on 1:START:/echo new default\n");
+  WritePrivateProfileString("rfiles", "n3", "script.ini", gSettingsFile.c_str());
+  ASSERT_TRUE(FlushPrivateProfiles());
+  ASSERT_TRUE(RestartProgram());
+  EXPECT_EQ(gFirstRun, 0);
+  EXPECT_TRUE(Exists("script.ini"));
+  EXPECT_NE(FindRemoteFile(HomePath("script.ini").c_str(), RFT_SCRIPT), nullptr);
+  EXPECT_EQ(ReadHomeFile("script.old"), "[script]\nn0=on 1:TEXT:*:/echo old default\n");
+}
+
+// Without a script named, an old default file that no key lists is retired as well; the empty default
+// record stays in the list.
+struct UnlistedOldScript : OlderSettings {
+  void Prepare() override {
+    WriteHomeFile("wyst.ini", "[wyst]\nuser=Old User\nnick=old\n");
+    WriteHomeFile("script.ini", "[script]\nn0=old\n");
+  }
+};
+
+TEST_F(UnlistedOldScript, IsRetiredToo) {
+  EXPECT_FALSE(Exists("script.ini"));
+  EXPECT_EQ(ReadHomeFile("script.old"), "[script]\nn0=old\n");
+  ScriptFile* record = FindRemoteFileByType(RFT_SCRIPT);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->lines, nullptr);
 }
 
 }  // namespace

@@ -426,6 +426,34 @@ TEST_F(TextWindows, ScrolledBackViewStaysOnItsRowsWhileTheBufferIsTrimmed) {
   EXPECT_EQ(r->scrollPos, r->scrollMax);
 }
 
+TEST_F(TextWindows, ScrolledBackViewWhoseRowsAreTrimmedShowsTheOldestRowsKept) {
+  HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
+  gScrollbackLines = 200;
+  for (int i = 0; i < 200; ++i) PrintToWindow(status, ("line " + std::to_string(i)).c_str(), 1);
+  SendMessage(status, WM_VSCROLL, SB_PAGEUP, 0);
+  RunOneFrame();
+  ASSERT_LT(r->scrollPos, r->scrollMax);
+  for (int i = 200; i < 5000; ++i) PrintToWindow(status, ("line " + std::to_string(i)).c_str(), 1);
+  RunOneFrame();
+  EXPECT_EQ(r->rowCount, 200);
+  RECT area;
+  GetTextArea(status, &area, 0);
+  const int visible = area.bottom / r->lineHeight;
+  ASSERT_GT(visible, 1);
+  // A whole screen of the oldest rows kept, still scrolled back.
+  EXPECT_EQ(r->scrollPos, visible - 1);
+  EXPECT_LT(r->scrollPos, r->scrollMax);
+  EXPECT_EQ(RowText(r, r->scrollMax - r->scrollPos), "line " + std::to_string(4800 + visible - 1));
+  // What the window shows is what a full repaint of those rows draws, not the rows long gone.
+  const std::string shown = GrabTextArea(status);
+  EXPECT_EQ(shown, FullPaintOf(status));
+  // Paging down and back up shows whole screens, not a single row.
+  SendMessage(status, WM_VSCROLL, SB_PAGEDOWN, 0);
+  SendMessage(status, WM_VSCROLL, SB_PAGEUP, 0);
+  EXPECT_GE(r->scrollPos, visible - 1);
+}
+
 TEST_F(TextWindows, ActivityMarks) {
   HWND status = Make("Status Window", WT_STATUS);
   HWND channel = Make("#quiet", WT_CHANNEL);

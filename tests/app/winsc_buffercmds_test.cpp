@@ -120,6 +120,10 @@ TEST_F(BufferCommandsTest, LogOpenAndClosedWindows) {
   ASSERT_EQ(Run("log off #closed"), "");
   GetPrivateProfileString("logging", "#closed", "", value, sizeof value, gSettingsFile.c_str());
   EXPECT_STREQ(value, "");
+  // Only the extension goes: a dot in a folder name stays.
+  ASSERT_EQ(Run("log on #dotted -f " + HomePath("my.dir/x.log")), "");
+  GetPrivateProfileString("logging", "#dotted", "", value, sizeof value, gSettingsFile.c_str());
+  EXPECT_STREQ(value, "my.dir/x");
   EXPECT_EQ(Run("log maybe"), "* /log: invalid parameters");
   ASSERT_EQ(Run("log on"), "");
   WindowInfo* status = FindWindowByHandle(gStatusWnd);

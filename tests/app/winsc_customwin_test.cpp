@@ -217,6 +217,61 @@ TEST_F(CustomWindowTest, ListLinesSelectAndColour) {
   EXPECT_EQ(ListItems(record->listWnd), (std::vector<std::string>{"zero"}));
 }
 
+// Past the last line /iline appends as /aline does and /rline changes nothing, quietly, in lists and
+// text buffers, sorted or not.
+TEST_F(CustomWindowTest, InsertAndReplacePastTheEnd) {
+  struct Case {
+    const char* switches;
+    const char* line;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"-l", "iline @w 9 c", {"b", "a", "c"}},
+      {"-l", "rline @w 9 c", {"b", "a"}},
+      {"-ls", "iline @w 9 0", {"0", "a", "b"}},
+      {"-ls", "rline @w 9 c", {"a", "b"}},
+      {"", "iline @w 9 c", {"b", "a", "c"}},
+      {"", "rline @w 9 c", {"b", "a"}},
+      {"-s", "iline @w 9 0", {"0", "a", "b"}},
+      {"-s", "rline @w 9 c", {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.switches) + " " + c.line);
+    ASSERT_EQ(Run(std::string("window ") + c.switches + " @w"), "");
+    ASSERT_EQ(Run("aline @w b"), "");
+    ASSERT_EQ(Run("aline @w a"), "");
+    EXPECT_EQ(Run(c.line), "");
+    WindowInfo* record = FindWindowByName("@w");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->listWnd != nullptr ? ListItems(record->listWnd) : Lines("@w"), c.expected);
+    ASSERT_EQ(Run("window -c @w"), "");
+    ASSERT_TRUE(RunLoopUntil([] { return FindWindowByName("@w") == nullptr; }, 5000, "the window to close"));
+  }
+}
+
+// Side-list widths and tab stops are bytes: a larger number is held at the largest, never wrapped.
+TEST_F(CustomWindowTest, SideListWidthAndTabStopsHoldAtTheirLargest) {
+  int widest = 0;
+  for (const char* width : {"255", "256", "300", "3000000000"}) {
+    SCOPED_TRACE(width);
+    const std::string name = std::string("@w") + width;
+    ASSERT_EQ(Run("window -l" + std::string(width) + " " + name + " 0 0 400 200"), "");
+    WindowInfo* record = FindWindowByName(name.c_str());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->listWidthChars, 255);
+    RECT list{};
+    GetWindowRect(record->listWnd, &list);
+    if (widest == 0) widest = list.right - list.left;
+    EXPECT_GT(list.right - list.left, 0);
+    EXPECT_EQ(list.right - list.left, widest);
+  }
+  ASSERT_EQ(Run("window -l0 @narrow"), "");
+  EXPECT_EQ(FindWindowByName("@narrow")->listWidthChars, 1);
+  ASSERT_EQ(Run("window -l -t100,256,2,300 @tabs"), "");
+  const BYTE* stops = FindWindowByName("@tabs")->tabStops;
+  EXPECT_EQ((std::vector<int>{stops[0], stops[1], stops[2]}), (std::vector<int>{100, 255, 0}));
+}
+
 TEST_F(CustomWindowTest, ChannelNickListOnly) {
   HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
   ASSERT_NE(channel, nullptr);

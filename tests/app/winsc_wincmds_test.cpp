@@ -2,6 +2,8 @@
 // /titlebar, /timestamp, /font, /background errors, /dqwindow, /strip and /url.
 #include "support/app_fixture.h"
 
+#include "commands/commands.h"
+#include "commands/remote.h"
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/options.h"
@@ -72,6 +74,27 @@ TEST_F(WindowCommandsTest, CloseCustomWindowsByName) {
   EXPECT_EQ(FindWindowByName("@three"), nullptr);
 }
 
+// Every way of closing a window fires CLOSE once.
+TEST_F(WindowCommandsTest, EveryCloseFiresCloseOnce) {
+  WriteHomeFile("close.wys", "on 1:CLOSE:*:/echo -s closed $nick\n");
+  ScriptFile* script = LoadRemoteFile(HomePath("close.wys").c_str(), RFT_SCRIPT);
+  ASSERT_NE(script, nullptr);
+  gEventsOn = 1;
+  for (const char* w : {"@box", "@switch", "@bykind"}) ASSERT_EQ(Run(std::string("window ") + w), "");
+  ASSERT_NE(CreateWindowOfType("carol", WT_QUERY, 0), nullptr);
+  SendMessage(FindWindowByName("@box")->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(Run("window -c @switch"), "");
+  ASSERT_EQ(Run("close -@ @bykind"), "");
+  ASSERT_EQ(Run("closemsg carol"), "");
+  RunLoopUntil([] { return FindWindowByName("carol") == nullptr; }, 5000, "the query to close");
+  const std::vector<std::string> rows = WindowRows(gStatusWnd);
+  for (const char* name : {"@box", "@switch", "@bykind", "carol"}) {
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string("closed ") + name), 1) << name;
+    EXPECT_EQ(FindWindowByName(name), nullptr) << name;
+  }
+  UnloadRemoteFile(script);
+}
+
 TEST_F(WindowCommandsTest, RenwinAndTitlebar) {
   ASSERT_EQ(Run("window @old"), "");
   ASSERT_EQ(Run("window @taken"), "");
@@ -106,6 +129,9 @@ TEST_F(WindowCommandsTest, TimestampForClosedAndOpenWindows) {
   EXPECT_EQ(gTimestampAll, 0);
   ASSERT_EQ(Run("timestamp -s on"), "");
   EXPECT_EQ(FindWindowByHandle(gStatusWnd)->timestamp, 1);
+  // A name that cannot be a key of the settings file is refused, not reported on.
+  EXPECT_EQ(Run("timestamp on a=b[x]"), "* /timestamp: invalid parameters");
+  EXPECT_FALSE(Shows(gStatusWnd, "* Timestamp for a=b[x] is ON"));
 }
 
 TEST_F(WindowCommandsTest, FontSizes) {

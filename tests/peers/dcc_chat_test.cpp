@@ -37,6 +37,7 @@ class DccChatLines : public WystAppTest {
   void TearDown() override {
     ClosePeer(&peer);
     gDccChatCloseOnEnd = savedCloseOnEnd;
+    gAcceptSounds = savedAcceptSounds;
     WystAppTest::TearDown();
   }
   bool WaitFor(HWND where, const std::string& text) {
@@ -46,6 +47,7 @@ class DccChatLines : public WystAppTest {
   DccChatSession* session = nullptr;
   DccPeerPair peer;
   int savedCloseOnEnd = gDccChatCloseOnEnd;
+  int savedAcceptSounds = gAcceptSounds;
 };
 
 TEST_F(DccChatLines, LinesAreSplitAtLineFeedsAndCutAtTheirLimit) {
@@ -79,6 +81,62 @@ TEST_F(DccChatLines, TextGoesToThePeerWhole) {
     return got.size() >= 9;
   }, 5000, "the peer's line"));
   EXPECT_EQ(got, "hi there\n");
+}
+
+TEST_F(DccChatLines, CtcpLinesShowAsActionsAndSoundRequests) {
+  gAcceptSounds = 0;  // the request is shown, nothing is played
+  struct Case {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"\x01" "SOUND ding.wav rings the bell\x01\n", "* carol rings the bell"},
+      {"CTCP_MESSAGE \x01" "ACTION waves\x01\n", "* carol waves"},  // the form another client wraps it in
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PeerWrite(peer.peerFd, c.line));
+    EXPECT_TRUE(WaitFor(window, c.shown)) << c.line;
+  }
+  EXPECT_FALSE(Shows(window, "SOUND"));
+  EXPECT_FALSE(Shows(window, "CTCP_MESSAGE"));
+}
+
+// The peer takes little at a time and reads only after every line was sent in one go.
+TEST_F(DccChatLines, AFloodToAPeerThatReadsLateArrivesWholeAndInOrder) {
+  ASSERT_TRUE(PeerLimitReceiveBuffer(peer.peerFd, 4096));
+  constexpr int kLines = 20000;
+  std::string expected;
+  for (int i = 0; i < kLines; ++i) {
+    std::string line = "line " + std::to_string(i) + " of the flood\n";
+    SendDccChatText(session, line.c_str());
+    expected += line;
+  }
+  std::string got;
+  ASSERT_TRUE(RunLoopUntil([&] {
+    got += PeerRead(peer.peerFd, 0);
+    return got.size() >= expected.size();
+  }, 30000, "every line at the peer"));
+  EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size();
+  EXPECT_TRUE(session->unsent.empty());
+}
+
+TEST_F(DccChatLines, TextBeyondWhatTheSessionHoldsForThePeerIsRefusedAloud) {
+  const std::string line(600, 'z');
+  std::string accepted;
+  bool refused = false;
+  for (int i = 0; i < 100000 && !refused; ++i) {
+    size_t before = session->unsent.size();
+    SendDccChatText(session, (line + std::to_string(i) + "\n").c_str());
+    refused = session->unsent.size() == before && before > 0;
+    if (!refused) accepted += line + std::to_string(i) + "\n";
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(Shows(window, "* Text not sent: the peer has not taken the text before it"));
+  std::string got;
+  ASSERT_TRUE(RunLoopUntil([&] {
+    got += PeerRead(peer.peerFd, 0);
+    return got.size() >= accepted.size();
+  }, 60000, "the accepted text at the peer"));
+  EXPECT_TRUE(got == accepted) << got.size() << " of " << accepted.size();  // nothing cut, nothing lost
 }
 
 TEST_F(DccChatLines, APeerThatClosesLeavesTheWindowWithItsLastWords) {

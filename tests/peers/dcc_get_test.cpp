@@ -351,6 +351,55 @@ TEST_F(DccGet, AFileAskedForOnAPeersDccServerArrives) {
   FreeDccChatSession(chat, 0);
 }
 
+TEST_F(DccGet, TheReplyToAFileRequestCutAtAnyByteIsReadWhole) {
+  const std::string reply = "131 peer 3000\n";
+  DccChatSession* chat = NewDccChatSession();
+  ASSERT_NE(chat, nullptr);
+  chat->nick = "peer";
+  chat->fileserver = 1;
+  chat->state = DCHAT_CONNECTED;
+  chat->ipText = "127.0.0.1";
+  chat->remoteDir = "pub";
+  gAutoGetExists = 2;  // each round replaces the file of the one before
+  for (size_t cut = 1; cut < reply.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    FilePeer peer;
+    chat->port = static_cast<std::uint16_t>(FilePeerListen(peer));
+    ASSERT_EQ(RequestDccServerGet(chat, "tune.bin"), 1);
+    ASSERT_TRUE(RunLoopUntil([&] {
+      if (FilePeerAccept(peer)) FilePeerRead(peer);
+      return peer.received.find('\n') != std::string::npos;
+    }, 5000, "the request"));
+    peer.received.clear();
+    ASSERT_TRUE(FilePeerWriteAll(peer, reply.substr(0, cut)));
+    RunLoopFor(30);  // the first piece is read alone
+    ASSERT_TRUE(FilePeerWriteAll(peer, reply.substr(cut)));
+    ASSERT_TRUE(RunLoopUntil([&] {
+      FilePeerRead(peer);
+      return peer.received == "132 wyst 0\n";
+    }, 5000, "the go-ahead"));
+    DccGetSession* session = gDccGets;
+    ASSERT_NE(session, nullptr);
+    std::string bytes = PatternBytes(3000, static_cast<unsigned>(cut));
+    ASSERT_TRUE(SendAll(peer, session, bytes, 0));
+    EXPECT_TRUE(ReadFile(downloads + "tune.bin") == bytes);
+    SendMessage(session->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  FreeDccChatSession(chat, 0);
+}
+
+TEST_F(DccGet, FreeingAGetCancelsItsFirewallRequest) {
+  DccGetSession* session = NewDccGetSession();
+  ASSERT_NE(session, nullptr);
+  session->token = 77;
+  auto* request = new FirewallRequest;
+  request->ownerKey = 77;
+  request->next = gFirewallRequests;
+  gFirewallRequests = request;
+  FreeDccGetSession(session, 0);
+  EXPECT_EQ(gFirewallRequests, nullptr);
+}
+
 TEST_F(DccGet, FilesOfTheProgramAreNeverWritten) {
   gAutoGetExists = 2;  // an existing file is overwritten without a question...
   std::string rule = "*.ini EXTDIR:" + gProgramDir;

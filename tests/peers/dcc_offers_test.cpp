@@ -244,6 +244,10 @@ TEST_F(DccOffers, IgnoringAnOfferDropsTheOtherQueuedOnesFromItsHost) {
   connected->nick = "dave";
   connected->address = "b@peer.example";
   connected->state = DCHAT_CONNECTED;
+  DccChatSession* ownOffer = NewDccChatSession();  // the user's own offer to the same host stays too
+  ownOffer->nick = "frank";
+  ownOffer->address = "b@peer.example";
+  ownOffer->state = DCHAT_OFFERED;
   gAnswerButton = IDC_CHAT_IGNORE;
   // Both offers come in one read, so both wait in the queue when the first is asked about.
   ScriptedSend(server, ":bob!b@peer.example PRIVMSG wyst :\x01" "DCC CHAT chat 2130706433 5001\x01\r\n"
@@ -252,8 +256,10 @@ TEST_F(DccOffers, IgnoringAnOfferDropsTheOtherQueuedOnesFromItsHost) {
   RunLoopFor(200);
   EXPECT_EQ(gOffersAsked, 1);
   EXPECT_EQ(gDccChats, connected);
-  EXPECT_EQ(connected->next, nullptr);
+  ASSERT_EQ(connected->next, ownOffer);
+  EXPECT_EQ(ownOffer->next, nullptr);
   EXPECT_NE(FindIgnore("zed!any@peer.example", "ctcp"), nullptr);
+  FreeDccChatSession(ownOffer, 0);
   FreeDccChatSession(connected, 0);
 }
 

@@ -200,16 +200,56 @@ TEST_F(DccSend, AResumeSendsTheRestFromItsOffset) {
   EXPECT_EQ(session->statusText2, "DCC Send completed");
 }
 
-TEST_F(DccSend, AResumeBeyondTheFileIsRefused) {
+TEST_F(DccSend, AResumeBeyondTheFileIsCutToItsSizeAndCompletes) {
+  LoadEventLines();
   int port = 0;
   DccSendSession* session = Start("small.bin", PatternBytes(1000, 4), &port);
   ASSERT_NE(session, nullptr);
   ScriptedSend(server, ":bob!b@peer.host PRIVMSG wyst :\x01" "DCC RESUME file.ext " + std::to_string(port) +
                            " 1001\x01\r\n");
-  EXPECT_TRUE(RunLoopUntil([&] { return StatusShows("DCC Resume from bob rejected (invalid parameters)"); }, 5000,
-                           "the refusal"));
-  EXPECT_TRUE(ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC ACCEPT ").empty());
-  EXPECT_EQ(session->resumePosition, 0u);
+  ASSERT_TRUE(RunLoopUntil([&] { return !ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC ACCEPT ").empty(); },
+                           5000, "the acceptance"));
+  EXPECT_EQ(ReceivedLinesStarting(server, "PRIVMSG bob :\x01" "DCC ACCEPT "),
+            std::vector<std::string>{"file.ext " + std::to_string(port) + " 1001\x01"});
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, port));
+  ASSERT_TRUE(Receive(peer, session, 1000));
+  EXPECT_TRUE(peer.received.empty());
+  EXPECT_EQ(session->statusText1, "Resuming at 1000 bytes");
+  EXPECT_EQ(session->statusText2, "DCC Send completed");
+  EXPECT_TRUE(StatusShows("sent bob"));
+}
+
+TEST_F(DccSend, APeerThatClosesBeforeAcknowledgingEveryByteFails) {
+  LoadEventLines();
+  std::string bytes = PatternBytes(30000, 6);
+  int port = 0;
+  DccSendSession* session = Start("unsure.bin", bytes, &port);
+  ASSERT_NE(session, nullptr);
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, port));
+  ASSERT_TRUE(RunLoopUntil([&] {
+    if (FilePeerRead(peer) && peer.received.size() < bytes.size())
+      FilePeerWriteAll(peer, AckBytes(static_cast<std::uint32_t>(peer.received.size())));
+    return peer.received.size() >= bytes.size();
+  }, 10000, "every byte at the peer"));
+  FilePeerClose(peer);  // the last acknowledgement never goes
+  ASSERT_TRUE(RunLoopUntil([&] { return session->state == DSEND_IDLE; }, 5000, "the end"));
+  EXPECT_EQ(Newest(session), "DCC Send incomplete!");
+  EXPECT_TRUE(StatusShows("failed bob"));
+  EXPECT_FALSE(StatusShows("sent bob"));
+}
+
+TEST_F(DccSend, ANameThatWouldBreakTheOfferIsRefusedBeforeAnythingGoes) {
+  for (const char* name : {"x\x01y.bin", "x\ny.bin", "x\ry.bin"}) {
+    WriteHomeFile(name, "data");
+    EXPECT_EQ(StartDccSend("bob", HomePath(name).c_str(), 0), 0);
+    EXPECT_EQ(gDccSends, nullptr);
+  }
+  EXPECT_TRUE(StatusShows("*** Error: Unable to offer a file whose name holds a line break or a \\x01 byte"));
+  RunLoopFor(50);
+  EXPECT_TRUE(ReceivedLinesStarting(server, "PRIVMSG bob").empty());
+  EXPECT_TRUE(ReceivedLinesStarting(server, "NOTICE bob").empty());
 }
 
 TEST_F(DccSend, APeerThatStopsAcknowledgingTimesOut) {
@@ -267,6 +307,34 @@ TEST_F(DccSend, APeersDccServerIsAskedAndItsOffsetHonoured) {
   EXPECT_EQ(session->nick, "Peer_X");
   EXPECT_EQ(Title(session->window), "100% Send Peer_X srv.bin");
   EXPECT_EQ(Newest(session), "DCC Send completed");
+}
+
+TEST_F(DccSend, AReplyOfAPeersDccServerCutAtAnyByteIsReadWhole) {
+  const std::string reply = "121 p 0\n";
+  std::string bytes = PatternBytes(3000, 9);
+  WriteHomeFile("cut.bin", bytes);
+  for (size_t cut = 1; cut < reply.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    FilePeer peer;
+    int port = FilePeerListen(peer);
+    // A host alone names the peer by its address, without the port.
+    StartDccSend(("127.0.0.1:" + std::to_string(port)).c_str(), HomePath("cut.bin").c_str(), 0);
+    DccSendSession* session = gDccSends;
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->nick, "127.0.0.1");
+    ASSERT_TRUE(RunLoopUntil([&] {
+      if (FilePeerAccept(peer)) FilePeerRead(peer);
+      return peer.received.find('\n') != std::string::npos;
+    }, 5000, "the request"));
+    peer.received.clear();
+    ASSERT_TRUE(FilePeerWriteAll(peer, reply.substr(0, cut)));
+    RunLoopFor(30);  // the first piece is read alone
+    ASSERT_TRUE(FilePeerWriteAll(peer, reply.substr(cut)));
+    ASSERT_TRUE(Receive(peer, session, 0));
+    EXPECT_TRUE(peer.received == bytes) << peer.received.size();
+    EXPECT_EQ(Newest(session), "DCC Send completed");
+    SendMessage(session->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
 }
 
 TEST_F(DccSend, APeersDccServerThatRefusesEndsTheSend) {

@@ -96,7 +96,7 @@ TEST_F(DccServer, RequestsThatCannotBeServedAreRefusedOrClosed) {
       {"120 bob 100 song.mp3\n", "150 unavailable\n"},  // files are off
       {"130 bob \\music\\song.mp3\n", "150 unavailable\n"},
       {"100 " + std::string(31, 'n') + "\n", ""},     // a nick too long: no reply at all
-      {"1", ""},
+      {"1\n", ""},                                   // a request line of one byte
       {"100\n", ""},
       {"100 \n", ""},
       {"999 bob\n", ""},                              // an unknown request
@@ -121,10 +121,36 @@ TEST_F(DccServer, AnIgnoredPeerIsRejected) {
   gDccServerChat = 1;
   gIgnoreOn = 1;
   UpdateIgnoreList(1, "*!*@127.0.0.1", "ctcp", 0, 0);
-  int fd = Request("100 bob\n");
-  bool closed = false;
-  EXPECT_EQ(Answer(fd, &closed), "151 rejected\n");
+  for (const char* line : {"100 bob\n", "130 bob \\music\\song.mp3\n"}) {
+    bool closed = false;
+    EXPECT_EQ(Answer(Request(line), &closed), "151 rejected\n") << line;
+  }
   EXPECT_EQ(gAsked, 0);
+  EXPECT_EQ(gDccSends, nullptr);
+}
+
+TEST_F(DccServer, ARequestLineCutAtAnyByteIsReadWhole) {
+  const std::string line = "100 bob\n";  // chats are off: the whole line is answered so
+  for (size_t cut = 1; cut < line.size(); ++cut) {
+    int fd = Request(line.substr(0, cut));
+    ASSERT_GE(fd, 0);
+    RunLoopFor(30);  // the first piece is read alone
+    ASSERT_TRUE(PeerSend(fd, line.substr(cut)));
+    bool closed = false;
+    EXPECT_EQ(Answer(fd, &closed), "150 unavailable\n") << "cut at " << cut;
+  }
+}
+
+TEST_F(DccServer, ATakenPortIsSaidInTheStatusWindow) {
+  CloseDccServerRequest(0);
+  int taken = 0;
+  int holder = PeerListen(&taken, true);
+  ASSERT_GE(holder, 0);
+  fds.push_back(holder);
+  gDccServerPort = taken;
+  StartDccServer();
+  EXPECT_EQ(gDccServerSocket, -1);
+  EXPECT_TRUE(Shows(gStatusWnd, "* DCC Server: port " + std::to_string(taken) + " is in use"));
 }
 
 TEST_F(DccServer, AChatRequestIsAskedAboutAndTheConnectionBecomesTheChat) {
@@ -264,6 +290,30 @@ TEST_F(DccServer, AFileAskedOfAServedFileserverIsFoundInItsFolderOnly) {
   closesocket(send->socket);
   send->socket = -1;
   FreeDccSendSession(send, 0);
+  FreeDccChatSession(fileserver, 0);
+}
+
+TEST_F(DccServer, AnAnsweredFileRequestWhoseStartNeverComesEndsAtTheTimeOut) {
+  gDccServerChat = 1;
+  std::filesystem::create_directory(HomePath("served"));
+  WriteHomeFile("served/song.mp3", std::string(3000, 's'));
+  DccChatSession* fileserver = NewDccChatSession();
+  fileserver->fileserver = 1;
+  fileserver->state = DCHAT_CONNECTED;
+  fileserver->ipText = "127.0.0.1";
+  fileserver->nick = "bob";
+  fileserver->homeDir = fileserver->currentDir = HomePath("served");
+  int savedTimeout = gDccTransferTimeout;
+  gDccTransferTimeout = 1;
+  int fd = Request("130 bob song.mp3\n");
+  EXPECT_EQ(ReadUntil(fd, "\n"), "131 wyst 3000\n");
+  ASSERT_NE(gDccSends, nullptr);
+  EXPECT_EQ(gDccSends->window, nullptr);  // no "132" yet: no window either
+  bool closed = false;
+  Answer(fd, &closed, 10000);
+  EXPECT_TRUE(closed);  // the socket went with the session
+  EXPECT_EQ(gDccSends, nullptr);
+  gDccTransferTimeout = savedTimeout;
   FreeDccChatSession(fileserver, 0);
 }
 

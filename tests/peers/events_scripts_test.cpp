@@ -7,7 +7,10 @@
 // scanned after the first;  "; change: KIND TARGET" a mode change of the next MODE event (OP, DEOP, BAN,
 // UNBAN, VOICE, DEVOICE, HELP, DEHELP);  "; fire: EVENT[:raw|:ctcp|:pre] [SERVER LINE]" ("+" stands for a blank in EVENT) the line becomes
 // the current server line and the event fires ("-- halted" is printed when a script halted it);
-// "; server: LINE" the server sends the line;  "; run: LINE" a line typed in the status window.
+// "; server: LINE" the server sends the line;  "; run: LINE" a line typed in the status window;  "; run
+// in NAME: LINE" a line typed in the window of that name;  "; close: NAME" the user closes that window;
+// "; answer: TEXT" the next input prompt gets TEXT and OK ("<cancel>": Cancel), a prompt without an
+// answer is cancelled, and each prompt shown adds "-- asked PROMPT" (with " (hidden)" or " (yes/no)").
 // Output: every new status row, separator rows left out, and every line the server receives, as ">> ".
 #include <gtest/gtest.h>
 
@@ -25,6 +28,9 @@
 #include "support/app_fixture.h"
 #include "support/script_cases.h"
 #include "support/scripted_server.h"
+#include "platform/controls.h"
+#include "platform/testing.h"
+#include "ui/prompts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +52,25 @@ int ModeKind(const std::string& word) {
   return -1;
 }
 
+// The answer the next input prompt gets, and the prompts shown.
+std::vector<std::string> gAnswers;
+std::vector<std::string> gPromptsShown;
+
+void AnswerPrompt(HWND dialog) {
+  char prompt[kInputReplyMax + 1] = {};
+  bool yesNo = gInputKind == INPUT_YES_NO;
+  GetDlgItemText(dialog, yesNo ? IDC_INPUT_LABEL_CENTRED : IDC_INPUT_LABEL, prompt, sizeof prompt);
+  gPromptsShown.push_back(std::string("-- asked ") + prompt + (yesNo ? " (yes/no)" : gInputKind == INPUT_HIDDEN ? " (hidden)" : ""));
+  std::string answer = gAnswers.empty() ? "<cancel>" : gAnswers.front();
+  if (!gAnswers.empty()) gAnswers.erase(gAnswers.begin());
+  if (answer == "<cancel>") {
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  SetDlgItemText(dialog, gInputKind == INPUT_HIDDEN ? IDC_INPUT_HIDDEN : IDC_INPUT_BOX, answer.c_str());
+  PostMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+
 class EventScripts : public WystAppTest, public ::testing::WithParamInterface<std::string> {
  protected:
   ScriptedServer server;
@@ -56,6 +81,9 @@ class EventScripts : public WystAppTest, public ::testing::WithParamInterface<st
     WystAppTest::SetUp();
   }
   void TearDown() override {
+    SetModalDialogObserver(nullptr);
+    gAnswers.clear();
+    gPromptsShown.clear();
     while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     ListFree(gModeChanges);
     gModeChanges = nullptr;
@@ -143,6 +171,14 @@ class EventScripts : public WystAppTest, public ::testing::WithParamInterface<st
     std::vector<std::string> output;
     Collect(output);
     output.clear();
+    SetModalDialogObserver(AnswerPrompt);
+    auto typed = [&](HWND window, const std::string& text) {
+      RunCommandLine(window, text.c_str(), nullptr, LK_TYPED);
+      output.insert(output.end(), gPromptsShown.begin(), gPromptsShown.end());
+      gPromptsShown.clear();
+      Sync();
+      Collect(output);
+    };
     for (const std::string& line : lines) {
       if (line.rfind("; fire: ", 0) == 0) {
         FireLine(line.substr(8), output);
@@ -155,9 +191,20 @@ class EventScripts : public WystAppTest, public ::testing::WithParamInterface<st
         Sync();
         Collect(output);
       } else if (line.rfind("; run: ", 0) == 0) {
-        RunCommandLine(gStatusWnd, line.substr(7).c_str(), nullptr, LK_TYPED);
+        typed(gStatusWnd, line.substr(7));
+      } else if (line.rfind("; run in ", 0) == 0) {
+        std::size_t colon = line.find(": ", 9);
+        WindowInfo* record = FindWindowByName(line.substr(9, colon - 9));
+        EXPECT_NE(record, nullptr) << line;
+        if (record != nullptr) typed(record->hwnd, line.substr(colon + 2));
+      } else if (line.rfind("; close: ", 0) == 0) {
+        WindowInfo* record = FindWindowByName(line.substr(9));
+        EXPECT_NE(record, nullptr) << line;
+        if (record != nullptr) SendMessage(record->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         Sync();
         Collect(output);
+      } else if (line.rfind("; answer: ", 0) == 0) {
+        gAnswers.push_back(line.substr(10));
       }
     }
     return output;

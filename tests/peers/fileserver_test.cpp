@@ -119,7 +119,10 @@ TEST_F(Fileserver, TheSessionGreetsAndAnswersItsCommands) {
       {"get", "No filename specified.\n"},
       {"get nothere.txt", "Invalid filename.\n"},
       {"cd nothere", "Invalid directory.\n"},
-      {"cd ../served", "[\\]\n"},  // a name beginning with two dots goes up, and the home is the top
+      {"cd ..", "[\\]\n"},  // up, and the home is the top
+      {"cd ../served", "Invalid format.\n"},
+      {"cd ..foo", "Invalid format.\n"},
+      {"cd ..\\x", "Invalid format.\n"},
       {"cd a/b", "Invalid format.\n"},
       {"cd a\\b", "Invalid format.\n"},
       {"cd a..b", "Invalid format.\n"},
@@ -138,6 +141,20 @@ TEST_F(Fileserver, FoldersAreEnteredWithTheirInfoAndLeftUpward) {
   EXPECT_EQ(Say("cd ..", "[\\]\n"), "[\\]\n");
   EXPECT_EQ(Say("cd alias", "[\\alias]\n"), "Welcome to sub\n[\\alias]\n");
   EXPECT_EQ(Say("cd..", "[\\]\n"), "[\\]\n");
+}
+
+TEST_F(Fileserver, NamesAreListedAsOnDiskAndFoundWhateverTheirCase) {
+  fs::create_directories(root + "/Music");
+  Write("Music/Readme.TXT", "read me\n");
+  Write("Music/Case.txt", "upper\n");
+  Write("Music/case.txt", "lower\n");
+  Open();
+  EXPECT_NE(Say("dir", "End of list.\n").find("\nMusic\n"), std::string::npos);
+  EXPECT_EQ(Say("cd music", "[\\Music]\n"), "[\\Music]\n");
+  EXPECT_EQ(Say("read readme.txt", "[\\Music]\n"), "read me\n[\\Music]\n");
+  EXPECT_EQ(Say("read case.txt", "[\\Music]\n"), "lower\n[\\Music]\n");  // the exact name first
+  EXPECT_EQ(Say("read Case.txt", "[\\Music]\n"), "upper\n[\\Music]\n");
+  EXPECT_NE(Say("dir", "End of list.\n").find(Entry("Readme.TXT", "8b")), std::string::npos);
 }
 
 TEST_F(Fileserver, ListingsSortTheEntriesAndLeaveOutWhatLeadsOutside) {

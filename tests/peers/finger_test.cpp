@@ -28,6 +28,7 @@
 #include "support/app_fixture.h"
 #include "support/dccpeer.h"
 #include "support/netutil.h"
+#include "support/peerclient.h"
 
 namespace {
 
@@ -315,6 +316,17 @@ TEST_F(FingerServer, AClientThatStopsReadingIsClosedAfterThirtySeconds) {
   for (int second = 1; second <= 30; ++second) OnSecondTickAt(now + second);
   EXPECT_EQ(gFingerServerClient, -1);
   CloseFd(reader);
+}
+
+TEST_F(FingerServer, ATakenPortIsSaidInTheStatusWindow) {
+  CloseFingerServerClient(0);
+  int taken = port;
+  int holder = PeerListen(&taken, true);
+  ASSERT_GE(holder, 0);
+  StartFingerServer();
+  EXPECT_EQ(gFingerServerSocket, -1);
+  EXPECT_NE(WindowText(gStatusWnd).find("* Finger server: port " + std::to_string(port) + " is in use"), std::string::npos);
+  PeerClose(holder);
 }
 
 TEST_F(FingerServer, SwitchingTheOptionOffClosesTheListener) {

@@ -19,6 +19,9 @@
 #include "dcc/dcc.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
+#include "platform/testing.h"
+#include "resources/dialogs.h"
+#include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/app_session.h"
 #include "support/scripted_server.h"
@@ -328,6 +331,44 @@ TEST_F(IrcLists, UserhostActionsCompleteInTurn) {
   EXPECT_EQ(Occurrences("MODE #c +b"), 1);
 }
 
+// /guser and /ruser with a mask type for nicks the address list does not know: the USERHOST reply
+// completes them with the command's levels, merge or replace, and the messages in the command's window.
+TEST_F(IrcLists, GuserAndRuserWithAMaskTypeCompleteThroughUserhost) {
+  gIalOn = 0;
+  WriteHomeFile("users.txt", "7:*!*c@*.example.net\n");
+  ScriptFile* users = LoadRemoteFile(HomePath("users.txt").c_str(), RFT_USERS);
+  ASSERT_NE(users, nullptr);
+  auto lines = [users] {
+    std::vector<std::string> texts;
+    for (ListNode* line = users->lines; line != nullptr; line = line->next) texts.emplace_back(line->text);
+    return texts;
+  };
+  struct Step {
+    const char* command;
+    const char* reply;
+    const char* shown;
+  } steps[] = {
+      {"/guser -a 9 carol 3", "carol=+c@host.example.net", "* Added level(s) to user carol (*!*c@*.example.net)"},
+      {"/guser 5 dave 3", "dave=+~dave@ppp1.example.net", "* Added dave (*!*dave@*.example.net) to user list"},
+      {"/ruser 9 carol 3", "carol=+c@host.example.net", "* Removed level(s) from user *!*c@*.example.net"},
+  };
+  for (const Step& step : steps) {
+    int asked = Occurrences("USERHOST ");
+    RunCommandLine(gStatusWnd, step.command, nullptr, LK_TYPED);
+    ASSERT_TRUE(RunLoopUntil([&] { return Occurrences("USERHOST ") == asked + 1; }, 5000, step.command));
+    Feed(std::string(":irc.test 302 wyst :") + step.reply);
+    EXPECT_TRUE(Shown(step.shown)) << step.command;
+  }
+  EXPECT_EQ(lines(), (std::vector<std::string>{"=7:*!*c@*.example.net", "5:*!*dave@*.example.net"}));
+  // Without showing, the entry still changes and nothing is printed.
+  RunCommandLine(gStatusWnd, "/.ruser carol 3", nullptr, LK_TYPED);
+  ASSERT_TRUE(RunLoopUntil([&] { return Occurrences("USERHOST carol") == 3; }, 5000, "the third USERHOST carol"));
+  Feed(":irc.test 302 wyst :carol=+c@host.example.net");
+  ASSERT_TRUE(RunLoopUntil([&] { return lines().size() == 1; }, 5000, "the entry to go"));
+  EXPECT_EQ(CountRows("from user list"), 0);
+  EXPECT_EQ(users->modified, 1);
+}
+
 TEST_F(IrcLists, UserhostActionsOfUnknownNicks) {
   QueueUserhostAction("ghost", "", nullptr, 5, 0, 1, nullptr, 0, UH_DNS, 0);
   QueueUserhostAction("spook", "private", nullptr, 2, 0, 1, nullptr, 1, UH_IGNORE, 0);
@@ -359,6 +400,40 @@ TEST_F(IrcLists, UserhostActionsForIgnoreFingerAndReconnects) {
   EXPECT_STREQ(gFingerHost, "");
 }
 
+
+// /channel in #a while the server also lists #b's bans: the dialog shows and unbans only #a's; #b's lines
+// print in the status window as they would without the dialog.
+TEST_F(IrcLists, ChannelCentralTakesOnlyItsOwnChannelsBans) {
+  Feed(":wyst!u@h JOIN #a");
+  Feed(":irc.test 353 wyst = #a :@wyst");
+  Feed(":irc.test 366 wyst #a :End of NAMES list");
+  ASSERT_TRUE(RunLoopUntil([] { return FindWindowByName("#a") != nullptr; }, 5000, "the #a window"));
+  std::vector<std::string> rows;
+  SetModalDialogObserver(RunInsideDialog);
+  gInsideDialog = [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_CENTRAL_BANS);
+    for (int i = 0; i < static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
+      char row[300] = "";
+      SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(row));
+      rows.emplace_back(row);
+      SendMessage(list, LB_SETSEL, TRUE, i);
+    }
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_CENTRAL_UNBAN, BN_CLICKED), 0);
+  };
+  TypeLine(FindWindowByName("#a")->hwnd, "/channel");
+  ASSERT_TRUE(Received("MODE #a +b\n"));
+  Feed(":irc.test 367 wyst #b *!*@other.example op 1700000000");
+  Feed(":irc.test 367 wyst #a *!*@mine.example");
+  Feed(":irc.test 368 wyst #b :End of Channel Ban List");
+  Feed(":irc.test 368 wyst #a :End of Channel Ban List");
+  ASSERT_TRUE(Received("MODE #a -b *!*@mine.example\n"));
+  SetModalDialogObserver(nullptr);
+  gInsideDialog = nullptr;
+  EXPECT_EQ(rows, std::vector<std::string>{"*!*@mine.example"});
+  EXPECT_EQ(Occurrences("other.example"), 0);
+  EXPECT_TRUE(Shown("#b *!*@other.example op 1700000000"));
+  EXPECT_TRUE(HasRow("#b End of Channel Ban List"));
+}
 struct SavedLists : WystAppTest {};
 
 TEST_F(SavedLists, ListsAreSavedAtExitAndReadAtStart) {

@@ -17,3 +17,5 @@ void ClosePeer(DccPeerPair* pair);
 // The peer's side: writes all of text; reads what arrives within timeoutMs ("" when nothing came).
 bool PeerWrite(int fd, const std::string& text);
 std::string PeerRead(int fd, int timeoutMs);
+// Makes the peer's receive buffer small (a peer that takes little at a time); false on failure.
+bool PeerLimitReceiveBuffer(int fd, int bytes);

@@ -2,6 +2,7 @@
 #include "support/dccpeer.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 void ClosePeer(DccPeerPair* pair) {
@@ -29,4 +30,8 @@ std::string PeerRead(int fd, int timeoutMs) {
   char buffer[4096];
   ssize_t n = read(fd, buffer, sizeof buffer);
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
+
+bool PeerLimitReceiveBuffer(int fd, int bytes) {
+  return setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
 }

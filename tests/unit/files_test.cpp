@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,34 @@ TEST_F(Files, ReplacingMakesFilesPrivateAndFollowsOwnLinks) {
   EXPECT_EQ(ModeOf(Path("t.txt")), 0644u);
 }
 
+// A fifo (as a device would) takes the bytes in place and stays what it is; a folder is refused.
+TEST_F(Files, ReplacingNeverTurnsAFifoOrAFolderIntoAFile) {
+  std::string fifo = Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // No reader: the write fails at once instead of waiting for one.
+  EXPECT_FALSE(WriteFileReplacing(fifo.c_str(), "lost"));
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(WriteFileReplacing(fifo.c_str(), "through the pipe\n"));
+  char got[64] = "";
+  ssize_t count = read(reader, got, sizeof got - 1);
+  close(reader);
+  EXPECT_EQ(std::string(got, count > 0 ? static_cast<std::size_t>(count) : 0), "through the pipe\n");
+  struct stat info {};
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
+  EXPECT_FALSE(WriteFileReplacing(Path("folder").c_str(), "x"));
+  ASSERT_EQ(lstat(Path("folder").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  // Nothing was left beside them.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder", "pipe"}));
+}
+
 // Files planted in a folder that others can write: a link is never followed when a log or debug.log is
 // opened, and a file others could read becomes private.
 TEST_F(Files, PrivateFilesFollowNoPlantedLinks) {
@@ -170,4 +201,29 @@ TEST_F(Files, MasksFindNamesWithoutCase) {
   EXPECT_EQ(names("read*.*"), (Names{"README"}));
   EXPECT_EQ(names("*.none"), Names{});
   EXPECT_EQ(FindFiles(Path("missing"), "*").size(), 0u);
+}
+
+TEST(MountTable, OnlyVolumesThatHoldFilesAreOffered) {
+  TempDir dir = MakeTempDir("mounts");
+  const std::string& t = dir.path;
+  for (const char* folder : {"/usb stick", "/snap", "/nfs", "/over", "/pool"}) ASSERT_TRUE(MakeDirectories((t + folder).c_str()));
+  ASSERT_TRUE(WriteWholeFile(t + "/hosts", "127.0.0.1 localhost\n"));
+  const std::string table = "/dev/sda1 / ext4 rw 0 0\n"
+                            "proc /proc proc rw 0 0\n"
+                            "sysfs /sys sysfs rw 0 0\n"
+                            "tmpfs /run tmpfs rw 0 0\n"
+                            "overlay " + t + "/over overlay rw 0 0\n"
+                            "/dev/sdb1 " + t + "/usb\\040stick vfat rw 0 0\n"
+                            "/dev/loop3 " + t + "/snap squashfs ro 0 0\n"
+                            "server:/export " + t + "/nfs nfs4 rw 0 0\n"
+                            "/dev/sda1 " + t + "/hosts ext4 rw 0 0\n"
+                            "/dev/sdb1 " + t + "/usb\\040stick vfat rw 0 0\n"
+                            "/dev/sdc1 " + t + "/gone ext4 rw 0 0\n"
+                            "tank/home " + t + "/pool zfs rw 0 0\n"
+                            "broken line\n";
+  ASSERT_TRUE(WriteWholeFile(t + "/mounts", table));
+  EXPECT_EQ(MountedVolumes((t + "/mounts").c_str()),
+            (std::vector<std::string>{t + "/usb stick/", t + "/nfs/", t + "/pool/"}));
+  EXPECT_TRUE(MountedVolumes((t + "/missing").c_str()).empty());
+  RemoveTempDir(dir);
 }

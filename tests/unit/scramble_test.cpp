@@ -1,4 +1,4 @@
-// The settings text scrambler: its stored forms and the round trip.
+// The settings text scrambler: its stored forms, the round trip and the form kept in the settings file.
 #include "core/scramble.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +60,26 @@ TEST(Scrambler, ReorderingSteps) {
   EXPECT_EQ(odd, "badce");
   ReverseText(odd.data());
   EXPECT_EQ(odd, "ecdab");
+}
+
+// Texts whose scrambled bytes include zero and control bytes, or bytes of other than printable text,
+// come back whole from their stored form, which holds nothing but the mark and hex digits.
+TEST(Scrambler, SettingsFormKeepsEveryByte) {
+  const std::string texts[] = {"warez", "привет спам", "日本語", "©mark", "\xA9" "warez", "\x01\x7f\xff", "a"};
+  for (const std::string& text : texts) {
+    std::string stored = ScrambleForSettings(text);
+    ASSERT_EQ(stored.size(), 1 + 2 * text.size()) << text;
+    EXPECT_EQ(stored[0], '@') << text;
+    EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF", 1), std::string::npos) << stored;
+    EXPECT_EQ(UnscrambleFromSettings(stored), text) << stored;
+  }
+  EXPECT_EQ(ScrambleForSettings(""), "");
+}
+
+TEST(Scrambler, OlderStoredFormsStillRead) {
+  for (std::string text : {"warez spam", "a", "@4142"}) {
+    std::string old = text;
+    ScrambleText(old.data());
+    EXPECT_EQ(UnscrambleFromSettings(old), text) << old;
+  }
 }

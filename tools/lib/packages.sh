@@ -1,12 +1,19 @@
 # Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
 
 WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
-# The programs that tests start come from their one list, tests/programs.txt ("path package" lines).
+# The programs that tests start come from their one list, tests/programs.txt ("path package" lines): the
+# servers, the virtual display (xvfb) and window manager (openbox) of the desktop tests, and xdg-utils, which
+# answers the tests' questions for the desktop's browser and mail program.
 WYST_TEST_PROGRAMS_LIST="$(dirname "${BASH_SOURCE[0]}")/../../tests/programs.txt"
 WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk fonts-noto-color-emoji
-  $(awk '!/^#/ && NF == 2 { print $2 }' "$WYST_TEST_PROGRAMS_LIST" | sort -u | tr '\n' ' ')"
-# xvfb gives a virtual display where there is none; the Noto fonts draw Chinese, Japanese, Korean and emoji.
-WYST_RUN_PACKAGES="ngircd xvfb xauth fonts-noto-cjk fonts-noto-color-emoji"
+  $(awk '!/^#/ && NF == 2 { print $2 }' "$WYST_TEST_PROGRAMS_LIST" | sort -u | tr '
+' ' ')"
+# xvfb gives a virtual display where there is none; the Noto fonts draw Chinese, Japanese, Korean and emoji;
+# xdg-open (xdg-utils) opens documents and addresses in the user's own programs.
+WYST_RUN_PACKAGES="ngircd xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-utils"
+# A virtual desktop for looking at the program as a user does: a display, a window manager, typed keys and
+# clicks, and pictures of the screen.
+WYST_DESKTOP_PACKAGES="xvfb xauth openbox xdotool imagemagick"
 # The libFuzzer builds of the fuzz targets (tools/fuzz).
 WYST_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The other clients and the terminal that the flood benchmark (bench/RESULTS.md) runs beside Wyst.
