@@ -90,7 +90,7 @@ TEST_F(StarterFiles, TheAliasesSendWhatTheirNamesSay) {
       {"/w bob", "WHOIS bob\n"},
       {"/t new topic here", "TOPIC #wyst :new topic here\n"},
       {"/version bob", "PRIVMSG bob :\x01VERSION\x01\n"},
-      {"/slap bob", "PRIVMSG #wyst :\x01" "ACTION slaps bob around a bit with a large trout\x01\n"},
+      {"/slap bob", "PRIVMSG #wyst :\x01" "ACTION slaps bob\x01\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Typed(c.typed), c.sent) << c.typed;
   EXPECT_EQ(Typed("/ping bob").rfind("PRIVMSG bob :\x01PING ", 0), 0u);
