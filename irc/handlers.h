@@ -1,6 +1,7 @@
 // Inside the IRC session: the handlers that the dispatcher calls and what they share.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "irc/irc.h"
@@ -67,6 +68,7 @@ void OnDccResume(const char* text);
 void OnDccAccept(const char* text);
 // 1 when a remote user may open one more query window now (at most a few per minute).
 int MayOpenRemoteQuery();
+extern std::deque<long long> gRemoteQueryOpens;  // when each query of the last minute was opened, oldest first
 
 // Script events around a handler's output: the pre-display pass (0: a script halted the output) and the
 // ordinary pass after it. Both fire only while remote events are on.
@@ -127,6 +129,7 @@ int OnAwayMarkReply(int number);
 int OnUserhostNumeric(int number);
 int OnIsonReply(int number);
 int OnWhoisReply(int number);
+extern int gInWhois;  // between 311 and 318: an away reply inside a whois is not framed
 // Puts "/nick " into the status window's input line and beeps.
 void PromptForNick();
 

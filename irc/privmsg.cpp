@@ -30,7 +30,7 @@ constexpr int kWhoisThrottleSeconds = 30;
 constexpr std::size_t kRemoteQueriesPerMinute = 10;
 constexpr std::size_t kSessionIdentMax = 100;
 
-static std::deque<long long> sRemoteQueryOpens;
+std::deque<long long> gRemoteQueryOpens;
 
 // ---------------------------------------------------------------------------------------------------
 // Whois targets.
@@ -131,9 +131,9 @@ static void PrintMessage(const std::string& prefix, int colour) {
 
 int MayOpenRemoteQuery() {
   long long now = static_cast<long long>(GetTimeNow());
-  while (!sRemoteQueryOpens.empty() && now - sRemoteQueryOpens.front() >= 60) sRemoteQueryOpens.pop_front();
-  if (sRemoteQueryOpens.size() >= kRemoteQueriesPerMinute) return 0;
-  sRemoteQueryOpens.push_back(now);
+  while (!gRemoteQueryOpens.empty() && now - gRemoteQueryOpens.front() >= 60) gRemoteQueryOpens.pop_front();
+  if (gRemoteQueryOpens.size() >= kRemoteQueriesPerMinute) return 0;
+  gRemoteQueryOpens.push_back(now);
   return 1;
 }
 

@@ -19,7 +19,7 @@
 #include "ui/ui.h"
 
 int gRawUserhostCount = 0;
-static int sInWhois = 0;  // between 311 and 318: an away reply inside a whois is not framed
+int gInWhois = 0;
 
 constexpr std::size_t kWhoisChannelsKept = 256;
 constexpr std::size_t kWhoisChannelsLong = 230;  // longer channel lists are cut near 200
@@ -65,12 +65,12 @@ int OnAwayReply(int number) {
   const char* nick = Token(3);
   if (!nick) return 3;
   if (AddressBookWaits(nick)) {
-    sInWhois = 0;
+    gInWhois = 0;
     AddAddressBookWhois(Token(4) ? Token(4) : "", ABK_AWAY);
     return -1;
   }
-  bool separators = !sInWhois;
-  sInWhois = 0;
+  bool separators = !gInWhois;
+  gInWhois = 0;
   if (!FireRawEvent(number)) return -1;
   FindWhoisTarget(nick, 0);
   gLineSeparatorBefore = gLineSeparatorAfter = separators;
@@ -208,7 +208,7 @@ int OnWhoisReply(int number) {
         }
         break;
       case 318:
-        sInWhois = 0;
+        gInWhois = 0;
         EndAddressBookWhois();
         break;
       default:
@@ -219,7 +219,7 @@ int OnWhoisReply(int number) {
   switch (number) {
     case 311: {
       if (!first || !Token(5)) return 3;
-      sInWhois = 1;
+      gInWhois = 1;
       UpdateNotifyPresence(nick, 1);
       std::string address = std::string(first) + "@" + Token(5);
       if (gIalOn && IsNickOnAnyChannel(nick)) AddIalEntry(nick, address.c_str(), 0);
@@ -254,7 +254,7 @@ int OnWhoisReply(int number) {
       PrintWhoisLine(std::string(nick) + " on " + (first ? first : ""));
       return -1;
     case 318:
-      sInWhois = 0;
+      gInWhois = 0;
       if (!FireRawEvent(number)) return -1;
       FindWhoisTarget(nick, 1);
       PrintWhoisLine(std::string(nick) + " " + (first ? first : ""));

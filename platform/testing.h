@@ -36,6 +36,10 @@ void SimulateInputMethodCommit(HWND window, const char* text);
 // full takes only part of what it is given; 0 turns it off.
 void SetSendPieceLimit(int bytes);
 
+// Forgets every settings file held in memory, changes not yet written included, as a process that ends
+// does: tests run many programs, one after the other, in one process.
+void ForgetPrivateProfiles();
+
 // How many times MessageBeep was called since the program started.
 int BeepsSoFar();
 

@@ -554,4 +554,9 @@ BOOL FlushPrivateProfile(const char* fileName) {
 
 const char* PrivateProfileFailure() { return gFailure.c_str(); }
 
+void ForgetPrivateProfiles() {
+  Files().clear();
+  gFailure.clear();
+}
+
 void SetProfileFailureReporter(ProfileFailureReporter reporter) { gFailureReporter = reporter; }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/colours.h"
 #include "core/core.h"
@@ -13,6 +14,7 @@
 #include "core/settings.h"
 #include "core/window.h"
 #include "platform/profile.h"
+#include "platform/snapshot.h"
 #include "support/app_fixture.h"
 #include "support/bmp_writer.h"
 
@@ -191,25 +193,70 @@ TEST_F(Backgrounds, BarPicturesAreCutToTheBarHeight) {
   EXPECT_EQ(BackgroundEntry("toolbar"), "");
 }
 
-// With WYST_SCREENSHOT naming a folder: one channel window per style, tiled, saved as backgrounds.png.
-TEST_F(Backgrounds, PictureOfEveryStyle) {
-  const char* folder = std::getenv("WYST_SCREENSHOT");
-  if (folder == nullptr) GTEST_SKIP() << "WYST_SCREENSHOT names no folder";
-  WriteHomeFile("photo.bmp", MakeBmp24(64, 48, [](int x, int y) {
-                  return RGB(x * 4, y * 5, 255 - x * 2);
-                }));
+// One channel window per style, tiled: each shows the picture where its style puts it, the workspace
+// colour around it. With WYST_SCREENSHOT naming a folder, the frame is saved there as backgrounds.png.
+TEST_F(Backgrounds, EachWindowShowsThePictureWhereItsStylePutsIt) {
+  struct Probe {
+    HWND window;
+    int x, y;  // client coordinates
+    COLORREF colour;
+  };
+  const COLORREF back = ColourOf(gColourBackground);
   const char* names[] = {"#center", "#fill", "#normal", "#stretch", "#tile", "#photo"};
+  std::vector<WindowInfo*> records;
   for (int style = BG_CENTER; style <= BG_PHOTO; ++style) {
     WindowInfo* record = OpenChannel(names[style]);
     ASSERT_NE(record, nullptr);
-    ASSERT_EQ(SetBackgroundPicture(record->hwnd, HomePath("photo.bmp").c_str()), 1);
+    ASSERT_EQ(SetBackgroundPicture(record->hwnd, HomePath("pic.bmp").c_str()), 1);
     SetBackgroundStyle(record->hwnd, style);
-    PrintToWindow(record->hwnd, (std::string("* style ") + (names[style] + 1)).c_str(), 1);
-    PrintToWindow(record->hwnd, "<alice> text over the picture", 1);
+    records.push_back(record);
   }
   SendMessage(gMdiClient, WM_MDITILE, 0, 0);
-  RunLoopFor(300);
-  EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/backgrounds.png"));
+  // Where each window must show what, by the size its text area has now.
+  const auto probesNow = [&] {
+    std::vector<Probe> probes;
+    for (WindowInfo* record : records) {
+      const int W = record->bgCacheWidth, H = record->bgCacheHeight;
+      const auto at = [&](int x, int y, COLORREF colour) { probes.push_back({record->hwnd, x, y, colour}); };
+      if (record->bgStyle == BG_TILE) {
+        for (int x : {10, 50}) at(x, 5, kRed);
+        at(30, 5, kBlue);
+        at(10, 35, kRed);
+        continue;
+      }
+      const PictureRect place = PlaceBackground(record->bgStyle, W, H, 40, 30);
+      at(place.x + place.width / 4, place.y + place.height / 2, kRed);
+      at(place.x + place.width * 3 / 4, place.y + place.height / 2, kBlue);
+      if (place.x > 2) at(1, place.y + 1, back);
+      else if (place.x + place.width < W - 2) at(W - 2, place.y + 1, back);
+    }
+    return probes;
+  };
+  // A point of the text area as the screen shows it: the grab holds the frame around the client area.
+  const auto shown = [](const Probe& p) {
+    WindowInfo* record = FindWindowByHandle(p.window);
+    POINT origin{record->textArea.left + p.x, record->textArea.top + p.y};
+    ClientToScreen(p.window, &origin);
+    RECT outer{};
+    GetWindowRect(p.window, &outer);
+    return GrabbedPixel(p.window, origin.x - outer.left, origin.y - outer.top) & 0xFFFFFF;
+  };
+  RunLoopUntil(
+      [&] {
+        for (const Probe& p : probesNow())
+          if (shown(p) != p.colour) return false;
+        return true;
+      },
+      10000, "every window to show its picture");
+  for (WindowInfo* record : records) {
+    EXPECT_GT(record->bgCacheWidth, 60) << record->name;
+    EXPECT_GT(record->bgCacheHeight, 40) << record->name;
+  }
+  for (const Probe& p : probesNow())
+    EXPECT_EQ(shown(p), p.colour) << FindWindowByHandle(p.window)->name << " at " << p.x << "," << p.y;
+  if (const char* folder = std::getenv("WYST_SCREENSHOT")) {
+    EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/backgrounds.png"));
+  }
 }
 
 }  // namespace

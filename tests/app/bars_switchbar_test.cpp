@@ -201,12 +201,14 @@ TEST_F(Switchbar, RestoringFromTheBarTilesWhenAutomaticTilingIsOn) {
   gAutoTile = 1;
   Click(a);
   gAutoTile = 0;
-  RunLoopFor(100);
-  RECT ra = {}, rb = {};
-  GetWindowRect(a, &ra);
-  GetWindowRect(b, &rb);
-  RECT overlap = {};
-  EXPECT_FALSE(IntersectRect(&overlap, &ra, &rb)) << "tiled windows do not overlap";
+  EXPECT_TRUE(RunLoopUntil(
+      [&] {
+        RECT ra = {}, rb = {}, overlap = {};
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return !IsIconic(a) && !IntersectRect(&overlap, &ra, &rb);
+      },
+      10000, "the windows tiled side by side"));
 }
 
 TEST_F(Switchbar, SystemMenuItemsFollowTheWindowsState) {

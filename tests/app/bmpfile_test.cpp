@@ -2,12 +2,14 @@
 #include "core/bmpfile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/programs.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -306,7 +308,9 @@ TEST_F(BmpFiles, MalformedFilesAreRefused) {
 }
 
 TEST_F(BmpFiles, FilesMadeByImageMagickLoad) {
-  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  // The listed path: a "convert" earlier on PATH may be another program of that name.
+  const std::string convert = TestProgram("convert");
+  ASSERT_EQ(access(convert.c_str(), X_OK), 0) << convert << " is missing; tools/test installs it";
   struct Case {
     const char* options;
     int paletteEntries;  // -1: any palette
@@ -320,7 +324,7 @@ TEST_F(BmpFiles, FilesMadeByImageMagickLoad) {
   for (const Case& c : cases) {
     const std::string path = dir_.path + "/made.bmp";
     // Left half red, right half blue, 6 x 3.
-    const std::string command = std::string("convert -size 3x3 xc:red -size 3x3 xc:blue +append ") + c.options + path;
+    const std::string command = convert + " -size 3x3 xc:red -size 3x3 xc:blue +append " + c.options + path;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     Loaded loaded = LoadFile(path);
     ASSERT_NE(loaded.bitmap, nullptr) << c.options;

@@ -8,6 +8,7 @@
 #include "core/core.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
+#include "platform/clock.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
@@ -34,6 +35,7 @@ class DccPanes : public WystAppTest {
     send->fileName = "report.txt";
     send->fileSize = 1000;
     send->state = DSEND_SENDING;
+    send->lastActivity = GetTimeNow();  // a tick must not find the transfer idle
     send->next = gDccSends;
     gDccSends = send;
     DrainMessages();

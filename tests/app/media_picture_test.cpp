@@ -2,6 +2,7 @@
 // bitmap, grow its drawn extent, report their errors, keep pictures in the cache, and survive resizing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "commands/bitmapcache.h"
@@ -10,6 +11,7 @@
 #include "core/core.h"
 #include "core/window.h"
 #include "platform/gdi.h"
+#include "platform/snapshot.h"
 #include "script/script.h"
 #include "support/app_fixture.h"
 #include "support/bmp_writer.h"
@@ -56,6 +58,14 @@ class PictureWindows : public WystAppTest {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return colour;
+  }
+  // A client point of the window as the screen shows it (inside its frame).
+  COLORREF Shown(int x, int y) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    return GrabbedPixel(window, x + origin.x - outer.left, y + origin.y - outer.top) & 0xFFFFFF;
   }
   COLORREF Background() const { return gColourPalette[gColourBackground] & 0xFFFFFF; }
   bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
@@ -276,7 +286,7 @@ TEST_F(PictureWindows, WindowDashPMakesOneAndCodedTextIsDrawn) {
   EXPECT_TRUE(red);
 }
 
-TEST_F(PictureWindows, Screenshot) {
+TEST_F(PictureWindows, TheWindowShowsWhatWasDrawn) {
   Run("/drawrect -fr @pic 16711680 1 0 0 300 220");
   Run("/drawrect -er @pic 65535 1 20 20 120 80");
   Run("/drawline -r @pic 255 3 10 200 290 120 150 10");
@@ -285,8 +295,21 @@ TEST_F(PictureWindows, Screenshot) {
   Run("/drawtext -rbo @pic 16777215 0 Arial 16 30 150 Picture window");
   Run("/drawpic -s @pic 180 20 60 40 pic.bmp");
   Run("/drawfill -rs @pic 65280 65535 70 60");
-  const std::string path = HomePath("picture.png");
-  ASSERT_TRUE(GrabWindowPng(window, path));
+  RunLoopFor(100);
+  // What the window shows, not only what its bitmap holds.
+  EXPECT_EQ(Shown(5, 5), kBlue);                               // the filled rectangle
+  EXPECT_EQ(Shown(80, 60), RGB(0, 255, 0));                   // the ellipse's inside, flood-filled
+  EXPECT_EQ(Shown(190, 40), kRed);                            // the stretched picture's left half
+  EXPECT_EQ(Shown(250, 30), gColourPalette[8] & 0xFFFFFF);    // a dot
+  EXPECT_EQ(Shown(80, 180), kRed);                            // the line from 10,200 to 290,120
+  int white = 0, black = 0;                                   // a row through the text on its background
+  for (int x = 30; x < 140; ++x) {
+    const COLORREF colour = Shown(x, 158);
+    white += colour == RGB(255, 255, 255);
+    black += colour == RGB(0, 0, 0);
+  }
+  EXPECT_GT(white, 10);
+  EXPECT_GT(black, 10);
   if (const char* keep = std::getenv("WYST_SHOTS")) GrabWindowPng(window, std::string(keep) + "/media_picture.png");
 }
 

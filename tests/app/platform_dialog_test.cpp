@@ -72,13 +72,14 @@ struct Dialogs : ::testing::Test {
 };
 
 TEST_F(Dialogs, ModalDialogRunsItsLoopUntilEnterEndsIt) {
-  RegisterDialogResource(MAKEINTRESOURCE(40), &kDialog);
+  // Named, not numbered: the program's own dialogs, registered for the process by any run of it, are.
+  RegisterDialogResource("PlatformTestDialog", &kDialog);
   SetTimer(nullptr, 0, 20, PressEnter);
-  INT_PTR result = DialogBoxParam(nullptr, MAKEINTRESOURCE(40), nullptr, TestDlgProc, reinterpret_cast<LPARAM>("joe"));
+  INT_PTR result = DialogBoxParam(nullptr, "PlatformTestDialog", nullptr, TestDlgProc, reinterpret_cast<LPARAM>("joe"));
   EXPECT_EQ(result, 77);
   EXPECT_EQ(gSteps, (std::vector<std::string>{"init", "count 42", "checked", "ok"}));
   EXPECT_FALSE(IsWindow(gDialog));  // gone when the call returns
-  EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(41), nullptr, TestDlgProc, 0), -1);  // no such template
+  EXPECT_EQ(DialogBoxParam(nullptr, "NoSuchDialog", nullptr, TestDlgProc, 0), -1);
 }
 
 TEST_F(Dialogs, EscapeCancels) {

@@ -101,8 +101,9 @@ TEST_F(Menus, ATemplateBuildsNestedPopups) {
       {MF_SEPARATOR | MF_END, 0, nullptr},
       {MF_POPUP | MF_END, 0, "&Help"}, {MF_STRING | MF_GRAYED | MF_END, 103, "&About"},
   };
-  RegisterMenuResource(MAKEINTRESOURCE(19), kItems, static_cast<int>(std::size(kItems)));
-  HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(19));
+  // Named, not numbered: the program's own menus, registered for the process by any run of it, are.
+  RegisterMenuResource("PlatformTestMenu", kItems, static_cast<int>(std::size(kItems)));
+  HMENU menu = LoadMenu(nullptr, "PlatformTestMenu");
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(GetMenuItemCount(menu), 2);
   HMENU tools = GetSubMenu(menu, 0);
@@ -110,7 +111,7 @@ TEST_F(Menus, ATemplateBuildsNestedPopups) {
   EXPECT_EQ(GetMenuItemID(GetSubMenu(tools, 1), 0), 102u);
   EXPECT_EQ(GetMenuState(tools, 2, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
   EXPECT_EQ(GetMenuState(menu, 103, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
-  EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(18)), nullptr);
+  EXPECT_EQ(LoadMenu(nullptr, "NoSuchMenu"), nullptr);
   DestroyMenu(menu);
   EXPECT_FALSE(IsMenu(tools));
 }

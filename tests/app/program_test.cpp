@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,16 @@ TEST_F(CommandLineServerOnly, Connects) {
   EXPECT_EQ(ScriptedConnections(server), 1);
 }
 
+// True once the process catches SIGTERM (its status lists the signal among those it catches).
+static bool CatchesSigterm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+  }
+  return false;
+}
+
 // Started as a user starts it, in a session that gives no runtime folder (su, ssh, a container): the
 // toolkit says nothing about XDG_RUNTIME_DIR, and a SIGTERM closes it with status 0.
 TEST(ProgramProcess, StartsQuietlyWithoutARuntimeFolder) {
@@ -189,8 +200,9 @@ TEST(ProgramProcess, StartsQuietlyWithoutARuntimeFolder) {
     execl(WYST_PROGRAM, WYST_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; i < 1500 && !std::filesystem::exists(home.path + "/logs"); ++i) usleep(10000);  // started
-  usleep(200000);
+  // Signalled once its start-up has put its close handler in place, however slow the machine is.
+  for (int i = 0; i < 6000 && !CatchesSigterm(child); ++i) usleep(10000);
+  EXPECT_TRUE(CatchesSigterm(child)) << "the program did not start within a minute";
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);

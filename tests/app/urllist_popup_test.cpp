@@ -89,7 +89,7 @@ class UrlPopup : public IrcHandlers {
   void Choose(const std::string& item) {
     gChoose = item;
     ShowWindowPopup(gUrlListWnd, 0);
-    RunLoopFor(50);
+    DrainMessages();  // the chosen command, with any dialog it runs
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;

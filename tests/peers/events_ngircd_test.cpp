@@ -31,7 +31,7 @@ struct EventsNgircd : WystAppTest {
                   "ctcp 1:PING:/notice $nick pong $2 | /halt\n");
     ASSERT_NE(LoadRemoteFile(HomePath("answers.wys").c_str(), RFT_SCRIPT), nullptr);
     PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
-    ASSERT_TRUE(RunLoopUntil([] { return gRegistered == 1 && gMotdPending == 0; }, 10000, "registration"));
+    ASSERT_TRUE(RunLoopUntil([] { return gRegistered == 1 && gMotdPending == 0; }, 20000, "registration"));
   }
   void TearDown() override {
     while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
@@ -43,17 +43,13 @@ struct EventsNgircd : WystAppTest {
                   "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\nanick=wyst_\n"
                   "host=Test SERVER:127.0.0.1:" + std::to_string(server.port) + "\n");
   }
-  bool BobGets(const std::string& text, int timeoutMs = 5000) {
+  bool BobGets(const std::string& text, int timeoutMs = 20000) {
     return RunLoopUntil(
         [&] {
           PollRawClient(bob);
           return bob.received.find(text) != std::string::npos;
         },
         timeoutMs, "bob to receive " + text);
-  }
-  // The session shows a message it has no handler for as its raw tokens.
-  static bool MessageHandlerMissing() {
-    return WindowText(gStatusWnd).find("bob PRIVMSG") != std::string::npos;
   }
 };
 
@@ -63,10 +59,7 @@ TEST_F(EventsNgircd, AScriptAnswersAChannelMessageAndACtcpRequest) {
   RunCommandLine(gStatusWnd, "/join #events", "", LK_TYPED);
   ASSERT_TRUE(BobGets("wyst!"));
   SendRawLine(bob, "PRIVMSG #events :hello everyone");
-  RunLoopUntil([&] { PollRawClient(bob); return bob.received.find("hi bob") != std::string::npos || MessageHandlerMissing(); },
-               5000, "the answer or the raw message line");
-  if (MessageHandlerMissing()) GTEST_SKIP() << "the session's message handlers are not built on this branch";
-  EXPECT_TRUE(BobGets("PRIVMSG #events :hi bob"));
+  EXPECT_TRUE(BobGets("PRIVMSG #events :hi bob")) << WindowText(gStatusWnd);
   SendRawLine(bob, "PRIVMSG wyst :\001PING 4242\001");
   EXPECT_TRUE(BobGets("NOTICE bob :pong 4242"));
 }

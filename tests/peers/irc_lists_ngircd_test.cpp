@@ -104,12 +104,10 @@ TEST_F(LinkedNgircd, NotifyFollowsAClientOfTheOtherServer) {
 TEST_F(LinkedNgircd, AutoOpOpsAKnownAddressJoining) {
   Register();
   SendToServer("JOIN #auto\n", 0);
-  for (int i = 0; i < 30 && FindWindowByName("#auto") == nullptr; ++i) RunLoopFor(100);
-  if (FindWindowByName("#auto") == nullptr) {
-    GTEST_SKIP() << "the channel handlers that open channel windows are not here yet";
-  }
+  ASSERT_TRUE(RunLoopUntil([] { return FindWindowByName("#auto") != nullptr; }, 20000, "the channel window of the JOIN"))
+      << WindowText(gStatusWnd);
   WindowInfo* channel = FindWindowByName("#auto");
-  ASSERT_TRUE(RunLoopUntil([&] { return UpdateNickList(gNick, channel, 2, NICK_OP) != 0; }, 5000, "operator status"));
+  ASSERT_TRUE(RunLoopUntil([&] { return UpdateNickList(gNick, channel, 2, NICK_OP) != 0; }, 20000, "operator status"));
   gAutoOpRandomDelay = 0;
   UpdateAutoOpList(1, "friend!*@127.0.0.1", "#auto", 0);
   EXPECT_EQ(gAutoOpOn, 1);

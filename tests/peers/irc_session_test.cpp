@@ -16,6 +16,7 @@
 #include "platform/socket.h"
 #include "platform/testing.h"
 #include "core/settings.h"
+#include "support/app_fixture.h"
 #include "support/scripted_server.h"
 #include "support/tempdir.h"
 
@@ -46,11 +47,15 @@ struct IrcSession : ::testing::Test {
     gReconnectOn = 0;
     gFloodOn = 0;
     gStartConnect = 0;
+    // The help a failed connection offers is a modal dialog once a program run in this process has
+    // registered the dialogs; no user is there to close it.
+    SetModalDialogObserver(CancelShownDialog);
   }
   void TearDown() override {
     gQuitSent = 1;  // no reconnect from the close
     CloseServerConnection("");
     gQuitSent = 0;
+    SetModalDialogObserver(nullptr);
     StopScriptedServer(server);
   }
 

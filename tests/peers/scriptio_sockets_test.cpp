@@ -25,6 +25,7 @@
 #include "script/variables.h"
 #include "support/app_fixture.h"
 #include "support/netutil.h"
+#include "support/programs.h"
 #include "support/tempdir.h"
 
 extern char** environ;
@@ -42,7 +43,10 @@ struct Peer {
   }
 };
 
+// Starts the listed program arguments[0] and waits until it answers on the port.
 bool StartPeer(Peer& peer, std::vector<std::string> arguments, int port) {
+  arguments[0] = TestProgram(arguments[0].c_str());
+  if (arguments[0].empty()) return false;
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -53,8 +57,12 @@ bool StartPeer(Peer& peer, std::vector<std::string> arguments, int port) {
   int spawned = posix_spawnp(&peer.pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     if (PortAnswers(port)) return true;
+    if (waitpid(peer.pid, nullptr, WNOHANG) == peer.pid) {
+      peer.pid = -1;
+      return false;
+    }
     usleep(20000);
   }
   return false;

@@ -125,6 +125,7 @@ bool RunLoopUntil(const std::function<bool()>& condition, int timeoutMs, std::st
 
 void RunLoopFor(int ms) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  DrainMessages();  // what is queued now is handled, however long the machine kept this process waiting
   RunLoopUntil([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000, "the time to pass");
 }
 

@@ -28,7 +28,7 @@ void RunInsideDialog(HWND dialog);
 // Runs the message loop until condition() holds; false (and a test failure naming `what`) after
 // timeoutMs. The condition is checked after every message and at least every 10 ms.
 bool RunLoopUntil(const std::function<bool()>& condition, int timeoutMs, std::string_view what);
-// Runs the message loop for ms milliseconds.
+// Dispatches what is queued, then runs the message loop until ms milliseconds have passed since the call.
 void RunLoopFor(int ms);
 // Dispatches whatever is queued now, without waiting.
 void DrainMessages();

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "support/programs.h"
 #include "support/server_process.h"
 
 extern char** environ;
@@ -55,7 +56,7 @@ bool StartDante(DanteServer& server, const DanteOptions& options, std::string* w
 
   ServerLaunch launch;
   launch.outputPath = server.dir.path + "/danted.out";
-  launch.program = ServerProgram("danted");
+  launch.program = TestProgram("danted");
   launch.arguments = {"-f", configPath, "-p", server.dir.path + "/danted.pid", "-N", "1"};
   launch.environment = envp.data();
   launch.port = server.port;

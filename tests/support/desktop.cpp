@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/programs.h"
 #include "support/server_process.h"
 
 extern char** environ;
@@ -24,6 +25,7 @@ constexpr int kStopGraceMs = 3000;
 // Starts program with its output in outputPath; the extra descriptor, when given, becomes descriptor 3.
 bool Spawn(std::vector<std::string> words, const std::string& outputPath, char* const* environment, int extra,
            pid_t* pid) {
+  words[0] = TestProgram(words[0].c_str());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "support/programs.h"
 #include "support/server_process.h"
 
 namespace {
@@ -54,7 +55,7 @@ bool StartInspircd(InspircdServer& server, const InspircdOptions& options, std::
   ServerLaunch launch;
   const std::string configPath = server.dir.path + "/inspircd.conf";
   launch.outputPath = server.dir.path + "/inspircd.out";
-  launch.program = ServerProgram("inspircd");
+  launch.program = TestProgram("inspircd");
   launch.arguments = {"--nofork", "--config", configPath};
   if (geteuid() == 0) launch.arguments.push_back("--runasroot");
   launch.port = server.port;

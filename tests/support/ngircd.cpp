@@ -1,6 +1,7 @@
 // Starts ngircd on 127.0.0.1 and a free port with a generated configuration.
 #include "support/ngircd.h"
 
+#include "support/programs.h"
 #include "support/server_process.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool StartNgircd(NgircdServer& server, const NgircdOptions& options, std::string
   ServerLaunch launch;
   const std::string configPath = server.dir.path + "/ngircd.conf";
   launch.outputPath = server.dir.path + "/ngircd.out";
-  launch.program = ServerProgram("ngircd");
+  launch.program = TestProgram("ngircd");
   launch.arguments = {"-n", "-f", configPath};
   launch.port = server.port;
   launch.waitMs = kStartWaitMs;

@@ -27,11 +27,6 @@ bool PrepareServerFolder(const char* prefix, TempDir* dir, int* port) {
   return true;
 }
 
-std::string ServerProgram(const char* name) {
-  const std::string installed = std::string("/usr/sbin/") + name;
-  return access(installed.c_str(), X_OK) == 0 ? installed : name;
-}
-
 ServerStart StartServerProcess(const ServerLaunch& launch, pid_t* pid) {
   std::vector<std::string> words = {launch.program};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());

@@ -1,5 +1,5 @@
-// What the starters of real test servers share: a folder and a free port for a server, the program's
-// place, starting it with its output in a file until it accepts connections, and stopping it.
+// What the starters of real test servers share: a folder and a free port for a server, starting it with
+// its output in a file until it accepts connections, and stopping it.
 #pragma once
 
 #include <string>
@@ -13,11 +13,8 @@
 // the folder cannot be made.
 bool PrepareServerFolder(const char* prefix, TempDir* dir, int* port);
 
-// "/usr/sbin/<name>" when it is there, else the bare name, looked up on PATH.
-std::string ServerProgram(const char* name);
-
 struct ServerLaunch {
-  std::string program;
+  std::string program;  // a path from TestProgram
   std::vector<std::string> arguments;  // after the program's own name
   std::string outputPath;              // standard output and error go here
   char* const* environment = nullptr;  // null: the tests' own

@@ -129,10 +129,29 @@ TEST_F(Dispatcher, HostileLinesStayInsideTheTokenArray) {
   // The last token keeps the rest of the line.
   EXPECT_GT(std::strlen(gServerTokens[SERVER_TOKENS_MAX - 2]), 1u);
 
-  Handle(":x " + std::string(SERVER_LINE_MAX - 3, 'x'));
+}
+
+// Lines at the length limit keep to their fields, and none changes the session.
+TEST_F(Dispatcher, LinesAtTheLimitLeaveTheSessionAsItWas) {
+  // One command word as long as the line allows: unknown, so shown whole.
+  const std::string word(SERVER_LINE_MAX - 3, 'x');
+  Handle(":x " + word);
+  EXPECT_EQ(gServerTokenCount, 2);
+  EXPECT_EQ(gServerTokens[1], word);
+  EXPECT_EQ(gServerText, "x " + word);
+  // A prefix alone, all colons: no command, nothing dispatched or shown.
   Handle(":" + std::string(SERVER_LINE_MAX - 1, ':'));
+  EXPECT_EQ(gServerTokenCount, 1);
+  EXPECT_EQ(std::strlen(gServerTokens[0]), static_cast<std::size_t>(SERVER_LINE_MAX - 1));
+  EXPECT_STREQ(gServerText, "");
+  // A numeric of twenty digits reads as its first nine, a number no handler has.
   Handle(":a!b@c 12345678901234567890 :huge numeric");
-  SUCCEED();
+  EXPECT_STREQ(gServerTokens[0], "a");
+  EXPECT_STREQ(gSenderAddress, "b@c");
+  EXPECT_STREQ(gServerText, "");
+  EXPECT_EQ(gRegistered, 0);
+  EXPECT_STREQ(gNick, "me");
+  EXPECT_STREQ(gServerName, "irc.test");
 }
 
 TEST_F(Dispatcher, PrintServerTokensStopsAtTheEnd) {

@@ -2,6 +2,7 @@
 // and saves that are cut short.
 #include "platform/profile.h"
 
+#include "support/programs.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,7 @@ TEST_F(Profile, SymbolicLinkIsWrittenThrough) {
 // Runs python3 with an argument vector and returns its standard output; sets ran to false when it could
 // not be started.
 static std::string RunPython(const std::string& script, const std::string& argument, bool& ran, int& status) {
+  const std::string python = TestProgram("python3");
   int out[2];
   ran = false;
   if (pipe(out) != 0) return "";
@@ -283,12 +285,12 @@ static std::string RunPython(const std::string& script, const std::string& argum
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<std::string> words = {"python3", "-c", script, argument};
+  std::vector<std::string> words = {python, "-c", script, argument};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   std::string text;
@@ -330,7 +332,7 @@ TEST_F(Profile, OutsideReaderSeesWhatWasWritten) {
   bool ran = false;
   int status = 0;
   std::string got = RunPython(script, file, ran, status);
-  if (!ran) GTEST_SKIP() << "python3 is not installed";
+  ASSERT_TRUE(ran) << "python3 is missing; tools/test installs it";
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << got;
   EXPECT_EQ(got,
             "Wyst|user|other one\n"

@@ -1,9 +1,13 @@
 # Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
 
 WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
-# xdg-utils answers the tests' questions for the desktop's browser and mail program; the desktop tests run
-# the program on a virtual display (xvfb) under a window manager (openbox).
-WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev ngircd inspircd dante-server python3 fonts-noto-cjk fonts-noto-color-emoji xdg-utils xvfb openbox"
+# The programs that tests start come from their one list, tests/programs.txt ("path package" lines): the
+# servers, the virtual display (xvfb) and window manager (openbox) of the desktop tests, and xdg-utils, which
+# answers the tests' questions for the desktop's browser and mail program.
+WYST_TEST_PROGRAMS_LIST="$(dirname "${BASH_SOURCE[0]}")/../../tests/programs.txt"
+WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk fonts-noto-color-emoji
+  $(awk '!/^#/ && NF == 2 { print $2 }' "$WYST_TEST_PROGRAMS_LIST" | sort -u | tr '
+' ' ')"
 # xvfb gives a virtual display where there is none; the Noto fonts draw Chinese, Japanese, Korean and emoji;
 # xdg-open (xdg-utils) opens documents and addresses in the user's own programs.
 WYST_RUN_PACKAGES="ngircd xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-utils"
@@ -33,5 +37,20 @@ need_packages() {
   fi
   echo "Wyst needs these Debian packages; install them and run this again:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+}
+
+# need_test_programs: stops with their names when a program that the tests start is not at its listed path
+# (a package that installs it elsewhere, or a list that names the wrong package).
+need_test_programs() {
+  local missing=()
+  local path package
+  while read -r path package; do
+    case "$path" in '' | '#'*) continue ;; esac
+    [ -x "$path" ] || missing+=("$path (package $package)")
+  done <"$WYST_TEST_PROGRAMS_LIST"
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "The tests start programs that are missing here:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
   exit 1
 }
