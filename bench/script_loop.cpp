@@ -69,6 +69,8 @@ static void BM_TclshSameLoop(benchmark::State& state) {
   }
   close(fd);
   std::string command = std::string("tclsh ") + path;
+  double totalMicroseconds = 0;
+  int runs = 0;
   for (auto _ : state) {
     FILE* pipe = popen(command.c_str(), "r");
     char value[64] = {};
@@ -83,9 +85,12 @@ static void BM_TclshSameLoop(benchmark::State& state) {
     value[std::strcspn(value, "\n")] = '\0';
     double microseconds = std::strtod(perLoop, nullptr);
     state.SetIterationTime(microseconds / 1e6);
-    state.counters["per_iteration"] = microseconds / 1e6 / kIterations;
+    totalMicroseconds += microseconds;
+    ++runs;
     state.SetLabel(std::string("i = ") + value);
   }
+  // The mean of the runs, as the time column is.
+  if (runs > 0) state.counters["per_iteration"] = totalMicroseconds / runs / 1e6 / kIterations;
   unlink(path);
 }
 BENCHMARK(BM_TclshSameLoop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

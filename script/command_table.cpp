@@ -19,8 +19,10 @@
 #include "commands/xfercmds.h"
 #include "script/interp.h"
 #include "script/interp_commands.h"
+#include "script/row_cache.h"
 #include "script/texthelpers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -232,18 +234,39 @@ bool InSubChain(const char* word, const char* rowWord) {
 
 }  // namespace
 
-const CommandRow* FindCommandRow(const char* word) {
+namespace {
+
+// The first row the word reaches, by scanning its first letter's rows in testing order; -1 for none.
+int ScanCommandRows(const char* word) {
   char first = FoldLower(word[0]);
-  if (first < 'a' || first > 'w' || first == 'k' || first == 'v') return nullptr;
+  if (first < 'a' || first > 'w' || first == 'k' || first == 'v') return -1;
   const CommandIndex& index = GetCommandIndex();
   int start = index.first[static_cast<unsigned char>(first)];
   for (int i = start; i < start + index.count[static_cast<unsigned char>(first)]; ++i) {
     const CommandRow& row = kCommandRows[i];
     if (!InSubChain(word, row.word)) continue;
     bool matches = (row.flags & CRF_PREFIX) ? StartsWithNoCase(word, row.word) : EqualsNoCase(word, row.word);
-    if (matches) return &row;
+    if (matches) return i;
   }
-  return nullptr;
+  return -1;
+}
+
+std::size_t LongestCommandWord() {
+  static const std::size_t longest = [] {
+    std::size_t built = 0;
+    for (int i = 0; i < kCommandRowCount; ++i) built = std::max(built, std::strlen(kCommandRows[i].word));
+    return built;
+  }();
+  return longest;
+}
+
+RowCache gCommandRowCache;
+
+}  // namespace
+
+const CommandRow* FindCommandRow(const char* word) {
+  int index = CachedRowIndex(gCommandRowCache, word, LongestCommandWord() + 1, ScanCommandRows);
+  return index < 0 ? nullptr : &kCommandRows[index];
 }
 
 int CountCallWords(const CommandCall& call) {

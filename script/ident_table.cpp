@@ -5,9 +5,12 @@
 #include "script/ident_handlers.h"
 #include "commands/scriptcmds.h"
 #include "script/ident_answers.h"
+#include "script/row_cache.h"
 #include "script/texthelpers.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 // Rows grouped by first character in the order of testing; keep each group together.
@@ -229,16 +232,38 @@ const IdentIndex& GetIdentIndex() {
 
 }  // namespace
 
-const IdentRow* FindIdentRow(const char* name, int fromEvent) {
+namespace {
+
+// The first row the text matches, by scanning its first character's rows in testing order; -1 for none.
+int ScanIdentRows(const char* name) {
   auto key = static_cast<unsigned char>(FoldLower(name[0]));
   const IdentIndex& index = GetIdentIndex();
   int first = index.first[key];
   for (int i = first; i < first + index.count[key]; ++i) {
     const IdentRow& row = kIdentRows[i];
     bool matches = (row.flags & IRF_WHOLE) ? EqualsNoCase(name, row.name) : StartsWithNoCase(name, row.name);
-    if (!matches) continue;
-    if (fromEvent && (row.flags & IRF_NOT_IN_EVENT)) return nullptr;
-    return &row;
+    if (matches) return i;
   }
-  return nullptr;
+  return -1;
+}
+
+std::size_t LongestIdentName() {
+  static const std::size_t longest = [] {
+    std::size_t built = 0;
+    for (int i = 0; i < kIdentRowCount; ++i) built = std::max(built, std::strlen(kIdentRows[i].name));
+    return built;
+  }();
+  return longest;
+}
+
+RowCache gIdentRowCache;
+
+}  // namespace
+
+const IdentRow* FindIdentRow(const char* name, int fromEvent) {
+  int index = CachedRowIndex(gIdentRowCache, name, LongestIdentName() + 1, ScanIdentRows);
+  if (index < 0) return nullptr;
+  const IdentRow& row = kIdentRows[index];
+  if (fromEvent && (row.flags & IRF_NOT_IN_EVENT)) return nullptr;
+  return &row;
 }

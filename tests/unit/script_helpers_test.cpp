@@ -4,10 +4,14 @@
 
 #include "commands/commands.h"
 #include "script/errors.h"
+#include "script/evaluate.h"
+#include "script/interp.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,3 +193,33 @@ TEST(ScriptHelpers, QuotedArguments) {
 }
 
 }  // namespace
+
+// The look-ups remember rows by a word's folded start: a second look-up, another case, a longer word
+// past the remembered start or an event run must each still reach the row the table gives.
+TEST(ScriptHelpers, TableLookupsGiveTheSameRowsWhenRepeated) {
+  auto identName = [](const char* name, int fromEvent) -> std::string {
+    const IdentRow* row = FindIdentRow(name, fromEvent);
+    return row != nullptr ? row->name : "none";
+  };
+  auto commandWord = [](const char* word) -> std::string {
+    const CommandRow* row = FindCommandRow(word);
+    return row != nullptr ? row->word : "none";
+  };
+  const std::tuple<const char*, int, const char*> idents[] = {
+      {"appactive", 0, "appactive"},           {"APPACTIVE", 0, "appactive"},
+      {"appactivex", 0, "none"},               {"appactive_and_much_longer_still", 0, "none"},
+      {"address", 1, "none"},                  {"address", 0, "address"},
+      {"address(me)", 1, "address("},          {"addressbook_of_a_long_name", 0, "address"},
+      {"abs(", 0, "abs("},                     {"abs", 0, "none"},
+  };
+  const std::pair<const char*, const char*> commands[] = {
+      {"join", "join"},           {"JOIN", "join"},         {"joinx", "none"},
+      {"join_and_much_longer", "none"}, {"timer1", "timer"}, {"timer_with_a_long_name_past_any_row", "timer"},
+      {"vanish", "none"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, fromEvent, expected] : idents)
+      EXPECT_EQ(identName(name, fromEvent), expected) << name << " event " << fromEvent << " round " << round;
+    for (const auto& [word, expected] : commands) EXPECT_EQ(commandWord(word), expected) << word << " round " << round;
+  }
+}
