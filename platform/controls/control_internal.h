@@ -1,6 +1,7 @@
 // Helpers shared by the built-in controls: notices to the parent, fonts, colours, texts as bytes.
 #pragma once
 
+#include <QKeyEvent>
 #include <QPalette>
 #include <QString>
 
@@ -61,6 +62,24 @@ void AttachEditState(WindowRecord* window, QWidget* widget);
 bool SwallowEditControlKey(class QKeyEvent* event);
 void NotifyEditFocus(QWidget* widget, bool in);
 void AskEditColours(QWidget* widget);
+// The keys a multi-line box (plain or rich) takes itself before its toolkit class sees them: the hook's
+// control keys, Insert (no overwrite mode) and Enter as a plain line break whatever the modifiers (Shift+
+// Enter would insert a line separator, and a rich box a new paragraph). True: the key is taken.
+template <class Box>
+bool TakeMultiLineBoxKey(Box* box, QKeyEvent* event) {
+  if (SwallowEditControlKey(event)) return true;
+  if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return true;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !box->isReadOnly()) {
+    box->textCursor().insertText(QStringLiteral("\n"));
+    box->ensureCursorVisible();
+    event->accept();
+    return true;
+  }
+  return false;
+}
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 QWidget* MakeListBoxWidget(WindowRecord* window, QWidget* parent);
 LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -85,19 +85,7 @@ class EditBox : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (SwallowEditControlKey(event)) return;
-    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-      event->accept();  // no overwrite mode here
-      return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isReadOnly()) {
-      // A plain line break whatever the modifiers (Shift+Enter would insert a line separator).
-      textCursor().insertText(QStringLiteral("\n"));
-      ensureCursorVisible();
-      event->accept();
-      return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
+    if (!TakeMultiLineBoxKey(this, event)) QPlainTextEdit::keyPressEvent(event);
   }
   void focusInEvent(QFocusEvent* event) override {
     QPlainTextEdit::focusInEvent(event);

@@ -18,18 +18,7 @@ class RichBox : public QTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (SwallowEditControlKey(event)) return;
-    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-      event->accept();  // no overwrite mode here
-      return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isReadOnly()) {
-      textCursor().insertText(QStringLiteral("\n"));  // a plain line break, never a new paragraph format
-      ensureCursorVisible();
-      event->accept();
-      return;
-    }
-    QTextEdit::keyPressEvent(event);
+    if (!TakeMultiLineBoxKey(this, event)) QTextEdit::keyPressEvent(event);
   }
   void focusInEvent(QFocusEvent* event) override {
     QTextEdit::focusInEvent(event);
