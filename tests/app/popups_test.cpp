@@ -17,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/testing.h"
+#include "support/menu_chooser.h"
 #include "resources/filedialogs.h"
 
 #include <sys/stat.h>
@@ -26,29 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string gChoose;                 // the item text the chooser picks ("" picks nothing)
-std::vector<std::string> gShown;     // the item texts of the menu shown last, submenu items indented
-
-UINT FindItem(HMENU menu, const std::string& indent) {
-  UINT found = 0;
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    char text[200] = "";
-    GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-    gShown.push_back(indent + (text[0] != '\0' ? text : "-"));
-    if (HMENU sub = GetSubMenu(menu, i)) {
-      if (UINT id = FindItem(sub, indent + "  "); id != 0 && found == 0) found = id;
-    } else if (found == 0 && !gChoose.empty() && gChoose == text) {
-      found = GetMenuItemID(menu, i);
-    }
-  }
-  return found;
-}
-
-UINT Chooser(HMENU menu, HWND) {
-  gShown.clear();
-  return FindItem(menu, "");
-}
 
 class Popups : public WystAppTest {
  protected:
@@ -66,17 +44,17 @@ class Popups : public WystAppTest {
   void SetUp() override {
     WystAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetMenuChooser(Chooser);
+    SetMenuChooser(RecordMenuAndChoose);
   }
   void TearDown() override {
     SetMenuChooser(nullptr);
-    gChoose.clear();
+    gMenuChoice.clear();
     while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
     WystAppTest::TearDown();
   }
   // Right-clicks the window (its list when onList) and picks the item; the chosen command runs.
   bool Choose(HWND window, const std::string& item, bool onList = false) {
-    gChoose = item;
+    gMenuChoice = item;
     WindowInfo* record = FindWindowByHandle(window);
     LPARAM point = 0;
     if (!onList) {
@@ -142,7 +120,7 @@ TEST_F(Popups, AnOldSinglePopupFileNameIsCopiedToEveryType) {
 TEST_F(Popups, TheChannelPopupHasItsItemsSubmenusAndBlocks) {
   HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
   ASSERT_TRUE(Choose(channel, "Say hello"));
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Say hello", "-", "Modes", "  Op", "  Voice", "Last"}));
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Say hello", "-", "Modes", "  Op", "  Voice", "Last"}));
   EXPECT_TRUE(Shows(channel, "said hello in #wyst")) << WindowText(channel);
   ASSERT_TRUE(Choose(channel, "Voice"));
   EXPECT_TRUE(Shows(channel, "voice one"));
@@ -177,16 +155,16 @@ TEST_F(Popups, ScriptMenuSectionsJoinThePopupsTheyName) {
              "menu query { extra\nIgnored:/echo ignored\n}\n");
   HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
   ASSERT_TRUE(Choose(channel, "From script"));
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Say hello", "-", "Modes", "  Op", "  Voice", "Last", "-", "From script",
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Say hello", "-", "Modes", "  Op", "  Voice", "Last", "-", "From script",
                                               "Everywhere"}));
   EXPECT_TRUE(Shows(channel, "from script"));
   HWND query = CreateWindowOfType("bob", WT_QUERY, 0);
   ASSERT_TRUE(Choose(query, "Everywhere"));
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Ask", "-", "Everywhere"}));
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Ask", "-", "Everywhere"}));
   ASSERT_TRUE(Choose(query, "Ask"));
   EXPECT_TRUE(Shows(query, "ask bob")) << WindowText(query);
   ASSERT_TRUE(Choose(gStatusWnd, "From script"));  // a leading or repeated separator and an empty title add nothing
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Status item", "-", "Tail", "-", "From script", "Everywhere"}));
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Status item", "-", "Tail", "-", "From script", "Everywhere"}));
 }
 
 TEST_F(Popups, MouseEventsOfACustomWindowAreCollectedAndSkippedByItsPopup) {
@@ -221,7 +199,7 @@ TEST_F(Popups, ACustomWindowRunsItsMouseBlocksAndItsPopupFileIsUnloadedAfterItsI
   WriteHomeFile("cw.txt", "sclick:/echo single\nFile item:/echo from the file\n");
   record->popupName = HomePath("cw.txt");
   ASSERT_TRUE(Choose(window, "File item"));
-  EXPECT_EQ(gShown, (std::vector<std::string>{"File item"}));
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"File item"}));
   EXPECT_TRUE(Shows(gStatusWnd, "from the file"));
   EXPECT_EQ(FindPopupFile(PT_CUSTOM), nullptr);
 }
@@ -361,10 +339,10 @@ TEST_F(Popups, TheHelpMenuListsHelpAndTextFilesAndOpensThemAsNamed) {
 
 TEST_F(Popups, TheServerPopupOffersFifteenServersAndMovesTheChosenOneUp) {
   gMoveServerTop = 1;
-  gChoose = "Net 3";
+  gMenuChoice = "Net 3";
   ShowServerPopup();
   RunLoopFor(50);
-  EXPECT_EQ(gShown.size(), 15u);
+  EXPECT_EQ(gMenuShown.size(), 15u);
   ASSERT_NE(gServerGroup, nullptr);
   EXPECT_EQ(std::string(gServerGroup->text).rfind("Net 3SERVER:127.0.0.1:1", 0), 0u) << gServerGroup->text;
   EXPECT_EQ(gServerGroup->next, nullptr);
@@ -374,9 +352,8 @@ TEST_F(Popups, TheServerPopupOffersFifteenServersAndMovesTheChosenOneUp) {
 
 TEST_F(Popups, TheNotifyPopupIsTheQueryPopupAndItsOwnItems) {
   BuildNotifyPopup();
-  gShown.clear();
-  FindItem(gPopupMenu, "");
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Ask", "-", "&Remove", "-", "&Update", "&Options"}));
+  RecordMenuAndChoose(gPopupMenu, nullptr);
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Ask", "-", "&Remove", "-", "&Update", "&Options"}));
   gPopupKind = PK_NOTIFY;
   EXPECT_EQ(HandlePopupCommand(gStatusWnd, 1221), 1);  // no row: nothing, silently
   EXPECT_EQ(gPopupKind, PK_NONE);
@@ -391,12 +368,12 @@ TEST_F(Popups, TheChannelsListPopupWaitsForTheListing) {
   SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" #wyst\t5\ta topic"));
   SendMessage(list, LB_SETCURSEL, 0, 0);
   ASSERT_TRUE(Choose(window, "", true));
-  EXPECT_EQ(gShown, (std::vector<std::string>{"&Join channel", "&List users", "-", "&URL Address", "  &View", "  &Extract", "-",
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"&Join channel", "&List users", "-", "&URL Address", "  &View", "  &Extract", "-",
                                               "&Add to folder", "Save to &file", "-", "&Options..."}));
   gChannelsListState = 1;
   int beeps = BeepsSoFar();
   ASSERT_TRUE(Choose(window, "Retrieving channels from IRC Server...", true));
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Retrieving channels from IRC Server..."}));
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Retrieving channels from IRC Server..."}));
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
   gChannelsListState = 0;
 }
@@ -453,10 +430,10 @@ TEST_F(Popups, TheChannelsListRowGoesToTheFolderAndTheListToAFile) {
 TEST_F(Popups, TheBackgroundPopupChecksTheCurrentStyle) {
   ASSERT_NE(gMdiClientInfo, nullptr);
   gMdiClientInfo->bgStyle = 3;
-  gChoose = "";
+  gMenuChoice = "";
   ShowBackgroundPopup(MAKELPARAM(20, 20));
   EXPECT_EQ(gPopupKind, PK_BACKGROUND);
-  EXPECT_EQ(gShown, (std::vector<std::string>{"&Select...", "&None", "-", "&Center", "&Fill", "N&ormal", "St&retch", "&Tile"}));
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"&Select...", "&None", "-", "&Center", "&Fill", "N&ormal", "St&retch", "&Tile"}));
   EXPECT_NE(GetMenuState(gPopupMenu, 1229, MF_BYCOMMAND) & MF_CHECKED, 0u);
   EXPECT_EQ(GetMenuState(gPopupMenu, 1228, MF_BYCOMMAND) & MF_CHECKED, 0u);
 }

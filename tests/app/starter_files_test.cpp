@@ -6,6 +6,7 @@
 #include "core/input.h"
 #include "platform/controls.h"
 #include "platform/testing.h"
+#include "support/menu_chooser.h"
 #include "script/script.h"
 
 #include <gtest/gtest.h>
@@ -18,29 +19,6 @@ namespace {
 
 const std::filesystem::path kStarterFolder =
     std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "starter";
-
-std::string gChoose;              // the item the chooser picks ("" picks nothing)
-std::vector<std::string> gShown;  // the items of the menu shown last, submenu items indented
-
-UINT FindItem(HMENU menu, const std::string& indent) {
-  UINT found = 0;
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    char text[200] = "";
-    GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-    gShown.push_back(indent + (text[0] != '\0' ? text : "-"));
-    if (HMENU sub = GetSubMenu(menu, i)) {
-      if (UINT id = FindItem(sub, indent + "  "); id != 0 && found == 0) found = id;
-    } else if (found == 0 && gChoose == text) {
-      found = GetMenuItemID(menu, i);
-    }
-  }
-  return found;
-}
-
-UINT Chooser(HMENU menu, HWND) {
-  gShown.clear();
-  return FindItem(menu, "");
-}
 
 class StarterFiles : public IrcHandlers {
  protected:
@@ -55,7 +33,7 @@ class StarterFiles : public IrcHandlers {
     channel = Channel("#wyst");
     ASSERT_NE(channel, nullptr);
     Sent();  // what joining asks for
-    SetMenuChooser(Chooser);
+    SetMenuChooser(RecordMenuAndChoose);
   }
   void TearDown() override {
     SetMenuChooser(nullptr);
@@ -68,7 +46,7 @@ class StarterFiles : public IrcHandlers {
   }
   // Right-clicks the window (the nick list when onList) and picks the item; what the program sent.
   std::string Picked(HWND window, const std::string& item, bool onList) {
-    gChoose = item;
+    gMenuChoice = item;
     EXPECT_NE(ShowWindowPopup(window, onList ? 0 : MAKELPARAM(10, 10)), 0) << item;
     DrainMessages();
     return Sent();
@@ -104,7 +82,7 @@ TEST_F(StarterFiles, TheNickListOffersTheStarterItemsAndTheyTakeTheSelectedNick)
   ASSERT_GE(bob, 0);
   SendMessage(list, LB_SETSEL, TRUE, bob);
   EXPECT_EQ(Picked(channel->hwnd, "Op", true), "MODE #wyst +ooo bob\n");
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Whois", "Query", "-", "CTCP", "  Ping", "  Version", "  Time", "-",
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Whois", "Query", "-", "CTCP", "  Ping", "  Version", "  Time", "-",
                                               "Op", "Deop", "Voice", "Devoice", "Kick", "Ban", "Kick and ban", "-",
                                               "DCC", "  Send", "  Chat"}));
   EXPECT_EQ(Picked(channel->hwnd, "Version", true), "PRIVMSG bob :\x01VERSION\x01\n");
@@ -112,10 +90,10 @@ TEST_F(StarterFiles, TheNickListOffersTheStarterItemsAndTheyTakeTheSelectedNick)
 
 TEST_F(StarterFiles, TheChannelAndTheStatusWindowOfferTheirStarterItems) {
   EXPECT_EQ(Picked(channel->hwnd, "Part", false), "PART #wyst\n");
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Topic", "Channel modes", "Modes", "  Moderated", "  Not moderated",
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Topic", "Channel modes", "Modes", "  Moderated", "  Not moderated",
                                               "  Invite only", "  Open to all", "  Key", "  No key", "-", "Part"}));
   EXPECT_EQ(Picked(gStatusWnd, "List channels", false), "LIST\n");
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Join a channel", "List channels", "-", "Away", "  Set away", "  Back",
+  EXPECT_EQ(gMenuShown, (std::vector<std::string>{"Join a channel", "List channels", "-", "Away", "  Set away", "  Back",
                                               "-", "Quit"}));
 }
 
