@@ -422,22 +422,22 @@ TEST_F(DccGetOverKeptFiles, EveryFileOfTheProgramIsRefusedThereOrNot) {
   struct Case {
     std::string folder;
     const char* name;
-    std::string box;
+    std::string box = {};  // empty: the refusal of a file in use
   } cases[] = {
-      {gProgramDir, "wyst.ini", "Overwrite warning|The file '" + gProgramDir + "wyst.ini" + inUse},
-      {gProgramDir, "servers.ini", "Overwrite warning|The file '" + gProgramDir + "servers.ini" + inUse},
-      {gProgramDir, "urls.ini", "Overwrite warning|The file '" + gProgramDir + "urls.ini" + inUse},
-      {gProgramDir, "addrbk.ini", "Overwrite warning|The file '" + gProgramDir + "addrbk.ini" + inUse},
-      {gProgramDir, "popups.ini", "Overwrite warning|The file '" + gProgramDir + "popups.ini" + inUse},
-      {gProgramDir, "aliases.ini", "Overwrite warning|The file '" + gProgramDir + "aliases.ini" + inUse},
-      {gProgramDir, "users.ini", "Overwrite warning|The file '" + gProgramDir + "users.ini" + inUse},
-      {gProgramDir, "VARS.INI", "Overwrite warning|The file '" + gProgramDir + "VARS.INI" + inUse},
-      {gProgramDir, "mine.ini", "Overwrite warning|The file '" + gProgramDir + "mine.ini" + inUse},
-      {gProgramDir, "finger.txt", "Overwrite warning|The file '" + gProgramDir + "finger.txt" + inUse},
-      {gProgramDir, "debug.log", "Overwrite warning|The file '" + gProgramDir + "debug.log" + inUse},
-      {gLogDir, "#wyst.log", "Overwrite warning|The file '" + gLogDir + "#wyst.log" + inUse},
-      {keyFolder, "key", "Overwrite warning|The file '" + keyFolder + "key" + inUse},
-      {gProgramDir + "./", "servers.ini", "Overwrite warning|The file '" + gProgramDir + "./servers.ini" + inUse},
+      {gProgramDir, "wyst.ini"},
+      {gProgramDir, "servers.ini"},
+      {gProgramDir, "urls.ini"},
+      {gProgramDir, "addrbk.ini"},
+      {gProgramDir, "popups.ini"},
+      {gProgramDir, "aliases.ini"},
+      {gProgramDir, "users.ini"},
+      {gProgramDir, "VARS.INI"},
+      {gProgramDir, "mine.ini"},
+      {gProgramDir, "finger.txt"},
+      {gProgramDir, "debug.log"},
+      {gLogDir, "#wyst.log"},
+      {keyFolder, "key"},
+      {gProgramDir + "./", "servers.ini"},
       {gProgramDir, "script.ini", "Filename warning|The file '" + gProgramDir + "script.ini' cannot be saved to the main "
                                   "Wyst directory.\r\rPlease select a different directory or filename."},
   };
@@ -457,7 +457,8 @@ TEST_F(DccGetOverKeptFiles, EveryFileOfTheProgramIsRefusedThereOrNot) {
     std::vector<std::string> warnings;  // the start's own boxes (dialogs not built here) left aside
     for (const std::string& box : gMessageBoxesShown)
       if (box.find(" warning|") != std::string::npos) warnings.push_back(box);
-    EXPECT_EQ(warnings, std::vector<std::string>{c.box}) << c.name;
+    const std::string box = c.box.empty() ? "Overwrite warning|The file '" + path + inUse : c.box;
+    EXPECT_EQ(warnings, std::vector<std::string>{box}) << c.name;
     FlushPrivateProfiles();
     EXPECT_EQ(FileExists(path.c_str()), existed) << c.name;
     if (std::string(c.name) == "wyst.ini") {  // the program's own saves may change it meanwhile (a connect's)
