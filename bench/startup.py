@@ -14,7 +14,9 @@ is then ended and its temporary home removed. Each client starts with a fresh ho
 
 Runs are interleaved (one start of each client per round, the order turning each round); the clients
 are pinned with taskset (--cpu), the display server, the window manager and this script to --peer-cpus.
-The table gives the median, the lowest and the highest of the runs, in milliseconds.
+The table gives the median, the lowest and the highest of the runs, in milliseconds, and the median
+of the CPU time the client's threads had used when its NICK came (from /proc/PID/task/*/schedstat;
+the pinned core may be shared with other work, which the wall times include and this does not).
 
     bench/startup.py                                 # 10 rounds: wyst offscreen and on a display, irssi, weechat
     bench/startup.py --wyst base=/path/to/other/wyst --wyst new=build/release/wyst --peers ''
@@ -40,6 +42,8 @@ class Listener:
         self.sock.listen(1)
         self.port = self.sock.getsockname()[1]
         self.nick_at = None
+        self.pid = None
+        self.cpu_ms = None
         self.received = b""
         self.done = threading.Event()
         self.thread = threading.Thread(target=self._serve, daemon=True)
@@ -63,6 +67,7 @@ class Listener:
                 self.received += data
                 if self.received.startswith(b"NICK ") or b"\nNICK " in self.received:
                     self.nick_at = now
+                    self.cpu_ms = cpu_time_ms(self.pid)
             self.done.set()
             # Keep the connection open a moment for the rest of the registration (--show-lines).
             conn.settimeout(0.2)
@@ -77,6 +82,18 @@ class Listener:
 
     def close(self):
         self.sock.close()
+
+
+def cpu_time_ms(pid):
+    """The time the process's threads have run so far (their schedstat), in milliseconds."""
+    total = 0
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+    except (OSError, TypeError, ValueError):
+        return None
+    return total / 1e6
 
 
 def pinned(cpus, argv):
@@ -168,12 +185,13 @@ def one_start(start, cpus, timeout):
     master = None
     try:
         t0, proc, master = start(home, listener.port, cpus)
+        listener.pid = proc.pid
         listener.done.wait(timeout)
         elapsed = (listener.nick_at - t0) * 1000.0 if listener.nick_at is not None else None
         if elapsed is not None:
             listener.thread.join(0.5)
         stop(proc)
-        return elapsed, listener.received
+        return elapsed, listener.cpu_ms, listener.received
     finally:
         listener.close()
         if master is not None:
@@ -260,13 +278,16 @@ def main():
         clients.append((name, peers[name]))
 
     times = {name: [] for name, _ in clients}
+    cpu = {name: [] for name, _ in clients}
     shown = set()
     try:
         for round_index in range(args.runs):
             order = clients[round_index % len(clients):] + clients[:round_index % len(clients)]
             for name, start in order:
-                elapsed, received = one_start(start, args.cpu, args.timeout)
+                elapsed, cpu_ms, received = one_start(start, args.cpu, args.timeout)
                 times[name].append(elapsed)
+                if cpu_ms is not None:
+                    cpu[name].append(cpu_ms)
                 if args.show_lines and name not in shown:
                     shown.add(name)
                     print("%s sent:" % name)
@@ -277,15 +298,16 @@ def main():
         if display is not None:
             display.close()
 
-    print("| client | median ms | lowest | highest | runs with a NICK |")
-    print("|---|---|---|---|---|")
+    print("| client | median ms | lowest | highest | CPU ms to the NICK, median | runs with a NICK |")
+    print("|---|---|---|---|---|---|")
     for name, _ in clients:
         done = [t for t in times[name] if t is not None]
+        used = "%.1f" % statistics.median(cpu[name]) if cpu[name] else "-"
         if done:
-            print("| %s | %.1f | %.1f | %.1f | %d/%d |" % (name, statistics.median(done), min(done), max(done),
-                                                           len(done), len(times[name])))
+            print("| %s | %.1f | %.1f | %.1f | %s | %d/%d |" % (name, statistics.median(done), min(done), max(done),
+                                                                used, len(done), len(times[name])))
         else:
-            print("| %s | - | - | - | 0/%d |" % (name, len(times[name])))
+            print("| %s | - | - | - | - | 0/%d |" % (name, len(times[name])))
     for name, _ in clients:
         print("%s: %s" % (name, " ".join("%.1f" % t if t is not None else "-" for t in times[name])),
               file=sys.stderr)
