@@ -96,7 +96,7 @@ static int ParseSum(double* result);
 
 // A number read as text-to-double does; too many digits for a double count as a math error.
 static double ReadCalcNumber(const char* text) {
-  double value = std::strtod(text, nullptr);
+  double value = ReadNumber(text);
   if (!std::isfinite(value)) gMathError = 1;
   return value;
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -664,23 +665,49 @@ std::string FormatTrimmedNumber(double value) {
     auto [end, error] = std::to_chars(text, text + sizeof text, whole);
     return std::string(text, end);
   }
-  int length = std::snprintf(text, sizeof text, "%0.5f", value);
+  int length = 0;
+  if (std::isfinite(value)) {
+    // The same digits as "%0.5f": the conversion is exact and rounds as printf does.
+    auto [end, error] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 5);
+    if (error != std::errc()) return "";
+    *end = '\0';
+    length = static_cast<int>(end - text);
+  } else {
+    length = std::snprintf(text, sizeof text, "%0.5f", value);
+  }
   if (length <= 0 || length >= static_cast<int>(sizeof text)) return "";
   TrimTrailingZeros(text, static_cast<std::size_t>(length));
   return text;
 }
 
 double ReadNumber(const char* text) {
+  // Up to 15 digits with an optional point: the digits as a whole number are exact in a double, and so
+  // is the power of ten, so one division rounds as the standard conversion does.
   constexpr int kDirectDigits = 15;
+  constexpr double kPowersOfTen[kDirectDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* cursor = text;
   bool negative = *cursor == '-';
   if (*cursor == '-' || *cursor == '+') ++cursor;
   long long whole = 0;
   int digits = 0;
-  for (; IsDigit(*cursor) && digits <= kDirectDigits; ++cursor, ++digits) whole = whole * 10 + (*cursor - '0');
+  int decimals = 0;
+  bool point = false;
+  for (; digits <= kDirectDigits; ++cursor) {
+    if (IsDigit(*cursor)) {
+      whole = whole * 10 + (*cursor - '0');
+      ++digits;
+      if (point) ++decimals;
+    } else if (*cursor == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
   if (digits == 0 || digits > kDirectDigits || *cursor != '\0') return std::atof(text);
-  if (whole == 0 && negative) return -0.0;
-  return static_cast<double>(negative ? -whole : whole);
+  double value = static_cast<double>(whole);
+  if (decimals > 0) value /= kPowersOfTen[decimals];
+  return negative ? -value : value;
 }
 
 bool MayHoldSeparators(const char* line) {
