@@ -23,17 +23,20 @@ struct RowCache {
   std::array<Slot, kSlots> slots{};
 };
 
-// Finds the row index for word, cut at keyLength characters (below RowCache::kKeyLimit), calling
+// Finds the row index for word, cut at keyLength characters (below RowCache::kKeyLimit) or just after
+// the first stop character (when stop is not NUL: for tables where no row looks past it), calling
 // scan(word) on a miss.
 template <typename Scan>
-int CachedRowIndex(RowCache& cache, const char* word, std::size_t keyLength, Scan scan) {
+int CachedRowIndex(RowCache& cache, const char* word, std::size_t keyLength, Scan scan, char stop = '\0') {
   if (keyLength >= RowCache::kKeyLimit) return scan(word);  // a key too short to decide; never with today's tables
   std::array<char, RowCache::kKeyLimit> key;
   std::uint32_t hash = 2166136261u;
   std::size_t length = 0;
-  for (; length < keyLength && word[length] != '\0'; ++length) {
-    key[length] = FoldLower(word[length]);
-    hash = (hash ^ static_cast<unsigned char>(key[length])) * 16777619u;
+  while (length < keyLength && word[length] != '\0') {
+    char c = word[length];
+    key[length++] = FoldLower(c);
+    hash = (hash ^ static_cast<unsigned char>(FoldLower(c))) * 16777619u;
+    if (c == stop) break;
   }
   RowCache::Slot& slot = cache.slots[hash % RowCache::kSlots];
   if (slot.used && slot.length == length && std::memcmp(slot.key.data(), key.data(), length) == 0) return slot.index;
