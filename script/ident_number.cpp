@@ -18,7 +18,7 @@
 // $round prints at most this many decimals, so that the widest double still fits the value buffer.
 constexpr int kRoundMaxDecimals = 300;
 
-static double ReadReal(const IdentArg& arg) { return std::strtod(arg.text.c_str(), nullptr); }
+static double ReadReal(const IdentArg& arg) { return ReadNumber(arg.text.c_str()); }
 
 static int StartsWithDigit(const std::string& text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
 

@@ -665,6 +665,24 @@ std::string FormatTrimmedNumber(double value) {
     auto [end, error] = std::to_chars(text, text + sizeof text, whole);
     return std::string(text, end);
   }
+  // A value that five decimals hold: its hundred-thousandths are a whole number well inside a double's
+  // precision, so the product is within an eighth of it and rounds to it as "%0.5f" would.
+  constexpr double kScale = 100000;
+  constexpr double kExactScaled = 1125899906842624.0;  // 2^50
+  double scaled = value * kScale;
+  if (std::fabs(scaled) < kExactScaled && scaled == std::trunc(scaled)) {
+    auto units = static_cast<long long>(scaled);
+    unsigned long long magnitude = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : units;
+    char* out = text;
+    if (units < 0) *out++ = '-';
+    out = std::to_chars(out, text + sizeof text, magnitude / 100000).ptr;
+    *out++ = '.';
+    unsigned long long decimals = magnitude % 100000;
+    for (unsigned long long place = 10000; place > 0; place /= 10) *out++ = static_cast<char>('0' + decimals / place % 10);
+    *out = '\0';
+    TrimTrailingZeros(text, static_cast<std::size_t>(out - text));
+    return text;
+  }
   int length = 0;
   if (std::isfinite(value)) {
     // The same digits as "%0.5f": the conversion is exact and rounds as printf does.
