@@ -709,17 +709,11 @@ double ReadNumber(const char* text) {
   if (*cursor == '-' || *cursor == '+') ++cursor;
   long long whole = 0;
   int digits = 0;
+  for (; IsDigit(*cursor) && digits <= kDirectDigits; ++cursor, ++digits) whole = whole * 10 + (*cursor - '0');
   int decimals = 0;
-  bool point = false;
-  for (; digits <= kDirectDigits; ++cursor) {
-    if (IsDigit(*cursor)) {
+  if (*cursor == '.') {
+    for (++cursor; IsDigit(*cursor) && digits <= kDirectDigits; ++cursor, ++digits, ++decimals) {
       whole = whole * 10 + (*cursor - '0');
-      ++digits;
-      if (point) ++decimals;
-    } else if (*cursor == '.' && !point) {
-      point = true;
-    } else {
-      break;
     }
   }
   if (digits == 0 || digits > kDirectDigits || *cursor != '\0') return std::atof(text);

@@ -240,7 +240,9 @@ ListNode* GetVariable(const char* name, char* buffer) {
   const char* blank = std::strchr(text, ' ');
   if (blank == nullptr || blank[1] == '\0') return nullptr;
   const char* value = blank + 1;
-  if (std::strcmp(value, "\"\"") == 0 || EqualsNoCase(value, "$null")) return line;
+  if ((value[0] == '"' && std::strcmp(value, "\"\"") == 0) || (value[0] == '$' && EqualsNoCase(value, "$null"))) {
+    return line;
+  }
   SetIdentValue(buffer, value);
   return line;
 }
@@ -282,12 +284,16 @@ bool TimerKeepsName(Linklist words, const ScriptToken* word) {
 
 bool KeepsName(Linklist words, const ScriptToken* word) {
   const char* command = CommandWordOf(words);
-  if (command[0] == '\0') return false;
-  if (EqualsNoCase(command, "unset")) return true;
-  if (EqualsNoCase(command, "sockread")) return word->next == nullptr;
-  if (IsSetLike(command)) return IsFirstArgument(words, word);
-  if (StartsWithNoCase(command, "timer")) return TimerKeepsName(words, word);
-  return false;
+  switch (FoldLower(command[0])) {
+    case 'u': return EqualsNoCase(command, "unset");
+    case 's':
+      if (EqualsNoCase(command, "sockread")) return word->next == nullptr;
+      return EqualsNoCase(command, "set") && IsFirstArgument(words, word);
+    case 'i':
+    case 'd': return IsSetLike(command) && IsFirstArgument(words, word);
+    case 't': return StartsWithNoCase(command, "timer") && TimerKeepsName(words, word);
+    default: return false;
+  }
 }
 
 }  // namespace
