@@ -698,12 +698,15 @@ std::string FormatTrimmedNumber(double value) {
   return text;
 }
 
-double ReadNumber(const char* text) {
-  // Up to 15 digits with an optional point: the digits as a whole number are exact in a double, and so
-  // is the power of ten, so one division rounds as the standard conversion does.
+namespace {
+
+// Up to 15 digits with an optional point: the digits as a whole number are exact in a double, and so
+// is the power of ten, so one division rounds as the standard conversion does. False for any other
+// text, value then untouched.
+bool ReadShortDecimal(const char* text, double& value) {
   constexpr int kDirectDigits = 15;
-  constexpr double kPowersOfTen[kDirectDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kPowersOfTen[kDirectDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* cursor = text;
   bool negative = *cursor == '-';
   if (*cursor == '-' || *cursor == '+') ++cursor;
@@ -716,10 +719,25 @@ double ReadNumber(const char* text) {
       whole = whole * 10 + (*cursor - '0');
     }
   }
-  if (digits == 0 || digits > kDirectDigits || *cursor != '\0') return std::atof(text);
-  double value = static_cast<double>(whole);
+  if (digits == 0 || digits > kDirectDigits || *cursor != '\0') return false;
+  value = static_cast<double>(whole);
   if (decimals > 0) value /= kPowersOfTen[decimals];
-  return negative ? -value : value;
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
+double ReadNumber(const char* text) {
+  double value = 0;
+  return ReadShortDecimal(text, value) ? value : std::atof(text);
+}
+
+bool ReadDecimalNumber(const char* text, double& value) {
+  if (ReadShortDecimal(text, value)) return true;
+  if (!IsDecimalNumber(text)) return false;
+  value = std::atof(text);
+  return true;
 }
 
 bool MayHoldSeparators(const char* line) {

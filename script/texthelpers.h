@@ -63,6 +63,8 @@ bool StartsWithNoCase(const char* text, const char* start);
 std::string FormatTrimmedNumber(double value);
 // The value of a number text as the standard conversion reads it; plain integers are read directly.
 double ReadNumber(const char* text);
+// IsDecimalNumber and ReadNumber in one: false when the text is no decimal number (value untouched).
+bool ReadDecimalNumber(const char* text, double& value);
 
 // Words reuse the nodes of earlier words: SplitWords draws its nodes from spare (SplitWords from the
 // shared spare list), UnlinkToken takes a word out of its list into spare, RecycleTokens gives a whole

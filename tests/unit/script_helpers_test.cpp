@@ -67,7 +67,14 @@ TEST(ScriptHelpers, NumbersReadAndWrittenAsTheStandardConversionsDo) {
     }
     texts.push_back(text);
   }
-  for (const std::string& text : texts) EXPECT_EQ(ReadNumber(text.c_str()), std::strtod(text.c_str(), nullptr)) << text;
+  for (const std::string& text : texts) {
+    double expected = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(ReadNumber(text.c_str()), expected) << text;
+    double value = -1;
+    bool decimal = IsDecimalNumber(text.c_str()) != 0;
+    EXPECT_EQ(ReadDecimalNumber(text.c_str(), value), decimal) << text;
+    EXPECT_EQ(value, decimal ? expected : -1) << text;
+  }
 
   auto printed = [](double value) {
     char text[400];
