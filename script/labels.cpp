@@ -67,8 +67,19 @@ bool LabelMatches(const char* label, const char* word, char* scratch) {
 }
 
 int AddGotoLabel(ScriptRun& run, const char* text) {
-  std::string label = LabelOf(text);
-  if (label.empty()) return 1;
+  // A label passed before on this line again (each turn of a loop) is found without a copy.
+  const char* start = text + 1;
+  while (*start == ' ') ++start;
+  std::size_t length = std::strcspn(start, " ");
+  if (length == 0) return 1;
+  int startKey = FoldLower(start[0]);
+  for (ListNode* node = run.labels; node != nullptr; node = node->next) {
+    if (node->link1 == run.line && node->value == startKey && std::strlen(node->text) == length &&
+        StartsWithNoCase(start, node->text)) {
+      return 1;
+    }
+  }
+  std::string label(start, length);
   if (label.size() > static_cast<std::size_t>(LIST_TEXT_MAX)) label.resize(LIST_TEXT_MAX);
   int key = FoldLower(label[0]);
   for (ListNode* node = run.labels; node != nullptr; node = node->next) {

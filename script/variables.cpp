@@ -150,9 +150,9 @@ void RemoveEntry(ListNode* entry) {
 }
 
 
-// The line takes the text (cut as list nodes cut), reusing its storage when that is large enough.
-bool ReplaceLineText(ListNode* line, const char* text) {
-  std::size_t length = std::strlen(text);
+// The line takes the text of length characters (cut as list nodes cut), reusing its storage when that
+// is large enough.
+bool ReplaceLineText(ListNode* line, const char* text, std::size_t length) {
   if (length > static_cast<std::size_t>(LIST_TEXT_MAX)) length = LIST_TEXT_MAX;
   std::size_t have = line->text != nullptr ? std::strlen(line->text) : 0;
   if (line->text == nullptr || have < length) {
@@ -165,8 +165,9 @@ bool ReplaceLineText(ListNode* line, const char* text) {
   return true;
 }
 
-// Builds "name value" in scratch, line breaks of the value made blanks (they would split the file).
-void BuildLine(char* scratch, const char* name, const char* value) {
+// Builds "name value" in scratch, line breaks of the value made blanks (they would split the file); its
+// length.
+std::size_t BuildLine(char* scratch, const char* name, const char* value) {
   std::size_t used = 0;
   for (const char* part : {name, " ", value}) {
     for (; *part != '\0' && used + 1 < static_cast<std::size_t>(kEvaluateBufferSize); ++part) {
@@ -174,6 +175,7 @@ void BuildLine(char* scratch, const char* name, const char* value) {
     }
   }
   scratch[used] = '\0';
+  return used;
 }
 
 void PushTimed(const char* name, int seconds, int flags, int echo) {
@@ -205,10 +207,10 @@ int SetVariable(HWND window, const char* name, const char* value, char* scratch,
     }
     return 1;
   }
-  BuildLine(scratch, name, value);
+  std::size_t length = BuildLine(scratch, name, value);
   ListNode* entry = FindEntry(name, 0);
   if (entry != nullptr) {
-    if (!ReplaceLineText(static_cast<ListNode*>(entry->link1), scratch)) {
+    if (!ReplaceLineText(static_cast<ListNode*>(entry->link1), scratch, length)) {
       return ReportCommandError(nullptr, "set", nullptr, CE_NO_MEMORY);
     }
   } else {
