@@ -32,19 +32,6 @@ bool SkipSign(const char*& text) {
 
 }  // namespace
 
-bool EqualsNoCase(const char* a, const char* b) {
-  for (; *a != '\0' && FoldLower(*a) == FoldLower(*b); ++a, ++b) {
-  }
-  return FoldLower(*a) == FoldLower(*b);
-}
-
-bool StartsWithNoCase(const char* text, const char* start) {
-  for (; *start != '\0'; ++text, ++start) {
-    if (FoldLower(*text) != FoldLower(*start)) return false;
-  }
-  return true;
-}
-
 bool IsCommentText(const char* text) {
   if (text[0] == ';') return true;
   return StartsWithNoCase(text, "rem") && (text[3] == '\0' || text[3] == ' ');

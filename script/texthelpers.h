@@ -55,8 +55,18 @@ int RunCommandOrBlock(HWND window, ListNode* definition, const char* text, const
 bool IsCommentText(const char* text);
 // ASCII-only case folding as the system compares names.
 inline char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-bool EqualsNoCase(const char* a, const char* b);
-bool StartsWithNoCase(const char* text, const char* start);
+// Inline: the interpreter tests words against names many times in each command.
+inline bool EqualsNoCase(const char* a, const char* b) {
+  for (; *a != '\0' && FoldLower(*a) == FoldLower(*b); ++a, ++b) {
+  }
+  return FoldLower(*a) == FoldLower(*b);
+}
+inline bool StartsWithNoCase(const char* text, const char* start) {
+  for (; *start != '\0'; ++text, ++start) {
+    if (FoldLower(*text) != FoldLower(*start)) return false;
+  }
+  return true;
+}
 
 // "%0.5f" of value with its trailing zeros (and a bare point) removed; whole numbers are written
 // directly, with the same text.
