@@ -145,7 +145,7 @@ static unsigned ComponentOf(const IdentArg& arg) { return static_cast<unsigned>(
 
 // $rgb(r, g, b) gives the colour value; $rgb(N) its components "r,g,b"; $rgb(name) a system colour.
 static int ComputeRgb(IdentWork& work) {
-  if (work.args.size() == 2) return ReportIdentifierError(work.word.c_str(), IE_INVALID_PARAMS);
+  if (work.args.size() == 2) return ReportIdentifierError(work.word.data(), IE_INVALID_PARAMS);
   if (work.args.size() == 3) {
     unsigned long colour = ComponentOf(work.args[0]) + 256ul * ComponentOf(work.args[1]) + 65536ul * ComponentOf(work.args[2]);
     work.value = std::to_string(colour);
