@@ -10,6 +10,7 @@
 #include "core/print.h"
 #include "core/window.h"
 #include "irc/irc.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "script/errors.h"
 #include "script/script.h"
@@ -149,7 +150,7 @@ int StartPlayRequest(char*) {
     SetTimer(gMainWnd, TIMER_PLAY, static_cast<UINT>(r->delay), nullptr);
     return 0;
   }
-  r->file = std::fopen(r->path.c_str(), "r");
+  r->file = OpenFileNoWait(r->path.c_str(), "r");
   if (r->file == nullptr) {
     Notice(window, "* /play: unable to open '" + r->path + "'", gColourInfo);
     return 2;

@@ -168,7 +168,7 @@ void ServeFileRequest(const std::string& nick, const char* arguments) {
     if (s->fileserver && s->state == DCHAT_CONNECTED && s->ipText == gRequestIp) fileserver = s;
   std::string path;
   if (fileserver == nullptr || !ResolveFileserverFile(fileserver, bare, &path)) return AnswerAndClose("150 unavailable\n");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file == nullptr) return AnswerAndClose("150 unavailable\n");
   std::fclose(file);
   long long size = GetFileSizeOf(path.c_str());

@@ -358,7 +358,7 @@ void PumpFileserverOutput(DccChatSession* session) {
         break;
       case FSO_OPEN_FILE:
         CloseTextFile(session);
-        session->textFile = std::fopen(session->nextOutput.c_str(), "r");
+        session->textFile = OpenFileNoWait(session->nextOutput.c_str(), "r");
         if (session->textFile == nullptr)
           PrintToWindow(session->window, "[error opening file " + session->nextOutput + "]", gColourInfo);
         session->linesSent = 0;

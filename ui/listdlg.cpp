@@ -54,7 +54,7 @@ std::string ListFilePath(const std::string& name) { return name[0] == '/' ? name
 
 bool ListFileExists(const std::string& name) {
   if (name.empty()) return false;
-  std::FILE* file = std::fopen(ListFilePath(name).c_str(), "r");
+  std::FILE* file = OpenFileNoWait(ListFilePath(name).c_str(), "r");
   if (file) std::fclose(file);
   return file != nullptr;
 }
