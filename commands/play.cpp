@@ -8,6 +8,7 @@
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/files.h"
@@ -112,7 +113,7 @@ void PlayOneLine(PlayRequest* r) {
   int count = 0;
   bool counted = false;
   if (ReadLine(r->file, line) && IsInteger(line.c_str())) {
-    count = std::atoi(line.c_str());
+    count = ToInt(line.c_str());
     counted = true;
   } else {
     std::rewind(r->file);
@@ -261,10 +262,10 @@ CommandResult CmdPlay(const CommandCall& call) {
         case 'r': r->mode = PLAY_RANDOM; break;
         case 'l':
           r->mode = PLAY_LINE;
-          r->line = std::atoi(c + 1);
+          r->line = ToInt(c + 1);
           break;
-        case 'q': maxQueue = std::atoi(c + 1); break;
-        case 'm': maxPerTarget = std::atoi(c + 1); break;
+        case 'q': maxQueue = ToInt(c + 1); break;
+        case 'm': maxPerTarget = ToInt(c + 1); break;
         case 'p': priority = true; break;
         case 't':
           r->mode = PLAY_TOPIC;
@@ -319,7 +320,7 @@ CommandResult CmdPlay(const CommandCall& call) {
   }
   r->path = path;
   ++i;
-  if (HasWord(call, i) && IsInteger(WordAt(call, i)) && std::atoi(WordAt(call, i)) >= 0) r->delay = std::atoi(WordAt(call, i));
+  if (HasWord(call, i) && IsInteger(WordAt(call, i)) && ToInt(WordAt(call, i)) >= 0) r->delay = ToInt(WordAt(call, i));
   std::snprintf(r->target, sizeof r->target, "%s", target.substr(0, kPlayTargetMax).c_str());
   if ((r->mode == PLAY_RANDOM || r->mode == PLAY_LINE) && r->line < 1) r->line = 1;
 

@@ -100,7 +100,7 @@ bool RowPasses(const std::string& row) {
   std::size_t countEnd = row.find('\t', countStart);
   std::string count = row.substr(countStart, countEnd == std::string::npos ? std::string::npos : countEnd - countStart);
   if (count.empty()) return false;
-  int users = std::atoi(count.c_str());
+  int users = ToInt(count.c_str());
   if (users < gListMinUsers || users > gListMaxUsers) return false;
   if (ContainsAny(filter, gListHideWords)) return false;
   if (!gListMatchWords.empty() && !ContainsAny(filter, gListMatchWords)) return false;

@@ -11,6 +11,7 @@
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/settings.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "irc/irc.h"
@@ -131,8 +132,8 @@ void SaveListDialog(HWND dialog) {
   gListNoSort = IsDlgButtonChecked(dialog, IDC_LIST_NOSORT) == BST_CHECKED;
   gListHideMatches = IsDlgButtonChecked(dialog, IDC_LIST_HIDE) == BST_CHECKED;
   gListHideNonAlnum = IsDlgButtonChecked(dialog, IDC_LIST_HIDE_NONALNUM) == BST_CHECKED;
-  gListMinUsers = std::atoi(ControlText(dialog, IDC_LIST_MIN).c_str());
-  gListMaxUsers = std::atoi(ControlText(dialog, IDC_LIST_MAX).c_str());
+  gListMinUsers = ToInt(ControlText(dialog, IDC_LIST_MIN).c_str());
+  gListMaxUsers = ToInt(ControlText(dialog, IDC_LIST_MAX).c_str());
   ClampChannelsListRange();
   SaveChannelsListHideAndLock();
   SaveOptions();
