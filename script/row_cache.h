@@ -33,15 +33,15 @@ struct RowCache {
 template <typename Scan>
 int CachedRowIndex(RowCache& cache, const char* word, std::size_t keyLength, Scan scan, char stop = '\0') {
   if (keyLength >= RowCache::kKeyLimit) return scan(word);  // a key too short to decide; never with today's tables
-  char folded[RowCache::kKeyLimit] = {};
+  // The folded characters go straight into the key's words (a byte store read back as a word would stall).
+  RowCache::Key key{};
   std::size_t length = 0;
   while (length < keyLength && word[length] != '\0') {
     char c = word[length];
-    folded[length++] = FoldLower(c);
+    key.words[length / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(FoldLower(c))) << (8 * (length % 8));
+    ++length;
     if (c == stop) break;
   }
-  RowCache::Key key{};
-  std::memcpy(key.words, folded, sizeof folded);
   key.length = static_cast<std::uint8_t>(length);
   std::uint64_t mixed = (key.words[0] * 0x9E3779B97F4A7C15ull) ^ (key.words[1] * 0xC2B2AE3D27D4EB4Full) ^ length;
   RowCache::Slot& slot = cache.slots[(mixed >> 40) % RowCache::kSlots];
