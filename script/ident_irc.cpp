@@ -23,7 +23,7 @@
 static std::string PropertyOf(const IdentWork& work) {
   if (!work.hasProperty) return {};
   size_t dot = work.word.rfind('.');
-  return dot == std::string::npos ? std::string() : work.word.substr(dot);
+  return dot == std::string_view::npos ? std::string() : std::string(work.word.substr(dot));
 }
 
 static const char* NickInUse() { return gAltNickInUse ? gAltNick : gNick; }
