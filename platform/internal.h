@@ -70,7 +70,10 @@ struct WindowRecord {
 
   // Every HDC of this window draws into image (the client area's size); the paint event copies it to
   // the screen. invalid is the region a WM_PAINT will report; erase asks BeginPaint for WM_ERASEBKGND.
+  // A client area wholly under opaque child windows shows nothing of its own: it keeps no image
+  // (imageDropped) until a part of it shows again, when it is made anew and invalidated whole.
   QImage image;
+  bool imageDropped = false;
   QRegion invalid;
   bool erase = false;
   bool paintQueued = false;             // in the list of windows that may need a WM_PAINT
@@ -108,6 +111,8 @@ void RegisterControlClasses();
 void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase);
 // Resizes the backing image to the client area, keeping what was drawn.
 void SyncBackingImage(WindowRecord* window);
+// The client area that WM_PAINT reports, also while the window keeps no image (covered by its children).
+QRect PaintArea(const WindowRecord* window);
 // The client area: the client widget less the window's own scroll bars along its right and bottom edges.
 QSize ClientAreaSize(const WindowRecord* window);
 // The room the window's own shown scroll bars (WS_VSCROLL, WS_HSCROLL) take at the right and the bottom.
