@@ -4,7 +4,9 @@
 // (by default 600 x 600, Wyst's first frame) holding a QListWidget of a few items, shown; after a second of
 // its loop it prints VmHWM and VmRSS of /proc/self/status in kB ("VmHWM 27136 kB"). Run it as Wyst runs in
 // the flood benchmark, offscreen:
-//   QT_QPA_PLATFORM=offscreen build/bench/bench/bare_qt [width height]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/bare_qt [width height [text]]
+// With "text" the list also shows the flood's own kinds of characters (accented Latin, Cyrillic, Chinese and
+// Japanese, emoji), once plain and once bold, so that the toolkit loads the fallback fonts that they need.
 // It is the only program of this folder that includes the toolkit: it is the toolkit alone.
 #include <QApplication>
 #include <QListWidget>
@@ -41,6 +43,15 @@ int main(int argc, char** argv) {
   QMainWindow window;
   auto* list = new QListWidget(&window);
   for (const char* item : {"#flood", "#wyst", "status", "alice", "bob"}) list->addItem(item);
+  if (argc > 3 && std::strcmp(argv[3], "text") == 0) {
+    const QString sample = QString::fromUtf8("caf\u00e9 na\u00efve \u043f\u0440\u0438\u0432\u0435\u0442 "
+                                             "\u65e5\u672c\u8a9e \U0001F642 \U0001F44D (\u256f\u00b0\u25a1\u00b0)\u256f");
+    list->addItem(sample);
+    auto* bold = new QListWidgetItem(sample, list);
+    QFont font = bold->font();
+    font.setBold(true);
+    bold->setFont(font);
+  }
   window.setCentralWidget(list);
   window.resize(width, height);
   window.show();

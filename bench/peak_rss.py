@@ -4,7 +4,8 @@
 Each round runs bench/bare_qt (one window of Wyst's frame size with a list, offscreen, its VmHWM after a
 second of its loop) and then every Wyst build given through flood.py's flood (--lines, default 200,000;
 started by bench/wyst-flood.sh, its VmHWM as flood.py reports it), interleaved; it prints each run and a
-table of the medians with what each build holds above the bare program ("of its own").
+table of the medians with what each build holds above the bare program ("of its own"). --with-text adds
+the bare program showing the flood's kinds of characters, plain and bold: the fonts the toolkit loads for them.
 
     python3 bench/peak_rss.py [--runs 3] [--wyst label=path/to/wyst ...] [--taskset 9-10]
 
@@ -16,12 +17,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def bare_peak_mb(program, size, pin):
+def bare_peak_mb(program, size, pin, text=False):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     with tempfile.TemporaryDirectory(prefix="bare-qt-") as home:
         env.update(HOME=home, XDG_RUNTIME_DIR=home)
-        out = subprocess.run(pin + [program, str(size[0]), str(size[1])], env=env, capture_output=True,
-                             text=True, check=True).stdout
+        out = subprocess.run(pin + [program, str(size[0]), str(size[1])] + (["text"] if text else []), env=env,
+                             capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
         if line.startswith("VmHWM"):
             return int(line.split()[1]) / 1024.0
@@ -52,6 +53,8 @@ def main():
                     help="the flood harness (default: shared/bench/flood.py beside the checkout)")
     ap.add_argument("--size", default="600x600", help="the bare window's size: Wyst's first frame (default %(default)s)")
     ap.add_argument("--taskset", help="cores to pin every program to, e.g. 9-10")
+    ap.add_argument("--with-text", action="store_true",
+                    help="also the bare program showing the flood's kinds of characters (the fonts they need)")
     args = ap.parse_args()
     builds = [w.partition("=")[::2] if "=" in w else ("wyst", w) for w in args.wyst] or \
         [("wyst", os.path.join(ROOT, "build/release/wyst"))]
@@ -59,18 +62,24 @@ def main():
     pin = ["taskset", "-c", args.taskset] if args.taskset else []
     bare = os.path.join(args.bench_dir, "bare_qt")
     figures = {"bare Qt": []}
+    if args.with_text:
+        figures["bare Qt, flood characters"] = []
     for label, _ in builds:
         figures[label] = []
     for run in range(1, args.runs + 1):
         figures["bare Qt"].append(bare_peak_mb(bare, size, pin))
         print("run %d bare Qt %.1f MB" % (run, figures["bare Qt"][-1]), flush=True)
+        if args.with_text:
+            figures["bare Qt, flood characters"].append(bare_peak_mb(bare, size, pin, text=True))
+            print("run %d bare Qt, flood characters %.1f MB" % (run, figures["bare Qt, flood characters"][-1]),
+                  flush=True)
         for label, binary in builds:
             figures[label].append(wyst_peak_mb(args.flood, binary, args.lines, pin))
             print("run %d %s %.1f MB" % (run, label, figures[label][-1]), flush=True)
     base = statistics.median(figures["bare Qt"])
     print("\n| program | median peak RSS MB | of its own MB | all runs MB |\n|---|---|---|---|")
     for label, values in figures.items():
-        own = "-" if label == "bare Qt" else "%.1f" % (statistics.median(values) - base)
+        own = "-" if label.startswith("bare Qt") else "%.1f" % (statistics.median(values) - base)
         print("| %s | %.1f | %s | %s |" % (label, statistics.median(values), own,
                                           " ".join("%.1f" % v for v in values)))
 

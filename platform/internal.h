@@ -111,6 +111,8 @@ void RegisterControlClasses();
 void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase);
 // Resizes the backing image to the client area, keeping what was drawn.
 void SyncBackingImage(WindowRecord* window);
+// Lets the backing image go when child windows now cover the whole client area.
+void DropCoveredImage(WindowRecord* window);
 // The client area that WM_PAINT reports, also while the window keeps no image (covered by its children).
 QRect PaintArea(const WindowRecord* window);
 // The client area: the client widget less the window's own scroll bars along its right and bottom edges.

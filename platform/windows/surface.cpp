@@ -135,11 +135,10 @@ QSize ClientAreaSize(const WindowRecord* window) {
 void SyncBackingImage(WindowRecord* window) {
   if (window->client == nullptr || window->cls == nullptr || window->cls->factory != nullptr) return;
   QSize size = ClientAreaSize(window);
+  if (window->image.size() == size && !window->imageDropped) return;
   // What lies under child windows never shows: a window they cover whole keeps no pixels, as the
   // screen keeps none of it, and is painted anew when a part of it shows again.
-  if (window->client->children().isEmpty() || !coveredByChildren(window, size)) {
-    if (window->image.size() == size && !window->imageDropped) return;
-  } else {
+  if (coveredByChildren(window, size)) {
     window->image = QImage();
     window->imageDropped = true;
     return;
@@ -159,6 +158,12 @@ void SyncBackingImage(WindowRecord* window) {
     window->imageDropped = false;
     InvalidateRecord(window, nullptr, true);
   }
+}
+
+void DropCoveredImage(WindowRecord* window) {
+  if (window->client == nullptr || window->image.isNull() || !coveredByChildren(window, ClientAreaSize(window))) return;
+  window->image = QImage();
+  window->imageDropped = true;
 }
 
 QRect PaintArea(const WindowRecord* window) {
