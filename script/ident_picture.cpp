@@ -2,6 +2,7 @@
 // picture windows, the size of a text in a font, the mouse, points in rectangles and polygons, and the
 // size of bitmap files.
 #include "script/errors.h"
+#include "platform/files.h"
 #include "script/ident_common.h"
 #include "script/ident_handlers.h"
 #include "script/texthelpers.h"
@@ -173,7 +174,7 @@ static int ComputePic(IdentWork& work) {
   for (char& c : name)
     if (c == '\\') c = '/';
   if (!ResolveFileArgument(name.c_str(), &path)) return 1;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file == nullptr) return 1;
   unsigned char header[26] = {};
   size_t got = std::fread(header, 1, sizeof header, file);

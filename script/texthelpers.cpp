@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "core/input.h"
 #include "core/linelist.h"
+#include "core/textutil.h"
 #include "core/window.h"
 #include "platform/controls.h"
 #include "platform/window.h"
@@ -58,19 +59,10 @@ int IsInteger(const char* text) {
 }
 
 int ClampedNumber(const char* text, int low, int high) {
-  long long value = 0;
-  if (text != nullptr) {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    // Past this the value is held anyway; stopping here keeps the sum far from overflowing.
-    constexpr long long kBeyondInt = 1LL << 40;
-    for (; IsDigit(*text) && value < kBeyondInt; ++text) value = value * 10 + (*text - '0');
-    if (negative) value = -value;
-  }
+  const int value = ToInt(text);
   if (value < low) return low;
   if (value > high) return high;
-  return static_cast<int>(value);
+  return value;
 }
 
 int IsDecimalNumber(const char* text) {
@@ -400,7 +392,7 @@ IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* 
 
 int ExpandParameters(const char* reference, char* output, char** params, int slotCount, char channel) {
   output[0] = '\0';
-  int first = std::atoi(reference);
+  int first = ToInt(reference);
   const char* after = reference;
   while (IsDigit(*after)) ++after;
   bool range = *after == '-';
@@ -408,7 +400,7 @@ int ExpandParameters(const char* reference, char* output, char** params, int slo
   if (range) {
     ++after;
     if (IsDigit(*after)) {
-      last = std::atoi(after);
+      last = ToInt(after);
       while (IsDigit(*after)) ++after;
     } else {
       last = kOpenRangeLast;
