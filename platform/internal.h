@@ -109,7 +109,8 @@ void RegisterControlClasses();
 
 // Marks part of a window's client area for the next WM_PAINT (null: all of it).
 void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase);
-// Resizes the backing image to the client area, keeping what was drawn.
+// Resizes the backing image to the client area, keeping what was drawn; a window that its children cover
+// whole keeps none, and one that kept none gets a blank image and is invalidated whole.
 void SyncBackingImage(WindowRecord* window);
 // Lets the backing image go when child windows now cover the whole client area.
 void DropCoveredImage(WindowRecord* window);
