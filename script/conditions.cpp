@@ -96,7 +96,7 @@ bool TestOneValue(const IsWord& test, const char* a, ScriptToken* secondWord) {
   }
   if (word == "isignore") {
     if (b != nullptr) use();
-    return FindIgnore(a, b != nullptr ? b : "") != 0;
+    return FindIgnore(a, b) != nullptr;
   }
   if (word == "isnotify") return FindNotifyEntry(a) != nullptr;
   if (word == "ischan") {
