@@ -22,7 +22,7 @@ struct ListEntry {
   qulonglong data = 0;
 };
 
-constexpr std::size_t kBlockMax = 1024;
+constexpr std::size_t kBlockMax = 256;
 
 // The items in blocks of at most kBlockMax, so that an insert or a removal anywhere moves the entries
 // of one block and the starts of the blocks after it: a list filled in any order grows linearly.
@@ -55,8 +55,9 @@ class EntryStore {
       entries.resize(kBlockMax / 2);
       blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
       starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
+      return restart(block);
     }
-    restart(block);
+    shift(block, 1);
   }
   void erase(int row) {
     auto [block, offset] = locate(row);
@@ -68,8 +69,9 @@ class EntryStore {
       starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(block));
       if (block == 0) return restart(0);
       --block;
+      return restart(block);
     }
-    restart(block);
+    shift(block, -1);
   }
   void clear() {
     blocks_.clear();
@@ -85,8 +87,13 @@ class EntryStore {
   }
   // The starts of the blocks after this one follow from its size.
   void restart(std::size_t block) {
+    if (block == 0 && !starts_.empty()) starts_[0] = 0;
     for (std::size_t k = block + 1; k < blocks_.size(); ++k)
       starts_[k] = starts_[k - 1] + static_cast<int>(blocks_[k - 1].size());
+  }
+  // One entry more or less in this block: the blocks after it start that much later or earlier.
+  void shift(std::size_t block, int by) {
+    for (std::size_t k = block + 1; k < starts_.size(); ++k) starts_[k] += by;
   }
 
   std::vector<std::vector<ListEntry>> blocks_;
@@ -323,16 +330,18 @@ class ListBoxView : public QAbstractItemView {
     QAbstractItemView::updateGeometries();
   }
   void scrollContentsBy(int, int) override { viewport()->update(); }
+  // Items added or taken away below the view change only the bar, laid out on the next turn.
   void rowsInserted(const QModelIndex& parent, int start, int end) override {
     scheduleDelayedItemsLayout();
-    viewport()->update();
+    if (start <= lastVisibleRow()) viewport()->update();
     QAbstractItemView::rowsInserted(parent, start, end);
   }
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
     scheduleDelayedItemsLayout();
-    viewport()->update();
+    if (start <= lastVisibleRow()) viewport()->update();
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
   }
+  int lastVisibleRow() const { return top() + viewport()->height() / rowHeight(); }
   void paintItems() {
     QPainter painter(viewport());
     QStyleOptionViewItem option;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +136,31 @@ TEST_F(ListBoxTop, ItemRectsAndItemsUnderPointsFollowTheTopIndex) {
     EXPECT_EQ(LOWORD(hit), top + 2);
     EXPECT_EQ(HIWORD(hit), 0);
   }
+}
+
+// Items taken from the front of a long list, so that its first stretches of items empty one after another:
+// the rest keep their order and their indices.
+TEST_F(ListBoxTop, ItemsRemovedFromTheFrontOfALongListLeaveTheRestInOrder) {
+  HWND list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_HASSTRINGS, 10, 10, 200, 100,
+                           parent_, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 5000; ++i) SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(i / 2), Str(std::to_string(i).c_str()));
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5000; ++i) {
+    char text[16];
+    ASSERT_EQ(SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)) > 0, true);
+    expected.push_back(text);
+  }
+  for (int removed = 1; removed <= 4000; ++removed) {
+    ASSERT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), 5000 - removed);
+    if (removed % 500 != 0) continue;
+    for (int i : {0, 1, 4999 - removed}) {
+      char text[16] = "";
+      SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      ASSERT_EQ(text, expected[static_cast<std::size_t>(removed + i)]) << removed << " removed, item " << i;
+    }
+  }
+  DestroyWindow(list);
 }
 
 }  // namespace
