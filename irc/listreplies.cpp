@@ -17,6 +17,7 @@
 #include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
+#include "core/winsettings.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
 #include "platform/clock.h"
@@ -214,6 +215,7 @@ void EndChannelsList() {
   sListHeader.clear();
   ForgetListingKeys(nullptr);
   WindowInfo* record = ChannelsListRecord();
+  if (record) SetListHorizontalExtent(record->hwnd, IDC_LISTBOX, nullptr, 0);
   if (record && gSwitchbarOn &&
       (IsIconic(record->hwnd) || !IsWindowVisible(record->hwnd) || (gActiveChild != record->hwnd && gSwitchbarHighlight)))
     MarkWindowActivity(record->hwnd);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,11 @@ TEST_F(ChannelsList, ListingOfNamedChannelsIsNotSaved) {
   Feed(":irc.test 322 wyst #a 4 :first");
   Feed(":irc.test 323 wyst :End of LIST");
   EXPECT_EQ(ReadHomeFile("channels.txt"), "old listing\n");
-  EXPECT_THAT(ListLines(FindWindowByHandle(gChannelsListWnd)), ElementsAre(" #a\t4\tfirst"));
+  WindowInfo* record = FindWindowByHandle(gChannelsListWnd);
+  EXPECT_THAT(ListLines(record), ElementsAre(" #a\t4\tfirst"));
+  // The end of the listing fits the horizontal extent to the longest row and a margin of 15 characters.
+  EXPECT_EQ(SendMessage(record->listWnd, LB_GETHORIZONTALEXTENT, 0, 0),
+            static_cast<LRESULT>((std::strlen(" #a\t4\tfirst") + 15) * record->charWidth));
 }
 
 TEST_F(ChannelsList, HideWordsKeepChannelsOutOfWindowAndFile) {
