@@ -209,8 +209,24 @@ class ListBoxView : public QListView {
     executeDelayedItemsLayout();
     updateGeometries();
   }
+  void layOutIfPending() { executeDelayedItemsLayout(); }
+  // With its redraw off (a nick list taking a run of changes) the layout that the toolkit posts after each
+  // insertion or removal waits, still pending, until the redraw comes back on; anything that asks for the
+  // geometry meanwhile still gets it laid out at once.
+  void doItemsLayout() override {
+    if (inTimer_ && !updatesEnabled()) {
+      scheduleDelayedItemsLayout();
+      return;
+    }
+    QListView::doItemsLayout();
+  }
 
  protected:
+  void timerEvent(QTimerEvent* event) override {
+    inTimer_ = true;
+    QListView::timerEvent(event);
+    inTimer_ = false;
+  }
   // A user action that changed the selection or the caret tells the parent (with LBS_NOTIFY).
   template <typename F>
   void watched(F&& base) {
@@ -220,6 +236,7 @@ class ListBoxView : public QListView {
     if (selectedRows(this) != before || currentRow() != caret) selectionChangedByUser();
   }
   ListModel* model_;
+  bool inTimer_ = false;
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)) {
       QModelIndex index = indexAt(event->position().toPoint());
@@ -454,6 +471,10 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (record != nullptr && record->controlData != nullptr && !(record->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
         stateOf(record)->itemHeight = 0;
       if (ListBoxView* view = record != nullptr ? viewOf(record) : nullptr) view->doItemsLayout();
+    }
+    if (message == WM_SETREDRAW && wParam != 0) {
+      WindowRecord* record = FindWindowRecord(window);
+      if (ListBoxView* view = record != nullptr ? viewOf(record) : nullptr) view->layOutIfPending();
     }
     return result;
   }

@@ -111,4 +111,23 @@ TEST_F(ListBoxTop, CaretIndexScrollsTheViewOnlyAsFarAsTheItemNeeds) {
   }
 }
 
+TEST_F(ListBoxTop, ChangesWithRedrawOffAreLaidOutWhenTheGeometryIsAskedAndOnceRedrawReturns) {
+  HWND list = FilledList(0);
+  int lastBefore = LastTop(list);
+  int height = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(height, 0);
+  SendMessage(list, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < 10; ++i) SendMessage(list, LB_ADDSTRING, 0, Str(("more" + std::to_string(i)).c_str()));
+  SendMessage(list, LB_DELETESTRING, 0, 0);
+  Pump();  // the toolkit's turns come while the redraw is off
+  SendMessage(list, LB_SETTOPINDEX, 0, 0);
+  RECT item{};
+  ASSERT_EQ(SendMessage(list, LB_GETITEMRECT, 48, reinterpret_cast<LPARAM>(&item)), 0);
+  EXPECT_EQ(item.top, 48 * height);
+  EXPECT_EQ(item.bottom - item.top, height);
+  SendMessage(list, WM_SETREDRAW, TRUE, 0);
+  Pump();
+  EXPECT_EQ(LastTop(list), lastBefore + 9);
+}
+
 }  // namespace
