@@ -235,13 +235,17 @@ static void TakeReadBytes(const char* bytes, int count, unsigned session) {
     const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* stop = lineEnd != nullptr ? lineEnd : end;
     if (!sSkippingToLineEnd) {
-      int length = sServerLineLength;
-      for (; p < stop; ++p) {
-        if (*p == '\r') continue;
-        sServerLine[length++] = *p;
-        // The tail of an over-long line is never a line of its own: remote text could forge commands.
-        if (length >= SERVER_LINE_MAX) {
-          sServerLineLength = length;
+      // The bytes up to the LF go on in runs between CRs.
+      size_t length = static_cast<size_t>(sServerLineLength);
+      while (p < stop) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
+        const char* runEnd = cr != nullptr ? cr : stop;
+        size_t run = static_cast<size_t>(runEnd - p);
+        size_t room = SERVER_LINE_MAX - length;
+        if (run >= room) {
+          // The tail of an over-long line is never a line of its own: remote text could forge commands.
+          std::memcpy(sServerLine + length, p, room);
+          sServerLineLength = SERVER_LINE_MAX;
           DispatchGatheredLine();
           sSkippingToLineEnd = 1;
           if (ended()) {
@@ -250,8 +254,11 @@ static void TakeReadBytes(const char* bytes, int count, unsigned session) {
           }
           break;
         }
+        std::memcpy(sServerLine + length, p, run);
+        length += run;
+        p = cr != nullptr ? cr + 1 : stop;
       }
-      if (!sSkippingToLineEnd) sServerLineLength = length;
+      if (!sSkippingToLineEnd) sServerLineLength = static_cast<int>(length);
     }
     if (lineEnd == nullptr) return;
     p = lineEnd + 1;
