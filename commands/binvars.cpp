@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "commands/echo.h"
 #include "core/util.h"
+#include "platform/files.h"
 #include "script/errors.h"
 #include "script/ident_common.h"
 #include "script/texthelpers.h"
@@ -89,7 +90,7 @@ CommandResult CmdBread(const CommandCall& call) {
   long length = std::atol(lengthWord);
   if (length < 1 || !IsBinVarWord(name)) return ReportInvalid(call);
   if (length > kBinVarMax) length = kBinVarMax;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file == nullptr) return Report(call, path.c_str(), CE_CANNOT_OPEN);
   if (std::fseek(file, std::atol(start), SEEK_SET) != 0) {
     std::fclose(file);
@@ -135,8 +136,8 @@ CommandResult CmdBwrite(const CommandCall& call) {
     data = JoinWordsFrom(call, dataIndex);
   }
   std::size_t count = data.size() < static_cast<std::size_t>(length) ? data.size() : static_cast<std::size_t>(length);
-  std::FILE* file = std::fopen(path.c_str(), "r+b");
-  if (file == nullptr) file = std::fopen(path.c_str(), "w+b");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "r+b");
+  if (file == nullptr) file = OpenFileNoWait(path.c_str(), "w+b");
   if (file == nullptr) return Report(call, path.c_str(), CE_CANNOT_OPEN);
   bool failed = (start < 0 ? std::fseek(file, 0, SEEK_END) : std::fseek(file, start, SEEK_SET)) != 0;
   if (!failed && count > 0) failed = std::fwrite(data.data(), 1, count, file) != count;

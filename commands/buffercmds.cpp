@@ -16,6 +16,7 @@
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "platform/controls.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "script/errors.h"
@@ -177,7 +178,7 @@ CommandResult CmdLoadbuf(const CommandCall& call) {
   std::string path;
   int next = 0;
   if (!FileWord(call, i, path, next)) return Fail(call, CE_INVALID_PARAMS);
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "r");
   if (file == nullptr) return Fail(call, CE_CANNOT_OPEN, path.c_str());
 
   std::string line;
@@ -263,7 +264,7 @@ CommandResult CmdSavebuf(const CommandCall& call) {
   std::string path;
   int next = 0;
   if (!FileWord(call, i, path, next)) return Fail(call, CE_INVALID_PARAMS);
-  std::FILE* file = std::fopen(path.c_str(), append ? "a" : "w");
+  std::FILE* file = OpenFileNoWait(path.c_str(), append ? "a" : "w");
   if (file == nullptr) return Fail(call, CE_CANNOT_OPEN, path.c_str());
   if (UsesListBox(record, sideList)) {
     const int count = static_cast<int>(SendMessage(record->listWnd, LB_GETCOUNT, 0, 0));
@@ -324,7 +325,7 @@ CommandResult CmdFilter(const CommandCall& call) {
     if (inputKind == 'f' || (inputKind == 0 && IsFileWord(word))) {
       std::string path;
       if (!FileWord(call, i, path, i)) return Fail(call, CE_INVALID_PARAMS);
-      inputFile = std::fopen(path.c_str(), "r");
+      inputFile = OpenFileNoWait(path.c_str(), "r");
       if (inputFile == nullptr) return Fail(call, CE_CANNOT_OPEN, path.c_str());
     } else {
       input = FindWindowByName(word);
@@ -383,7 +384,7 @@ CommandResult CmdFilter(const CommandCall& call) {
     std::string text = number ? std::to_string(k + 1) + " " + lines[k] : lines[k];
     if (output == nullptr) {
       if (outputFile == nullptr) {
-        outputFile = std::fopen(outputPath.c_str(), "a");
+        outputFile = OpenFileNoWait(outputPath.c_str(), "a");
         if (outputFile == nullptr) {
           unopened = true;
           break;

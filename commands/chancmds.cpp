@@ -13,6 +13,7 @@
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "irc/irc.h"
@@ -189,11 +190,11 @@ CommandResult CmdList(const CommandCall& call) {
     const char* word = WordAt(call, i);
     if (EqualsNoCase(word, "-min") || EqualsNoCase(word, "-max")) {
       if (!HasWord(call, i + 1)) break;
-      int number = std::atoi(WordAt(call, i + 1));
+      int number = ToInt(WordAt(call, i + 1));
       (EqualsNoCase(word, "-min") ? gListMinUsers : gListMaxUsers) = number;
       ++i;
     } else if (word[0] == '>' || word[0] == '<') {
-      if (word[1] != '\0') (word[0] == '>' ? gListMinUsers : gListMaxUsers) = std::atoi(word + 1);
+      if (word[1] != '\0') (word[0] == '>' ? gListMinUsers : gListMaxUsers) = ToInt(word + 1);
     } else if (word[0] == '#') {
       channel = word;
       break;
@@ -238,7 +239,7 @@ CommandResult CmdBan(const CommandCall& call) {
   for (;; ++index) {
     const char* word = WordAt(call, index);
     if (StartsWithNoCase(word, "-u")) {
-      unbanSeconds = word[2] != '\0' ? std::atoi(word + 2) : kDefaultUnbanSeconds;
+      unbanSeconds = word[2] != '\0' ? ToInt(word + 2) : kDefaultUnbanSeconds;
       if (unbanSeconds < kMinUnbanSeconds) unbanSeconds = kMinUnbanSeconds;
     } else if (EqualsNoCase(word, "-r")) {
       remove = true;
@@ -260,7 +261,7 @@ CommandResult CmdBan(const CommandCall& call) {
   }
   if (!HasWord(call, index)) return ReportInsufficient(call);
   std::string target = WordAt(call, index);
-  int maskType = HasWord(call, index + 1) ? std::atoi(WordAt(call, index + 1)) : kDefaultBanMask;
+  int maskType = HasWord(call, index + 1) ? ToInt(WordAt(call, index + 1)) : kDefaultBanMask;
 
   std::string mask;
   std::string address;
@@ -291,7 +292,7 @@ CommandResult CmdPop(const CommandCall& call) {
   if (!IsConnected(1)) return CR_ERROR;
   const char* delayWord = WordAt(call, 1);
   if (!std::isdigit(static_cast<unsigned char>(delayWord[0])) || !HasWord(call, 2)) return ReportInsufficient(call);
-  int delay = std::atoi(delayWord);
+  int delay = ToInt(delayWord);
   if (delay > kMaxPopDelay) delay = kMaxPopDelay;
   WindowInfo* channel = nullptr;
   const char* nick = nullptr;

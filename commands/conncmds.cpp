@@ -106,7 +106,7 @@ std::string MakeServerEntry(const char* description, const char* host, int port,
 }
 
 int PortOrDefault(const char* text) {
-  int port = std::atoi(text);
+  int port = ToInt(text);
   return port <= 0 || port > 65535 ? gDefaultPort : port;
 }
 
@@ -134,7 +134,7 @@ void SelectServerHost(const CommandCall& call) {
 
 // Entry N (from 1) of the servers file; false after reporting the error.
 bool SelectServerNumber(const char* word) {
-  int number = std::atoi(word);
+  int number = ToInt(word);
   if (number <= 0) {
     ReportText("* /server: invalid server format");
     return false;

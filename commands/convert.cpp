@@ -100,7 +100,7 @@ void DeleteIfEmptyIni(const std::string& path) {
     std::remove(path.c_str());
     return;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file == nullptr) return;
   bool empty = std::fgetc(file) == EOF;
   std::fclose(file);

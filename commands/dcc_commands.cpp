@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "core/print.h"
 #include "core/settings.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
@@ -158,7 +159,7 @@ CommandResult CmdFserve(const CommandCall& call) {
       return CR_ERROR;
     }
   }
-  const int maxGets = std::atoi(WordAt(call, 2));
+  const int maxGets = ToInt(WordAt(call, 2));
   if (maxGets <= 0 || !HasWord(call, 3)) return ReportInsufficient(call);
   std::string home = WordAt(call, 3);
   for (char& c : home) {

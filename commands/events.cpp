@@ -134,8 +134,8 @@ bool RawLineMatches(char* text, char* rest) {
   if (*field == '\0') return false;
   std::string value = field;
   if (*field == '%' && !VariableValue(field, value)) return false;
-  int number = std::atoi(gEvent.name.c_str());
-  if (value != "*" && !(IsInteger(value.c_str()) && std::atoi(value.c_str()) == number)) return false;
+  int number = ToInt(gEvent.name.c_str());
+  if (value != "*" && !(IsInteger(value.c_str()) && ToInt(value.c_str()) == number)) return false;
   gEvent.numeric = number;
   std::snprintf(rest, kRestSize, "%s", after != nullptr ? after : "/return");
   return true;
@@ -272,7 +272,7 @@ int NextEventLine(const std::string& levelList, char* rest, int preDisplay) {
     char* body = SkipBlanks(text);
     if (gEvent.pass == EP_RAW) {
       if (line->value != SLC_RAW) continue;
-      if (LineKey(line) != 0 && LineKey(line) != std::atoi(gEvent.name.c_str())) continue;
+      if (LineKey(line) != 0 && LineKey(line) != ToInt(gEvent.name.c_str())) continue;
       if (RawLineMatches(SkipBlanks(body + 3), rest)) return 1;
       continue;
     }

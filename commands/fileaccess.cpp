@@ -224,7 +224,7 @@ Linklist IdentRead(Linklist list, ScriptToken* word, Linklist* moreCommands, cha
   if (fileWord == nullptr || TakeQuotedToken(list, fileWord, search, 0) != 1 || search[0] == '\0' ||
       !ResolveFileArgument(search, &path))
     return ReadError("%s", "* $read: invalid parameters");
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "r");
   if (file == nullptr) return ReadError("* $read: error opening %s", path.c_str());
   std::string text = ReadFileValue(file, switches);
   std::fclose(file);
@@ -318,7 +318,7 @@ WriteSwitches ParseWriteSwitches(const char* word) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file == nullptr) return false;
   char block[8192];
   std::size_t got;
@@ -389,7 +389,7 @@ CommandResult ReportUpdateError(const CommandCall& call, const std::string& path
 }
 
 bool AppendToFile(const std::string& path, const std::string& text, bool insert) {
-  std::FILE* file = std::fopen(path.c_str(), "a+b");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "a+b");
   if (file == nullptr) return false;
   bool ok = true;
   if (std::fseek(file, -1, SEEK_END) == 0) {

@@ -8,6 +8,7 @@
 #include "core/input.h"
 #include "core/options.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "irc/irc.h"
@@ -80,7 +81,7 @@ CommandResult CmdAuto(const CommandCall& call) {
     return CR_CONTINUE;
   }
   if (!IsConnected(1)) return CR_ERROR;
-  int maskType = std::atoi(WordAt(call, typeIndex));
+  int maskType = ToInt(WordAt(call, typeIndex));
   std::string address;
   if (LookUpIalAddress(nick.c_str(), &address)) {
     UpdateAutoOpList(list.op, ShapeAddressMask(address, maskType).c_str(), channels.c_str(), call.show);
@@ -215,7 +216,7 @@ CommandResult CmdIgnore(const CommandCall& call) {
     return CR_CONTINUE;
   }
   if (!IsConnected(1)) return CR_ERROR;
-  int maskType = std::atoi(WordAt(call, list.next + 1));
+  int maskType = ToInt(WordAt(call, list.next + 1));
   std::string address;
   if (LookUpIalAddress(nick.c_str(), &address)) {
     UpdateIgnoreList(list.op, ShapeAddressMask(address, maskType).c_str(), switches.c_str(), seconds, call.show);
@@ -335,16 +336,16 @@ void ReadFloodSettings(const CommandCall& call) {
   gFloodQueueLines = kFloodQueueDefault;
   gFloodUserLines = kFloodUserDefault;
   gFloodIgnoreSeconds = kFloodIgnoreDefault;
-  int value = std::atoi(WordAt(call, 1));
+  int value = ToInt(WordAt(call, 1));
   if (value >= kFloodTriggerDefault) gFloodTrigger = value;
   if (!HasWord(call, 2)) return;
-  value = std::atoi(WordAt(call, 2));
+  value = ToInt(WordAt(call, 2));
   if (value > 0) gFloodQueueLines = value;
   if (!HasWord(call, 3)) return;
-  value = std::atoi(WordAt(call, 3));
+  value = ToInt(WordAt(call, 3));
   if (value > 0) gFloodUserLines = value;
   if (!HasWord(call, 4)) return;
-  value = std::atoi(WordAt(call, 4));
+  value = ToInt(WordAt(call, 4));
   if (value >= 0) gFloodIgnoreSeconds = value;
 }
 

@@ -9,6 +9,7 @@
 #include "core/core.h"
 #include "core/linelist.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
@@ -73,7 +74,7 @@ CommandResult CmdEcho(const CommandCall& call) {
   if (!HasWord(call, i)) return CR_CONTINUE;
   int colour = gColourNormal;
   if (IsInteger(WordAt(call, i))) {
-    colour = std::atoi(WordAt(call, i)) % kPaletteColours;
+    colour = ToInt(WordAt(call, i)) % kPaletteColours;
     if (colour < 0) colour = 0;
     if (!HasWord(call, ++i)) return Fail(call, CE_INSUFFICIENT_PARAMS);
   }
@@ -97,7 +98,7 @@ CommandResult CmdEcho(const CommandCall& call) {
     ownRows = std::strchr(word, 'h') != nullptr;
     timestamp = std::strchr(word, 't') != nullptr;
     if (const char* in = std::strchr(word, 'i')) {
-      indent = (in[1] >= '0' && in[1] <= '9') ? std::atoi(in + 1) : kDefaultIndent;
+      indent = (in[1] >= '0' && in[1] <= '9') ? ToInt(in + 1) : kDefaultIndent;
       if (indent > kMaxEchoIndent) indent = kMaxEchoIndent;
     }
     if (!HasWord(call, ++i)) return Fail(call, CE_INSUFFICIENT_PARAMS);

@@ -8,8 +8,10 @@
 #include "core/colours.h"
 #include "core/core.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/window.h"
 #include "irc/irc.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "script/errors.h"
 #include "script/script.h"
@@ -111,7 +113,7 @@ void PlayOneLine(PlayRequest* r) {
   int count = 0;
   bool counted = false;
   if (ReadLine(r->file, line) && IsInteger(line.c_str())) {
-    count = std::atoi(line.c_str());
+    count = ToInt(line.c_str());
     counted = true;
   } else {
     std::rewind(r->file);
@@ -149,7 +151,7 @@ int StartPlayRequest(char*) {
     SetTimer(gMainWnd, TIMER_PLAY, static_cast<UINT>(r->delay), nullptr);
     return 0;
   }
-  r->file = std::fopen(r->path.c_str(), "r");
+  r->file = OpenFileNoWait(r->path.c_str(), "r");
   if (r->file == nullptr) {
     Notice(window, "* /play: unable to open '" + r->path + "'", gColourInfo);
     return 2;
@@ -260,10 +262,10 @@ CommandResult CmdPlay(const CommandCall& call) {
         case 'r': r->mode = PLAY_RANDOM; break;
         case 'l':
           r->mode = PLAY_LINE;
-          r->line = std::atoi(c + 1);
+          r->line = ToInt(c + 1);
           break;
-        case 'q': maxQueue = std::atoi(c + 1); break;
-        case 'm': maxPerTarget = std::atoi(c + 1); break;
+        case 'q': maxQueue = ToInt(c + 1); break;
+        case 'm': maxPerTarget = ToInt(c + 1); break;
         case 'p': priority = true; break;
         case 't':
           r->mode = PLAY_TOPIC;
@@ -318,7 +320,7 @@ CommandResult CmdPlay(const CommandCall& call) {
   }
   r->path = path;
   ++i;
-  if (HasWord(call, i) && IsInteger(WordAt(call, i)) && std::atoi(WordAt(call, i)) >= 0) r->delay = std::atoi(WordAt(call, i));
+  if (HasWord(call, i) && IsInteger(WordAt(call, i)) && ToInt(WordAt(call, i)) >= 0) r->delay = ToInt(WordAt(call, i));
   std::snprintf(r->target, sizeof r->target, "%s", target.substr(0, kPlayTargetMax).c_str());
   if ((r->mode == PLAY_RANDOM || r->mode == PLAY_LINE) && r->line < 1) r->line = 1;
 

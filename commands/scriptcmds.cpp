@@ -169,7 +169,7 @@ CommandResult CmdSave(const CommandCall& call) {
     return CR_CONTINUE;
   }
   if (popupType < 0 && remoteType < 0) return ReportText("* /save: invalid switch");
-  if (std::FILE* file = std::fopen(path.c_str(), "a")) {
+  if (std::FILE* file = OpenFileNoWait(path.c_str(), "a")) {
     std::fclose(file);
   } else {
     ReportCommandError(nullptr, WordAt(call, 0), path.c_str(), CE_CANNOT_OPEN);

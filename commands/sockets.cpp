@@ -420,7 +420,7 @@ int ComputeSock(IdentWork& work) {
   std::string property;
   if (work.hasProperty) {
     std::size_t dot = work.word.rfind('.');
-    if (dot != std::string::npos) property = work.word.substr(dot);
+    if (dot != std::string_view::npos) property = work.word.substr(dot);
   }
   work.value = SocketProperty(found, property);
   return 1;

@@ -223,8 +223,8 @@ CommandResult HaltMatching(const CommandCall& call, const std::string& pattern) 
 bool ReadAlarmTime(const char* word, ScriptTimer* record) {
   const char* colon = std::strchr(word, ':');
   if (colon == nullptr || colon[1] == '\0') return false;
-  int hour = std::atoi(word);
-  int minute = std::atoi(colon + 1);
+  int hour = ToInt(word);
+  int minute = ToInt(colon + 1);
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
   record->alarmHour = hour;
   record->alarmMinute = minute;
@@ -282,7 +282,7 @@ CommandResult StartTimer(const CommandCall& call, const std::string& name, const
     alarm = WordAt(call, index++);
     if (!HasWord(call, index + 2)) return ReportInsufficient(call);
   }
-  int repetitions = std::atoi(WordAt(call, index));
+  int repetitions = ToInt(WordAt(call, index));
   if (repetitions < 0) repetitions = 0;
   long delay = std::strtol(WordAt(call, index + 1), nullptr, 10);
   if (delay < 0) return ReportInvalid(call);

@@ -344,7 +344,7 @@ CommandResult CmdGuser(const CommandCall& call) {
   if (merge) ++word;
   if (!HasWord(call, word + 1)) return ReportInsufficient(call);
   std::string levels = WordAt(call, word), nick = WordAt(call, word + 1);
-  int type = HasWord(call, word + 2) ? std::atoi(WordAt(call, word + 2)) : 6;
+  int type = HasWord(call, word + 2) ? ToInt(WordAt(call, word + 2)) : 6;
   std::string address;
   if (gIalOn && LookUpIalAddress(nick.c_str(), &address)) {
     std::string mask = ShapeAddressMask(address, type);
@@ -370,7 +370,7 @@ CommandResult CmdRuser(const CommandCall& call) {
     RemoveUserEntry(target.c_str(), levels.c_str(), call.window, call.show);
     return CR_CONTINUE;
   }
-  int type = std::atoi(WordAt(call, word + 1));
+  int type = ToInt(WordAt(call, word + 1));
   if (!IsConnected(1)) return CR_ERROR;
   std::string address;
   if (gIalOn && LookUpIalAddress(target.c_str(), &address)) {

@@ -159,8 +159,7 @@ CommandResult CmdInc(const CommandCall& call) {
   if (name[0] != '%') return ReportInvalid(call);
   double current = 0;
   if (GetVariable(name.c_str(), call.work1) != nullptr && call.work1[0] != '\0') {
-    if (!IsDecimalNumber(call.work1)) return CR_CONTINUE;
-    current = ReadNumber(call.work1);
+    if (!ReadDecimalNumber(call.work1, current)) return CR_CONTINUE;
   }
   const char* amount = WordAt(call, switches.next + 1);
   double step = amount[0] != '\0' && IsDecimalNumber(amount) ? ReadNumber(amount) : 1;

@@ -11,6 +11,7 @@
 #include "core/frame.h"
 #include "core/menucmd.h"
 #include "core/settings.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "platform/profile.h"
@@ -227,7 +228,7 @@ int LoadBackgroundSetting(WindowInfo* record, int mode) {
   std::string path = entry;
   const std::size_t comma = entry.rfind(',');
   if (comma != std::string::npos) {
-    const int style = std::atoi(entry.c_str() + comma + 1);
+    const int style = ToInt(entry.c_str() + comma + 1);
     record->bgStyle = style >= BG_CENTER && style <= BG_PHOTO ? style : BG_CENTER;
     path.resize(comma);
   }
@@ -251,7 +252,7 @@ void InitMdiBackground() {
     std::string path = entry;
     const std::size_t comma = entry.rfind(',');
     if (comma != std::string::npos) {
-      const int style = std::atoi(entry.c_str() + comma + 1);
+      const int style = ToInt(entry.c_str() + comma + 1);
       record->bgStyle = style >= BG_CENTER && style < kMdiBackgroundStyles ? style : BG_CENTER;
       path.resize(comma);
     }

@@ -8,6 +8,7 @@
 
 #include "core/core.h"
 #include "platform/controls.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ unsigned ReadLe(std::string_view bytes, std::size_t at, int size) {
 }
 
 bool ReadWholeFile(const char* path, std::string* bytes) {
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = OpenFileNoWait(path, "rb");
   if (file == nullptr) return false;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   long size = ok ? std::ftell(file) : -1;

@@ -121,7 +121,7 @@ void ReadLocalAndIdent() {
   if (userId.empty()) gIdentOn = 0;
   CopyField(gIdentSystem, ReadSetting("ident", "system", "UNIX", 50));
   std::string port = ReadSetting("ident", "port", "113,0", kSettingsTextSize);
-  gIdentPort = std::atoi(port.c_str());
+  gIdentPort = ToInt(port.c_str());
   if (gIdentPort <= 0 || gIdentPort > 65535) gIdentPort = 113;
 }
 
@@ -207,7 +207,7 @@ void ReadWarnings() {
   }
   gFserveWarning = !EqualsNoCase(fserve, "off");
   gDccWarning = !EqualsNoCase(ReadSetting("warn", "dcc", "", kSettingsTextSize), "off");
-  gConnectHelpOff = std::atoi(ReadSetting("wizard", "warning", "", kSettingsTextSize).c_str());
+  gConnectHelpOff = ToInt(ReadSetting("wizard", "warning", "", kSettingsTextSize).c_str());
 }
 
 void ReadDirectories() {

@@ -3,6 +3,7 @@
 
 #include "core/core.h"
 #include "core/settings.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "platform/choosefont.h"
@@ -80,7 +81,7 @@ int LoadWindowFont(WindowInfo* record) {
   if (comma == std::string::npos) return 1;
   record->fontFace = value.substr(0, comma);
   if (record->fontFace.empty()) record->fontFace = kDefaultFontFace;
-  int size = std::atoi(value.c_str() + comma + 1);
+  int size = ToInt(value.c_str() + comma + 1);
   record->fontSize = size < 1 ? kDefaultFontSize : size;
   return 1;
 }

@@ -51,6 +51,10 @@ std::vector<KeptFile> KeptFiles() {
   AddLoaded(files, gPopupFiles);
   AddLoaded(files, gRemoteFiles);
   AddFile(files, DebugLogPath(), KW_APPENDED);
+  if (!gChannelsListFileName.empty()) {  // written in place at each listing
+    const bool absolute = gChannelsListFileName[0] == '/';
+    AddFile(files, absolute ? gChannelsListFileName : gProgramDir + gChannelsListFileName, KW_APPENDED);
+  }
   if (!gLogDir.empty()) files.push_back({CanonicalFolder(gLogDir), kLogMask, true, KW_APPENDED});
   for (const WindowInfo* record = gWindowList; record != nullptr; record = record->next)
     if (!record->logPath.empty()) AddFile(files, record->logPath, KW_APPENDED);

@@ -19,9 +19,9 @@ struct KeptFile {
   KeptFileWriter writer = KW_REPLACED;
 };
 
-// The settings file, the server and URL lists, the address book, the finger file, debug.log, every
-// loaded alias, popup, users, variables and script file, the logs (every "*.log" of the log folder
-// and every window's log) and the sealing key.
+// The settings file, the server and URL lists, the address book, the finger file, the channels list
+// file, debug.log, every loaded alias, popup, users, variables and script file, the logs (every "*.log"
+// of the log folder and every window's log) and the sealing key.
 std::vector<KeptFile> KeptFiles();
 // True when path names a kept file, there or not yet: the same folder (links, "." and ".." resolved)
 // and the same name, letters compared without case.

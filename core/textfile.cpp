@@ -65,7 +65,7 @@ void ClearReadOnly(const char* path) { MakeWritable(path); }
 
 // The file's lines without their line ends, whole however long; false when it cannot be read.
 static bool ReadAllLines(const std::string& path, std::vector<std::string>& lines) {
-  FILE* file = std::fopen(path.c_str(), "r");
+  FILE* file = OpenFileNoWait(path.c_str(), "r");
   if (file == nullptr) return false;
   char* line = nullptr;
   size_t capacity = 0;
@@ -87,7 +87,7 @@ Linklist LoadLines(const char* name, const char* header, int kind) {
   // Values written to it a moment ago are read too, even when they are what makes the file.
   if (ResolveDataFile(name, path, 1)) FlushPrivateProfile(path.c_str());
   if (!ResolveDataFile(name, path)) return nullptr;
-  FILE* file = std::fopen(path.c_str(), "r");
+  FILE* file = OpenFileNoWait(path.c_str(), "r");
   if (file == nullptr) return nullptr;
   bool ini = header != nullptr && IsIniFile(path);
   char buffer[kFileLineBuffer];

@@ -3,6 +3,7 @@
 
 #include "core/paint.h"
 
+#include <climits>
 #include <cstring>
 
 char* CollapseSpaces(char* text) {
@@ -82,4 +83,18 @@ void StripCtrlFSpans(char* text) {
 void StripCtrlFSpans(std::string& text) {
   StripCtrlFSpans(text.data());
   text.resize(std::strlen(text.c_str()));
+}
+
+int ToInt(const char* text) {
+  if (text == nullptr) return 0;
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  long long value = 0;
+  constexpr long long kBeyondInt = 1LL << 40;  // past this the end of the range is taken anyway
+  for (; *text >= '0' && *text <= '9' && value < kBeyondInt; ++text) value = value * 10 + (*text - '0');
+  if (negative) value = -value;
+  if (value < INT_MIN) return INT_MIN;
+  if (value > INT_MAX) return INT_MAX;
+  return static_cast<int>(value);
 }

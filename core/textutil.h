@@ -21,6 +21,10 @@ constexpr int kLinesNonEmpty = 0;
 constexpr int kLinesWithEmpty = 1;
 constexpr int kLinesUrls = 2;  // only lines holding "URL:"
 
+// The leading number of text as atoi reads it (blanks, a sign, digits), but one beyond the int range is
+// held at its end, as the Windows C library holds it, instead of wrapping.
+int ToInt(const char* text);
+
 // A data file name made a path: relative names are taken below the program directory, and a bare name
 // must exist there unless mayBeNew. 1 with the path in out, 0 when there is no usable name.
 int ResolveDataFile(const char* name, std::string& out, int mayBeNew = 0);

@@ -2,6 +2,7 @@
 // dialog placement.
 #include "core/util.h"
 
+#include "platform/files.h"
 #include "platform/socket.h"
 
 #include <fcntl.h>
@@ -241,9 +242,9 @@ int ResolveFileArgument(const char* path, std::string* output) {
 }
 
 int CopyFileContents(const char* source, const char* target) {
-  std::FILE* in = std::fopen(source, "rb");
+  std::FILE* in = OpenFileNoWait(source, "rb");
   if (in == nullptr) return 1;
-  std::FILE* out = std::fopen(target, "wb");
+  std::FILE* out = OpenFileNoWait(target, "wb");
   if (out == nullptr) {
     std::fclose(in);
     return 2;

@@ -8,6 +8,7 @@
 #include "core/core.h"
 #include "core/options.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "irc/handlers.h"
@@ -168,7 +169,7 @@ void ServeFileRequest(const std::string& nick, const char* arguments) {
     if (s->fileserver && s->state == DCHAT_CONNECTED && s->ipText == gRequestIp) fileserver = s;
   std::string path;
   if (fileserver == nullptr || !ResolveFileserverFile(fileserver, bare, &path)) return AnswerAndClose("150 unavailable\n");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file == nullptr) return AnswerAndClose("150 unavailable\n");
   std::fclose(file);
   long long size = GetFileSizeOf(path.c_str());
@@ -292,7 +293,7 @@ void OnDccServerRead(LPARAM notice) {
   cursor = blank;
   std::string nick;
   if (!TakeWord(&cursor, &nick) || !CheckDccServerNick(nick)) return CloseDccServerRequest(1);
-  int code = std::atoi(codeWord.c_str());
+  int code = ToInt(codeWord.c_str());
   switch (code) {
     case 100:
     case 110: return ServeChatRequest(code, nick);
@@ -344,7 +345,7 @@ void ConnectDccServerChat(const char* target, int kind) {
   if (colon != std::string::npos) {
     std::string number = host.substr(colon + 1);
     host.resize(colon);
-    if (!number.empty()) port = static_cast<std::uint16_t>(std::atoi(number.c_str()));
+    if (!number.empty()) port = static_cast<std::uint16_t>(ToInt(number.c_str()));
   }
   DccChatSession* session = NewDccChatSession();
   if (session == nullptr) return;
@@ -370,7 +371,7 @@ int ParseDccServerReply(DccChatSession* session) {
   const char* cursor = line.c_str();
   std::string code, nick;
   if (!TakeWord(&cursor, &code) || !TakeWord(&cursor, &nick) || !CheckDccServerNick(nick)) return 0;
-  session->dccServerCode = std::atoi(code.c_str());
+  session->dccServerCode = ToInt(code.c_str());
   bool accepted = (code == "101" && session->requestKind == 0) || (code == "111" && session->requestKind == 1);
   if (!accepted) return 0;
   session->nick = nick;

@@ -8,6 +8,7 @@
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/window.h"
 #include "irc/handlers.h"
 #include "platform/files.h"
@@ -170,7 +171,7 @@ void ListFolder(DccChatSession* session, const std::vector<std::string>& words, 
     } else if (word == "-k") {
       session->sizesInBytes = 0;
     } else if (word[0] == '-') {
-      int columns = std::atoi(word.c_str() + 1);
+      int columns = ToInt(word.c_str() + 1);
       if (columns >= 1 && columns <= 9) session->wideColumns = columns;
     } else {
       std::string bare = BareFileName(word);
@@ -210,7 +211,7 @@ void GetFile(DccChatSession* session, const std::vector<std::string>& words) {
 void ReadTextFile(DccChatSession* session, const std::vector<std::string>& words) {
   size_t at = 1;
   if (words.size() > at && words[at][0] == '-') {
-    int lines = std::atoi(words[at].c_str() + 1);
+    int lines = ToInt(words[at].c_str() + 1);
     session->linesPerPage = lines < kPageMin ? kPageMin : lines > kPageMax ? kPageMax : lines;
     ++at;
   }
@@ -358,7 +359,7 @@ void PumpFileserverOutput(DccChatSession* session) {
         break;
       case FSO_OPEN_FILE:
         CloseTextFile(session);
-        session->textFile = std::fopen(session->nextOutput.c_str(), "r");
+        session->textFile = OpenFileNoWait(session->nextOutput.c_str(), "r");
         if (session->textFile == nullptr)
           PrintToWindow(session->window, "[error opening file " + session->nextOutput + "]", gColourInfo);
         session->linesSent = 0;

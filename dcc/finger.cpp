@@ -20,6 +20,7 @@
 #include "core/window.h"
 #include "dcc/dcc.h"
 #include "irc/irc.h"
+#include "platform/files.h"
 #include "platform/lookup.h"
 #include "platform/profile.h"
 #include "platform/socket.h"
@@ -423,7 +424,7 @@ void OnFingerServerRead(LPARAM notice) {
   WSAAsyncSelect(gFingerServerClient, gMainWnd, 0, 0);
   std::string status = "* Finger server query " + gServerQuery;
   if (!gServerClientIp.empty()) status += "\x0f by " + gServerClientIp;
-  gServerFile = std::fopen(gFingerFile.c_str(), "r");
+  gServerFile = OpenFileNoWait(gFingerFile.c_str(), "r");
   if (gServerFile == nullptr) {
     ReportServerQuery(status + " (unable to open " + gFingerFile + ")");
     gServerSingleReply = "[error accessing finger file]\r\n";

@@ -1,6 +1,7 @@
 // DCC send sessions: the list and its records, starting sends, offering (active and passive), connecting
 // to a peer's DCC server or a passive reply, the start of the transfer and the end of a send.
 #include "dcc/dcc.h"
+#include "core/textutil.h"
 #include "dcc/sessionlist.h"
 
 #include <cstdio>
@@ -101,7 +102,7 @@ bool TakeServerTarget(DccSendSession* session, const std::string& target) {
   if (colon != std::string::npos) {
     std::string digits = host.substr(colon + 1);
     host.resize(colon);
-    if (!digits.empty() && digits[0] >= '0' && digits[0] <= '9') port = std::atoi(digits.c_str());
+    if (!digits.empty() && digits[0] >= '0' && digits[0] <= '9') port = ToInt(digits.c_str());
   }
   if (host.empty() || port <= 0 || port > 65535) return false;
   // A host typed alone names the peer too, by its address without the port.
@@ -426,7 +427,7 @@ void OnDccSendServerReply(DccSendSession* session) {
   std::string offset = ok ? NextDccWord(line, &at) : std::string();
   ok = ok && !code.empty() && CheckDccServerNick(nick);
   if (ok) {
-    session->serverReply = std::atoi(code.c_str());
+    session->serverReply = ToInt(code.c_str());
     unsigned long long position = offset.empty() ? 0 : std::strtoull(offset.c_str(), nullptr, 10);
     session->resumePosition = position > session->fileSize ? session->fileSize : static_cast<std::uint32_t>(position);
   }

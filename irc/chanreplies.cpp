@@ -45,7 +45,7 @@ int OnChannelModesReply(int number) {
       if (!takes) continue;
       const char* parameter = Token(next);
       if (parameter) ++next;
-      if (*c == 'l') window->limit = parameter ? std::atoi(parameter) : 0;
+      if (*c == 'l') window->limit = parameter ? ToInt(parameter) : 0;
       if (*c == 'k') window->key = parameter ? std::string(parameter).substr(0, kKeyMax) : std::string();
     }
     FormatChannelModes(window, letters);

@@ -13,6 +13,7 @@
 #include "core/menucmd.h"
 #include "core/options.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "irc/handlers.h"
@@ -259,7 +260,7 @@ static int TakeStartServer() {
     int port = 0;
     if (colon) {
       *colon = '\0';
-      port = std::atoi(colon + 1);
+      port = ToInt(colon + 1);
     }
     if (port <= 0 || port > 65535) port = gDefaultPort;
     if (text[0]) {

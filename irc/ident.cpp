@@ -8,6 +8,7 @@
 #include "core/colours.h"
 #include "core/options.h"
 #include "core/print.h"
+#include "core/textutil.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/socket.h"
@@ -130,8 +131,8 @@ void OnIdentRead(LPARAM notice) {
     return;
   }
   *comma = '\0';
-  int serverPort = std::atoi(sReply + std::strspn(sReply, " "));
-  int clientPort = std::atoi(comma + 1 + std::strspn(comma + 1, " "));
+  int serverPort = ToInt(sReply + std::strspn(sReply, " "));
+  int clientPort = ToInt(comma + 1 + std::strspn(comma + 1, " "));
   std::string user = IdentUser();
   if (gIdentShowRequests) {
     char text[sizeof sReply];

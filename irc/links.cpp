@@ -149,7 +149,7 @@ static std::string Between(const char* line, char open, char close) {
   return std::string(from + 1, to);
 }
 
-static bool StartsWithPositiveNumber(const std::string& text) { return std::atoi(text.c_str()) > 0; }
+static bool StartsWithPositiveNumber(const std::string& text) { return ToInt(text.c_str()) > 0; }
 
 // A server name or address that may go into a command: host characters only, so that a description
 // such as "[1.2.3.4|/quit]" never becomes a command of its own.

@@ -136,7 +136,7 @@ int OnListEntryReply(int number) {
   std::size_t length = channel ? std::strlen(channel) : 0;
   if (last < 4 || !channel || !users || !IsChannelName(channel) || length < kListedNameMin || length > kListedNameMax)
     return -1;
-  int count = std::atoi(users);
+  int count = ToInt(users);
   bool shown = count >= gListMinUsers && count <= gListMaxUsers;
   int saved = 1;
   std::string topic = topicToken ? topicToken : "";

@@ -185,7 +185,7 @@ static int WalkChannelModes(WindowInfo* window, std::string& letters, int* chang
         window->key.clear();
     } else if (letter == 'l') {
       const char* limit = sign > 0 ? take() : nullptr;
-      window->limit = limit ? std::atoi(limit) : 0;
+      window->limit = limit ? ToInt(limit) : 0;
     } else if (Has(gChanModesAlways, letter) || (sign > 0 && Has(gChanModesOnSet, letter))) {
       take();
     }

@@ -61,7 +61,7 @@ static std::vector<std::size_t> PortStarts(const std::string& ports) {
 }
 
 static int PortAt(const std::string& ports, std::size_t start) {
-  int port = std::atoi(ports.c_str() + start);
+  int port = ToInt(ports.c_str() + start);
   return (port <= 0 || port > 65535) ? gDefaultPort : port;
 }
 

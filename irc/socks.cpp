@@ -7,6 +7,7 @@
 
 #include "core/appmsg.h"
 #include "core/settings.h"
+#include "core/textutil.h"
 #include "dcc/dcc.h"
 #include "irc/handlers.h"
 #include "core/util.h"
@@ -85,7 +86,7 @@ void LoadFirewallSettings() {
   std::string enabled = ReadSocks("Enabled", "no");
   gSocksEnabled = !enabled.empty() && (enabled[0] == 'y' || enabled[0] == 'Y');
   CopyHostWord(gSocksHost, ReadSocks("HostName", "").c_str());
-  gSocksPort = std::atoi(ReadSocks("Port", "1080").c_str());
+  gSocksPort = ToInt(ReadSocks("Port", "1080").c_str());
   if (gSocksPort <= 0 || gSocksPort > 65535) gSocksPort = kSocksDefaultPort;
   CopyField(gSocksUser, ReadSocks("UserID", "").c_str());
   std::string stored = ReadSocks("Password", "");

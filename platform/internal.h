@@ -70,7 +70,10 @@ struct WindowRecord {
 
   // Every HDC of this window draws into image (the client area's size); the paint event copies it to
   // the screen. invalid is the region a WM_PAINT will report; erase asks BeginPaint for WM_ERASEBKGND.
+  // A client area wholly under opaque child windows shows nothing of its own: it keeps no image
+  // (imageDropped) until a part of it shows again, when it is made anew and invalidated whole.
   QImage image;
+  bool imageDropped = false;
   QRegion invalid;
   bool erase = false;
   bool paintQueued = false;             // in the list of windows that may need a WM_PAINT
@@ -106,8 +109,13 @@ void RegisterControlClasses();
 
 // Marks part of a window's client area for the next WM_PAINT (null: all of it).
 void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase);
-// Resizes the backing image to the client area, keeping what was drawn.
+// Resizes the backing image to the client area, keeping what was drawn; a window that its children cover
+// whole keeps none, and one that kept none gets a blank image and is invalidated whole.
 void SyncBackingImage(WindowRecord* window);
+// Lets the backing image go when child windows now cover the whole client area.
+void DropCoveredImage(WindowRecord* window);
+// The client area that WM_PAINT reports, also while the window keeps no image (covered by its children).
+QRect PaintArea(const WindowRecord* window);
 // The client area: the client widget less the window's own scroll bars along its right and bottom edges.
 QSize ClientAreaSize(const WindowRecord* window);
 // The room the window's own shown scroll bars (WS_VSCROLL, WS_HSCROLL) take at the right and the bottom.

@@ -96,7 +96,7 @@ static int ParseSum(double* result);
 
 // A number read as text-to-double does; too many digits for a double count as a math error.
 static double ReadCalcNumber(const char* text) {
-  double value = std::strtod(text, nullptr);
+  double value = ReadNumber(text);
   if (!std::isfinite(value)) gMathError = 1;
   return value;
 }
@@ -207,7 +207,10 @@ static IdentResult SplitCalcArgument(IdentCall& call) {
     return IR_ERROR;
   }
   ScriptToken* argument = call.token->next;
-  std::snprintf(call.scratch2, kEvaluateBufferSize, "%s", argument->text);
+  std::size_t length = std::strlen(argument->text);
+  if (length >= static_cast<std::size_t>(kEvaluateBufferSize)) length = kEvaluateBufferSize - 1;
+  std::memcpy(call.scratch2, argument->text, length);
+  call.scratch2[length] = '\0';
   *call.list = UnlinkToken(*call.list, argument, SpareTokens());
   TokenArgCount(call.token) = 0;
 

@@ -96,7 +96,7 @@ bool TestOneValue(const IsWord& test, const char* a, ScriptToken* secondWord) {
   }
   if (word == "isignore") {
     if (b != nullptr) use();
-    return FindIgnore(a, b != nullptr ? b : "") != 0;
+    return FindIgnore(a, b) != nullptr;
   }
   if (word == "isnotify") return FindNotifyEntry(a) != nullptr;
   if (word == "ischan") {
@@ -233,17 +233,15 @@ int IsConditionOperator(const char* word) {
 }
 
 int CompareValues(const char* first, const char* second, int mode) {
-  bool numbers = IsDecimalNumber(first) && IsDecimalNumber(second);
+  double a = 0;
+  double b = 0;
+  bool numbers = ReadDecimalNumber(first, a) && ReadDecimalNumber(second, b);
   if (mode == 2) {
     if (!numbers) return 0;
-    double a = ReadNumber(first);
-    double b = ReadNumber(second);
     return a != 0 && std::fmod(b, a) == 0 ? 1 : 0;
   }
   int order;
   if (numbers) {
-    double a = ReadNumber(first);
-    double b = ReadNumber(second);
     order = a < b ? -1 : a > b ? 1 : 0;
   } else {
     order = mode == 0 ? CompareNoCase(first, second) : std::strcmp(first, second);

@@ -122,7 +122,10 @@ CommandResult RunBuiltIn(ScriptRun& run, int& starFlag) {
   constexpr std::size_t kSmallVector = 64;
   char* small[kSmallVector];
   std::vector<char*> large;
-  auto slots = static_cast<std::size_t>(CountWords(run.work3) + 5);
+  // n words take at least 2n - 1 characters, so a text shorter than this needs no count.
+  constexpr std::size_t kSurelySmall = 2 * (kSmallVector - 5) - 1;
+  std::size_t slots = kSmallVector;
+  if (std::strlen(run.work3) >= kSurelySmall) slots = static_cast<std::size_t>(CountWords(run.work3) + 5);
   char** vector = small;
   if (slots > kSmallVector) {
     large.assign(slots, nullptr);

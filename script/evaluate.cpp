@@ -250,11 +250,13 @@ Step NameValue(Walk& walk, ScriptToken* word, const char* s, char prefix, bool d
     case '+': return JoinWithNeighbours(walk, word, s);
     default: break;
   }
-  if (StartsWithNoCase(s, "parm")) {
+  char first = FoldLower(s[0]);
+  if (first == 'p' && StartsWithNoCase(s, "parm")) {
     ParmValue(walk, s, prefix);
     return Step{STEP_VALUE};
   }
-  if (EqualsNoCase(s, "read") || EqualsNoCase(s, "readini") || EqualsNoCase(s, "dde")) {
+  if ((first == 'r' && (EqualsNoCase(s, "read") || EqualsNoCase(s, "readini"))) ||
+      (first == 'd' && EqualsNoCase(s, "dde"))) {
     return ReaderValue(walk, word, s);
   }
   IdentCall call{context.window, &walk.head, word, context.value, context.scratch1, context.scratch2, s, s, 0,

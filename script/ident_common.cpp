@@ -5,6 +5,9 @@
 #include "script/texthelpers.h"
 
 #include <climits>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 long long ReadLeadingLong(std::string_view text) {
   size_t i = 0;
@@ -70,6 +73,30 @@ static int HasLeadingNullArg(const IdentCall& call) {
   return 0;
 }
 
+namespace {
+
+// The records of the family calls now computing, one per nesting level, kept with their storage so that
+// a call allocates nothing once its level has run before.
+std::vector<std::unique_ptr<IdentWork>> gWorkPool;
+std::size_t gWorkDepth = 0;
+
+// The record of one level, emptied, for the life of the value.
+struct PooledWork {
+  IdentWork* work;
+  PooledWork() {
+    if (gWorkDepth == gWorkPool.size()) gWorkPool.push_back(std::make_unique<IdentWork>());
+    work = gWorkPool[gWorkDepth++].get();
+    work->value.clear();
+    work->hasProperty = 0;
+    work->mode = 0;
+  }
+  ~PooledWork() { --gWorkDepth; }
+  PooledWork(const PooledWork&) = delete;
+  PooledWork& operator=(const PooledWork&) = delete;
+};
+
+}  // namespace
+
 IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& form) {
   bool fixedCount = form.minArgs == form.maxArgs;
   if ((form.flags & kIdentNullFirst) && TokenArgCount(call.token) > 0 && HasLeadingNullArg(call))
@@ -78,18 +105,22 @@ IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& form) {
   IdentResult wait = IR_PENDING;
   int count = 0;
   if (!TakeIdentArgs(call, fixedCount ? form.minArgs : kIdentArgsOneOrMore, args, wait, &count)) return wait;
-  IdentWork work;
+  PooledWork pooled;
+  IdentWork& work = *pooled.work;
   work.word = call.token->text;
   work.hasProperty = TokenProperty(call.token);
   work.mode = call.mode;
   bool anyNull = false;
-  work.args.reserve(static_cast<size_t>(TokenArgCount(call.token)));
+  std::size_t taken = 0;
   ScriptToken* arg = call.token->next;
-  for (int i = 0; i < TokenArgCount(call.token) && arg != nullptr; ++i, arg = arg->next) {
-    work.args.push_back({ArgText(arg), TokenNull(arg)});
+  for (int i = 0; i < TokenArgCount(call.token) && arg != nullptr; ++i, arg = arg->next, ++taken) {
+    if (taken == work.args.size()) work.args.emplace_back();
+    work.args[taken].text = ArgText(arg);
+    work.args[taken].isNull = TokenNull(arg);
     if (TokenNull(arg)) anyNull = true;
   }
-  count = static_cast<int>(work.args.size());
+  work.args.resize(taken);
+  count = static_cast<int>(taken);
   if (!fixedCount && (count < form.minArgs || count > form.maxArgs || ((form.flags & kIdentOddCount) && count % 2 == 0)))
     return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_INVALID_PARAMS));
   if (anyNull && !(form.flags & kIdentSeesNull)) return FinishIdent(call);

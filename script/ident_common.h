@@ -19,7 +19,7 @@ struct IdentArg {
 // value (empty for an empty value) and returns 1, or returns 0 after reporting an error.
 struct IdentWork {
   std::vector<IdentArg> args;
-  std::string word;
+  std::string_view word;  // the identifier word's own text, NUL-terminated
   int hasProperty = 0;  // word ends in ").property"
   int mode = 0;
   std::string value;

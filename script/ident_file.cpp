@@ -1,6 +1,7 @@
 // File identifiers: the program's folders and settings file, path parts, file tests and sizes,
 // directory searches and the lines of windows that match a mask.
 #include "script/ident_common.h"
+#include "platform/files.h"
 #include "script/ident_handlers.h"
 #include "script/texthelpers.h"
 
@@ -117,7 +118,7 @@ static int ResolveScriptFile(const std::string& name, std::string* path) {
 static int ComputeLines(IdentWork& work) {
   std::string path;
   if (!ResolveScriptFile(work.args[0].text, &path)) return 1;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file == nullptr) return 1;
   long long lines = 0;
   char block[700];

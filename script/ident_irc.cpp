@@ -23,7 +23,7 @@
 static std::string PropertyOf(const IdentWork& work) {
   if (!work.hasProperty) return {};
   size_t dot = work.word.rfind('.');
-  return dot == std::string::npos ? std::string() : work.word.substr(dot);
+  return dot == std::string_view::npos ? std::string() : std::string(work.word.substr(dot));
 }
 
 static const char* NickInUse() { return gAltNickInUse ? gAltNick : gNick; }
@@ -306,18 +306,17 @@ static int ComputeIgnore(IdentWork& work) {
     work.value = std::to_string(ListCount(gIgnoreList));
     return 1;
   }
-  std::string address = LowerAscii(key);
-  long long seen = 0;
-  for (ListNode* entry = gIgnoreList; entry != nullptr; entry = entry->next) {
-    std::string text = entry->text;
-    size_t comma = text.find(',');
-    std::string mask = text.substr(0, comma);
-    bool found = byNumber ? ++seen == n : MatchWildcard(LowerAscii(mask).c_str(), address.c_str()) != 0;
-    if (!found) continue;
-    bool type = EqualNoCase(PropertyOf(work), ".type");
-    work.value = type ? (comma == std::string::npos ? std::string() : text.substr(comma + 1)) : mask;
-    return 1;
+  ListNode* entry = gIgnoreList;
+  if (byNumber) {
+    for (long long seen = 1; entry != nullptr && seen < n; ++seen) entry = entry->next;
+  } else {
+    entry = FindIgnore(key.c_str(), nullptr);
   }
+  if (entry == nullptr) return 1;
+  std::string text = entry->text;
+  size_t comma = text.find(',');
+  bool type = EqualNoCase(PropertyOf(work), ".type");
+  work.value = type ? (comma == std::string::npos ? std::string() : text.substr(comma + 1)) : text.substr(0, comma);
   return 1;
 }
 

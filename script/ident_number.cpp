@@ -18,7 +18,7 @@
 // $round prints at most this many decimals, so that the widest double still fits the value buffer.
 constexpr int kRoundMaxDecimals = 300;
 
-static double ReadReal(const IdentArg& arg) { return std::strtod(arg.text.c_str(), nullptr); }
+static double ReadReal(const IdentArg& arg) { return ReadNumber(arg.text.c_str()); }
 
 static int StartsWithDigit(const std::string& text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
 
@@ -145,7 +145,7 @@ static unsigned ComponentOf(const IdentArg& arg) { return static_cast<unsigned>(
 
 // $rgb(r, g, b) gives the colour value; $rgb(N) its components "r,g,b"; $rgb(name) a system colour.
 static int ComputeRgb(IdentWork& work) {
-  if (work.args.size() == 2) return ReportIdentifierError(work.word.c_str(), IE_INVALID_PARAMS);
+  if (work.args.size() == 2) return ReportIdentifierError(work.word.data(), IE_INVALID_PARAMS);
   if (work.args.size() == 3) {
     unsigned long colour = ComponentOf(work.args[0]) + 256ul * ComponentOf(work.args[1]) + 65536ul * ComponentOf(work.args[2]);
     work.value = std::to_string(colour);

@@ -2,6 +2,7 @@
 // picture windows, the size of a text in a font, the mouse, points in rectangles and polygons, and the
 // size of bitmap files.
 #include "script/errors.h"
+#include "platform/files.h"
 #include "script/ident_common.h"
 #include "script/ident_handlers.h"
 #include "script/texthelpers.h"
@@ -26,7 +27,7 @@ constexpr size_t kClipboardLineMax = 600;  // $cb gives at most this many charac
 static std::string PropertyOf(const IdentWork& work) {
   if (!work.hasProperty) return {};
   size_t dot = work.word.rfind('.');
-  return dot == std::string::npos ? std::string() : work.word.substr(dot);
+  return dot == std::string_view::npos ? std::string() : std::string(work.word.substr(dot));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -150,7 +151,7 @@ static bool InPolygon(long long x, long long y, const std::vector<long long>& co
 static int ComputeInrect(IdentWork& work) {
   size_t count = work.args.size();
   if (work.mode == 0 ? count != 6 : count < 2 || count % 2 != 0)
-    return ReportIdentifierError(work.word.c_str(), IE_INVALID_PARAMS);
+    return ReportIdentifierError(work.word.data(), IE_INVALID_PARAMS);
   std::vector<long long> numbers;
   for (const IdentArg& arg : work.args) numbers.push_back(ReadLeadingInt(arg.text));
   long long x = numbers[0], y = numbers[1];
@@ -173,7 +174,7 @@ static int ComputePic(IdentWork& work) {
   for (char& c : name)
     if (c == '\\') c = '/';
   if (!ResolveFileArgument(name.c_str(), &path)) return 1;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file == nullptr) return 1;
   unsigned char header[26] = {};
   size_t got = std::fread(header, 1, sizeof header, file);

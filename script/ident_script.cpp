@@ -25,7 +25,7 @@
 static std::string PropertyOf(const IdentWork& work) {
   if (!work.hasProperty) return {};
   size_t dot = work.word.rfind('.');
-  return dot == std::string::npos ? std::string() : work.word.substr(dot);
+  return dot == std::string_view::npos ? std::string() : std::string(work.word.substr(dot));
 }
 
 // A number selects by position unless it is 9999, which is a name like any text.

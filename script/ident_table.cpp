@@ -261,7 +261,9 @@ RowCache gIdentRowCache;
 }  // namespace
 
 const IdentRow* FindIdentRow(const char* name, int fromEvent) {
-  int index = CachedRowIndex(gIdentRowCache, name, LongestIdentName() + 1, ScanIdentRows);
+  // No row name holds "(" but as its last character and no whole-word row holds one, so no row looks
+  // past the first "(": the arguments after it stay out of the key.
+  int index = CachedRowIndex(gIdentRowCache, name, LongestIdentName() + 1, ScanIdentRows, '(');
   if (index < 0) return nullptr;
   const IdentRow& row = kIdentRows[index];
   if (fromEvent && (row.flags & IRF_NOT_IN_EVENT)) return nullptr;

@@ -330,7 +330,7 @@ static int ComputeTimer(IdentWork& work) {
   }
   if (found != nullptr && work.hasProperty) {
     size_t dot = work.word.rfind('.');
-    if (dot != std::string::npos) work.value = TimerProperty(*found, work.word.substr(dot), work.value);
+    if (dot != std::string_view::npos) work.value = TimerProperty(*found, std::string(work.word.substr(dot)), work.value);
   }
   return 1;
 }

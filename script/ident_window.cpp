@@ -22,7 +22,7 @@ constexpr int kCaptionMax = 255;          // $window().title reads this much of 
 static std::string PropertyOf(const IdentWork& work) {
   if (!work.hasProperty) return {};
   size_t dot = work.word.rfind('.');
-  return dot == std::string::npos ? std::string() : work.word.substr(dot);
+  return dot == std::string_view::npos ? std::string() : std::string(work.word.substr(dot));
 }
 
 static bool IsLiveRecord(const WindowInfo* record) { return record->hwnd != nullptr && record->type != WT_DISCARDED; }

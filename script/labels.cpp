@@ -54,18 +54,32 @@ bool BreakHeld() {
 }  // namespace
 
 bool LabelMatches(const char* label, const char* word, char* scratch) {
-  std::string text = label;
+  const char* text = label;
   if (label[0] == '%') {
     if (GetVariable(label, scratch) == nullptr) return false;
     text = scratch;
   }
-  text.resize(text.find(' ') == std::string::npos ? text.size() : text.find(' '));
-  return CompareNoCase(text.c_str(), word) == 0;
+  // The text up to its first blank equals word, ignoring case.
+  for (; *text != '\0' && *text != ' '; ++text, ++word) {
+    if (FoldLower(*text) != FoldLower(*word)) return false;
+  }
+  return *word == '\0';
 }
 
 int AddGotoLabel(ScriptRun& run, const char* text) {
-  std::string label = LabelOf(text);
-  if (label.empty()) return 1;
+  // A label passed before on this line again (each turn of a loop) is found without a copy.
+  const char* start = text + 1;
+  while (*start == ' ') ++start;
+  std::size_t length = std::strcspn(start, " ");
+  if (length == 0) return 1;
+  int startKey = FoldLower(start[0]);
+  for (ListNode* node = run.labels; node != nullptr; node = node->next) {
+    if (node->link1 == run.line && node->value == startKey && std::strlen(node->text) == length &&
+        StartsWithNoCase(start, node->text)) {
+      return 1;
+    }
+  }
+  std::string label(start, length);
   if (label.size() > static_cast<std::size_t>(LIST_TEXT_MAX)) label.resize(LIST_TEXT_MAX);
   int key = FoldLower(label[0]);
   for (ListNode* node = run.labels; node != nullptr; node = node->next) {
@@ -89,10 +103,10 @@ CommandResult CmdGoto(const CommandCall& call) {
     return CR_ERROR;
   }
   if (call.words[1] == nullptr) return static_cast<CommandResult>(ReportCommandError(nullptr, "goto", nullptr, CE_INSUFFICIENT_PARAMS));
-  std::string word = call.words[1];
+  const char* word = call.words[1];  // in work3, which LabelMatches leaves alone
   ListNode* target = nullptr;
   for (ListNode* node = run.labels; node != nullptr; node = node->next) {
-    if (LabelMatches(node->text, word.c_str(), call.work2)) {
+    if (LabelMatches(node->text, word, call.work2)) {
       target = node;
       break;
     }
@@ -117,7 +131,7 @@ CommandResult CmdGoto(const CommandCall& call) {
   ListNode* label = FindLabelCommand(split, target->text);
   if (label == nullptr) {
     ListFree(split);
-    std::snprintf(gScriptError, SCRIPT_ERROR_SIZE, "* /goto: '%s' not found", word.c_str());
+    std::snprintf(gScriptError, SCRIPT_ERROR_SIZE, "* /goto: '%s' not found", word);
     return CR_ERROR;
   }
   run.split = split;

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "core/input.h"
 #include "core/linelist.h"
+#include "core/textutil.h"
 #include "core/window.h"
 #include "platform/controls.h"
 #include "platform/window.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -30,19 +32,6 @@ bool SkipSign(const char*& text) {
 }
 
 }  // namespace
-
-bool EqualsNoCase(const char* a, const char* b) {
-  for (; *a != '\0' && FoldLower(*a) == FoldLower(*b); ++a, ++b) {
-  }
-  return FoldLower(*a) == FoldLower(*b);
-}
-
-bool StartsWithNoCase(const char* text, const char* start) {
-  for (; *start != '\0'; ++text, ++start) {
-    if (FoldLower(*text) != FoldLower(*start)) return false;
-  }
-  return true;
-}
 
 bool IsCommentText(const char* text) {
   if (text[0] == ';') return true;
@@ -58,19 +47,10 @@ int IsInteger(const char* text) {
 }
 
 int ClampedNumber(const char* text, int low, int high) {
-  long long value = 0;
-  if (text != nullptr) {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    // Past this the value is held anyway; stopping here keeps the sum far from overflowing.
-    constexpr long long kBeyondInt = 1LL << 40;
-    for (; IsDigit(*text) && value < kBeyondInt; ++text) value = value * 10 + (*text - '0');
-    if (negative) value = -value;
-  }
+  const int value = ToInt(text);
   if (value < low) return low;
   if (value > high) return high;
-  return static_cast<int>(value);
+  return value;
 }
 
 int IsDecimalNumber(const char* text) {
@@ -400,7 +380,7 @@ IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* 
 
 int ExpandParameters(const char* reference, char* output, char** params, int slotCount, char channel) {
   output[0] = '\0';
-  int first = std::atoi(reference);
+  int first = ToInt(reference);
   const char* after = reference;
   while (IsDigit(*after)) ++after;
   bool range = *after == '-';
@@ -408,7 +388,7 @@ int ExpandParameters(const char* reference, char* output, char** params, int slo
   if (range) {
     ++after;
     if (IsDigit(*after)) {
-      last = std::atoi(after);
+      last = ToInt(after);
       while (IsDigit(*after)) ++after;
     } else {
       last = kOpenRangeLast;
@@ -664,23 +644,79 @@ std::string FormatTrimmedNumber(double value) {
     auto [end, error] = std::to_chars(text, text + sizeof text, whole);
     return std::string(text, end);
   }
-  int length = std::snprintf(text, sizeof text, "%0.5f", value);
+  // A value that five decimals hold: its hundred-thousandths are a whole number well inside a double's
+  // precision, so the product is within an eighth of it and rounds to it as "%0.5f" would.
+  constexpr double kScale = 100000;
+  constexpr double kExactScaled = 1125899906842624.0;  // 2^50
+  double scaled = value * kScale;
+  if (std::fabs(scaled) < kExactScaled && scaled == std::trunc(scaled)) {
+    auto units = static_cast<long long>(scaled);
+    unsigned long long magnitude = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : units;
+    char* out = text;
+    if (units < 0) *out++ = '-';
+    out = std::to_chars(out, text + sizeof text, magnitude / 100000).ptr;
+    *out++ = '.';
+    unsigned long long decimals = magnitude % 100000;
+    for (unsigned long long place = 10000; place > 0; place /= 10) *out++ = static_cast<char>('0' + decimals / place % 10);
+    *out = '\0';
+    TrimTrailingZeros(text, static_cast<std::size_t>(out - text));
+    return text;
+  }
+  int length = 0;
+  if (std::isfinite(value)) {
+    // The same digits as "%0.5f": the conversion is exact and rounds as printf does.
+    auto [end, error] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 5);
+    if (error != std::errc()) return "";
+    *end = '\0';
+    length = static_cast<int>(end - text);
+  } else {
+    length = std::snprintf(text, sizeof text, "%0.5f", value);
+  }
   if (length <= 0 || length >= static_cast<int>(sizeof text)) return "";
   TrimTrailingZeros(text, static_cast<std::size_t>(length));
   return text;
 }
 
-double ReadNumber(const char* text) {
+namespace {
+
+// Up to 15 digits with an optional point: the digits as a whole number are exact in a double, and so
+// is the power of ten, so one division rounds as the standard conversion does. False for any other
+// text, value then untouched.
+bool ReadShortDecimal(const char* text, double& value) {
   constexpr int kDirectDigits = 15;
+  static constexpr double kPowersOfTen[kDirectDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* cursor = text;
   bool negative = *cursor == '-';
   if (*cursor == '-' || *cursor == '+') ++cursor;
   long long whole = 0;
   int digits = 0;
   for (; IsDigit(*cursor) && digits <= kDirectDigits; ++cursor, ++digits) whole = whole * 10 + (*cursor - '0');
-  if (digits == 0 || digits > kDirectDigits || *cursor != '\0') return std::atof(text);
-  if (whole == 0 && negative) return -0.0;
-  return static_cast<double>(negative ? -whole : whole);
+  int decimals = 0;
+  if (*cursor == '.') {
+    for (++cursor; IsDigit(*cursor) && digits <= kDirectDigits; ++cursor, ++digits, ++decimals) {
+      whole = whole * 10 + (*cursor - '0');
+    }
+  }
+  if (digits == 0 || digits > kDirectDigits || *cursor != '\0') return false;
+  value = static_cast<double>(whole);
+  if (decimals > 0) value /= kPowersOfTen[decimals];
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
+double ReadNumber(const char* text) {
+  double value = 0;
+  return ReadShortDecimal(text, value) ? value : std::atof(text);
+}
+
+bool ReadDecimalNumber(const char* text, double& value) {
+  if (ReadShortDecimal(text, value)) return true;
+  if (!IsDecimalNumber(text)) return false;
+  value = std::atof(text);
+  return true;
 }
 
 bool MayHoldSeparators(const char* line) {

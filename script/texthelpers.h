@@ -55,14 +55,26 @@ int RunCommandOrBlock(HWND window, ListNode* definition, const char* text, const
 bool IsCommentText(const char* text);
 // ASCII-only case folding as the system compares names.
 inline char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-bool EqualsNoCase(const char* a, const char* b);
-bool StartsWithNoCase(const char* text, const char* start);
+// Inline: the interpreter tests words against names many times in each command.
+inline bool EqualsNoCase(const char* a, const char* b) {
+  for (; *a != '\0' && FoldLower(*a) == FoldLower(*b); ++a, ++b) {
+  }
+  return FoldLower(*a) == FoldLower(*b);
+}
+inline bool StartsWithNoCase(const char* text, const char* start) {
+  for (; *start != '\0'; ++text, ++start) {
+    if (FoldLower(*text) != FoldLower(*start)) return false;
+  }
+  return true;
+}
 
 // "%0.5f" of value with its trailing zeros (and a bare point) removed; whole numbers are written
 // directly, with the same text.
 std::string FormatTrimmedNumber(double value);
 // The value of a number text as the standard conversion reads it; plain integers are read directly.
 double ReadNumber(const char* text);
+// IsDecimalNumber and ReadNumber in one: false when the text is no decimal number (value untouched).
+bool ReadDecimalNumber(const char* text, double& value);
 
 // Words reuse the nodes of earlier words: SplitWords draws its nodes from spare (SplitWords from the
 // shared spare list), UnlinkToken takes a word out of its list into spare, RecycleTokens gives a whole

@@ -12,6 +12,7 @@
 #include "ui/ui.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +20,15 @@
 
 ListNode* gTimedVariables = nullptr;
 
+VariableIndex gVariableIndex{};
+
 namespace {
 
-constexpr int kIndexLists = 27;
 constexpr int kVariablesPage = 4;  // the script editor's page that holds the timed removals back
+constexpr std::size_t kFirstSlots = 64;
 
-std::array<Linklist, kIndexLists> gVariableIndex{};
+ListNode gRemovedSlotMark{};
+ListNode* const kRemovedVariableSlot = &gRemovedSlotMark;
 
 // The list of a mark or a name's second character: a to z give 0 to 25, anything else 26.
 int ListOfKey(char key) {
@@ -47,18 +51,98 @@ std::string FirstWord(const char* text) {
   return std::string(text, std::strcspn(text, " "));
 }
 
-ListNode* FindEntry(const char* name, int wildcard) {
-  for (ListNode* entry = gVariableIndex[ListOfName(name)]; entry != nullptr; entry = entry->next) {
-    if (wildcard ? MatchWildcard(name, entry->text) != 0 : CompareNoCase(entry->text, name) == 0) return entry;
+std::size_t HashOfName(const char* name) {
+  std::uint32_t hash = 2166136261u;
+  for (; *name != '\0'; ++name) hash = (hash ^ static_cast<unsigned char>(FoldLower(*name))) * 16777619u;
+  return hash;
+}
+
+// The slot of the entry named name, or the empty slot where the probe for it ends.
+std::size_t ProbeSlot(const char* name) {
+  std::size_t mask = gVariableIndex.capacity - 1;
+  std::size_t slot = HashOfName(name) & mask;
+  for (ListNode* held = gVariableIndex.slots[slot]; held != nullptr; held = gVariableIndex.slots[slot]) {
+    if (held != kRemovedVariableSlot && EqualsNoCase(held->text, name)) return slot;
+    slot = (slot + 1) & mask;
   }
-  return nullptr;
+  return slot;
+}
+
+void PlaceInSlots(ListNode* entry) {
+  std::size_t mask = gVariableIndex.capacity - 1;
+  std::size_t slot = HashOfName(entry->text) & mask;
+  while (gVariableIndex.slots[slot] != nullptr && gVariableIndex.slots[slot] != kRemovedVariableSlot) {
+    slot = (slot + 1) & mask;
+  }
+  if (gVariableIndex.slots[slot] == nullptr) ++gVariableIndex.filled;
+  gVariableIndex.slots[slot] = entry;
+}
+
+// Rebuilds the table from the lists at a size that keeps it at most a quarter full; false when out of
+// memory (the old table stays).
+bool RehashSlots(std::size_t entries) {
+  std::size_t capacity = kFirstSlots;
+  while (capacity < entries * 4) capacity *= 2;
+  auto* slots = static_cast<ListNode**>(std::calloc(capacity, sizeof(ListNode*)));
+  if (slots == nullptr) return false;
+  std::free(gVariableIndex.slots);
+  gVariableIndex.slots = slots;
+  gVariableIndex.capacity = capacity;
+  gVariableIndex.filled = 0;
+  for (Linklist list : gVariableIndex.lists) {
+    for (ListNode* entry = list; entry != nullptr; entry = entry->next) PlaceInSlots(entry);
+  }
+  return true;
+}
+
+std::size_t CountEntries() {
+  std::size_t count = 0;
+  for (Linklist list : gVariableIndex.lists) count += static_cast<std::size_t>(ListCount(list));
+  return count;
+}
+
+// Adds an entry already in its list. A table half full is rebuilt (with the new entry); one that cannot
+// be takes it while an empty slot is left to end each probe.
+void AddToSlots(ListNode* entry) {
+  bool full = (gVariableIndex.filled + 1) * 2 > gVariableIndex.capacity;
+  if (full && RehashSlots(CountEntries())) return;
+  if (gVariableIndex.filled + 1 < gVariableIndex.capacity) PlaceInSlots(entry);
+}
+
+void RemoveFromSlots(ListNode* entry) {
+  if (gVariableIndex.capacity == 0) return;
+  std::size_t mask = gVariableIndex.capacity - 1;
+  std::size_t slot = HashOfName(entry->text) & mask;
+  for (ListNode* held = gVariableIndex.slots[slot]; held != nullptr; held = gVariableIndex.slots[slot]) {
+    if (held == entry) {
+      gVariableIndex.slots[slot] = kRemovedVariableSlot;
+      return;
+    }
+    slot = (slot + 1) & mask;
+  }
+}
+
+ListNode* FindEntry(const char* name, int wildcard) {
+  if (wildcard) {
+    for (ListNode* entry = gVariableIndex.lists[ListOfName(name)]; entry != nullptr; entry = entry->next) {
+      if (MatchWildcard(name, entry->text) != 0) return entry;
+    }
+    return nullptr;
+  }
+  if (gVariableIndex.capacity == 0) return nullptr;
+  return gVariableIndex.slots[ProbeSlot(name)];
+}
+
+void UnlinkEntry(ListNode* entry) {
+  RemoveFromSlots(entry);
+  int list = ListOfName(entry->text);
+  gVariableIndex.lists[list] = ListRemove(gVariableIndex.lists[list], entry);
 }
 
 void RemoveEntry(ListNode* entry) {
   ScriptFile* file = VariablesFile();
   auto* line = static_cast<ListNode*>(entry->link1);
-  int list = ListOfName(entry->text);
-  gVariableIndex[list] = ListRemove(gVariableIndex[list], entry);
+  UnlinkEntry(entry);
   if (file != nullptr && line != nullptr) {
     file->lines = ListRemove(file->lines, line);
     file->modified = 1;
@@ -66,9 +150,9 @@ void RemoveEntry(ListNode* entry) {
 }
 
 
-// The line takes the text (cut as list nodes cut), reusing its storage when that is large enough.
-bool ReplaceLineText(ListNode* line, const char* text) {
-  std::size_t length = std::strlen(text);
+// The line takes the text of length characters (cut as list nodes cut), reusing its storage when that
+// is large enough.
+bool ReplaceLineText(ListNode* line, const char* text, std::size_t length) {
   if (length > static_cast<std::size_t>(LIST_TEXT_MAX)) length = LIST_TEXT_MAX;
   std::size_t have = line->text != nullptr ? std::strlen(line->text) : 0;
   if (line->text == nullptr || have < length) {
@@ -81,8 +165,9 @@ bool ReplaceLineText(ListNode* line, const char* text) {
   return true;
 }
 
-// Builds "name value" in scratch, line breaks of the value made blanks (they would split the file).
-void BuildLine(char* scratch, const char* name, const char* value) {
+// Builds "name value" in scratch, line breaks of the value made blanks (they would split the file); its
+// length.
+std::size_t BuildLine(char* scratch, const char* name, const char* value) {
   std::size_t used = 0;
   for (const char* part : {name, " ", value}) {
     for (; *part != '\0' && used + 1 < static_cast<std::size_t>(kEvaluateBufferSize); ++part) {
@@ -90,6 +175,7 @@ void BuildLine(char* scratch, const char* name, const char* value) {
     }
   }
   scratch[used] = '\0';
+  return used;
 }
 
 void PushTimed(const char* name, int seconds, int flags, int echo) {
@@ -121,10 +207,10 @@ int SetVariable(HWND window, const char* name, const char* value, char* scratch,
     }
     return 1;
   }
-  BuildLine(scratch, name, value);
+  std::size_t length = BuildLine(scratch, name, value);
   ListNode* entry = FindEntry(name, 0);
   if (entry != nullptr) {
-    if (!ReplaceLineText(static_cast<ListNode*>(entry->link1), scratch)) {
+    if (!ReplaceLineText(static_cast<ListNode*>(entry->link1), scratch, length)) {
       return ReportCommandError(nullptr, "set", nullptr, CE_NO_MEMORY);
     }
   } else {
@@ -156,7 +242,9 @@ ListNode* GetVariable(const char* name, char* buffer) {
   const char* blank = std::strchr(text, ' ');
   if (blank == nullptr || blank[1] == '\0') return nullptr;
   const char* value = blank + 1;
-  if (std::strcmp(value, "\"\"") == 0 || EqualsNoCase(value, "$null")) return line;
+  if ((value[0] == '"' && std::strcmp(value, "\"\"") == 0) || (value[0] == '$' && EqualsNoCase(value, "$null"))) {
+    return line;
+  }
   SetIdentValue(buffer, value);
   return line;
 }
@@ -198,12 +286,16 @@ bool TimerKeepsName(Linklist words, const ScriptToken* word) {
 
 bool KeepsName(Linklist words, const ScriptToken* word) {
   const char* command = CommandWordOf(words);
-  if (command[0] == '\0') return false;
-  if (EqualsNoCase(command, "unset")) return true;
-  if (EqualsNoCase(command, "sockread")) return word->next == nullptr;
-  if (IsSetLike(command)) return IsFirstArgument(words, word);
-  if (StartsWithNoCase(command, "timer")) return TimerKeepsName(words, word);
-  return false;
+  switch (FoldLower(command[0])) {
+    case 'u': return EqualsNoCase(command, "unset");
+    case 's':
+      if (EqualsNoCase(command, "sockread")) return word->next == nullptr;
+      return EqualsNoCase(command, "set") && IsFirstArgument(words, word);
+    case 'i':
+    case 'd': return IsSetLike(command) && IsFirstArgument(words, word);
+    case 't': return StartsWithNoCase(command, "timer") && TimerKeepsName(words, word);
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -232,25 +324,30 @@ char* EvaluateVariableToken(Linklist words, ScriptToken* word, ScriptToken* rest
 }
 
 void ClearVariableIndex() {
-  for (Linklist& list : gVariableIndex) {
+  for (Linklist& list : gVariableIndex.lists) {
     ListFree(list);
     list = nullptr;
   }
+  std::free(gVariableIndex.slots);
+  gVariableIndex.slots = nullptr;
+  gVariableIndex.capacity = 0;
+  gVariableIndex.filled = 0;
 }
 
 void AddVariableToIndex(ListNode* line, const char* name) {
   int list = ListOfName(name);
-  Linklist grown = ListAdd(gVariableIndex[list], name, LIST_APPEND, 0);
+  Linklist grown = ListAdd(gVariableIndex.lists[list], name, LIST_APPEND, 0);
   if (grown == nullptr) return;
-  gVariableIndex[list] = grown;
+  gVariableIndex.lists[list] = grown;
   grown->prev->link1 = line;
+  AddToSlots(grown->prev);
 }
 
 void RemoveVariableFromIndex(ListNode* line) {
-  for (Linklist& list : gVariableIndex) {
+  for (Linklist list : gVariableIndex.lists) {
     for (ListNode* entry = list; entry != nullptr; entry = entry->next) {
       if (entry->link1 == line) {
-        list = ListRemove(list, entry);
+        UnlinkEntry(entry);
         return;
       }
     }

@@ -25,7 +25,7 @@ std::string SectionHeader(const char* nick) { return std::string("[") + nick + "
 // The lines of the file as the reader sees them: leading blanks skipped, empty lines dropped, each cut.
 template <typename Visit>
 bool ForEachAddressLine(Visit visit) {
-  std::FILE* file = std::fopen(gAddressBookFile.c_str(), "r");
+  std::FILE* file = OpenFileNoWait(gAddressBookFile.c_str(), "r");
   if (file == nullptr) return false;
   char buffer[kFileLineMax + 2];
   std::string line;
@@ -178,7 +178,7 @@ int WriteAddressEntry(const AddressFields& entry) {
   const char* file = gAddressBookFile.c_str();
   ClearReadOnly(file);
   RemoveIniSection(file, SectionHeader(entry.nick.c_str()).c_str());
-  std::FILE* out = std::fopen(file, "a");
+  std::FILE* out = OpenFileNoWait(file, "a");
   if (out == nullptr) return 0;
   std::fprintf(out, "\n[%s]\n", entry.nick.c_str());
   const std::pair<const char*, const std::string*> fields[] = {
@@ -212,7 +212,7 @@ void MigrateUserCentral() {
   Linklist values = LoadLines(settings, "[usercentral]", kLinesNonEmpty);
   if (values == nullptr) return;
   ClearReadOnly(gAddressBookFile.c_str());
-  if (std::FILE* out = std::fopen(gAddressBookFile.c_str(), "w")) {
+  if (std::FILE* out = OpenFileNoWait(gAddressBookFile.c_str(), "w")) {
     for (ListNode* node = values; node != nullptr; node = node->next) {
       const std::string value = node->text;
       const size_t first = value.find(" : ");

@@ -9,6 +9,7 @@
 #include "core/core.h"
 #include "core/input.h"
 #include "core/linelist.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "core/winsettings.h"
@@ -145,7 +146,7 @@ void SendModeChanges(HWND dialog, const WindowInfo* channel) {
     if (!checked && has(box.letter)) minus += box.letter;
   }
   if (Checked(dialog, IDC_CENTRAL_LIMIT)) {
-    int limit = std::atoi(DialogText(dialog, IDC_CENTRAL_LIMIT_TEXT, 20).c_str());
+    int limit = ToInt(DialogText(dialog, IDC_CENTRAL_LIMIT_TEXT, 20).c_str());
     if (limit > 0 && (!has('l') || limit != channel->limit)) {
       plus += 'l';
       addArgument(std::to_string(limit));

@@ -18,6 +18,7 @@
 #include "irc/handlers.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/protect.h"
 #include "platform/window.h"
@@ -99,7 +100,7 @@ bool RowPasses(const std::string& row) {
   std::size_t countEnd = row.find('\t', countStart);
   std::string count = row.substr(countStart, countEnd == std::string::npos ? std::string::npos : countEnd - countStart);
   if (count.empty()) return false;
-  int users = std::atoi(count.c_str());
+  int users = ToInt(count.c_str());
   if (users < gListMinUsers || users > gListMaxUsers) return false;
   if (ContainsAny(filter, gListHideWords)) return false;
   if (!gListMatchWords.empty() && !ContainsAny(filter, gListMatchWords)) return false;
@@ -266,7 +267,7 @@ void FillChannelsListWindow(int doNotSort) {
   SplitChannelsListFilters();
   std::string path = gChannelsListFileName;
   if (path.empty() || path[0] != '/') path = gProgramDir + path;
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "r");
   std::string server;
   HCURSOR oldCursor = nullptr;
   if (!file) {
@@ -306,7 +307,7 @@ void FillChannelsListWindow(int doNotSort) {
 }
 
 void SaveChannelsList(const char* path) {
-  std::FILE* file = std::fopen(path, "w");
+  std::FILE* file = OpenFileNoWait(path, "w");
   if (!file) {
     MessageBeep(0);
     return;

@@ -176,7 +176,7 @@ void InitDccOptions(HWND dialog) {
   SelectDialogTab(dialog, 1, &gDccOptionsPage);
 }
 
-int ReadNumber(HWND dialog, int id) { return std::atoi(ItemText(dialog, id, 20).c_str()); }
+int ReadNumber(HWND dialog, int id) { return ToInt(ItemText(dialog, id, 20).c_str()); }
 
 void StoreNumbers(HWND dialog) {
   for (const NumberBinding& number : kNumbers) {

@@ -18,6 +18,7 @@
 #include "core/input.h"
 #include "core/options.h"
 #include "core/settings.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/winsettings.h"
 #include "platform/controls.h"
@@ -374,7 +375,7 @@ HFONT SetEditorFont(HWND dialog, const char* key, HFONT oldFont, int ask) {
   int size = 8;
   if (const char* comma = std::strchr(value, ','); comma != nullptr) {
     face.assign(value, static_cast<size_t>(comma - value));
-    size = std::atoi(comma + 1);
+    size = ToInt(comma + 1);
     if (size < 1) size = 8;
   }
   if (ask && ChooseWindowFont(dialog, face, &size, 0) == 0) return oldFont;

@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/util.h"
 #include "platform/controls.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "script/aliases.h"
 #include "script/errors.h"
@@ -300,7 +301,7 @@ std::string PatternFolderAndExtension(const std::string& pattern, std::string* e
 }
 
 bool FileExists(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileNoWait(path.c_str(), "rb");
   if (file != nullptr) std::fclose(file);
   return file != nullptr;
 }

@@ -11,6 +11,7 @@
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/settings.h"
+#include "core/textutil.h"
 #include "core/util.h"
 #include "core/window.h"
 #include "irc/irc.h"
@@ -54,7 +55,7 @@ std::string ListFilePath(const std::string& name) { return name[0] == '/' ? name
 
 bool ListFileExists(const std::string& name) {
   if (name.empty()) return false;
-  std::FILE* file = std::fopen(ListFilePath(name).c_str(), "r");
+  std::FILE* file = OpenFileNoWait(ListFilePath(name).c_str(), "r");
   if (file) std::fclose(file);
   return file != nullptr;
 }
@@ -131,8 +132,8 @@ void SaveListDialog(HWND dialog) {
   gListNoSort = IsDlgButtonChecked(dialog, IDC_LIST_NOSORT) == BST_CHECKED;
   gListHideMatches = IsDlgButtonChecked(dialog, IDC_LIST_HIDE) == BST_CHECKED;
   gListHideNonAlnum = IsDlgButtonChecked(dialog, IDC_LIST_HIDE_NONALNUM) == BST_CHECKED;
-  gListMinUsers = std::atoi(ControlText(dialog, IDC_LIST_MIN).c_str());
-  gListMaxUsers = std::atoi(ControlText(dialog, IDC_LIST_MAX).c_str());
+  gListMinUsers = ToInt(ControlText(dialog, IDC_LIST_MIN).c_str());
+  gListMaxUsers = ToInt(ControlText(dialog, IDC_LIST_MAX).c_str());
   ClampChannelsListRange();
   SaveChannelsListHideAndLock();
   SaveOptions();

@@ -202,7 +202,7 @@ int& ControlFlag(int radio) {
   return radio == 159 ? gOptions.autoOpOn : radio == 161 ? gOptions.protectOn : gOptions.ignoreOn;
 }
 
-int ReadNumber(HWND dialog, int id) { return std::atoi(ItemText(dialog, id, 20).c_str()); }
+int ReadNumber(HWND dialog, int id) { return ToInt(ItemText(dialog, id, 20).c_str()); }
 
 void ShowButtonPath(HWND dialog, int id, const std::string& path) { SetDlgItemText(dialog, id, path.c_str()); }
 

@@ -91,7 +91,7 @@ void Check(HWND dialog, int id, int on) { CheckDlgButton(dialog, id, on ? BST_CH
 void Limit(HWND dialog, int id, int limit) { SendDlgItemMessage(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0); }
 void Enable(HWND dialog, int id, int on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 
-int ReadNumber(HWND dialog, int id) { return std::atoi(ItemText(dialog, id, 20).c_str()); }
+int ReadNumber(HWND dialog, int id) { return ToInt(ItemText(dialog, id, 20).c_str()); }
 
 bool ConnectionExists() { return gConnecting || gConnected || gServerSocket != INVALID_SOCKET; }
 

@@ -110,7 +110,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   HDC handle = windowDc(window);
   if (handle == nullptr) return nullptr;
   DcRecord* dc = DcLookup(handle);
-  QRegion update = record->invalid & QRegion(record->image.rect());
+  QRegion update = record->invalid & QRegion(PaintArea(record));
   bool erase = record->erase;
   record->invalid = QRegion();
   record->erase = false;
@@ -182,7 +182,7 @@ BOOL ValidateRgn(HWND window, HRGN region) {
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr) return FALSE;
-  QRect box = (record->invalid & QRegion(record->image.rect())).boundingRect();
+  QRect box = (record->invalid & QRegion(PaintArea(record))).boundingRect();
   if (rect != nullptr) {
     *rect = box.isEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
   }
@@ -198,7 +198,7 @@ BOOL UpdateWindow(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr) return FALSE;
   SyncBackingImage(record);
-  if (!(record->invalid & QRegion(record->image.rect())).isEmpty()) SendMessage(window, WM_PAINT, 0, 0);
+  if (!(record->invalid & QRegion(PaintArea(record))).isEmpty()) SendMessage(window, WM_PAINT, 0, 0);
   return TRUE;
 }
 

@@ -143,6 +143,29 @@ int OpenPrivateDescriptor(const char* path, bool append) {
   return fd;
 }
 
+// The open(2) flags of an fopen mode, or -1 for a mode fopen does not take.
+static int OpenFlagsOfMode(const char* mode) {
+  bool update = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r': return update ? O_RDWR : O_RDONLY;
+    case 'w': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return -1;
+  }
+}
+
+FILE* OpenFileNoWait(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  int flags = OpenFlagsOfMode(mode);
+  if (flags < 0) return nullptr;
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, mode);
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 FILE* OpenPrivateFile(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr || (mode[0] != 'a' && mode[0] != 'w')) return nullptr;
   int fd = OpenPrivateDescriptor(path, mode[0] == 'a');

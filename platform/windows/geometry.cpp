@@ -183,6 +183,8 @@ static POINT ClientOrigin(const WindowRecord* window) {
 void NotifyGeometry(WindowRecord* window, bool send) {
   if (window == nullptr || window->client == nullptr) return;
   HWND handle = window->handle;
+  // A child that now covers its parent whole lets the parent's image go (it comes back when a part shows).
+  if (WindowRecord* parent = IsTopLevel(window) ? nullptr : FindWindowRecord(window->parent)) DropCoveredImage(parent);
   QSize size = ClientAreaSize(window);
   UINT kind = window->show == SHOW_MINIMIZED ? SIZE_MINIMIZED
               : window->show == SHOW_MAXIMIZED ? SIZE_MAXIMIZED

@@ -24,6 +24,8 @@ class ClientWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     WindowRecord* record = FindWindowRecord(handle_);
+    // A part of a window that kept no image shows again: the image is made and the window repaints it.
+    if (record != nullptr && record->imageDropped) SyncBackingImage(record);
     if (record == nullptr || record->image.isNull()) {
       painter.fillRect(event->rect(), palette().window());
       return;
@@ -75,6 +77,36 @@ class FrameWidget : public QWidget {
 
 std::vector<HWND> gPaintList;  // windows whose invalid region may be non-empty
 
+// The part of a widget that its paint fills whole, in its own coordinates: all of it when it paints
+// every pixel (the client areas of our windows, widgets that fill their background), else what its
+// shown children fill, to the given depth (a scroll area fills itself through its viewport).
+QRegion opaquePart(const QWidget* widget, int depth) {
+  if (widget->testAttribute(Qt::WA_OpaquePaintEvent) || widget->autoFillBackground()) return QRegion(widget->rect());
+  QRegion part;
+  if (depth == 0) return part;
+  for (const QObject* object : widget->children()) {
+    if (!object->isWidgetType()) continue;
+    const auto* child = static_cast<const QWidget*>(object);
+    if (child->isWindow() || child->isHidden()) continue;
+    part += opaquePart(child, depth - 1).translated(child->pos());
+  }
+  return part & QRegion(widget->rect());
+}
+
+// Whether no pixel of the window's client area shows: child windows that paint all of theirs cover it.
+bool coveredByChildren(const WindowRecord* window, const QSize& size) {
+  if (size.isEmpty()) return false;
+  QRegion left(QRect(QPoint(0, 0), size));
+  for (const QObject* object : window->client->children()) {
+    if (!object->isWidgetType()) continue;
+    const auto* child = static_cast<const QWidget*>(object);
+    if (child->isWindow() || child->isHidden()) continue;
+    left -= opaquePart(child, 2).translated(child->pos());
+    if (left.isEmpty()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QWidget* NewClientWidget(WindowRecord* window, QWidget* parent) { return new ClientWidget(window->handle, parent); }
@@ -103,7 +135,14 @@ QSize ClientAreaSize(const WindowRecord* window) {
 void SyncBackingImage(WindowRecord* window) {
   if (window->client == nullptr || window->cls == nullptr || window->cls->factory != nullptr) return;
   QSize size = ClientAreaSize(window);
-  if (window->image.size() == size) return;
+  if (window->image.size() == size && !window->imageDropped) return;
+  // What lies under child windows never shows: a window they cover whole keeps no pixels, as the
+  // screen keeps none of it, and is painted anew when a part of it shows again.
+  if (coveredByChildren(window, size)) {
+    window->image = QImage();
+    window->imageDropped = true;
+    return;
+  }
   QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
   if (image.isNull()) {
     window->image = QImage();
@@ -115,6 +154,20 @@ void SyncBackingImage(WindowRecord* window) {
     painter.drawImage(0, 0, window->image);
   }
   window->image = image;
+  if (window->imageDropped) {
+    window->imageDropped = false;
+    InvalidateRecord(window, nullptr, true);
+  }
+}
+
+void DropCoveredImage(WindowRecord* window) {
+  if (window->client == nullptr || window->image.isNull() || !coveredByChildren(window, ClientAreaSize(window))) return;
+  window->image = QImage();
+  window->imageDropped = true;
+}
+
+QRect PaintArea(const WindowRecord* window) {
+  return window->imageDropped ? QRect(QPoint(0, 0), ClientAreaSize(window)) : window->image.rect();
 }
 
 void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase) {

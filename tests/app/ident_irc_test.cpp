@@ -94,7 +94,7 @@ TEST_F(IdentIrcTest, NicksMasksAndServers) {
 }
 
 TEST_F(IdentIrcTest, IgnoreListAndLinks) {
-  for (const char* entry : {"*!*@bad.example,private,notice", "Joe!*@*"})
+  for (const char* entry : {"*!*@bad.example,private,notice", "Joe!*@*", "*!*@friend.example,exclude,ctcp"})
     gIgnoreList = ListAdd(gIgnoreList, entry, LIST_APPEND, 0);
   HWND links = CreateWindowOfType("Links List", WT_LINKS, 0);
   ASSERT_NE(links, nullptr);
@@ -106,13 +106,27 @@ TEST_F(IdentIrcTest, IgnoreListAndLinks) {
     const char* line;
     const char* value;
   } cases[] = {
-      {"$ignore(0)", "2"},
+      {"$ignore(0)", "3"},
       {"$ignore(1)", "*!*@bad.example"},
       {"$ignore(1).type", "private,notice"},
       {"$ignore(2).type", ""},
       {"$ignore(joe!x@y)", "Joe!*@*"},
       {"$ignore(amy!a@bad.example).type", "private,notice"},
       {"$ignore(amy!a@good.example)", ""},
+      // With no kind an exclude entry is found like any other; an address with wildcards names its mask.
+      {"$ignore(amy!a@friend.example).type", "exclude,ctcp"},
+      {"$ignore(*!*@bad.example)", "*!*@bad.example"},
+      {"$ignore(*!*@*.example)", ""},
+      // isignore: with no kind any entry that covers the address; an exclude entry exempts its mask from
+      // the kinds it does not name.
+      {"$iif(amy!a@bad.example isignore, y, n)", "y"},
+      {"$iif(amy!a@bad.example isignore notice, y, n)", "y"},
+      {"$iif(amy!a@bad.example isignore ctcp, y, n)", "n"},
+      {"$iif(joe!j@friend.example isignore, y, n)", "y"},
+      {"$iif(joe!j@friend.example isignore private, y, n)", "n"},
+      {"$iif(joe!j@friend.example isignore ctcp, y, n)", "y"},
+      {"$iif(amy!a@friend.example isignore exclude, y, n)", "y"},
+      {"$iif(amy!a@friend.example isignore, y, n)", "y"},
       {"$link(0)", "1"},
       {"$link(1)", "hub.example"},
       {"$link(1).ip", "10.0.0.1"},

@@ -155,7 +155,8 @@ TEST_F(StateScripts, AFailedSaveSaysSoAndKeepsTheUsersWhereTheyWere) {
   EXPECT_EQ(HomePath(listed), oldPath);
 }
 
-// /save and /write -c onto a fifo write through it; it is never replaced by a file.
+// /save and /write -c onto a fifo write through it; it is never replaced by a file, and a fifo with no
+// reader is refused at once.
 TEST_F(StateScripts, SavesOntoAFifoLeaveItAFifo) {
   std::string fifo = HomePath("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -173,6 +174,9 @@ TEST_F(StateScripts, SavesOntoAFifoLeaveItAFifo) {
   struct stat info {};
   ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  // With no reader the save says it cannot open the file instead of waiting for one.
+  Run("/save -ru pipe");
+  EXPECT_EQ(Printed(), Lines{"* /save: unable to open '" + fifo + "'"});
   Run("/save -ru users.txt");  // the exit and the next start read no fifo
 }
 

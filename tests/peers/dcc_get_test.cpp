@@ -435,6 +435,7 @@ TEST_F(DccGetOverKeptFiles, EveryFileOfTheProgramIsRefusedThereOrNot) {
       {gProgramDir, "mine.ini"},
       {gProgramDir, "finger.txt"},
       {gProgramDir, "debug.log"},
+      {gProgramDir, "channels.txt"},
       {gLogDir, "#wyst.log"},
       {keyFolder, "key"},
       {gProgramDir + "./", "servers.ini"},

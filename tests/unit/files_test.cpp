@@ -127,6 +127,37 @@ TEST_F(Files, ReplacingMakesFilesPrivateAndFollowsOwnLinks) {
   EXPECT_EQ(ModeOf(Path("t.txt")), 0644u);
 }
 
+// The opens of named files behave as fopen's modes do, but a fifo never holds the program: a writer
+// with no reader is refused, a reader with no writer reads nothing.
+TEST_F(Files, OpeningNeverWaitsForTheOtherEndOfAFifo) {
+  std::string file = Path("f.txt");
+  auto write = [&](const char* mode, const char* text) {
+    FILE* out = OpenFileNoWait(file.c_str(), mode);
+    ASSERT_NE(out, nullptr) << mode;
+    std::fputs(text, out);
+    std::fclose(out);
+  };
+  write("w", "one");
+  write("a", "two");
+  write("a+b", "three");
+  EXPECT_EQ(ReadWholeFile(file), "onetwothree");
+  write("r+b", "ON");
+  EXPECT_EQ(ReadWholeFile(file), "ONetwothree");
+  write("wb", "new");
+  EXPECT_EQ(ReadWholeFile(file), "new");
+  EXPECT_EQ(OpenFileNoWait(Path("missing").c_str(), "r"), nullptr);
+  EXPECT_EQ(OpenFileNoWait(file.c_str(), "x"), nullptr);
+
+  std::string fifo = Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(OpenFileNoWait(fifo.c_str(), "a"), nullptr);
+  EXPECT_EQ(OpenFileNoWait(fifo.c_str(), "w"), nullptr);
+  FILE* in = OpenFileNoWait(fifo.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(std::fgetc(in), EOF);
+  std::fclose(in);
+}
+
 // A fifo (as a device would) takes the bytes in place and stays what it is; a folder is refused.
 TEST_F(Files, ReplacingNeverTurnsAFifoOrAFolderIntoAFile) {
   std::string fifo = Path("pipe");

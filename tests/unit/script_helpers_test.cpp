@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -44,6 +46,49 @@ TEST(ScriptHelpers, NumbersFormatAsTheFiveDecimalFormTrimmed) {
   EXPECT_EQ(ReadNumber("-42"), -42);
   EXPECT_EQ(ReadNumber("1.5"), 1.5);
   EXPECT_EQ(ReadNumber("12abc"), 12);
+}
+
+// Numbers read and written without the standard conversions must give their values and digits exactly:
+// decimal texts of every digit count up to the direct limit and past it, and values whose fifth decimal
+// is a tie, a carry or beyond a double's precision.
+TEST(ScriptHelpers, NumbersReadAndWrittenAsTheStandardConversionsDo) {
+  std::vector<std::string> texts = {"0.1", "-0.0", ".5", "5.", "+2.5", "0.30000000000001", "123456789012345",
+                                    "1234567890123456", "9007199254740993", "0.1234567890123456", "1.5e3", "1.2.3"};
+  unsigned seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    int digits = 1 + static_cast<int>((seed >> 8) % 17);
+    int point = static_cast<int>((seed >> 16) % static_cast<unsigned>(digits + 1));
+    std::string text = (seed & 1) ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      seed = seed * 1103515245u + 12345u;
+      text += static_cast<char>('0' + (seed >> 16) % 10);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    double expected = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(ReadNumber(text.c_str()), expected) << text;
+    double value = -1;
+    bool decimal = IsDecimalNumber(text.c_str()) != 0;
+    EXPECT_EQ(ReadDecimalNumber(text.c_str(), value), decimal) << text;
+    EXPECT_EQ(value, decimal ? expected : -1) << text;
+  }
+
+  auto printed = [](double value) {
+    char text[400];
+    int length = std::snprintf(text, sizeof text, "%0.5f", value);
+    TrimTrailingZeros(text, static_cast<std::size_t>(length));
+    return std::string(text);
+  };
+  std::vector<double> values = {0.015625, 0.046875, -0.015625, 2.5, 1.999995, 1.000005, 0.000005, -0.000004,
+                                123456.654321, 1e15 + 0.5, 1e300, -1e-300, 0.1 + 0.2};
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    values.push_back((static_cast<double>(seed % 2000000) - 1000000.0) / 64.0 / ((seed >> 20) % 7 + 1));
+  }
+  for (double value : values) EXPECT_EQ(FormatTrimmedNumber(value), printed(value)) << value;
 }
 
 TEST(ScriptHelpers, WordCountsAndWords) {

@@ -70,3 +70,24 @@ TEST(TextBlanks, CollapseKeepFirstTrim) {
   TrimTrailingSpaces(empty);
   EXPECT_STREQ(empty, "");
 }
+
+TEST(ToInt, ReadsAsAtoiAndHoldsTheEndsOfTheRange) {
+  struct Case {
+    const char* text;
+    int expected;
+  };
+  const Case cases[] = {
+      {"42", 42},
+      {"  -7x", -7},
+      {"+5", 5},
+      {"abc", 0},
+      {"", 0},
+      {nullptr, 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"3000000000", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-9999999999999999999999", -2147483647 - 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToInt(c.text), c.expected) << (c.text ? c.text : "(null)");
+}

@@ -1,0 +1,93 @@
+// Backing images: a window wholly under its child windows keeps none, still paints, and shows again when uncovered.
+#include "platform/gdi.h"
+#include "platform/internal.h"
+#include "platform/snapshot.h"
+#include "platform/testing.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr COLORREF kParentColour = RGB(200, 30, 40);
+constexpr COLORREF kChildColour = RGB(20, 160, 60);
+int gParentPaints = 0;
+
+// Fills the client area on WM_PAINT: a top-level window in the parent's colour, a child in its own.
+LRESULT CALLBACK FillProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message != WM_PAINT) return DefWindowProc(window, message, wParam, lParam);
+  bool parent = (GetWindowLong(window, GWL_STYLE) & WS_CHILD) == 0;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH brush = CreateSolidBrush(parent ? kParentColour : kChildColour);
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  EndPaint(window, &paint);
+  if (parent) ++gParentPaints;
+  return 0;
+}
+
+struct CoveredWindow : ::testing::Test {
+  HWND parent = nullptr;
+  HWND child = nullptr;
+  RECT client{};
+
+  void SetUp() override {
+    gParentPaints = 0;
+    WNDCLASS cls{};
+    cls.lpfnWndProc = FillProc;
+    cls.lpszClassName = "surfacetest";
+    RegisterClass(&cls);
+    parent = CreateWindow("surfacetest", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr,
+                          nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    GetClientRect(parent, &client);
+    child = CreateWindow("surfacetest", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent, nullptr,
+                         nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    RunMessagesFor(100);
+  }
+  void TearDown() override {
+    if (IsWindow(parent)) DestroyWindow(parent);
+  }
+  bool KeepsImage() const { return !FindWindowRecord(parent)->image.isNull(); }
+  // Runs the loop until the parent has painted once more.
+  bool ParentPaints() {
+    int before = gParentPaints;
+    return RunMessagesUntil([](void* context) { return gParentPaints > *static_cast<int*>(context); }, &before,
+                            5000) != FALSE;
+  }
+};
+
+TEST_F(CoveredWindow, KeepsNoImageYetStillGetsItsPaint) {
+  EXPECT_FALSE(KeepsImage());
+  EXPECT_EQ(GrabbedPixel(parent, 5, 5), kChildColour);
+  InvalidateRect(parent, nullptr, TRUE);
+  EXPECT_TRUE(ParentPaints());
+  EXPECT_FALSE(KeepsImage());
+  EXPECT_EQ(GrabbedPixel(parent, client.right - 5, client.bottom - 5), kChildColour);
+}
+
+TEST_F(CoveredWindow, IsPaintedAnewWhereItShowsAgain) {
+  ShowWindow(child, SW_HIDE);
+  ASSERT_TRUE(ParentPaints());
+  EXPECT_TRUE(KeepsImage());
+  EXPECT_EQ(GrabbedPixel(parent, 5, 5), kParentColour);
+
+  ShowWindow(child, SW_SHOW);
+  RunMessagesFor(100);
+  EXPECT_FALSE(KeepsImage());
+  EXPECT_EQ(GrabbedPixel(parent, 5, 5), kChildColour);
+
+  // A child that leaves a strip uncovered gives the parent its image back, the strip painted.
+  MoveWindow(child, 0, 0, client.right / 2, client.bottom, TRUE);
+  ASSERT_TRUE(ParentPaints());
+  EXPECT_TRUE(KeepsImage());
+  EXPECT_EQ(GrabbedPixel(parent, client.right - 5, 5), kParentColour);
+  EXPECT_EQ(GrabbedPixel(parent, 5, 5), kChildColour);
+}
+
+}  // namespace
