@@ -169,7 +169,7 @@ void ReadFiles() {
   gBrowser = ReadSetting("files", "browser", "", 256);
   MakeAbsolutePath(gBrowser);
   gMailProgram = ReadSetting("files", "emailer", "", 256);
-  FindMailProgram(gMailProgram);
+  FindMailProgramLater();
   gFingerFile = ReadSetting("files", "finger", (ProgramDir() + "finger.txt").c_str(), 256);
   MakeAbsolutePath(gFingerFile);
 }
@@ -363,6 +363,7 @@ void SaveTextAndFiles() {
   WriteSetting("files", nullptr, nullptr, file);
   WriteRelative("files", "servers", gServersFile);
   WriteRelative("files", "browser", gBrowser);
+  SettleMailProgram();
   WriteRelative("files", "emailer", gMailProgram);
   WriteRelative("files", "finger", gFingerFile);
   WriteRelative("files", "urls", gUrlFile);

@@ -314,12 +314,21 @@ void FinishStartup() {
   if (gDccServerOn) PostMessage(gMainWnd, WMU_DCCSERVER_START, 0, 0);
   LoadScriptsAtStart();
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  // A start that connects asks the desktop for the mail program on the frame's first tick, a second in,
+  // when its registration has gone out; any other start asks now.
+  if (!ConnectsAtStart()) SettleMailProgram();
   RunAutoConnect();
 }
 
+static bool HasIdentityAndServer() {
+  return gFullName[0] != '\0' && gEmail[0] != '\0' && gNick[0] != '\0' && HasServerToConnect();
+}
+
+bool ConnectsAtStart() { return (gConnectOnStart || gStartConnect) && HasIdentityAndServer(); }
+
 void RunAutoConnect() {
   if (gConnectOnStart || gStartConnect) {
-    if (gFullName[0] != '\0' && gEmail[0] != '\0' && gNick[0] != '\0' && HasServerToConnect()) {
+    if (HasIdentityAndServer()) {
       PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
     } else {
       MessageBeep(0);

@@ -28,6 +28,8 @@ int RegisterWindowClasses();  // 1 when every class was registered
 int CreateMainWindow(int showCommand);
 void FinishStartup();
 void RunAutoConnect();
+// The start-up connects: connect on start is asked for and the identity and the server are complete.
+bool ConnectsAtStart();
 void ShutdownCleanup();
 
 // The whole start-up from a command line, up to the message loop: FALSE when the program cannot run

@@ -222,7 +222,10 @@ void TickNotify() {
 
 }  // namespace
 
-void OnSecondTick() { OnSecondTickAt(static_cast<long long>(GetTimeNow())); }
+void OnSecondTick() {
+  SettleMailProgram();  // left by a start that connects until its registration is out
+  OnSecondTickAt(static_cast<long long>(GetTimeNow()));
+}
 
 void OnSecondTickAt(long long now) {
   if (gTickBusy) return;

@@ -1,8 +1,10 @@
 // Numeric replies that fill lists: the channel listing (321-323), and no such nick (401).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/commands.h"
 #include "core/colours.h"
@@ -39,6 +41,119 @@ static const char* Token(int index) { return index >= 0 && index < gServerTokenC
 
 static WindowInfo* ChannelsListRecord() { return gChannelsListWnd ? FindWindowByHandle(gChannelsListWnd) : nullptr; }
 
+// The rows this listing inserted sorted, in the list box's order, each by its first bytes: a row's place is
+// found by comparing those, and only a tie through all of them reads the item's text from the list box.
+// They are kept while the list box holds exactly them (its count tells); otherwise each probe reads the
+// list box as it did before.
+constexpr std::size_t kRowKeyBytes = 23;
+constexpr std::size_t kRowKeyBlockMax = 1024;
+
+struct RowKey {
+  char bytes[kRowKeyBytes + 1];  // the first bytes of the row, NUL-ended
+  bool cut;                      // the row goes on past them
+};
+
+struct ListingKeys {
+  HWND box = nullptr;
+  bool valid = false;
+  int total = 0;
+  std::vector<std::vector<RowKey>> blocks;
+  std::vector<int> starts;  // the row of each block's first key
+};
+
+static ListingKeys sListingKeys;
+
+static void ForgetListingKeys(HWND box) {
+  sListingKeys = ListingKeys{};
+  sListingKeys.box = box;
+  sListingKeys.valid = box != nullptr;
+}
+
+static int FoldUpper(char c) {
+  int s = static_cast<signed char>(c);
+  return (s >= 'a' && s <= 'z') ? s - ('a' - 'A') : s;
+}
+
+// The text of an item as the sorted insert compares it: a text too long for the scratch buffer counts as empty.
+static void ReadItemText(HWND box, int item, char (&text)[kSettingsTextSize]) {
+  LRESULT length = SendMessage(box, LB_GETTEXTLEN, item, 0);
+  text[0] = '\0';
+  if (length >= 0 && length < static_cast<LRESULT>(sizeof text))
+    SendMessage(box, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text));
+}
+
+static RowKey MakeRowKey(const std::string& row) {
+  RowKey key{};
+  std::size_t length = row.size() < static_cast<std::size_t>(kSettingsTextSize) ? row.size() : 0;
+  std::size_t kept = std::min(length, kRowKeyBytes);
+  std::memcpy(key.bytes, row.data(), kept);
+  key.bytes[kept] = '\0';
+  key.cut = length > kept;
+  return key;
+}
+
+// CompareNoCase of the row against the item whose key this is.
+static int CompareWithKey(const char* row, const RowKey& key, HWND box, int item) {
+  for (std::size_t i = 0;; ++i) {
+    if (key.bytes[i] == '\0' && key.cut) {
+      char text[kSettingsTextSize];
+      ReadItemText(box, item, text);
+      return CompareNoCase(row, text);
+    }
+    int d = FoldUpper(row[i]) - FoldUpper(key.bytes[i]);
+    if (d != 0 || row[i] == '\0') return d;
+  }
+}
+
+// The place after the row's equals, found in the keys.
+static int KeyedPlace(HWND box, const std::string& row) {
+  ListingKeys& keys = sListingKeys;
+  const char* text = row.c_str();
+  std::size_t low = 0, high = keys.blocks.size();
+  while (low < high) {  // the first block whose last key sorts after the row
+    std::size_t middle = (low + high) / 2;
+    const std::vector<RowKey>& block = keys.blocks[middle];
+    int last = keys.starts[middle] + static_cast<int>(block.size()) - 1;
+    if (CompareWithKey(text, block.back(), box, last) >= 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low == keys.blocks.size()) return keys.total;
+  const std::vector<RowKey>& block = keys.blocks[low];
+  std::size_t first = 0, end = block.size();
+  while (first < end) {
+    std::size_t middle = (first + end) / 2;
+    if (CompareWithKey(text, block[middle], box, keys.starts[low] + static_cast<int>(middle)) >= 0)
+      first = middle + 1;
+    else
+      end = middle;
+  }
+  return keys.starts[low] + static_cast<int>(first);
+}
+
+static void AddListingKey(int at, const std::string& row) {
+  ListingKeys& keys = sListingKeys;
+  if (keys.blocks.empty()) {
+    keys.blocks.emplace_back();
+    keys.starts.push_back(0);
+  }
+  auto after = std::upper_bound(keys.starts.begin(), keys.starts.end(), at);
+  std::size_t block = static_cast<std::size_t>(after - keys.starts.begin()) - 1;
+  if (at == keys.total) block = keys.blocks.size() - 1;
+  std::vector<RowKey>& entries = keys.blocks[block];
+  entries.insert(entries.begin() + (at - keys.starts[block]), MakeRowKey(row));
+  ++keys.total;
+  if (entries.size() > kRowKeyBlockMax) {
+    std::vector<RowKey> upper(entries.begin() + kRowKeyBlockMax / 2, entries.end());
+    entries.resize(kRowKeyBlockMax / 2);
+    keys.blocks.insert(keys.blocks.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
+    keys.starts.insert(keys.starts.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
+  }
+  for (std::size_t k = block + 1; k < keys.blocks.size(); ++k)
+    keys.starts[k] = keys.starts[k - 1] + static_cast<int>(keys.blocks[k - 1].size());
+}
+
 static void SetListCaption(bool withHeader) {
   if (!gChannelsListWnd) return;
   std::string caption = std::to_string(sListShown) + "/" + std::to_string(sListTotal) + " Channels";
@@ -58,6 +173,7 @@ void StartChannelsList() {
   }
   WindowInfo* record = ChannelsListRecord();
   if (record && record->listWnd) SendMessage(record->listWnd, LB_RESETCONTENT, 0, 0);
+  ForgetListingKeys(record ? record->listWnd : nullptr);
   if (created && record) {
     if (IsIconic(record->hwnd) || !IsWindowVisible(record->hwnd)) ShowWindow(record->hwnd, SW_RESTORE);
     SetWindowPos(record->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -96,6 +212,7 @@ void EndChannelsList() {
   sListFile = nullptr;
   SetListCaption(true);
   sListHeader.clear();
+  ForgetListingKeys(nullptr);
   WindowInfo* record = ChannelsListRecord();
   if (record && gSwitchbarOn &&
       (IsIconic(record->hwnd) || !IsWindowVisible(record->hwnd) || (gActiveChild != record->hwnd && gSwitchbarHighlight)))
@@ -105,23 +222,32 @@ void EndChannelsList() {
   MessageBeep(0);
 }
 
-// Inserts a row into the list box in case-insensitive order, after its equals.
-static LRESULT InsertSorted(HWND box, const std::string& row) {
+// The place after the row's equals, probing the list box's texts.
+static int ProbedPlace(HWND box, const std::string& row) {
   int low = 0;
   int high = static_cast<int>(SendMessage(box, LB_GETCOUNT, 0, 0));
   char text[kSettingsTextSize];
   while (low < high) {
     int middle = (low + high) / 2;
-    LRESULT length = SendMessage(box, LB_GETTEXTLEN, middle, 0);
-    text[0] = '\0';
-    if (length >= 0 && length < static_cast<LRESULT>(sizeof text))
-      SendMessage(box, LB_GETTEXT, middle, reinterpret_cast<LPARAM>(text));
+    ReadItemText(box, middle, text);
     if (CompareNoCase(row.c_str(), text) >= 0)
       low = middle + 1;
     else
       high = middle;
   }
-  return SendMessage(box, LB_INSERTSTRING, low, reinterpret_cast<LPARAM>(row.c_str()));
+  return low;
+}
+
+// Inserts a row into the list box in case-insensitive order, after its equals.
+static LRESULT InsertSorted(HWND box, const std::string& row) {
+  ListingKeys& keys = sListingKeys;
+  bool keyed = keys.valid && keys.box == box && SendMessage(box, LB_GETCOUNT, 0, 0) == keys.total;
+  if (!keyed) ForgetListingKeys(nullptr);
+  int place = keyed ? KeyedPlace(box, row) : ProbedPlace(box, row);
+  LRESULT at = SendMessage(box, LB_INSERTSTRING, place, reinterpret_cast<LPARAM>(row.c_str()));
+  if (keyed && at == place) AddListingKey(place, row);
+  else if (keyed) ForgetListingKeys(nullptr);
+  return at;
 }
 
 static bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -21,7 +21,10 @@ void ShowMailProgram(HWND dialog, const std::string& path) {
 
 }  // namespace
 
-void FillAddressOptionsPage(HWND dialog) { ShowMailProgram(dialog, gMailProgram); }
+void FillAddressOptionsPage(HWND dialog) {
+  SettleMailProgram();
+  ShowMailProgram(dialog, gMailProgram);
+}
 
 void ApplyAddressOptionsPage(HWND) {
   gMailProgram = gShownMailProgram;

@@ -85,6 +85,19 @@ void FindMailProgram(std::string& path) {
   AskDesktopWhenEmpty(path, DesktopMailProgram, kDesktopMailer);
 }
 
+static bool sMailProgramUnsettled = false;
+
+void FindMailProgramLater() {
+  KeepExistingProgram(gMailProgram);
+  sMailProgramUnsettled = gMailProgram.empty();
+}
+
+void SettleMailProgram() {
+  if (!sMailProgramUnsettled) return;
+  sMailProgramUnsettled = false;
+  FindMailProgram(gMailProgram);
+}
+
 int OpenUrl(const char* address) {
   const std::string url = BrowserAddress(address);
   if (url.empty()) {
@@ -113,6 +126,7 @@ int SendMail(const char* address) {
     return 0;
   }
   const std::string url = std::string("mailto:") + address;
+  SettleMailProgram();
   if (gMailProgram.empty()) return OpenUrl(url.c_str());
   const std::string line = "/run " + gMailProgram + " " + url;
   return RunCommandLine(gStatusWnd, line.c_str(), "", LK_TYPED) == CR_ERROR ? 0 : 1;

@@ -236,6 +236,11 @@ std::string BrowserAddress(const char* address);  // empty when refused
 void FindBrowser();
 // The same for a mail program: the desktop's mailto: handler, else xdg-email.
 void FindMailProgram(std::string& path);
+// The start-up's finder for gMailProgram: an existing program is kept at once, and asking the desktop
+// for another (its shell helpers take tens of milliseconds) waits for SettleMailProgram, which every
+// reader of gMailProgram calls first.
+void FindMailProgramLater();
+void SettleMailProgram();
 int OpenUrl(const char* address);
 // With a mail program, runs "/run <program> mailto:<address>" as a typed line in the status window;
 // without one, opens the mailto: address as a web address. 0 for a refused address or a failed /run.

@@ -2,9 +2,10 @@
 #include "platform/controls/control_internal.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QItemSelection>
 #include <QKeyEvent>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,7 +22,7 @@ struct ListEntry {
   qulonglong data = 0;
 };
 
-constexpr std::size_t kBlockMax = 1024;
+constexpr std::size_t kBlockMax = 256;
 
 // The items in blocks of at most kBlockMax, so that an insert or a removal anywhere moves the entries
 // of one block and the starts of the blocks after it: a list filled in any order grows linearly.
@@ -54,8 +55,9 @@ class EntryStore {
       entries.resize(kBlockMax / 2);
       blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
       starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
+      return restart(block);
     }
-    restart(block);
+    shift(block, 1);
   }
   void erase(int row) {
     auto [block, offset] = locate(row);
@@ -67,8 +69,9 @@ class EntryStore {
       starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(block));
       if (block == 0) return restart(0);
       --block;
+      return restart(block);
     }
-    restart(block);
+    shift(block, -1);
   }
   void clear() {
     blocks_.clear();
@@ -84,8 +87,13 @@ class EntryStore {
   }
   // The starts of the blocks after this one follow from its size.
   void restart(std::size_t block) {
+    if (block == 0 && !starts_.empty()) starts_[0] = 0;
     for (std::size_t k = block + 1; k < blocks_.size(); ++k)
       starts_[k] = starts_[k - 1] + static_cast<int>(blocks_[k - 1].size());
+  }
+  // One entry more or less in this block: the blocks after it start that much later or earlier.
+  void shift(std::size_t block, int by) {
+    for (std::size_t k = block + 1; k < starts_.size(); ++k) starts_[k] += by;
   }
 
   std::vector<std::vector<ListEntry>> blocks_;
@@ -198,9 +206,12 @@ class ListDelegate : public QAbstractItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-class ListBoxView : public QListView {
+// The view over the model: every item has the list box's item height, so an item's place follows from its
+// row and the top index, and a paint or a layout looks at the visible items only (a fill grows linearly).
+// The vertical bar counts items, the horizontal one pixels of the horizontal extent.
+class ListBoxView : public QAbstractItemView {
  public:
-  explicit ListBoxView(QWidget* parent) : QListView(parent), model_(new ListModel(this)) { setModel(model_); }
+  explicit ListBoxView(QWidget* parent) : QAbstractItemView(parent), model_(new ListModel(this)) { setModel(model_); }
   ListModel* entries() const { return model_; }
   int count() const { return model_->count(); }
   int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
@@ -209,24 +220,148 @@ class ListBoxView : public QListView {
     executeDelayedItemsLayout();
     updateGeometries();
   }
-  void layOutIfPending() { executeDelayedItemsLayout(); }
-  // With its redraw off (a nick list taking a run of changes) the layout that the toolkit posts after each
-  // insertion or removal waits, still pending, until the redraw comes back on; anything that asks for the
-  // geometry meanwhile still gets it laid out at once.
-  void doItemsLayout() override {
-    if (inTimer_ && !updatesEnabled()) {
-      scheduleDelayedItemsLayout();
+
+  QRect visualRect(const QModelIndex& index) const override {
+    if (!index.isValid() || index.row() >= count()) return QRect();
+    int height = rowHeight();
+    return QRect(-horizontalOffset(), (index.row() - top()) * height, itemWidth(), height);
+  }
+  QModelIndex indexAt(const QPoint& point) const override {
+    int x = point.x() + horizontalOffset();
+    if (point.y() < 0 || x < 0 || x >= itemWidth()) return QModelIndex();
+    int row = top() + point.y() / rowHeight();
+    return row < count() ? indexOf(row) : QModelIndex();
+  }
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    QRect rect = visualRect(index);
+    if (!rect.isValid()) return;
+    if (hint == EnsureVisible && viewport()->rect().contains(rect)) {
+      viewport()->update(rect);
       return;
     }
-    QListView::doItemsLayout();
+    int row = index.row();
+    int fit = std::max(1, wholeRowsThatFit());
+    bool above = rect.top() < 0;
+    bool below = rect.bottom() > viewport()->rect().bottom();
+    int value = top();
+    if (hint == PositionAtTop || (hint == EnsureVisible && above)) value = row;
+    else if (hint == PositionAtBottom || (hint == EnsureVisible && below)) value = row - fit + 1;
+    else if (hint == PositionAtCenter) value = row - (fit - 1) / 2;
+    verticalScrollBar()->setValue(std::max(0, value));
+  }
+  void doItemsLayout() override {
+    QAbstractItemView::doItemsLayout();
+    viewport()->update();
   }
 
  protected:
-  void timerEvent(QTimerEvent* event) override {
-    inTimer_ = true;
-    QListView::timerEvent(event);
-    inTimer_ = false;
+  int rowHeight() const;
+  int top() const { return verticalScrollBar()->value(); }
+  int wholeRowsThatFit() const { return viewport()->height() / rowHeight(); }
+  // Items are as wide as the view, or as the horizontal extent when that is wider.
+  int itemWidth() const { return std::max(extentWidth(), viewport()->width()); }
+  int extentWidth() const;
+
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
+    int total = count();
+    if (total == 0) return QModelIndex();
+    int row = currentRow();
+    if (row < 0) return indexOf(0);
+    int height = rowHeight();
+    switch (action) {
+      case MoveUp:
+      case MovePrevious: row = std::max(0, row - 1); break;
+      case MoveDown:
+      case MoveNext: row = std::min(total - 1, row + 1); break;
+      case MoveHome: row = 0; break;
+      case MoveEnd: row = total - 1; break;
+      case MovePageUp: {
+        int y = row * height - viewport()->height() + 1;
+        row = y < height ? 0 : std::clamp((y + height / 2) / height, 0, total - 1);
+        break;
+      }
+      case MovePageDown: {
+        int y = row * height + viewport()->height() - 1;
+        row = y > (total - 1) * height ? total - 1 : std::clamp((y + height / 2) / height, 0, total - 1);
+        break;
+      }
+      case MoveLeft:
+      case MoveRight: break;  // one column: nothing beside the item
+    }
+    return indexOf(row);
   }
+  int horizontalOffset() const override { return horizontalScrollBar()->value(); }
+  int verticalOffset() const override { return top() * rowHeight(); }
+  bool isIndexHidden(const QModelIndex&) const override { return false; }
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
+    QItemSelection selection;
+    QRect area = rect.normalized();
+    int height = rowHeight();
+    int first = top() + std::max(0, area.top()) / height;
+    int last = std::min(count() - 1, top() + std::max(0, area.bottom()) / height);
+    int left = area.left() + horizontalOffset(), right = area.right() + horizontalOffset();
+    if (area.bottom() >= 0 && first <= last && right >= 0 && left < itemWidth()) {
+      if (area.width() == 1 && area.height() == 1) first = last;
+      selection.select(indexOf(first), indexOf(last));
+    }
+    selectionModel()->select(selection, command);
+  }
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+    QRegion region;
+    int height = rowHeight();
+    int visibleFirst = top(), visibleLast = top() + viewport()->height() / height + 1;
+    for (const QItemSelectionRange& range : selection) {
+      int first = std::max(range.top(), visibleFirst), last = std::min(range.bottom(), visibleLast);
+      if (first <= last)
+        region += QRect(-horizontalOffset(), (first - top()) * height, itemWidth(), (last - first + 1) * height);
+    }
+    return region;
+  }
+  void updateGeometries() override {
+    int total = count();
+    int fit = std::max(1, wholeRowsThatFit());
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setPageStep(fit);
+    verticalScrollBar()->setRange(0, total > 0 ? std::max(0, total - fit) : 0);
+    int width = total > 0 ? extentWidth() : 0;
+    horizontalScrollBar()->setSingleStep(std::max(1, rowHeight()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    QAbstractItemView::updateGeometries();
+  }
+  void scrollContentsBy(int, int) override { viewport()->update(); }
+  // Items added or taken away below the view change only the bar, laid out on the next turn.
+  void rowsInserted(const QModelIndex& parent, int start, int end) override {
+    scheduleDelayedItemsLayout();
+    if (start <= lastVisibleRow()) viewport()->update();
+    QAbstractItemView::rowsInserted(parent, start, end);
+  }
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+    scheduleDelayedItemsLayout();
+    if (start <= lastVisibleRow()) viewport()->update();
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+  }
+  int lastVisibleRow() const { return top() + viewport()->height() / rowHeight(); }
+  void paintItems() {
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int height = rowHeight();
+    int first = top();
+    int last = std::min(count() - 1, first + viewport()->height() / height + 1);
+    QModelIndex current = currentIndex();
+    bool focused = hasFocus() || viewport()->hasFocus();
+    QStyle::State base = option.state & ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    for (int row = first; row <= last; ++row) {
+      QModelIndex index = indexOf(row);
+      option.rect = visualRect(index);
+      option.state = base;
+      if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+      if (focused && index == current) option.state |= QStyle::State_HasFocus;
+      itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+  }
+
   // A user action that changed the selection or the caret tells the parent (with LBS_NOTIFY).
   template <typename F>
   void watched(F&& base) {
@@ -236,40 +371,39 @@ class ListBoxView : public QListView {
     if (selectedRows(this) != before || currentRow() != caret) selectionChangedByUser();
   }
   ListModel* model_;
-  bool inTimer_ = false;
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)) {
       QModelIndex index = indexAt(event->position().toPoint());
       WindowRecord* record = RecordAtOrAbove(this);
       if (index.isValid() && record != nullptr && record->controlData != nullptr) stateOf(record)->anchor = index.row();
     }
-    watched([&] { QListView::mousePressEvent(event); });
+    watched([&] { QAbstractItemView::mousePressEvent(event); });
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    watched([&] { QListView::mouseMoveEvent(event); });
+    watched([&] { QAbstractItemView::mouseMoveEvent(event); });
   }
   void keyPressEvent(QKeyEvent* event) override {
-    watched([&] { QListView::keyPressEvent(event); });
+    watched([&] { QAbstractItemView::keyPressEvent(event); });
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    QListView::mouseDoubleClickEvent(event);
+    QAbstractItemView::mouseDoubleClickEvent(event);
     if (indexAt(event->position().toPoint()).isValid()) notify(LBN_DBLCLK);
   }
   void focusInEvent(QFocusEvent* event) override {
-    QListView::focusInEvent(event);
+    QAbstractItemView::focusInEvent(event);
     NotifyParent(HandleOfWidget(this), LBN_SETFOCUS);
   }
   void focusOutEvent(QFocusEvent* event) override {
-    QListView::focusOutEvent(event);
+    QAbstractItemView::focusOutEvent(event);
     NotifyParent(HandleOfWidget(this), LBN_KILLFOCUS);
   }
-  void paintEvent(QPaintEvent* event) override {
+  void paintEvent(QPaintEvent*) override {
     QPalette palette = this->palette();
     if (AskControlColours(HandleOfWidget(this), WM_CTLCOLORLISTBOX, &palette) && palette != this->palette()) {
       setPalette(palette);
       viewport()->setPalette(palette);
     }
-    QListView::paintEvent(event);
+    paintItems();
     // An empty owner-drawn list with the focus shows only the focus of item -1.
     WindowRecord* record = RecordAtOrAbove(this);
     if (count() == 0 && hasFocus() && record != nullptr && record->controlData != nullptr &&
@@ -322,6 +456,13 @@ int itemHeightOf(HWND window) {
     state->itemHeight = std::max<int>(1, static_cast<int>(measure.itemHeight));
   }
   return state->itemHeight;
+}
+
+int ListBoxView::rowHeight() const { return std::max(1, itemHeightOf(HandleOfWidget(this))); }
+
+int ListBoxView::extentWidth() const {
+  WindowRecord* record = FindWindowRecord(HandleOfWidget(this));
+  return record != nullptr && record->controlData != nullptr ? stateOf(record)->extent : 0;
 }
 
 // Whether the top index follows from the count and the item height alone: no horizontal bar can come or
@@ -471,10 +612,6 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (record != nullptr && record->controlData != nullptr && !(record->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
         stateOf(record)->itemHeight = 0;
       if (ListBoxView* view = record != nullptr ? viewOf(record) : nullptr) view->doItemsLayout();
-    }
-    if (message == WM_SETREDRAW && wParam != 0) {
-      WindowRecord* record = FindWindowRecord(window);
-      if (ListBoxView* view = record != nullptr ? viewOf(record) : nullptr) view->layOutIfPending();
     }
     return result;
   }
@@ -639,7 +776,6 @@ QWidget* MakeListBoxWidget(WindowRecord* record, QWidget* parent) {
   record->controlData = new ListState;
   auto* view = new ListBoxView(parent);
   view->setItemDelegate(new ListDelegate(view));
-  view->setUniformItemSizes(true);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

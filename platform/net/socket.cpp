@@ -354,7 +354,10 @@ int connect(SOCKET s, const sockaddr* address, int length) {
   int error = errno;
   if (error == EINPROGRESS) {
     record->connecting = true;
-    RefreshSocketWatch(record);
+    // A connect on this machine has mostly ended by now: its notice is queued at once, ahead of the
+    // toolkit's next turn (the first paint at start-up), rather than when the notifier sees it.
+    bool notified = (record->events & FD_CONNECT) != 0 && record->window != nullptr;
+    if (!notified || SettleConnect(record) == -1) RefreshSocketWatch(record);
     return Fail(WSAEWOULDBLOCK);
   }
   if (IsNetworkConnectError(error) && (record->events & FD_CONNECT) != 0 && record->window != nullptr) {

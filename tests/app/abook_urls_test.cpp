@@ -16,6 +16,7 @@
 #include "script/aliases.h"
 #include "support/app_fixture.h"
 #include "support/app_session.h"
+#include "support/scripted_server.h"
 #include "support/tempdir.h"
 #include "support/test_desktop.h"
 #include "ui/ui.h"
@@ -226,6 +227,40 @@ TEST_F(ExternalProgramTest, RefusedAddressStartsNothing) {
   const int beeps = BeepsSoFar();
   EXPECT_EQ(OpenUrl("file:///etc/passwd"), 0);
   EXPECT_EQ(BeepsSoFar(), beeps + 1);
+}
+
+// A start that connects asks the desktop for the mail program only after its registration has gone
+// out; the program it names is still the one mail goes to and the one saved.
+class MailProgramOfConnectingStart : public WystAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartScriptedServer(server));
+    ScriptedAutoRegister(server, "irc.test");
+    WystAppTest::SetUp();
+  }
+  void TearDown() override {
+    WystAppTest::TearDown();
+    StopScriptedServer(server);
+    StopTestDesktop(desktop);
+  }
+  void Prepare() override {
+    ASSERT_TRUE(StartTestDesktop(desktop, true));
+    WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\n[options]\nn2=0,0\n");
+  }
+  std::string CommandLine() override { return "-s127.0.0.1:" + std::to_string(server.port); }
+  ScriptedServer server;
+  TestDesktop desktop;
+};
+
+TEST_F(MailProgramOfConnectingStart, IsTheDesktopsOnceNeeded) {
+  ASSERT_TRUE(RunLoopUntil([this] { return ScriptedConnections(server) == 1 && gRegistered != 0; }, 5000,
+                           "the registration"));
+  ASSERT_NE(LoadTestAliases(HomePath("aliases.wys"), "run echo -s ran $1-\n"), nullptr);
+  EXPECT_EQ(SendMail("ann@example.org"), 1);
+  EXPECT_THAT(RowsStarting(gStatusWnd, "ran "), ::testing::ElementsAre(desktop.mailProgram + " mailto:ann@example.org"));
+  ASSERT_TRUE(CloseProgram());
+  EXPECT_NE(ReadHomeFile("wyst.ini").find("emailer=" + desktop.mailProgram + "\n"), std::string::npos)
+      << ReadHomeFile("wyst.ini");
 }
 
 }  // namespace

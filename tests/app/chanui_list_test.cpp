@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/window.h"
 #include "irc/irc.h"
 #include "irc_fixture.h"
+#include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/window.h"
 #include "ui/ui.h"
@@ -203,28 +205,63 @@ TEST_F(ChannelsList, OlderScrambledLockStillReads) {
 }
 
 // Replies in no order, with names whose case and the signs between the letters' cases decide their
-// place, end in the list sorted as each was inserted: after its equals, case folded.
-TEST_F(ChannelsList, TenThousandRepliesKeepEveryChannelInSortedOrder) {
-  const int kReplies = 10000;
-  Feed(":irc.test 321 wyst Channel :Users  Name");
-  const char signs[] = "aBz_[^`Z9";
+// place, end in the list sorted as each was inserted: after its equals, case folded. Equal names with
+// equal counts are told apart by topics past the first twenty bytes of the row. The replies are handled
+// as a read brings them, many between two turns of the message loop.
+struct SortedListing : ChannelsList {
   std::vector<std::string> rows;
   unsigned seed = 12345;
-  for (int i = 0; i < kReplies; ++i) {
+  void Handle(const std::string& line) {
+    char buffer[SERVER_LINE_MAX + 1];
+    std::snprintf(buffer, sizeof buffer, "%s", line.c_str());
+    gInServerLine = 1;
+    HandleServerLine(buffer);
+    gInServerLine = 0;
+    if (++handled % 500 == 0) DrainMessages();
+  }
+  int handled = 0;
+  void Reply(int i) {
     seed = seed * 1103515245u + 12345u;
+    const char signs[] = "aBz_[^`Z9";
     std::string name = "#";
     for (unsigned left = seed >> 8, k = 0; k < 3 + (seed >> 28) % 4; ++k, left /= 9) name += signs[left % 9];
     std::string users = std::to_string(i % 500);
-    Feed(":irc.test 322 wyst " + name + " " + users + " :topic " + std::to_string(i));
+    Handle(":irc.test 322 wyst " + name + " " + users + " :topic " + std::to_string(i));
     rows.push_back(" " + name + "\t" + users + "\ttopic " + std::to_string(i));
   }
+  void ExpectSortedAsInserted() {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const std::string& a, const std::string& b) { return CompareNoCase(a.c_str(), b.c_str()) < 0; });
+    std::vector<std::string> listed = ListLines(FindWindowByHandle(gChannelsListWnd));
+    ASSERT_EQ(listed.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(listed[i], rows[i]) << "row " << i;
+  }
+};
+
+TEST_F(SortedListing, TwoHundredThousandRepliesKeepEveryChannelInSortedOrder) {
+  const int kReplies = 200000;
+  Feed(":irc.test 321 wyst Channel :Users  Name");
+  for (int i = 0; i < kReplies; ++i) Reply(i);
   Feed(":irc.test 323 wyst :End of LIST");
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const std::string& a, const std::string& b) { return CompareNoCase(a.c_str(), b.c_str()) < 0; });
-  std::vector<std::string> listed = ListLines(FindWindowByHandle(gChannelsListWnd));
-  ASSERT_EQ(listed.size(), rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(listed[i], rows[i]) << "row " << i;
+  ExpectSortedAsInserted();
   EXPECT_THAT(Title(), StartsWith(std::to_string(kReplies) + "/" + std::to_string(kReplies) + " Channels on irc.test"));
+}
+
+// Rows taken out of the list or put in by hand during a listing: the later replies still find their places.
+TEST_F(SortedListing, RowsChangedDuringAListingDoNotMisplaceLaterReplies) {
+  Feed(":irc.test 321 wyst Channel :Users  Name");
+  for (int i = 0; i < 3000; ++i) Reply(i);
+  HWND box = FindWindowByHandle(gChannelsListWnd)->listWnd;
+  char text[700];
+  SendMessage(box, LB_GETTEXT, 1500, reinterpret_cast<LPARAM>(text));
+  rows.erase(std::find(rows.begin(), rows.end(), std::string(text)));
+  SendMessage(box, LB_DELETESTRING, 1500, 0);
+  for (int i = 3000; i < 6000; ++i) Reply(i);
+  SendMessage(box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(" #"));
+  rows.push_back(" #");
+  for (int i = 6000; i < 9000; ++i) Reply(i);
+  Feed(":irc.test 323 wyst :End of LIST");
+  ExpectSortedAsInserted();
 }
 
 TEST_F(ChannelsList, PictureOfAListingFromTheServer) {

@@ -1,4 +1,5 @@
-// List box top and caret index while items come and go faster than the view is laid out.
+// List box top and caret index while items come and go faster than the view is laid out, and the places of
+// its items in a scrolled view.
 #include "platform/controls.h"
 #include "platform/testing.h"
 #include "platform/window.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,23 +113,54 @@ TEST_F(ListBoxTop, CaretIndexScrollsTheViewOnlyAsFarAsTheItemNeeds) {
   }
 }
 
-TEST_F(ListBoxTop, ChangesWithRedrawOffAreLaidOutWhenTheGeometryIsAskedAndOnceRedrawReturns) {
+// Items are placed from their row and the top index: the rect of an item and the item under a point agree
+// with the item height wherever the view is scrolled, also far down a long list and at its last page.
+TEST_F(ListBoxTop, ItemRectsAndItemsUnderPointsFollowTheTopIndex) {
   HWND list = FilledList(0);
-  int lastBefore = LastTop(list);
+  for (int i = 40; i < 50000; ++i) SendMessage(list, LB_ADDSTRING, 0, Str(("item" + std::to_string(i)).c_str()));
+  Pump();
   int height = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
   ASSERT_GT(height, 0);
-  SendMessage(list, WM_SETREDRAW, FALSE, 0);
-  for (int i = 0; i < 10; ++i) SendMessage(list, LB_ADDSTRING, 0, Str(("more" + std::to_string(i)).c_str()));
-  SendMessage(list, LB_DELETESTRING, 0, 0);
-  Pump();  // the toolkit's turns come while the redraw is off
-  SendMessage(list, LB_SETTOPINDEX, 0, 0);
-  RECT item{};
-  ASSERT_EQ(SendMessage(list, LB_GETITEMRECT, 48, reinterpret_cast<LPARAM>(&item)), 0);
-  EXPECT_EQ(item.top, 48 * height);
-  EXPECT_EQ(item.bottom - item.top, height);
-  SendMessage(list, WM_SETREDRAW, TRUE, 0);
-  Pump();
-  EXPECT_EQ(LastTop(list), lastBefore + 9);
+  int last = LastTop(list);
+  for (int top : {0, 123, 25000, last}) {
+    SCOPED_TRACE("top " + std::to_string(top));
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    Pump();
+    ASSERT_EQ(Top(list), top);
+    RECT rect{};
+    ASSERT_EQ(SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(top + 2), reinterpret_cast<LPARAM>(&rect)), 0);
+    EXPECT_EQ(rect.top, 2 * height);
+    EXPECT_EQ(rect.bottom, 3 * height);
+    EXPECT_EQ(rect.left, 0);
+    LRESULT hit = SendMessage(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 2 * height + 1));
+    EXPECT_EQ(LOWORD(hit), top + 2);
+    EXPECT_EQ(HIWORD(hit), 0);
+  }
+}
+
+// Items taken from the front of a long list, so that its first stretches of items empty one after another:
+// the rest keep their order and their indices.
+TEST_F(ListBoxTop, ItemsRemovedFromTheFrontOfALongListLeaveTheRestInOrder) {
+  HWND list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_HASSTRINGS, 10, 10, 200, 100,
+                           parent_, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 5000; ++i) SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(i / 2), Str(std::to_string(i).c_str()));
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5000; ++i) {
+    char text[16];
+    ASSERT_EQ(SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)) > 0, true);
+    expected.push_back(text);
+  }
+  for (int removed = 1; removed <= 4000; ++removed) {
+    ASSERT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), 5000 - removed);
+    if (removed % 500 != 0) continue;
+    for (int i : {0, 1, 4999 - removed}) {
+      char text[16] = "";
+      SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      ASSERT_EQ(text, expected[static_cast<std::size_t>(removed + i)]) << removed << " removed, item " << i;
+    }
+  }
+  DestroyWindow(list);
 }
 
 }  // namespace

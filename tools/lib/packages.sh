@@ -16,8 +16,9 @@ WYST_RUN_PACKAGES="ngircd xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-u
 WYST_DESKTOP_PACKAGES="xvfb xauth openbox xdotool imagemagick"
 # The libFuzzer builds of the fuzz targets (tools/fuzz).
 WYST_FUZZ_PACKAGES="clang libclang-rt-14-dev"
-# The other clients and the terminal that the flood benchmark (bench/RESULTS.md) runs beside Wyst.
-WYST_BENCH_PACKAGES="libbenchmark-dev tcl irssi weechat-headless tmux python3 gcc"
+# The other clients and the terminal that the flood benchmark (bench/RESULTS.md) runs beside Wyst, and the
+# display, window manager and xprop (to see the manager up) that the start-up benchmark starts Wyst on.
+WYST_BENCH_PACKAGES="libbenchmark-dev tcl irssi weechat-headless tmux python3 gcc xvfb openbox x11-utils"
 
 # need_packages PACKAGE...: installs what is missing with apt-get as root, else names the command and stops.
 need_packages() {
