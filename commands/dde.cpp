@@ -398,7 +398,7 @@ namespace {
 // While /dde waits, server data is left unread; its notices are asked for again afterwards.
 void EndDeferral() {
   if (gDdeDeferral == 2 && gServerSocket != INVALID_SOCKET)
-    WSAAsyncSelect(gServerSocket, gMainWnd, WMU_SERVER_SOCKET, FD_READ | FD_WRITE | FD_CLOSE);
+    RearmServerSocket();
   gDdeDeferral = 0;
 }
 

@@ -190,11 +190,12 @@ bool EventLineMatches(const std::string& levelList, char* text, char* rest) {
 }
 
 // Whether a loaded script holds any line of the kind a pass scans: most messages fire events that no
-// script answers, and they skip the whole scan.
+// script answers, and they skip the whole scan. A script without lines (the empty one kept when no script
+// is loaded) has nothing to scan, compiled or not.
 bool AnyScriptHasLinesFor(int pass) {
   const int kind = pass == EP_RAW ? SLC_RAW : pass == EP_CTCP ? SLC_CTCP : SLC_ON;
   for (ScriptFile* file = gRemoteFiles; file != nullptr; file = file->next) {
-    if (file->type == RFT_SCRIPT && (file->eventLineKinds & (1u << kind)) != 0) return true;
+    if (file->type == RFT_SCRIPT && file->lines != nullptr && (file->eventLineKinds & (1u << kind)) != 0) return true;
   }
   return false;
 }

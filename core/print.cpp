@@ -270,6 +270,22 @@ void MarkPrintedActivity(WindowInfo* record, int highlighted) {
   }
 }
 
+// The rows of the print in progress, kept from print to print; a print made while another one runs (from
+// a failure box's loop) breaks its line into rows of its own.
+BrokenRows gPrintRows;
+bool gPrintRowsBusy = false;
+
+struct PrintRows {
+  BrokenRows own;
+  BrokenRows* rows;
+  PrintRows() : rows(gPrintRowsBusy ? &own : &gPrintRows) { gPrintRowsBusy = true; }
+  ~PrintRows() {
+    if (rows == &gPrintRows) gPrintRowsBusy = false;
+  }
+  PrintRows(const PrintRows&) = delete;
+  PrintRows& operator=(const PrintRows&) = delete;
+};
+
 void BeepAndFlash(WindowInfo* record, int beep) {
   if (beep == 0 || record->quiet) return;
   HWND window = record->hwnd;
@@ -345,15 +361,17 @@ void PrintToWindow(HWND window, const char* text, int colour) {
   const bool atBottom = ViewAtBottom(record);
   const bool selecting = SelectionPendingIn(record);
 
-  std::vector<std::string> rows = BreakLine(stamp, body, indent, wrap, &measurer);
+  PrintRows broken;
+  const BrokenRows& rows = *broken.rows;
+  BreakLineInto(stamp, body, indent, wrap, &measurer, broken.rows);
   // Rows are appended with this print's settings.
   gPrintWrap = wrap;
   gPrintIndent = indent;
   NextLineId(LastRow(record), nullptr);
-  for (size_t i = 0; i < rows.size(); ++i) {
+  for (size_t i = 0; i < rows.count(); ++i) {
     if (i > 0 && wrap < 0) NextLineId(LastRow(record), nullptr);
     const int failures = sRowAppendFailures;
-    AppendScrollbackRow(record, rows[i].c_str(), area.right, colour);
+    AppendScrollbackRow(record, rows.row(i), area.right, colour);
     if (sRowAppendFailures != failures && FindWindowByHandle(window) != record) {
       if (measure.bold != nullptr) DeleteObject(measure.bold);
       ReleaseDC(window, dc);
@@ -366,7 +384,7 @@ void PrintToWindow(HWND window, const char* text, int colour) {
   ResetPrintSettings();
 
   if (atBottom && !gFastUpdate && !selecting)
-    PaintAtFramePace(record, dc, area.right, area.bottom, static_cast<int>(rows.size()));
+    PaintAtFramePace(record, dc, area.right, area.bottom, static_cast<int>(rows.count()));
   if (previous != nullptr) SelectObject(dc, previous);
   if (measure.bold != nullptr) DeleteObject(measure.bold);
   ReleaseDC(window, dc);

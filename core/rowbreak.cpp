@@ -99,33 +99,47 @@ size_t BreakRow(std::string_view row, int wrapMode, const RowMeasurer* measurer,
   return kept;
 }
 
-std::vector<std::string> BreakLine(std::string_view lead, std::string_view text, int indent, int wrapMode,
-                                   const RowMeasurer* measurer) {
-  std::vector<std::string> rows;
+void BreakLineInto(std::string_view lead, std::string_view text, int indent, int wrapMode, const RowMeasurer* measurer,
+                   BrokenRows* rows) {
+  rows->bytes.clear();
+  rows->starts.clear();
   size_t indentLength = indent < 0 ? 0 : static_cast<size_t>(indent > kMaxRowIndent ? kMaxRowIndent : indent);
   int bold = 0;
   bool first = true;
-  std::string row;
+  std::string& bytes = rows->bytes;
   while (!text.empty()) {
+    // The row is built in place at the end of the text: its prefix and all the rest of the line, cut after.
+    const size_t start = bytes.size();
     size_t prefix = first ? lead.size() : indentLength;
-    if (first) row.assign(lead);
-    else row.assign(indentLength, ' ');
-    row.append(text);
+    if (first) bytes.append(lead);
+    else bytes.append(indentLength, ' ');
+    bytes.append(text);
+    std::string_view row = std::string_view(bytes).substr(start);
     int boldBefore = bold;
     size_t kept = BreakRow(row, wrapMode, measurer, &bold);
     if (!first && kept <= prefix && indentLength > 0) {
       --indentLength;
       bold = boldBefore;
+      bytes.resize(start);
       continue;
     }
     if (kept <= prefix) {
       kept = prefix + 1;
-      if (wrapMode <= 0) bold = BoldAfterRow(std::string_view(row).substr(0, kept), boldBefore);
+      if (wrapMode <= 0) bold = BoldAfterRow(row.substr(0, kept), boldBefore);
     }
-    row.resize(kept);
-    rows.push_back(row);
+    bytes.resize(start + kept);
+    bytes.push_back('\0');
+    rows->starts.push_back(start);
     text.remove_prefix(kept - prefix);
     first = false;
   }
+}
+
+std::vector<std::string> BreakLine(std::string_view lead, std::string_view text, int indent, int wrapMode,
+                                   const RowMeasurer* measurer) {
+  BrokenRows broken;
+  BreakLineInto(lead, text, indent, wrapMode, measurer, &broken);
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < broken.count(); ++i) rows.emplace_back(broken.row(i), broken.rowLength(i));
   return rows;
 }

@@ -29,21 +29,39 @@ static constexpr int kLinesAfterPump = 10;
 // brings the next notice.
 static constexpr int kBytesPerNotice = 64 * 1024;
 
-static char sRecvBuf[SERVER_READ_MAX + 5];
+// The socket is read ahead, up to a notice's bytes in one call; the reads that hand bytes to the line
+// gathering take at most SERVER_READ_MAX of them each, so the pump between reads keeps its pace. Bytes
+// left when a notice ends bring a notice of their own.
+static char sReadAhead[kBytesPerNotice];
+static int sAheadStart = 0;
+static int sAheadEnd = 0;
+static bool sAheadFillShort = true;  // the last fill took what the socket held: it was found empty
 static char sServerLine[SERVER_LINE_MAX + 1];
 static int sServerLineLength = 0;
 static int sSkippingToLineEnd = 0;  // a line was cut at its limit: its tail is dropped up to the next LF
 static int sReading = 0;      // OnServerRead is running
 static int sReadMissed = 0;   // a read notice came while it ran
 
+static void DropReadAhead() {
+  sAheadStart = sAheadEnd = 0;
+  sAheadFillShort = true;
+}
+
+static void NoticeReadAhead() {
+  if (sAheadEnd > sAheadStart && gServerSocket != INVALID_SOCKET)
+    PostMessage(gMainWnd, WMU_SERVER_SOCKET, static_cast<WPARAM>(gServerSocket), FD_READ);
+}
+
 void ClearServerLineBuffer() {
   sServerLineLength = 0;
   sSkippingToLineEnd = 0;
+  DropReadAhead();
 }
 
 void RearmServerSocket() {
-  if (gServerSocket != INVALID_SOCKET)
-    WSAAsyncSelect(gServerSocket, gMainWnd, WMU_SERVER_SOCKET, FD_READ | FD_WRITE | FD_CLOSE);
+  if (gServerSocket == INVALID_SOCKET) return;
+  WSAAsyncSelect(gServerSocket, gMainWnd, WMU_SERVER_SOCKET, FD_READ | FD_WRITE | FD_CLOSE);
+  NoticeReadAhead();
 }
 
 // A line goes out as one line: every break in it (from text that a command or a remote peer put into
@@ -217,13 +235,17 @@ static void TakeReadBytes(const char* bytes, int count, unsigned session) {
     const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* stop = lineEnd != nullptr ? lineEnd : end;
     if (!sSkippingToLineEnd) {
-      int length = sServerLineLength;
-      for (; p < stop; ++p) {
-        if (*p == '\r') continue;
-        sServerLine[length++] = *p;
-        // The tail of an over-long line is never a line of its own: remote text could forge commands.
-        if (length >= SERVER_LINE_MAX) {
-          sServerLineLength = length;
+      // The bytes up to the LF go on in runs between CRs.
+      size_t length = static_cast<size_t>(sServerLineLength);
+      while (p < stop) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
+        const char* runEnd = cr != nullptr ? cr : stop;
+        size_t run = static_cast<size_t>(runEnd - p);
+        size_t room = SERVER_LINE_MAX - length;
+        if (run >= room) {
+          // The tail of an over-long line is never a line of its own: remote text could forge commands.
+          std::memcpy(sServerLine + length, p, room);
+          sServerLineLength = SERVER_LINE_MAX;
           DispatchGatheredLine();
           sSkippingToLineEnd = 1;
           if (ended()) {
@@ -232,8 +254,11 @@ static void TakeReadBytes(const char* bytes, int count, unsigned session) {
           }
           break;
         }
+        std::memcpy(sServerLine + length, p, run);
+        length += run;
+        p = cr != nullptr ? cr + 1 : stop;
       }
-      if (!sSkippingToLineEnd) sServerLineLength = length;
+      if (!sSkippingToLineEnd) sServerLineLength = static_cast<int>(length);
     }
     if (lineEnd == nullptr) return;
     p = lineEnd + 1;
@@ -250,6 +275,15 @@ static void TakeReadBytes(const char* bytes, int count, unsigned session) {
 
 static constexpr int kSessionEnded = -1;
 
+// Reads the socket into the empty read-ahead: the bytes read, or what recv returned.
+static int FillReadAhead() {
+  int got = recv(gServerSocket, sReadAhead, kBytesPerNotice, 0);
+  sAheadStart = 0;
+  sAheadEnd = got > 0 ? got : 0;
+  sAheadFillShort = got < kBytesPerNotice;
+  return got;
+}
+
 // One read of at most SERVER_READ_MAX bytes, its lines dispatched: the bytes read (the session may have
 // ended in a handler since), 0 when the socket would block, kSessionEnded when nothing was read and the
 // session is over.
@@ -261,9 +295,14 @@ static int ReadOnce(unsigned session) {
     BeginLogBatch();
     if (gServerSession != session || gServerSocket == INVALID_SOCKET) return kSessionEnded;
   }
-  int got = recv(gServerSocket, sRecvBuf, SERVER_READ_MAX, 0);
+  int got = sAheadEnd - sAheadStart;
+  if (got == 0) got = FillReadAhead();
   if (got > 0) {
-    TakeReadBytes(sRecvBuf, got, session);
+    if (got > SERVER_READ_MAX) got = SERVER_READ_MAX;
+    const char* bytes = sReadAhead + sAheadStart;
+    sAheadStart += got;
+    TakeReadBytes(bytes, got, session);
+    if (gServerSession != session || gServerSocket == INVALID_SOCKET) DropReadAhead();
     return got;
   }
   if (got == 0) return CloseOnReadError(0), kSessionEnded;
@@ -294,8 +333,17 @@ static int ReadServerData(LPARAM notice) {
     if (got <= 0) return taken > 0 ? 1 : 0;
     if (gServerSession != session || gServerSocket == INVALID_SOCKET) return 1;
     taken += got;
-    // A short read left the socket empty; a DDE wait begun by a handler leaves the rest unread.
-    if (got < SERVER_READ_MAX || taken >= kBytesPerNotice || gServerReadDeferred != 0) return 1;
+    // The socket was found empty and all it gave is taken.
+    if (sAheadStart == sAheadEnd && sAheadFillShort) return 1;
+    if (gServerReadDeferred != 0) {
+      // A DDE wait begun by a handler leaves the rest unread until the wait ends.
+      if (sAheadStart < sAheadEnd) gServerReadDeferred = 2;
+      return 1;
+    }
+    if (taken >= kBytesPerNotice) {
+      NoticeReadAhead();
+      return 1;
+    }
   }
 }
 

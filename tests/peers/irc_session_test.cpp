@@ -153,8 +153,9 @@ TEST_F(IrcSession, LongLineIsCutAt680AndItsTailDropped) {
   Connect();
   ASSERT_TRUE(Received("USER "));
   // A PING whose parameter runs past the cut: the answer carries the part before it, and the rest of
-  // the line (here remote text that looks like a command) is dropped up to the line end.
-  std::string head = "PING :" + std::string(SERVER_LINE_MAX - 6, 'x');
+  // the line (here remote text that looks like a command) is dropped up to the line end. A CR inside
+  // the line is dropped and takes no place under the cut.
+  std::string head = "PING :" + std::string(300, 'x') + "\r" + std::string(SERVER_LINE_MAX - 306, 'x');
   ScriptedSend(server, head + "PING :forged\r\nPING :next\r\n");
   ASSERT_TRUE(Received("PONG :next\n"));
   std::string expected = "PONG :" + std::string(SERVER_LINE_MAX - 6, 'x') + "\n";

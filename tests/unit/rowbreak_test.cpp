@@ -108,6 +108,20 @@ TEST(BreakLine, HardCutKeepsUtf8SequencesWhole) {
   EXPECT_EQ(rows[1].substr(0, 2), "\xC3\xA9");
 }
 
+TEST(BreakLine, RowsKeptFromTheLineBeforeAreReplaced) {
+  BrokenRows rows;
+  BreakLineInto("[12:34] ", std::string(200, 'x'), 2, 85, nullptr, &rows);
+  ASSERT_EQ(rows.count(), 3u);
+  BreakLineInto("", "short", 2, 85, nullptr, &rows);
+  ASSERT_EQ(rows.count(), 1u);
+  EXPECT_STREQ(rows.row(0), "short");
+  EXPECT_EQ(rows.rowLength(0), 5u);
+  BreakLineInto("", std::string(100, 'y'), 4, 85, nullptr, &rows);
+  ASSERT_EQ(rows.count(), 2u);
+  EXPECT_EQ(std::string(rows.row(1)), "    " + std::string(14, 'y'));
+  EXPECT_EQ(rows.rowLength(1), 18u);
+}
+
 }  // namespace
 
 TEST(BreakLine, KnownByteWidthsAreUsedForTheirOwnBoldStateAndUnknownOnesAreMeasured) {
