@@ -83,14 +83,7 @@ RECT ClientOf(HWND control) {
 }
 
 // A control's window rectangle in the dialog's client coordinates.
-RECT ItemRect(HWND dialog, int id) {
-  RECT rect{};
-  GetWindowRect(GetDlgItem(dialog, id), &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ScreenToClient(dialog, &corners[0]);
-  ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
+RECT ItemRect(HWND dialog, int id) { return ChildRectInDialog(dialog, GetDlgItem(dialog, id)); }
 
 void DrawPreviewName(HDC dc, int x, int y, const char* text, COLORREF colour, COLORREF back, const RECT& clip) {
   SetTextColor(dc, colour);

@@ -292,6 +292,13 @@ void IdentOs(std::string* output) {
 // ---------------------------------------------------------------------------------------------------
 // Dialog placement
 
+RECT ChildRectInDialog(HWND dialog, HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 POINT ComputeDialogPlacement(const DialogPlacementInput& in) {
   int dx = 2 * in.frameX + in.captionButton + in.frameX / 2 + 1;
   int dy = in.frameY + in.caption + in.menu + in.frameY + in.frameY / 2 + 1;

@@ -54,6 +54,8 @@ void CopyToClipboard(const char* text);
 void IdentOs(std::string* output);
 
 // Dialog placement.
+// A child window's rectangle in its dialog's client coordinates.
+RECT ChildRectInDialog(HWND dialog, HWND child);
 struct DialogPlacementInput {
   int kind;
   RECT reference;   // the rectangle the kind refers to

@@ -7,6 +7,7 @@
 
 #include "core/bmpfile.h"
 #include "core/config.h"
+#include "core/util.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -29,13 +30,8 @@ bool HoldsBmp(const std::string& path) {
 }
 
 bool InsidePictureFrame(HWND dialog, POINT point) {
-  RECT frame{};
-  GetWindowRect(GetDlgItem(dialog, IDC_ABOOK_PICTURE), &frame);
-  POINT corners[2] = {{frame.left, frame.top}, {frame.right, frame.bottom}};
-  ScreenToClient(dialog, &corners[0]);
-  ScreenToClient(dialog, &corners[1]);
-  const RECT client{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-  return PtInRect(&client, point) != 0;
+  const RECT frame = ChildRectInDialog(dialog, GetDlgItem(dialog, IDC_ABOOK_PICTURE));
+  return PtInRect(&frame, point) != 0;
 }
 
 // The chooser starts at the shown picture, else the folder of the first stored picture, else the

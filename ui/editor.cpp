@@ -84,15 +84,6 @@ void Place(HWND item, int x, int y, int width, int height) {
   if (item != nullptr) MoveWindow(item, x, y, width, height, FALSE);
 }
 
-RECT ChildRect(HWND dialog, HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ScreenToClient(dialog, &corners[0]);
-  ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 void OnInit(HWND dialog) {
   gTabFocusDrawn = 1;
   gScriptEditorDlg = dialog;
@@ -273,7 +264,7 @@ int CreateRichEditor(HWND dialog) {
   GetPrivateProfileString("editor", "rtf", "", value, sizeof value, gSettingsFile.c_str());
   if (strcasecmp(value, "on") != 0) return 0;
   HWND plain = Edit(dialog);
-  const RECT place = ChildRect(dialog, plain);
+  const RECT place = ChildRectInDialog(dialog, plain);
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_CLIPSIBLINGS |
                       ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
   HWND rich = CreateWindowEx(0, WC_RICHEDIT, "", style, place.left, place.top, place.right - place.left,

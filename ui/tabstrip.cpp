@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "core/util.h"
 #include "platform/controls.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
@@ -60,15 +61,6 @@ int TabCount() {
   return count;
 }
 
-RECT ClientRectOf(HWND dialog, HWND control) {
-  RECT rect{};
-  GetWindowRect(control, &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ScreenToClient(dialog, &corners[0]);
-  ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 void Line(HDC dc, HPEN pen, int x1, int y1, int x2, int y2) {
   SelectObject(dc, pen);
   MoveToEx(dc, x1, y1, nullptr);
@@ -114,12 +106,12 @@ bool StaysHidden(HWND dialog, HWND control) {
 // Moves the page from its stored place below the frame into the frame, once.
 void PlacePage(HWND dialog, int tab) {
   if (gPageControlCount == 0) return;
-  const RECT frame = ClientRectOf(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
-  const RECT firstRect = ClientRectOf(dialog, gPageControls[0]);
+  const RECT frame = ChildRectInDialog(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
+  const RECT firstRect = ChildRectInDialog(dialog, gPageControls[0]);
   if (firstRect.top <= frame.bottom) return;
   RECT bounds = firstRect;
   for (int i = 1; i < gPageControlCount; ++i) {
-    const RECT rect = ClientRectOf(dialog, gPageControls[i]);
+    const RECT rect = ChildRectInDialog(dialog, gPageControls[i]);
     if (rect.left < bounds.left) bounds.left = rect.left;
     if (rect.top < bounds.top) bounds.top = rect.top;
     if (rect.right > bounds.right) bounds.right = rect.right;
@@ -132,14 +124,14 @@ void PlacePage(HWND dialog, int tab) {
   const int dx = left - bounds.left;
   const int dy = top - bounds.top;
   for (int i = 0; i < gPageControlCount; ++i) {
-    const RECT rect = ClientRectOf(dialog, gPageControls[i]);
+    const RECT rect = ChildRectInDialog(dialog, gPageControls[i]);
     SetWindowPos(gPageControls[i], nullptr, rect.left + dx, rect.top + dy, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   }
 }
 
 RECT TabBox(HWND dialog, int tab) {
-  RECT box = ClientRectOf(dialog, gDialogTabs[tab].tabWnd);
+  RECT box = ChildRectInDialog(dialog, gDialogTabs[tab].tabWnd);
   return RECT{box.left - 2, box.top - 4, box.right + 1, box.bottom - 2};
 }
 
@@ -182,7 +174,7 @@ void DrawTab(HDC dc, HWND dialog, int tab, int shape, bool selected) {
 }
 
 void DrawTabFrame(HDC dc, HWND dialog, int selected, bool topEdge) {
-  const RECT frame = ClientRectOf(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
+  const RECT frame = ChildRectInDialog(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
   const int top = frame.top + 7;
   Line(dc, gTabObjects.highlight, frame.left, frame.bottom - 1, frame.left, top);
   Line(dc, gTabObjects.black, frame.left, frame.bottom - 1, frame.right - 1, frame.bottom - 1);
@@ -197,7 +189,7 @@ void DrawTabFrame(HDC dc, HWND dialog, int selected, bool topEdge) {
 }
 
 void DrawTabStrip(HWND dialog, int selected, int rowTop) {
-  const RECT frame = ClientRectOf(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
+  const RECT frame = ChildRectInDialog(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
   RECT client{};
   GetClientRect(dialog, &client);
   HDC dc = GetDC(dialog);
@@ -208,10 +200,10 @@ void DrawTabStrip(HWND dialog, int selected, int rowTop) {
   DeleteObject(face);
   const int count = TabCount();
   for (int tab = 0; tab < count; ++tab) {
-    if (ClientRectOf(dialog, gDialogTabs[tab].tabWnd).top != rowTop) DrawTab(dc, dialog, tab, gDialogTabs[tab].shape, false);
+    if (ChildRectInDialog(dialog, gDialogTabs[tab].tabWnd).top != rowTop) DrawTab(dc, dialog, tab, gDialogTabs[tab].shape, false);
   }
   for (int tab = 0; tab < count; ++tab) {
-    if (tab != selected && ClientRectOf(dialog, gDialogTabs[tab].tabWnd).top == rowTop) DrawTab(dc, dialog, tab, 0, false);
+    if (tab != selected && ChildRectInDialog(dialog, gDialogTabs[tab].tabWnd).top == rowTop) DrawTab(dc, dialog, tab, 0, false);
   }
   if (selected >= 0 && selected < count) {
     DrawTabFrame(dc, dialog, selected, true);
@@ -276,7 +268,7 @@ void ShowTabPage(HWND dialog, int show, int tab) {
   CollectPageControls(dialog, tab);
   RECT uncovered{};
   for (int i = 0; i < gPageControlCount; ++i) {
-    const RECT place = ClientRectOf(dialog, gPageControls[i]);
+    const RECT place = ChildRectInDialog(dialog, gPageControls[i]);
     if (IsWindowVisible(gPageControls[i])) UnionRect(&uncovered, &uncovered, &place);
     ShowWindow(gPageControls[i], SW_HIDE);
     SwapMnemonic(gPageControls[i], '&', '\x01');
@@ -288,10 +280,10 @@ void ShowTabPage(HWND dialog, int show, int tab) {
 void ArrangeTabRows(HWND dialog, int tab) {
   const int count = TabCount();
   if (tab < 0 || tab >= count) return;
-  const int selectedTop = ClientRectOf(dialog, gDialogTabs[tab].tabWnd).top;
+  const int selectedTop = ChildRectInDialog(dialog, gDialogTabs[tab].tabWnd).top;
   int otherTop = selectedTop;
   for (int i = 0; i < count; ++i) {
-    const int top = ClientRectOf(dialog, gDialogTabs[i].tabWnd).top;
+    const int top = ChildRectInDialog(dialog, gDialogTabs[i].tabWnd).top;
     if (top != selectedTop) otherTop = top;
   }
   if (otherTop == selectedTop || otherTop < selectedTop) {
@@ -300,7 +292,7 @@ void ArrangeTabRows(HWND dialog, int tab) {
     return;
   }
   for (int i = 0; i < count; ++i) {
-    const RECT rect = ClientRectOf(dialog, gDialogTabs[i].tabWnd);
+    const RECT rect = ChildRectInDialog(dialog, gDialogTabs[i].tabWnd);
     const int top = rect.top == selectedTop ? otherTop : selectedTop;
     SetWindowPos(gDialogTabs[i].tabWnd, nullptr, rect.left, top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -325,10 +317,10 @@ void SelectDialogTab(HWND dialog, int flag, int* page) {
 
 void PaintDialogTabs(HWND dialog, int page) {
   if (page < 0 || page >= TabCount()) return;
-  const int selectedTop = ClientRectOf(dialog, gDialogTabs[page].tabWnd).top;
+  const int selectedTop = ChildRectInDialog(dialog, gDialogTabs[page].tabWnd).top;
   int rowTop = selectedTop;
   for (int i = 0; i < TabCount(); ++i) {
-    const int top = ClientRectOf(dialog, gDialogTabs[i].tabWnd).top;
+    const int top = ChildRectInDialog(dialog, gDialogTabs[i].tabWnd).top;
     if (top > rowTop) rowTop = top;
   }
   DrawTabStrip(dialog, page, rowTop);
@@ -336,7 +328,7 @@ void PaintDialogTabs(HWND dialog, int page) {
 }
 
 void DrawTabFocus(HWND dialog, HWND tab, int flag) {
-  RECT rect = ClientRectOf(dialog, tab);
+  RECT rect = ChildRectInDialog(dialog, tab);
   rect.left += 1;
   rect.right -= 1;
   rect.top -= 2;
@@ -363,7 +355,7 @@ void HandleDialogTabClick(HWND dialog, POINT point, int* page, int* focusDrawn) 
   if (hit == nullptr || tab < 0) {
     // Invisible statics may not be hit-tested: look at their rectangles.
     for (int i = 0; i < TabCount(); ++i) {
-      const RECT rect = ClientRectOf(dialog, gDialogTabs[i].tabWnd);
+      const RECT rect = ChildRectInDialog(dialog, gDialogTabs[i].tabWnd);
       if (PtInRect(&rect, point)) tab = i;
     }
   }
@@ -404,7 +396,7 @@ void SetDialogTab(HWND window, int index) {
 void MoveDialogItem(HWND dialog, int id, int dx, int dw) {
   HWND control = GetDlgItem(dialog, id);
   if (control == nullptr) return;
-  const RECT rect = ClientRectOf(dialog, control);
+  const RECT rect = ChildRectInDialog(dialog, control);
   SetWindowPos(control, nullptr, rect.left + dx, rect.top, rect.right - rect.left + dw, rect.bottom - rect.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }

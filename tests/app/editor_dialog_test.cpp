@@ -11,6 +11,7 @@
 #include "commands/remote.h"
 #include "core/core.h"
 #include "core/settings.h"
+#include "core/util.h"
 #include "core/window.h"
 #include "core/linelist.h"
 #include "platform/controls.h"
@@ -403,15 +404,6 @@ TEST_F(ScriptEditor, RemotePageWithNoScriptLoadedCreatesAnEmptyScript) {
   EXPECT_EQ(script->lines, nullptr);
 }
 
-RECT ClientRectOfItem(HWND dialog, int id) {
-  RECT rect{};
-  GetWindowRect(GetDlgItem(dialog, id), &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ScreenToClient(dialog, &corners[0]);
-  ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 void SavePicture(HWND window, const char* name) {
   if (const char* folder = std::getenv("WYST_SCREENSHOT")) {
     RunLoopFor(100);
@@ -434,8 +426,8 @@ TEST_F(ScriptEditor, TabsAreTheTabStripsAndSwitchThePages) {
     // The selected tab is drawn a few pixels higher than the others.
     UpdateWindow(dialog);
     RunLoopFor(50);
-    const RECT aliases = ClientRectOfItem(dialog, IDC_EDITOR_FIRST_TAB);
-    const RECT popups = ClientRectOfItem(dialog, IDC_EDITOR_FIRST_TAB + 1);
+    const RECT aliases = ChildRectInDialog(dialog, GetDlgItem(dialog, IDC_EDITOR_FIRST_TAB));
+    const RECT popups = ChildRectInDialog(dialog, GetDlgItem(dialog, IDC_EDITOR_FIRST_TAB + 1));
     HDC dc = GetDC(dialog);
     const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
     const int x = (popups.left + popups.right) / 2;
