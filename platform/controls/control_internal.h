@@ -80,6 +80,25 @@ bool TakeMultiLineBoxKey(Box* box, QKeyEvent* event) {
   }
   return false;
 }
+// A multi-line box (plain or rich) with the keys above and the edit control's focus notices.
+template <class Box>
+class MultiLineBox : public Box {
+ public:
+  using Box::Box;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!TakeMultiLineBoxKey(this, event)) Box::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    Box::focusInEvent(event);
+    NotifyEditFocus(this, true);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    Box::focusOutEvent(event);
+    NotifyEditFocus(this, false);
+  }
+};
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 QWidget* MakeListBoxWidget(WindowRecord* window, QWidget* parent);
 LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -79,22 +79,11 @@ class EditLine : public QLineEdit {
   }
 };
 
-class EditBox : public QPlainTextEdit {
+class EditBox : public MultiLineBox<QPlainTextEdit> {
  public:
-  using QPlainTextEdit::QPlainTextEdit;
+  using MultiLineBox::MultiLineBox;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (!TakeMultiLineBoxKey(this, event)) QPlainTextEdit::keyPressEvent(event);
-  }
-  void focusInEvent(QFocusEvent* event) override {
-    QPlainTextEdit::focusInEvent(event);
-    NotifyEditFocus(this, true);
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    QPlainTextEdit::focusOutEvent(event);
-    NotifyEditFocus(this, false);
-  }
   void paintEvent(QPaintEvent* event) override {
     AskEditColours(this);
     if (viewport()->palette() != palette()) viewport()->setPalette(palette());

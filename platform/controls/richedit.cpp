@@ -10,24 +10,13 @@
 
 namespace {
 
-class RichBox : public QTextEdit {
+class RichBox : public MultiLineBox<QTextEdit> {
  public:
-  RichBox(QWidget* parent, bool keepSelection) : QTextEdit(parent), keepSelection_(keepSelection) {
+  RichBox(QWidget* parent, bool keepSelection) : MultiLineBox(parent), keepSelection_(keepSelection) {
     setContextMenuPolicy(Qt::PreventContextMenu);
   }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (!TakeMultiLineBoxKey(this, event)) QTextEdit::keyPressEvent(event);
-  }
-  void focusInEvent(QFocusEvent* event) override {
-    QTextEdit::focusInEvent(event);
-    NotifyEditFocus(this, true);
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    QTextEdit::focusOutEvent(event);
-    NotifyEditFocus(this, false);
-  }
   void paintEvent(QPaintEvent* event) override {
     AskEditColours(this);
     QPalette shown = palette();
