@@ -23,18 +23,11 @@ std::string Text(HWND dialog, int id) {
   return text;
 }
 
-class AddressBookDialog : public WystAppTest {
+class AddressBookDialog : public ModalDialogTest {
  protected:
   void SetUp() override {
-    WystAppTest::SetUp();
-    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(RunInsideDialog);
+    ModalDialogTest::SetUp();
     gAddressBookSelection = -1;
-  }
-  void TearDown() override {
-    SetModalDialogObserver(nullptr);
-    gInsideDialog = nullptr;
-    WystAppTest::TearDown();
   }
   INT_PTR Run(std::function<void(HWND)> inside, int resource = IDD_ADDRESS_BOOK_DIALOG,
               DLGPROC procedure = AddressBookDlgProc) {

@@ -40,18 +40,8 @@ bool SectionExists(const char* section) {
   return keys[0] != '\0';
 }
 
-class ColoursDialog : public WystAppTest {
+class ColoursDialog : public ModalDialogTest {
  protected:
-  void SetUp() override {
-    WystAppTest::SetUp();
-    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(RunInsideDialog);
-  }
-  void TearDown() override {
-    SetModalDialogObserver(nullptr);
-    gInsideDialog = nullptr;
-    WystAppTest::TearDown();
-  }
   INT_PTR Run(std::function<void(HWND)> inside) {
     gInsideDialog = std::move(inside);
     return DialogBoxParam(gInstance, MAKEINTRESOURCE(IDD_COLOURS_DIALOG), gMainWnd, ColoursDlgProc, 0);

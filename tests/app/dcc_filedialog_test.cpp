@@ -40,20 +40,13 @@ std::vector<std::string> ListItems(HWND dialog, int id) {
   return items;
 }
 
-class FileDialog : public WystAppTest {
+class FileDialog : public ModalDialogTest {
  protected:
   void SetUp() override {
-    WystAppTest::SetUp();
-    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(RunInsideDialog);
+    ModalDialogTest::SetUp();
     folder_ = HomePath("files") + "/";
     MakeDirectories((folder_ + "sub").c_str());
     for (const char* name : {"a.ini", "b.txt", "c.ini"}) WriteHomeFile(std::string("files/") + name, std::string(400, 'x'));
-  }
-  void TearDown() override {
-    SetModalDialogObserver(nullptr);
-    gInsideDialog = nullptr;
-    WystAppTest::TearDown();
   }
   int Run(int mode, const std::string& start, std::function<void(HWND)> inside, const char* title = "Pick") {
     std::snprintf(gFileBuf, sizeof gFileBuf, "%s", start.c_str());

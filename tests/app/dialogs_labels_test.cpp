@@ -62,18 +62,8 @@ void SaveScreenshot(HWND dialog, const char* name) {
   }
 }
 
-class DialogLabels : public WystAppTest {
+class DialogLabels : public ModalDialogTest {
  protected:
-  void SetUp() override {
-    WystAppTest::SetUp();
-    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(RunInsideDialog);
-  }
-  void TearDown() override {
-    SetModalDialogObserver(nullptr);
-    gInsideDialog = nullptr;
-    WystAppTest::TearDown();
-  }
   void Run(int resource, DLGPROC procedure, const std::function<void(HWND)>& inside) {
     bool ran = false;
     gInsideDialog = [&](HWND dialog) {

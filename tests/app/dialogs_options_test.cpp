@@ -48,18 +48,11 @@ std::vector<std::string> Texts(const ListNode* list) {
   return texts;
 }
 
-class OptionsDialog : public WystAppTest {
+class OptionsDialog : public ModalDialogTest {
  protected:
   void SetUp() override {
-    WystAppTest::SetUp();
-    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(RunInsideDialog);
+    ModalDialogTest::SetUp();
     gOptionsPage = 0;
-  }
-  void TearDown() override {
-    SetModalDialogObserver(nullptr);
-    gInsideDialog = nullptr;
-    WystAppTest::TearDown();
   }
   void Run(std::function<void(HWND)> inside) {
     gInsideDialog = [inside](HWND dialog) {

@@ -36,18 +36,8 @@ RECT RectOf(HWND dialog, int id) {
   return rect;
 }
 
-class Prompts : public WystAppTest {
+class Prompts : public ModalDialogTest {
  protected:
-  void SetUp() override {
-    WystAppTest::SetUp();
-    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(RunInsideDialog);
-  }
-  void TearDown() override {
-    SetModalDialogObserver(nullptr);
-    gInsideDialog = nullptr;
-    WystAppTest::TearDown();
-  }
   INT_PTR Run(int resource, DLGPROC procedure, std::function<void(HWND)> inside) {
     gInsideDialog = std::move(inside);
     return DialogBoxParam(gInstance, MAKEINTRESOURCE(resource), gMainWnd, procedure, 0);

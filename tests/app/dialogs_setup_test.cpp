@@ -48,22 +48,18 @@ RECT RectOf(HWND dialog, int id) {
   return rect;
 }
 
-class SetupDialog : public WystAppTest {
+class SetupDialog : public ModalDialogTest {
  protected:
   void SetUp() override {
-    WystAppTest::SetUp();
-    ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
-    SetModalDialogObserver(RunInsideDialog);
+    ModalDialogTest::SetUp();
     SetMessageBoxResponder(AnswerBox);
     gBoxTitle.clear();
     gBoxText.clear();
     gSetupPage = 0;
   }
   void TearDown() override {
-    SetModalDialogObserver(nullptr);
     SetMessageBoxResponder(nullptr);
-    gInsideDialog = nullptr;
-    WystAppTest::TearDown();
+    ModalDialogTest::TearDown();
   }
   // Runs the dialog; inside runs once it shows (after its own opening work), then the dialog is left
   // open for `then`, which is given the dialog and must end it.

@@ -177,6 +177,18 @@ void WystAppTest::TearDown() {
   RemoveTempDir(dataHome);
 }
 
+void ModalDialogTest::SetUp() {
+  WystAppTest::SetUp();
+  ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
+  SetModalDialogObserver(RunInsideDialog);
+}
+
+void ModalDialogTest::TearDown() {
+  SetModalDialogObserver(nullptr);
+  gInsideDialog = nullptr;
+  WystAppTest::TearDown();
+}
+
 bool WystAppTest::RestartProgram() {
   gQuitSeen = false;
   std::string commandLine = CommandLine();

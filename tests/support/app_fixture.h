@@ -68,3 +68,11 @@ class WystAppTest : public ::testing::Test {
   TempDir dataHome;  // XDG_DATA_HOME, where the sealing key lives
   bool running = false;
 };
+
+// A test of the program's modal dialogs: once the status window is up, every modal dialog that shows
+// runs gInsideDialog (RunInsideDialog as the observer); TearDown takes both away again.
+class ModalDialogTest : public WystAppTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
