@@ -403,11 +403,7 @@ int main(int argc, char** argv) {
   if (!gHome.empty()) {
     gQuietClose = 1;
     PostMessage(gMainWnd, WM_CLOSE, 0, 0);
-    MSG message;
-    while (GetMessage(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessage(&message);
-    }
+    RunMessageLoop();
     FinishWyst();
     std::error_code error;
     std::filesystem::remove_all(gHome, error);

@@ -200,11 +200,7 @@ void BM_ServerLineFlood(benchmark::State& state) {
     state.counters["status_rows"] = FindWindowByHandle(gStatusWnd) ? FindWindowByHandle(gStatusWnd)->rowCount : 0;
     gQuietClose = 1;
     PostMessage(gMainWnd, WM_CLOSE, 0, 0);
-    MSG message;
-    while (GetMessage(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessage(&message);
-    }
+    RunMessageLoop();
     FinishWyst();
     if (server.client >= 0) BsdClose(server.client);
   }

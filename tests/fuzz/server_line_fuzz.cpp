@@ -148,8 +148,7 @@ void RunInput(const std::uint8_t* data, std::size_t size) {
 extern "C" void WystFuzzFinish() {
   gQuietClose = 1;
   PostMessage(gMainWnd, WM_CLOSE, 0, 0);
-  MSG message;
-  while (GetMessage(&message, nullptr, 0, 0) > 0) DispatchMessage(&message);
+  RunMessageLoop();
   FinishWyst();
   if (gPeer != INVALID_SOCKET) closesocket(gPeer);
   gPeer = INVALID_SOCKET;
