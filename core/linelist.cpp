@@ -98,6 +98,19 @@ static void FreeNode(ListNode* node) {
     chunk->used = 0;  // the current chunk, emptied: its space is handed out again
 }
 
+// Links a new node (its next null) after the tail; the list's head.
+static Linklist LinkAtTail(Linklist head, ListNode* node) {
+  if (head == nullptr) {
+    node->prev = node;
+    return node;
+  }
+  ListNode* tail = head->prev;
+  tail->next = node;
+  node->prev = tail;
+  head->prev = node;
+  return head;
+}
+
 static ListNode* PooledNode(ListPool* pool, std::size_t length) {
   std::size_t size = PooledSize(length);
   ListPoolChunk* chunk = pool->current;
@@ -131,15 +144,7 @@ Linklist ListAppendPooled(Linklist head, ListPool* pool, const char* text, int v
   std::memcpy(node->text, text, length);
   node->text[length] = '\0';
   node->value = value;
-  if (head == nullptr) {
-    node->prev = node;
-    return node;
-  }
-  ListNode* tail = head->prev;
-  tail->next = node;
-  node->prev = tail;
-  head->prev = node;
-  return head;
+  return LinkAtTail(head, node);
 }
 
 void ListPoolRelease(ListPool* pool) {
@@ -162,10 +167,7 @@ static Linklist AddNode(Linklist head, const char* text, ListAddMode mode, int v
   node->text = copy;
   node->value = value;
 
-  if (head == nullptr) {
-    node->prev = node;
-    return node;
-  }
+  if (head == nullptr) return LinkAtTail(head, node);
   ListNode* before = nullptr;
   if (mode != LIST_APPEND) {
     unsigned char key = FirstKey(copy, mode);
@@ -177,13 +179,7 @@ static Linklist AddNode(Linklist head, const char* text, ListAddMode mode, int v
       }
     }
   }
-  if (before == nullptr) {
-    ListNode* tail = head->prev;
-    tail->next = node;
-    node->prev = tail;
-    head->prev = node;
-    return head;
-  }
+  if (before == nullptr) return LinkAtTail(head, node);
   node->next = before;
   node->prev = before->prev;
   if (before == head) {
