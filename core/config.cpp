@@ -247,7 +247,7 @@ void ReadSettingLists() {
   if (gFingerHistory == nullptr) gFingerHistory = LoadSettingList("Finger", "f", nullptr, SettingsPath(), 0);
 }
 
-// A settings file that no version of the program has marked yet is run for the first time.
+// A settings file without a version mark from any run of the program means this is its first run.
 void DecideFirstRun() {
   std::string version = ReadSetting(kVersionSection, kVersionKey, "", kSettingsTextSize);
   gFirstRun = version.empty() ? 1 : 0;

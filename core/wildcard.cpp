@@ -134,7 +134,7 @@ struct BothMatcher {
   size_t lengthA;
   size_t lengthB;
   size_t width;  // lengthB + 1
-  std::vector<int8_t> matches;  // per (i, j): a from i matches b from j; -1 not known yet
+  std::vector<int8_t> matches;  // per (i, j): a from i matches b from j; -1 until worked out
   std::vector<int8_t> anyA;     // per (i, j): some k >= i has a from k matching b from j
   std::vector<int8_t> anyB;     // per (i, j): some k >= j has a from i matching b from k
 
