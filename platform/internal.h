@@ -200,6 +200,8 @@ QWidget* NewMdiSubWindow(WindowRecord* client, WindowRecord* child);
 // Painting and timers in the loop
 void ForgetPaint(WindowRecord* window);
 HWND NextWindowToPaint(HWND filter);
+void ReleaseHeldPaints();  // the queue ran empty: UpdateWindow paints again
+void GiveDueDefaultFonts();  // controls polished while paints were held get the default font
 void KillWindowTimers(HWND window);
 bool TakeDueTimer(HWND filter, bool remove, MSG* message);
 int MillisecondsToNextTimer();  // -1: no timer

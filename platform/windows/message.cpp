@@ -143,6 +143,7 @@ BOOL PeekMessage(MSG* message, HWND window, UINT first, UINT last, UINT removeFl
   if (message == nullptr) return FALSE;
   bool remove = (removeFlags & PM_REMOVE) != 0;
   FreeBuriedWidgets();
+  if (gQueue.empty()) ReleaseHeldPaints();
   if (gQueue.empty() || ++gPeekCount % kToolkitTurnEvery == 0) PumpToolkitEvents(0);
   const bool wanted = QueueHoldsRange(first, last);
   for (auto it = gQueue.begin(); wanted && it != gQueue.end(); ++it) {
@@ -162,6 +163,7 @@ BOOL PeekMessage(MSG* message, HWND window, UINT first, UINT last, UINT removeFl
   }
   if (InRange(WM_PAINT, first, last) && window != reinterpret_cast<HWND>(-1)) {
     if (HWND paint = NextWindowToPaint(window)) {
+      ReleaseHeldPaints();
       *message = MSG{paint, WM_PAINT, 0, 0, TickNow(), gCursorPos, 0};
       return TRUE;
     }
