@@ -201,7 +201,8 @@ QWidget* NewMdiSubWindow(WindowRecord* client, WindowRecord* child);
 void ForgetPaint(WindowRecord* window);
 HWND NextWindowToPaint(HWND filter);
 void ReleaseHeldPaints();  // the queue ran empty: UpdateWindow paints again
-void GiveDueDefaultFonts();  // controls polished while paints were held get the default font
+void GiveDueDefaultFonts();  // controls made while paints were held get the default font
+void ApplyDueCursor();       // the cursor set while paints were held
 void KillWindowTimers(HWND window);
 bool TakeDueTimer(HWND filter, bool remove, MSG* message);
 int MillisecondsToNextTimer();  // -1: no timer

@@ -204,6 +204,7 @@ void ReleaseHeldPaints() {
   if (!gPaintsHeld) return;
   gPaintsHeld = false;
   GiveDueDefaultFonts();
+  ApplyDueCursor();
 }
 
 BOOL UpdateWindow(HWND window) {
