@@ -200,7 +200,7 @@ void NotifyGeometry(WindowRecord* window, bool send) {
     window->lastClientSize = POINT{size.width(), size.height()};
     window->lastSizeKind = kind;
     if (kind != SIZE_MINIMIZED) {
-      SyncBackingImage(window);
+      SizeBackingImage(window);
       if (grew || (window->cls->style & (CS_HREDRAW | CS_VREDRAW)) != 0) InvalidateRecord(window, nullptr, true);
     }
     LPARAM lParam = kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(size.width(), size.height());
