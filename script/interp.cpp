@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "script/errors.h"
 #include "script/evaluate.h"
+#include "script/line_forms.h"
 #include "script/texthelpers.h"
 
 #include <cstdlib>
@@ -435,6 +436,55 @@ bool HandleLabel(ScriptRun& run, const char* text) {
   return true;
 }
 
+// The word nodes of a kept form's command; null when out of memory.
+Linklist WordsOfForm(const char* command, const LineForm& form) {
+  Linklist list = nullptr;
+  for (const LineWord& word : form.words) {
+    ScriptToken* token = NewToken(command + word.offset, word.length);
+    if (token == nullptr) {
+      RecycleTokens(list);
+      return nullptr;
+    }
+    if (list == nullptr) {
+      list = token;
+    } else {
+      token->prev = list->prev;
+      list->prev->next = token;
+      list->prev = token;
+    }
+    if (word.final) {
+      TokenState(token) = TS_FINAL;
+      TokenSpace(token) = 1;
+    }
+  }
+  return list;
+}
+
+// A line that does not split, from its kept form: as the steps below, without finding its prefixes,
+// its kind and its words in the text again.
+Outcome RunFormedLine(ScriptRun& run, const LineForm& form) {
+  run.show = form.hidden ? 0 : run.baseShow;
+  if (form.kind == LF_EMPTY || form.kind == LF_COMMENT) return Outcome{FLOW_NEXT};
+  const char* command = run.line->text + form.commandOffset;
+  if (form.kind == LF_LABEL) {
+    CopyToWork3(run, command);
+    if (!HandleLabel(run, run.work3)) {
+      run.line = run.gotoPending ? run.gotoLine : nullptr;
+      return End(CR_ERROR);
+    }
+    return Outcome{FLOW_NEXT};
+  }
+  if (run.gotoPending) return Outcome{FLOW_NEXT};
+  if (!run.paramsBuilt) BuildParameters(run);
+  Interpreter interpreter{run};
+  interpreter.words = WordsOfForm(command, form);
+  if (interpreter.words == nullptr) {
+    ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
+    return End(CR_ERROR);
+  }
+  return interpreter.RunBranchWords();
+}
+
 // One command of the run at its current position.
 Outcome RunOneCommand(ScriptRun& run) {
   EnsureWindow(run);
@@ -451,10 +501,11 @@ Outcome RunOneCommand(ScriptRun& run) {
     }
     text = typed;
   } else {
+    const LineForm& form = FormOfLine(run.line);
+    if (form.kind != LF_SEPARATED && form.kind != LF_LONG) return RunFormedLine(run, form);
     int status = 1;
     const char* lineText = run.line->text;
-    bool mayHoldSeparators = MayHoldSeparators(lineText);
-    if (mayHoldSeparators) {
+    if (form.kind == LF_SEPARATED) {
       run.split = SplitCommands(lineText, run.work3, status);
       if (status == 0) return End(CR_ERROR);
       run.command = run.split;
