@@ -178,7 +178,3 @@ const LineForm& FormOfLine(const ListNode* line) {
   MakeForm(line->text, kept.form);
   return kept.form;
 }
-
-void ClearLineForms() {
-  for (KeptForm& kept : gKeptForms) kept = KeptForm{};
-}

@@ -58,5 +58,3 @@ struct LineForm {
 // line and holds only for the text it was made from (compared whole each time), so an edited line, or a
 // new line where a freed one was, never takes a stale form. The reference holds until the next call.
 const LineForm& FormOfLine(const ListNode* line);
-// Drops every kept form (tests, and the end of the program).
-void ClearLineForms();
