@@ -114,12 +114,8 @@ void JoinArgsFrom(int first, char* output, char** words, int spaceFirst) {
 
 namespace {
 
-// Whether a token's text has room for length characters and the NUL, whoever allocated it: a text at
-// least that long surely has, and only a shorter one asks the allocator.
-bool TextHolds(const ScriptToken* token, std::size_t length) {
-  if (token->text == nullptr) return false;
-  return strnlen(token->text, length) == length || malloc_usable_size(token->text) >= length + 1;
-}
+// Storage size of a token's text, whoever allocated it.
+std::size_t TextCapacity(const ScriptToken* token) { return token->text != nullptr ? malloc_usable_size(token->text) : 0; }
 
 Linklist gSpareTokens = nullptr;
 int gSpareTokenCount = 0;
@@ -140,7 +136,7 @@ ScriptToken* TakeToken(const char* word, std::size_t length, Linklist& spare) {
     token->value = 0;
     token->link1 = token->link2 = token->link3 = token->link4 = token->link5 = nullptr;
   }
-  if (!TextHolds(token, length)) {
+  if (token->text == nullptr || TextCapacity(token) < length + 1) {
     std::size_t size = length + 16;
     auto* grown = static_cast<char*>(std::realloc(token->text, size));
     if (grown == nullptr) {
@@ -255,7 +251,7 @@ void SetTokenValue(Linklist head, ScriptToken* token, char* value, int space) {
   }
   std::size_t length = std::strlen(value);
   bool stored = true;
-  if (!TextHolds(token, length)) {
+  if (token->text == nullptr || TextCapacity(token) < length + 1) {
     auto* grown = static_cast<char*>(std::malloc(length + 4));
     if (grown != nullptr) {
       std::free(token->text);
