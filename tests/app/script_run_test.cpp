@@ -150,6 +150,32 @@ TEST_F(ScriptLinesTest, ACommandFollowsItsAliasWhenTheAliasChanges) {
   RunCommandLine(gStatusWnd, "/alias greet", nullptr, LK_TYPED);
 }
 
+// Conditions of three words tested without word nodes give what the words' evaluation gives: a second
+// variable read as a name after a first value "unset", an empty variable as $null, the branches a false
+// test leaves for else, blocks and a closing brace.
+TEST_F(ScriptLinesTest, ConditionsOfThreeWordsActAsTheirWords) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {{"set %x unset", "set %y unset", "if (%x == %y) echo same", "if (%x != %y) echo differ"}, {"differ"}},
+      {{"set %x 7", "set %y 7", "if (%x == %y) echo same", "if (%x === %y) echo exactly"}, {"same", "exactly"}},
+      {{"if (%none < 5) echo less", "if (%none == 0) echo zero", "if (5 > %none) echo more"}, {"less"}},
+      {{"if (3 // 6) echo divides", "if (4 !// 3) echo not", "if (6 & 3) echo bits", "if (4 \\\\ 3) echo rest"},
+       {"divides", "not", "bits", "rest"}},
+      {{"if (5 > 3) { echo in }", "echo after"}, {"in", "after"}},
+      {{"if (1 > 3) {", "echo skipped", "}", "echo after"}, {"after"}},
+      {{"if (1 > 3) echo no", "else echo else"}, {"else"}},
+      {{"if (1 > 3) echo no }", "else echo never", "echo end"}, {"end"}},
+      {{"if (3 > 1) echo yes", "elseif (1) echo never", "else echo never"}, {"yes"}},
+  };
+  for (const Case& test : cases) {
+    SetLines(test.lines);
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(RunLines(), test.printed) << test.lines.front() << ", run " << run;
+  }
+}
+
 // /goto lands on the label's line as it reads now: a label line that came to hold separators runs the
 // commands after its label.
 TEST_F(ScriptLinesTest, GotoIntoALineThatChanged) {
