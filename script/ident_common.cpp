@@ -5,6 +5,7 @@
 #include "script/texthelpers.h"
 
 #include <climits>
+#include <cstring>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -115,7 +116,8 @@ IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& form) {
   ScriptToken* arg = call.token->next;
   for (int i = 0; i < TokenArgCount(call.token) && arg != nullptr; ++i, arg = arg->next, ++taken) {
     if (taken == work.args.size()) work.args.emplace_back();
-    work.args[taken].text = ArgText(arg);
+    const char* text = ArgText(arg);
+    work.args[taken].text = ArgView(text, std::strlen(text));
     work.args[taken].isNull = TokenNull(arg);
     if (TokenNull(arg)) anyNull = true;
   }
