@@ -237,18 +237,22 @@ Step ReaderValue(Walk& walk, ScriptToken* word, const char* s) {
   return Step{STEP_RESTART};
 }
 
-// A word whose value is its own text, computed with nothing else read or changed: not the start of an
-// identifier, variable, parameter, channel, group or chat nick, outside events (where any word may be
-// an event's own).
 bool IsPlainWord(const Walk& walk, const ScriptToken* word) {
-  if (walk.context.fromEvent) return false;
-  const char* text = word->text;
-  switch (text[0]) {
-    case '\0': case '#': case '$': case '%': case '{': case '}': case '[': case ']': case '=': return false;
-    case '*': return text[1] == '\0';
-    case '&': case '+': return text[1] != '$';
-    default: return true;
+  return !walk.context.fromEvent && IsPlainWordText(word->text);
+}
+
+// Whether a handler may split word's arguments and compute in its first visit, making no argument words,
+// when they are all final or plain: outside events, in a pass over the whole list (no group end the walk
+// watches for), the word not yet split, and no word the caller tracks among the words the arguments
+// span (they leave the list, and which spare node a later word takes must not matter).
+bool MayComputeAtOnce(const Walk& walk, const ScriptToken* word) {
+  if (walk.context.fromEvent || walk.phase != PH_NORMAL || TokenState(word) != TS_EVALUATE) return false;
+  const ScriptToken* tracked = walk.context.tracked;
+  if (tracked == nullptr) return true;
+  for (const ScriptToken* other = walk.head; other != nullptr; other = other->next) {
+    if (other == tracked) return false;
   }
+  return true;
 }
 
 // Whether the walk, after a first visit that split word's arguments, would come straight back to word
@@ -319,7 +323,9 @@ Step NameValue(Walk& walk, ScriptToken* word, const char* s, char prefix, bool d
     call.mode = row->mode;
     bool unparsed = TokenArgCount(word) == 0;
     std::size_t nameOffset = static_cast<std::size_t>(s - word->text);
+    call.mayComputeAtOnce = unparsed && MayComputeAtOnce(walk, word) ? 1 : 0;
     result = row->handler(call);
+    if (call.computedAtOnce && TokenLastArg(word)) walk.pending = true;  // as the first visit would have
     if (result == IR_PENDING && unparsed && ArgumentsFinalAtOnce(walk, word)) {
       result = VisitAgain(walk, call, row, nameOffset);
     }

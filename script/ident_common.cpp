@@ -98,7 +98,65 @@ struct PooledWork {
 
 }  // namespace
 
+namespace {
+
+// Whether every split argument is final or plain: the walk would have turned none into anything else.
+bool AllFinalOrPlain(const IdentArgTexts& texts) {
+  for (std::uint32_t start : texts.starts) {
+    if (!IsPlainWordText(texts.storage.data() + start)) return false;
+  }
+  return true;
+}
+
+bool CountFits(const IdentSpec& form, int count) {
+  if (form.minArgs == form.maxArgs) return true;  // the split checked it
+  return count >= form.minArgs && count <= form.maxArgs && (!(form.flags & kIdentOddCount) || count % 2 != 0);
+}
+
+// The first and second visit in one: the arguments split as texts and, when the walk would find them all
+// final at once, computed from them. Where the second visit would fail, the argument words are made first,
+// as it would have found them; where some argument needs evaluating, they are made for the walk.
+IdentResult RunIdentSpecAtOnce(IdentCall& call, const IdentSpec& form) {
+  PooledWork pooled;
+  IdentWork& work = *pooled.work;
+  bool fixedCount = form.minArgs == form.maxArgs;
+  IdentArgTexts& texts = work.texts;
+  IdentResult split = SplitIdentifierArgTexts(*call.list, call.token, call.scratch1, call.scratch2,
+                                              fixedCount ? form.minArgs : kIdentArgsOneOrMore, texts);
+  if (split != IR_PENDING) return split;
+  if (!AllFinalOrPlain(texts)) {
+    if (!SpliceIdentifierArgs(*call.list, call.token, texts, false))
+      return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_INVALID_FORMAT));
+    return IR_PENDING;
+  }
+  int count = static_cast<int>(texts.starts.size());
+  if (!CountFits(form, count)) {
+    SpliceIdentifierArgs(*call.list, call.token, texts, true);
+    return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_INVALID_PARAMS));
+  }
+  work.word = call.token->text;
+  work.hasProperty = TokenProperty(call.token);
+  work.mode = call.mode;
+  work.args.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t start = texts.starts[static_cast<std::size_t>(i)];
+    std::uint32_t end = i + 1 < count ? texts.starts[static_cast<std::size_t>(i) + 1] : texts.storage.size();
+    work.args[static_cast<std::size_t>(i)].text = ArgView(texts.storage.data() + start, end - start - 1);
+    work.args[static_cast<std::size_t>(i)].isNull = 0;
+  }
+  if (!form.compute(work)) {
+    SpliceIdentifierArgs(*call.list, call.token, texts, true);
+    return IR_ERROR;
+  }
+  SetIdentValue(call.value, work.value);
+  call.computedAtOnce = 1;
+  return IR_VALUE;
+}
+
+}  // namespace
+
 IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& form) {
+  if (call.mayComputeAtOnce && TokenArgCount(call.token) == 0) return RunIdentSpecAtOnce(call, form);
   bool fixedCount = form.minArgs == form.maxArgs;
   if ((form.flags & kIdentNullFirst) && TokenArgCount(call.token) > 0 && HasLeadingNullArg(call))
     return FinishIdent(call);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "script/evaluate.h"
+#include "script/texthelpers.h"
 
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ struct IdentArg {
 // value (empty for an empty value) and returns 1, or returns 0 after reporting an error.
 struct IdentWork {
   std::vector<IdentArg> args;
+  IdentArgTexts texts;  // the split argument texts when computed in the first visit
   std::string_view word;  // the identifier word's own text, NUL-terminated
   int hasProperty = 0;  // word ends in ").property"
   int mode = 0;
