@@ -252,29 +252,25 @@ static std::size_t WordLength(const char* token) {
   return length < static_cast<std::size_t>(LIST_TEXT_MAX) ? length : LIST_TEXT_MAX;
 }
 
-// Whether text has calculator tokens and each would be final or plain as a word: the walk would evaluate
-// none of them to anything but its own text.
-static bool AllTokensPlain(const char* text) {
+// Whether text has calculator tokens and each would be final or plain as a word (the walk would evaluate
+// none of them to anything but its own text); joined then gets them with single blanks as the second
+// visit joins its words, and fits whether that text stays below kCalcTextLimit.
+static bool JoinPlainTokens(const char* text, char* joined, bool& fits) {
+  std::size_t length = 0;
+  joined[0] = '\0';
+  fits = true;
   StartCalcTokens(text);
   NextCalcToken();
   if (gCalcToken[0] == '\0') return false;
   for (; gCalcToken[0] != '\0'; NextCalcToken()) {
-    gCalcToken[WordLength(gCalcToken)] = '\0';
-    if (!IsPlainWordText(gCalcToken)) return false;
-  }
-  return true;
-}
-
-// The calculator tokens of text joined with single blanks into joined, as the second visit joins its words;
-// false when the joined text reaches kCalcTextLimit.
-static bool JoinCalcTokens(const char* text, char* joined) {
-  std::size_t length = 0;
-  joined[0] = '\0';
-  StartCalcTokens(text);
-  for (NextCalcToken(); gCalcToken[0] != '\0'; NextCalcToken()) {
     std::size_t wordLength = WordLength(gCalcToken);
+    gCalcToken[wordLength] = '\0';
+    if (!IsPlainWordText(gCalcToken)) return false;
     std::size_t needed = length + (length != 0 ? 1 : 0) + wordLength;
-    if (needed >= static_cast<std::size_t>(kCalcTextLimit)) return false;
+    if (!fits || needed >= static_cast<std::size_t>(kCalcTextLimit)) {
+      fits = false;
+      continue;
+    }
     if (length != 0) joined[length++] = ' ';
     std::memcpy(joined + length, gCalcToken, wordLength);
     length += wordLength;
@@ -310,9 +306,11 @@ static IdentResult CalcAtOnce(IdentCall& call) {
   if (length >= static_cast<std::size_t>(kEvaluateBufferSize)) length = kEvaluateBufferSize - 1;
   std::memcpy(call.scratch2, texts.storage.data(), length);
   call.scratch2[length] = '\0';
-  if (!AllTokensPlain(call.scratch2)) return MakeCalcWords(call);  // words for the walk, as the first visit makes them
+  bool fits = true;
+  // Words for the walk, as the first visit makes them, unless every token is plain.
+  if (!JoinPlainTokens(call.scratch2, call.scratch1, fits)) return MakeCalcWords(call);
   call.computedAtOnce = 1;
-  if (JoinCalcTokens(call.scratch2, call.scratch1)) WriteCalcValue(call, call.scratch1);
+  if (fits) WriteCalcValue(call, call.scratch1);
   return IR_VALUE;
 }
 

@@ -267,25 +267,42 @@ void SetTokenValue(Linklist head, ScriptToken* token, char* value, int space) {
 
 namespace {
 
-// Adds the piece of text to the collection buffer (one blank between pieces); false past the limit.
-bool CollectPiece(char* collect, const char* piece, std::size_t length) {
+// The argument under collection: a buffer of kEvaluateBufferSize bytes, NUL-terminated at used.
+struct Collected {
+  char* text;
+  std::size_t used = 0;
+};
+
+// Adds the piece of text to the collection (one blank between pieces); false past the limit.
+bool CollectPiece(Collected& collect, const char* piece, std::size_t length) {
   if (length == 0) return true;
-  std::size_t used = std::strlen(collect);
+  std::size_t used = collect.used;
   if (used + length > static_cast<std::size_t>(kIdentArgMax)) return false;
-  if (used > 0) collect[used++] = ' ';
-  std::memcpy(collect + used, piece, length);
-  collect[used + length] = '\0';
+  if (used > 0) collect.text[used++] = ' ';
+  std::memcpy(collect.text + used, piece, length);
+  used += length;
+  collect.text[used] = '\0';
+  collect.used = used;
   return true;
 }
 
 // The collected argument without blanks at either end (cut in place); its length, 0 when empty.
-std::size_t TrimArgument(char* collect, char*& start) {
-  start = collect;
-  while (IsBlank(*start)) ++start;
-  std::size_t length = std::strlen(start);
+std::size_t TrimArgument(Collected& collect, char*& start) {
+  start = collect.text;
+  std::size_t length = collect.used;
+  while (length > 0 && IsBlank(*start)) {
+    ++start;
+    --length;
+  }
   while (length > 0 && IsBlank(start[length - 1])) --length;
   start[length] = '\0';
   return length;
+}
+
+// Empties the collection for the next argument.
+void ClearCollected(Collected& collect) {
+  collect.text[0] = '\0';
+  collect.used = 0;
 }
 
 // The argument text as a new word at the end of args, final when it begins with a letter or digit.
@@ -301,23 +318,23 @@ bool AppendArgumentWord(Linklist& args, const char* text, std::size_t length, bo
 }
 
 // The collected argument as a new word; false when empty or out of memory.
-bool AddArgument(Linklist& args, char* collect) {
+bool AddArgument(Linklist& args, Collected& collect) {
   char* start = nullptr;
   std::size_t length = TrimArgument(collect, start);
   if (length == 0) return false;
   if (!AppendArgumentWord(args, start, length, false)) return false;
-  collect[0] = '\0';
+  ClearCollected(collect);
   return true;
 }
 
 // The collected argument appended to texts; false when empty.
-bool AddArgumentText(IdentArgTexts& texts, char* collect) {
+bool AddArgumentText(IdentArgTexts& texts, Collected& collect) {
   char* start = nullptr;
   std::size_t length = TrimArgument(collect, start);
   if (length == 0) return false;
   texts.starts.push_back(static_cast<std::uint32_t>(texts.storage.size()));
   texts.storage.append(start, length + 1);
-  collect[0] = '\0';
+  ClearCollected(collect);
   return true;
 }
 
@@ -333,9 +350,10 @@ constexpr bool IsArgumentStop(char c) { return c == '\0' || c == '(' || c == ')'
 // add(collect) as it closes; fail(kind) reports a fault. The words spanned are taken out of the list and
 // token's text cut after its "(" (the ".property" after ")" kept); count gets the number of arguments.
 template <typename Add, typename Fail>
-IdentResult ScanIdentifierArgs(Linklist& list, ScriptToken* token, char* scratch, char* collect, int expected,
+IdentResult ScanIdentifierArgs(Linklist& list, ScriptToken* token, char* scratch, char* buffer, int expected,
                                int& count, Add add, Fail fail) {
-  collect[0] = '\0';
+  Collected collect{buffer};
+  ClearCollected(collect);
   TokenProperty(token) = 0;
   char* open = std::strchr(token->text, '(');
   if (open == nullptr) return fail(IE_INVALID_FORMAT);
@@ -414,7 +432,7 @@ IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* 
   Linklist args = nullptr;
   int count = 0;
   IdentResult result = ScanIdentifierArgs(
-      list, token, scratch, collect, expected, count, [&](char* piece) { return AddArgument(args, piece); },
+      list, token, scratch, collect, expected, count, [&](Collected& piece) { return AddArgument(args, piece); },
       [&](int kind) { return FailParse(token, args, kind); });
   if (result != IR_PENDING) return result;
   TokenLastArg(args->prev) = 1;
@@ -429,7 +447,7 @@ IdentResult SplitIdentifierArgTexts(Linklist& list, ScriptToken* token, char* sc
   texts.starts.clear();
   int count = 0;
   return ScanIdentifierArgs(
-      list, token, scratch, collect, expected, count, [&](char* piece) { return AddArgumentText(texts, piece); },
+      list, token, scratch, collect, expected, count, [&](Collected& piece) { return AddArgumentText(texts, piece); },
       [&](int kind) { return static_cast<IdentResult>(ReportIdentifierError(token->text, kind)); });
 }
 
