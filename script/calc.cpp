@@ -302,9 +302,10 @@ static IdentResult CalcAtOnce(IdentCall& call) {
     std::snprintf(gScriptError, sizeof gScriptError, "* Invalid format: $calc(...)");
     return IR_ERROR;
   }
-  std::size_t length = texts.storage.size() - 1;
+  std::size_t length = 0;
+  const char* argument = texts.Text(0, length);
   if (length >= static_cast<std::size_t>(kEvaluateBufferSize)) length = kEvaluateBufferSize - 1;
-  std::memcpy(call.scratch2, texts.storage.data(), length);
+  std::memcpy(call.scratch2, argument, length);
   call.scratch2[length] = '\0';
   bool fits = true;
   // Words for the walk, as the first visit makes them, unless every token is plain.

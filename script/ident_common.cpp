@@ -138,11 +138,11 @@ IdentResult RunIdentSpecAtOnce(IdentCall& call, const IdentSpec& form) {
   work.hasProperty = TokenProperty(call.token);
   work.mode = call.mode;
   work.args.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    std::uint32_t start = texts.starts[static_cast<std::size_t>(i)];
-    std::uint32_t end = i + 1 < count ? texts.starts[static_cast<std::size_t>(i) + 1] : texts.storage.size();
-    work.args[static_cast<std::size_t>(i)].text = ArgView(texts.storage.data() + start, end - start - 1);
-    work.args[static_cast<std::size_t>(i)].isNull = 0;
+  for (std::size_t i = 0; i < work.args.size(); ++i) {
+    std::size_t length = 0;
+    const char* text = texts.Text(i, length);
+    work.args[i].text = ArgView(text, length);
+    work.args[i].isNull = 0;
   }
   if (!form.compute(work)) {
     SpliceIdentifierArgs(*call.list, call.token, texts, true);

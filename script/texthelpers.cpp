@@ -332,8 +332,11 @@ bool AddArgumentText(IdentArgTexts& texts, Collected& collect) {
   char* start = nullptr;
   std::size_t length = TrimArgument(collect, start);
   if (length == 0) return false;
-  texts.starts.push_back(static_cast<std::uint32_t>(texts.storage.size()));
-  texts.storage.append(start, length + 1);
+  std::size_t at = texts.used;
+  if (texts.storage.size() < at + length + 1) texts.storage.resize(2 * (at + length + 1));
+  std::memcpy(texts.storage.data() + at, start, length + 1);
+  texts.used = at + length + 1;
+  texts.starts.push_back(static_cast<std::uint32_t>(at));
   ClearCollected(collect);
   return true;
 }
@@ -343,8 +346,16 @@ IdentResult FailParse(ScriptToken* token, Linklist args, int kind) {
   return static_cast<IdentResult>(ReportIdentifierError(token->text, kind));
 }
 
-// The characters at which the argument scan stops.
-constexpr bool IsArgumentStop(char c) { return c == '\0' || c == '(' || c == ')' || c == ','; }
+// The characters at which the argument scan stops, as a table: the scan tests every character of the list.
+struct ArgumentStops {
+  bool stop[256] = {};
+  constexpr ArgumentStops() {
+    stop[static_cast<unsigned char>('\0')] = stop[static_cast<unsigned char>('(')] = true;
+    stop[static_cast<unsigned char>(')')] = stop[static_cast<unsigned char>(',')] = true;
+  }
+};
+constexpr ArgumentStops kArgumentStops;
+inline bool IsArgumentStop(char c) { return kArgumentStops.stop[static_cast<unsigned char>(c)]; }
 
 // The walk of ParseIdentifierArgs over the argument text and the words it spans, each argument handed to
 // add(collect) as it closes; fail(kind) reports a fault. The words spanned are taken out of the list and
@@ -443,7 +454,7 @@ IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* 
 
 IdentResult SplitIdentifierArgTexts(Linklist& list, ScriptToken* token, char* scratch, char* collect, int expected,
                                     IdentArgTexts& texts) {
-  texts.storage.clear();
+  texts.used = 0;
   texts.starts.clear();
   int count = 0;
   return ScanIdentifierArgs(
@@ -455,9 +466,9 @@ bool SpliceIdentifierArgs(Linklist& list, ScriptToken* token, const IdentArgText
   Linklist args = nullptr;
   std::size_t count = texts.starts.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const char* text = texts.storage.data() + texts.starts[i];
-    std::size_t end = i + 1 < count ? texts.starts[i + 1] : texts.storage.size();
-    if (!AppendArgumentWord(args, text, end - texts.starts[i] - 1, evaluated)) {
+    std::size_t length = 0;
+    const char* text = texts.Text(i, length);
+    if (!AppendArgumentWord(args, text, length, evaluated)) {
       RecycleTokens(args);
       return false;
     }

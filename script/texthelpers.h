@@ -39,8 +39,15 @@ IdentResult ParseIdentifierArgs(HWND window, Linklist& list, ScriptToken* token,
                                 int expected);
 // The argument texts of an identifier word, split as ParseIdentifierArgs splits them but not made words.
 struct IdentArgTexts {
-  std::string storage;                // the texts one after another, each with its NUL
+  std::vector<char> storage;          // the texts one after another, each with its NUL, in the first used bytes
+  std::size_t used = 0;
   std::vector<std::uint32_t> starts;  // where each begins in storage
+  // The text of argument i (its length without the NUL in length).
+  const char* Text(std::size_t i, std::size_t& length) const {
+    std::size_t end = i + 1 < starts.size() ? starts[i + 1] : used;
+    length = end - starts[i] - 1;
+    return storage.data() + starts[i];
+  }
 };
 // ParseIdentifierArgs without the argument words: the same checks, messages and changes to the list and
 // to token's text, the texts left in texts. IR_PENDING when split, else IR_ERROR with a message.
