@@ -237,6 +237,7 @@ Step ReaderValue(Walk& walk, ScriptToken* word, const char* s) {
   return Step{STEP_RESTART};
 }
 
+// A word the walk would make final with its own text and nothing else read or changed.
 bool IsPlainWord(const Walk& walk, const ScriptToken* word) {
   return !walk.context.fromEvent && IsPlainWordText(word->text);
 }
