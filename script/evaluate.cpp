@@ -413,7 +413,7 @@ Step WordValue(Walk& walk, ScriptToken* word, bool& mustNotBeEmpty) {
   return Step{STEP_VALUE};
 }
 
-// Evaluates one word (One word, steps 9 and 10); the next word to visit, or the step that ends it.
+// Evaluates one word; the next word to visit, or the step that ends it.
 Step EvaluateWord(Walk& walk, ScriptToken* word) {
   bool mustNotBeEmpty = false;
   Step step = WordValue(walk, word, mustNotBeEmpty);
