@@ -488,8 +488,8 @@ static void WarnAboutOpenProgramFolder() {
 }
 
 BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
-  // The windows made now are painted when the queue first runs empty, after what the start queued (the
-  // connect and its registration); nothing is on the screen before the toolkit's first turn anyway.
+  // The windows made now are painted at the toolkit's first turn, after what the start queued (the connect
+  // and its registration); nothing of them is on the screen before that turn anyway.
   HoldPaintsUntilIdle();
   SetCursor(LoadCursor(nullptr, IDC_WAIT));
   gInstance = instance;

@@ -201,7 +201,7 @@ QWidget* NewMdiSubWindow(WindowRecord* client, WindowRecord* child);
 // Painting and timers in the loop
 void ForgetPaint(WindowRecord* window);
 HWND NextWindowToPaint(HWND filter);
-void ReleaseHeldPaints();  // the queue ran empty: UpdateWindow paints again
+void ReleaseHeldPaints();  // the toolkit's turn or a WM_PAINT: UpdateWindow paints again
 void GiveDueDefaultFonts();  // controls made while paints were held get the default font
 void ApplyDueCursor();       // the cursor set while paints were held
 void KillWindowTimers(HWND window);

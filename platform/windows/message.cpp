@@ -97,6 +97,8 @@ DWORD TickNow() {
 
 void PumpToolkitEvents(int maxWaitMs) {
   if (QCoreApplication::instance() == nullptr) return;
+  // The toolkit may show and paint the windows now: what was held is painted as usual from here on.
+  ReleaseHeldPaints();
   int delay = maxWaitMs == 0 ? 0 : MillisecondsToNextTimer();
   if (maxWaitMs > 0 && (delay < 0 || delay > maxWaitMs)) delay = maxWaitMs;
   if (delay == 0) {
@@ -143,7 +145,6 @@ BOOL PeekMessage(MSG* message, HWND window, UINT first, UINT last, UINT removeFl
   if (message == nullptr) return FALSE;
   bool remove = (removeFlags & PM_REMOVE) != 0;
   FreeBuriedWidgets();
-  if (gQueue.empty()) ReleaseHeldPaints();
   if (gQueue.empty() || ++gPeekCount % kToolkitTurnEvery == 0) PumpToolkitEvents(0);
   const bool wanted = QueueHoldsRange(first, last);
   for (auto it = gQueue.begin(); wanted && it != gQueue.end(); ++it) {
