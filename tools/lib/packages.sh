@@ -1,6 +1,6 @@
 # Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
 
-WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
+WYST_BUILD_PACKAGES="cmake ninja-build g++ lld pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
 # The packages of the programs that tests start (tests/programs.txt lists each program's path and package):
 # the IRC servers ngircd and inspircd, the SOCKS server danted (dante-server), socat, ImageMagick's convert,
 # python3, the desktop tests' virtual display (xvfb) and window manager (openbox), and xdg-utils, which
