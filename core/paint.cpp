@@ -330,6 +330,10 @@ void PaintTextWindow(WindowInfo* record, HDC dc, int, int, int right, int bottom
 
 void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int count) {
   record->unpaintedRows += count;
+  if (PaintsHeld()) {
+    BeforeTextAreaPaint(record);
+    return;
+  }
   const long long since = FrameClockMs() - record->paintedAtMs;
   if (since >= kFrameMs) {
     // Also when the timer is late: a queue that never empties (a flood) holds timers back.

@@ -488,6 +488,9 @@ static void WarnAboutOpenProgramFolder() {
 }
 
 BOOL StartWyst(HINSTANCE instance, const char* commandLine, int showCommand) {
+  // The windows made now are painted at the toolkit's first turn, after what the start queued (the connect
+  // and its registration); nothing of them is on the screen before that turn anyway.
+  HoldPaintsUntilIdle();
   SetCursor(LoadCursor(nullptr, IDC_WAIT));
   gInstance = instance;
   gVersion = kVersion;

@@ -264,6 +264,11 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL ValidateRgn(HWND window, HRGN region);
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);  // sends WM_PAINT at once when something is invalid
+// Paints held: UpdateWindow leaves invalid parts to the queue's WM_PAINT until the toolkit's first turn
+// (when the queue first runs empty, or a busy queue gives it one), so that work the start queued (its
+// connect) goes ahead of the first paint. PaintsHeld tells drawing done outside WM_PAINT to invalidate.
+void HoldPaintsUntilIdle();
+BOOL PaintsHeld();
 BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip);
 int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
                    UINT flags);

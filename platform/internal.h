@@ -112,6 +112,7 @@ void InvalidateRecord(WindowRecord* window, const QRegion* region, bool erase);
 // Resizes the backing image to the client area, keeping what was drawn; a window that its children cover
 // whole keeps none, and one that kept none gets a blank image and is invalidated whole.
 void SyncBackingImage(WindowRecord* window);
+void SizeBackingImage(WindowRecord* window);  // SyncBackingImage for a window made or resized
 // Lets the backing image go when child windows now cover the whole client area.
 void DropCoveredImage(WindowRecord* window);
 // The client area that WM_PAINT reports, also while the window keeps no image (covered by its children).
@@ -200,6 +201,9 @@ QWidget* NewMdiSubWindow(WindowRecord* client, WindowRecord* child);
 // Painting and timers in the loop
 void ForgetPaint(WindowRecord* window);
 HWND NextWindowToPaint(HWND filter);
+void ReleaseHeldPaints();  // the toolkit's turn or a WM_PAINT: UpdateWindow paints again
+void GiveDueDefaultFonts();  // controls made while paints were held get the default font
+void ApplyDueCursor();       // the cursor set while paints were held
 void KillWindowTimers(HWND window);
 bool TakeDueTimer(HWND filter, bool remove, MSG* message);
 int MillisecondsToNextTimer();  // -1: no timer

@@ -429,6 +429,10 @@ void DrawSwitchbarButton(WindowInfo* record, HDC dc, const char* label) {
 
 void PaintSwitchbar(WindowInfo* record) {
   if (!gSwitchbarOn || gSwitchbarWnd == nullptr) return;
+  if (PaintsHeld()) {
+    InvalidateRect(gSwitchbarWnd, nullptr, FALSE);
+    return;
+  }
   HDC screen = GetDC(gSwitchbarWnd);
   if (screen == nullptr) return;
   RECT client = {};

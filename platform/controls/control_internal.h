@@ -36,6 +36,10 @@ int CopyText(const std::string& text, char* buffer, int size);
 // Font of a control: WM_SETFONT stores it in the record and gives it to the widget.
 void ApplyControlFont(HWND control, HFONT font, BOOL redraw);
 QFont ControlFont(HWND control);
+// A control made without a font gets the default one; while paints are held (the start) only when they
+// are released, before the toolkit's first paint, since most controls are given a font of their own at
+// once and loading the default face would be wasted.
+void ApplyDefaultFont(HWND control, QWidget* widget);
 
 // Asks the parent for the control's colours (WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX ...); fills the text,
 // base and window roles of the palette and returns true when the parent answered with a brush.

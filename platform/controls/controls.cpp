@@ -1,11 +1,14 @@
 // Built-in control classes: registration, notices to the parent, fonts, colours and byte texts.
 #include "platform/controls/control_internal.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 int gControlCallDepth = 0;
 
@@ -82,7 +85,30 @@ int CopyText(const std::string& text, char* buffer, int size) {
 QFont ControlFont(HWND control) {
   WindowRecord* record = FindWindowRecord(control);
   GdiObject* font = record != nullptr ? GdiLookup(record->font, OBJ_FONT) : nullptr;
-  return font != nullptr ? font->font : GdiDefaultFont()->font;
+  return ReadyFont(font != nullptr ? font : GdiDefaultFont())->font;
+}
+
+namespace {
+
+// Controls made while paints are held (the start), still without a font of their own.
+std::vector<std::pair<HWND, QPointer<QWidget>>> gDefaultFontsDue;
+
+void GiveDefaultFont(HWND control, QWidget* widget) {
+  WindowRecord* record = FindWindowRecord(control);
+  if (record != nullptr && record->font == nullptr && widget != nullptr) widget->setFont(ControlFont(control));
+}
+
+}  // namespace
+
+void ApplyDefaultFont(HWND control, QWidget* widget) {
+  if (PaintsHeld()) gDefaultFontsDue.emplace_back(control, widget);
+  else GiveDefaultFont(control, widget);
+}
+
+void GiveDueDefaultFonts() {
+  std::vector<std::pair<HWND, QPointer<QWidget>>> due;
+  due.swap(gDefaultFontsDue);
+  for (auto& [control, widget] : due) GiveDefaultFont(control, widget);
 }
 
 void ApplyControlFont(HWND control, HFONT font, BOOL redraw) {

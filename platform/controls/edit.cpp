@@ -505,5 +505,5 @@ void AttachEditState(WindowRecord* record, QWidget* widget) {
     state->lastText = rich->toPlainText();
     QObject::connect(rich, &QTextEdit::textChanged, rich, [window] { onTextChanged(window); });
   }
-  widget->setFont(ControlFont(window));
+  ApplyDefaultFont(window, widget);
 }

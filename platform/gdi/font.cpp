@@ -141,12 +141,9 @@ const char* MapFontFace(const char* face, int pitchAndFamily) {
   return chosen.emplace(key, family).first->second.c_str();
 }
 
-HFONT CreateFontIndirect(const LOGFONT* logFont) {
-  if (logFont == nullptr) return nullptr;
-  auto* object = new GdiObject;
-  object->kind = OBJ_FONT;
-  object->logFont = *logFont;
-  object->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+// Loads the face of a font record from its LOGFONT and measures it.
+void MakeFont(GdiObject* object) {
+  const LOGFONT& lf = object->logFont;
   // Bold and underlined runs make the same few fonts over and over: what a font is made of is kept.
   struct Made {
     QFont font;
@@ -154,7 +151,6 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
     FontShared* shared;
   };
   static std::map<std::string, Made> made;
-  const LOGFONT& lf = object->logFont;
   std::string key = std::string(lf.lfFaceName) + '\n' + std::to_string(lf.lfHeight) + ',' +
                     std::to_string(lf.lfWeight) + ',' + std::to_string(lf.lfPitchAndFamily) + ',' +
                     std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut);
@@ -162,9 +158,9 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
     object->font = found->second.font;
     object->metrics = found->second.metrics;
     object->shared = found->second.shared;
-    return reinterpret_cast<HFONT>(GdiRegister(object));
+    return;
   }
-  QFont font(QString::fromUtf8(MapFontFace(object->logFont.lfFaceName, logFont->lfPitchAndFamily)));
+  QFont font(QString::fromUtf8(MapFontFace(object->logFont.lfFaceName, lf.lfPitchAndFamily)));
   // A character the face lacks comes from another installed font: emoji first from a colour emoji
   // font (the system's own fallback would take a plain outline from a text face), the rest (Chinese,
   // Japanese, Korean ...) from the system's fallback, which font merging consults.
@@ -175,13 +171,13 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
   // Any letter spacing other than none turns ligatures off, which would draw "fi" narrower than f and i.
   font.setLetterSpacing(QFont::PercentageSpacing, 100.0001);
   font.setStyleStrategy(QFont::PreferDefault);
-  LONG weight = logFont->lfWeight != 0 ? std::clamp<LONG>(logFont->lfWeight, 1, 1000) : FW_NORMAL;
+  LONG weight = lf.lfWeight != 0 ? std::clamp<LONG>(lf.lfWeight, 1, 1000) : FW_NORMAL;
   font.setWeight(static_cast<QFont::Weight>(weight));
-  font.setItalic(logFont->lfItalic != 0);
-  font.setUnderline(logFont->lfUnderline != 0);
-  font.setStrikeOut(logFont->lfStrikeOut != 0);
-  if (logFont->lfHeight < 0) font.setPixelSize(std::min<LONG>(-logFont->lfHeight, 2000));
-  else if (logFont->lfHeight > 0) font.setPixelSize(pixelSizeForCell(font, std::min<LONG>(logFont->lfHeight, 2000)));
+  font.setItalic(lf.lfItalic != 0);
+  font.setUnderline(lf.lfUnderline != 0);
+  font.setStrikeOut(lf.lfStrikeOut != 0);
+  if (lf.lfHeight < 0) font.setPixelSize(std::min<LONG>(-lf.lfHeight, 2000));
+  else if (lf.lfHeight > 0) font.setPixelSize(pixelSizeForCell(font, std::min<LONG>(lf.lfHeight, 2000)));
   else font.setPixelSize(12);
   // A bitmap face on Windows has no smaller size than its smallest: a request below it gets that one.
   const FaceRow* row = faceRowOf(object->logFont.lfFaceName);
@@ -191,6 +187,15 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
   object->metrics = metricsOf(font, object->logFont);
   object->shared = sharedOf(font);
   made.emplace(key, Made{object->font, object->metrics, object->shared});
+}
+
+HFONT CreateFontIndirect(const LOGFONT* logFont) {
+  if (logFont == nullptr) return nullptr;
+  auto* object = new GdiObject;
+  object->kind = OBJ_FONT;
+  object->logFont = *logFont;
+  object->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+  MakeFont(object);
   return reinterpret_cast<HFONT>(GdiRegister(object));
 }
 
@@ -217,7 +222,12 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 
 GdiObject* DcFont(DcRecord* dc) {
   GdiObject* font = dc != nullptr ? dc->font : nullptr;
-  return font != nullptr ? font : GdiDefaultFont();
+  return ReadyFont(font != nullptr ? font : GdiDefaultFont());
+}
+
+GdiObject* ReadyFont(GdiObject* font) {
+  if (font->shared == nullptr) MakeFont(font);
+  return font;
 }
 
 int TextWidth(GdiObject* font, const QString& text) {

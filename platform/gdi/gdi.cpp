@@ -85,13 +85,6 @@ void makeStock() {
   gStock[WHITE_PEN] = stockPen(RGB(255, 255, 255), PS_SOLID);
   gStock[BLACK_PEN] = stockPen(RGB(0, 0, 0), PS_SOLID);
   gStock[NULL_PEN] = stockPen(0, PS_NULL);
-  gStock[OEM_FIXED_FONT] = stockFont("Terminal", -12);
-  gStock[ANSI_FIXED_FONT] = stockFont("Courier", -12);
-  gStock[ANSI_VAR_FONT] = stockFont("MS Sans Serif", -12);
-  gStock[SYSTEM_FONT] = stockFont("System", -12);
-  gStock[DEVICE_DEFAULT_FONT] = gStock[SYSTEM_FONT];
-  gStock[SYSTEM_FIXED_FONT] = stockFont("FixedSys", -12);
-  gStock[DEFAULT_GUI_FONT] = stockFont("MS Sans Serif", -11);
   gStock[DEFAULT_PALETTE] = newStock(OBJ_PAL);
   gStock[DEFAULT_PALETTE]->entries = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   for (int i = 0; i < kSysColourCount; ++i) gSysBrushes[i] = stockBrush(kSysColours[i], BS_SOLID);
@@ -99,6 +92,24 @@ void makeStock() {
   gDefaultBitmap->image = QImage(1, 1, QImage::Format_RGB32);
   gDefaultBitmap->image.fill(Qt::black);
   gDefaultBitmap->bitsPixel = 1;
+}
+
+// The stock fonts are made when first asked for: each one loads and measures its face, which a start
+// that never uses it need not pay for.
+GdiObject* stockFontAt(int index) {
+  GdiObject*& slot = gStock[index];
+  if (slot != nullptr) return slot;
+  switch (index) {
+    case OEM_FIXED_FONT: slot = stockFont("Terminal", -12); break;
+    case ANSI_FIXED_FONT: slot = stockFont("Courier", -12); break;
+    case ANSI_VAR_FONT: slot = stockFont("MS Sans Serif", -12); break;
+    case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT: slot = gStock[SYSTEM_FONT] = gStock[DEVICE_DEFAULT_FONT] = stockFont("System", -12); break;
+    case SYSTEM_FIXED_FONT: slot = stockFont("FixedSys", -12); break;
+    case DEFAULT_GUI_FONT: slot = stockFont("MS Sans Serif", -11); break;
+    default: break;
+  }
+  return slot;
 }
 
 void freeObject(GdiObject* object) {
@@ -117,6 +128,15 @@ void hold(GdiObject* object) {
   if (object != nullptr) ++object->selectCount;
 }
 
+// The DC's font as callers see it: the default one once anything asks for it.
+GdiObject* heldFont(DcRecord* dc) {
+  if (dc->font == nullptr) {
+    dc->font = GdiDefaultFont();
+    hold(dc->font);
+  }
+  return dc->font;
+}
+
 // Replaces one selected object of a DC, returning the old one.
 GdiObject* swapSelected(GdiObject*& slot, GdiObject* object) {
   GdiObject* old = slot;
@@ -130,7 +150,9 @@ void initialiseDc(DcRecord* dc) {
   makeStock();
   dc->pen = gStock[BLACK_PEN];
   dc->brush = gStock[WHITE_BRUSH];
-  dc->font = GdiDefaultFont();
+  // No font: the default one, made when the DC first measures, draws or hands out its font (DcFont,
+  // heldFont), since making it loads a face that many DCs (a palette read, a fill) never use.
+  dc->font = nullptr;
   dc->palette = gStock[DEFAULT_PALETTE];
   hold(dc->pen);
   hold(dc->brush);
@@ -185,9 +207,15 @@ void DcRelease(DcRecord* dc) {
 GdiObject* GdiDefaultFont() {
   static GdiObject* font = nullptr;
   if (font == nullptr) {
-    font = reinterpret_cast<GdiObject*>(CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                                                   DEFAULT_PITCH, "System"));
+    font = new GdiObject;
+    font->kind = OBJ_FONT;
     font->stock = true;
+    font->logFont.lfHeight = -12;
+    font->logFont.lfWeight = FW_NORMAL;
+    font->logFont.lfCharSet = DEFAULT_CHARSET;
+    font->logFont.lfPitchAndFamily = DEFAULT_PITCH;
+    std::strncpy(font->logFont.lfFaceName, "System", LF_FACESIZE - 1);
+    GdiRegister(font);
   }
   return font;
 }
@@ -328,6 +356,7 @@ BOOL RestoreDC(HDC handle, int saved) {
 HGDIOBJ GetStockObject(int index) {
   makeStock();
   if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
+  if (index >= OEM_FIXED_FONT && index != DEFAULT_PALETTE) return reinterpret_cast<HGDIOBJ>(stockFontAt(index));
   return reinterpret_cast<HGDIOBJ>(gStock[index]);
 }
 
@@ -339,7 +368,10 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   switch (record->kind) {
     case OBJ_PEN: old = swapSelected(dc->pen, record); break;
     case OBJ_BRUSH: old = swapSelected(dc->brush, record); break;
-    case OBJ_FONT: old = swapSelected(dc->font, record); break;
+    case OBJ_FONT:
+      heldFont(dc);
+      old = swapSelected(dc->font, record);
+      break;
     case OBJ_BITMAP:
       if (dc->kind != OBJ_MEMDC) return nullptr;
       old = swapSelected(dc->bitmap, record);
@@ -404,7 +436,7 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT kind) {
   switch (kind) {
     case OBJ_PEN: return reinterpret_cast<HGDIOBJ>(dc->pen);
     case OBJ_BRUSH: return reinterpret_cast<HGDIOBJ>(dc->brush);
-    case OBJ_FONT: return reinterpret_cast<HGDIOBJ>(dc->font);
+    case OBJ_FONT: return reinterpret_cast<HGDIOBJ>(heldFont(dc));
     case OBJ_PAL: return reinterpret_cast<HGDIOBJ>(dc->palette);
     case OBJ_BITMAP: return reinterpret_cast<HGDIOBJ>(dc->bitmap);
     default: return nullptr;

@@ -101,7 +101,11 @@ DcRecord* DcLookup(HDC dc);
 HGDIOBJ GdiRegister(GdiObject* object);
 HDC DcRegister(DcRecord* dc);
 void DcRelease(DcRecord* dc);  // deselects its objects and frees the record
+// The default font of a DC: its record exists at once, its face is loaded by ReadyFont when it measures
+// or draws (DcFont does that).
 GdiObject* GdiDefaultFont();
+void MakeFont(GdiObject* font);
+GdiObject* ReadyFont(GdiObject* font);
 
 // The surface a DC draws on (null when it has none) and what it may touch there, in surface coordinates.
 QImage* DcSurface(DcRecord* dc);

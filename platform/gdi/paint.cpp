@@ -194,9 +194,23 @@ BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase) {
   return !box.isEmpty();
 }
 
+namespace {
+bool gPaintsHeld = false;
+}  // namespace
+
+void HoldPaintsUntilIdle() { gPaintsHeld = true; }
+BOOL PaintsHeld() { return gPaintsHeld ? TRUE : FALSE; }
+void ReleaseHeldPaints() {
+  if (!gPaintsHeld) return;
+  gPaintsHeld = false;
+  GiveDueDefaultFonts();
+  ApplyDueCursor();
+}
+
 BOOL UpdateWindow(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr) return FALSE;
+  if (gPaintsHeld) return TRUE;
   SyncBackingImage(record);
   if (!(record->invalid & QRegion(PaintArea(record))).isEmpty()) SendMessage(window, WM_PAINT, 0, 0);
   return TRUE;

@@ -1,4 +1,5 @@
 // Show states, placement, rectangles, coordinate mapping, z-order, system metrics and cursors.
+#include "platform/gdi.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -199,7 +200,7 @@ void NotifyGeometry(WindowRecord* window, bool send) {
     window->lastClientSize = POINT{size.width(), size.height()};
     window->lastSizeKind = kind;
     if (kind != SIZE_MINIMIZED) {
-      SyncBackingImage(window);
+      SizeBackingImage(window);
       if (grew || (window->cls->style & (CS_HREDRAW | CS_VREDRAW)) != 0) InvalidateRecord(window, nullptr, true);
     }
     LPARAM lParam = kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(size.width(), size.height());
@@ -641,9 +642,10 @@ static Qt::CursorShape ShapeOf(HCURSOR cursor) {
   return Qt::ArrowCursor;
 }
 
-HCURSOR SetCursor(HCURSOR cursor) {
-  HCURSOR old = gCursor;
-  gCursor = cursor;
+namespace {
+bool gCursorDue = false;
+
+void ApplyCursor(HCURSOR cursor) {
   Qt::CursorShape shape = cursor == nullptr ? Qt::BlankCursor : ShapeOf(cursor);
   if (shape == Qt::ArrowCursor) {
     while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
@@ -652,7 +654,23 @@ HCURSOR SetCursor(HCURSOR cursor) {
   } else {
     QGuiApplication::setOverrideCursor(QCursor(shape));
   }
+}
+}  // namespace
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = gCursor;
+  gCursor = cursor;
+  // While paints are held no window of ours has been on the screen yet: the shape is given when they are
+  // released, and a window shown meanwhile does not load the cursor theme for a shape never seen.
+  if (PaintsHeld()) gCursorDue = true;
+  else ApplyCursor(cursor);
   return old;
+}
+
+void ApplyDueCursor() {
+  if (!gCursorDue) return;
+  gCursorDue = false;
+  ApplyCursor(gCursor);
 }
 
 HCURSOR GetCursor() { return gCursor; }

@@ -97,6 +97,8 @@ DWORD TickNow() {
 
 void PumpToolkitEvents(int maxWaitMs) {
   if (QCoreApplication::instance() == nullptr) return;
+  // The toolkit may show and paint the windows now: what was held is painted as usual from here on.
+  ReleaseHeldPaints();
   int delay = maxWaitMs == 0 ? 0 : MillisecondsToNextTimer();
   if (maxWaitMs > 0 && (delay < 0 || delay > maxWaitMs)) delay = maxWaitMs;
   if (delay == 0) {
@@ -162,6 +164,7 @@ BOOL PeekMessage(MSG* message, HWND window, UINT first, UINT last, UINT removeFl
   }
   if (InRange(WM_PAINT, first, last) && window != reinterpret_cast<HWND>(-1)) {
     if (HWND paint = NextWindowToPaint(window)) {
+      ReleaseHeldPaints();
       *message = MSG{paint, WM_PAINT, 0, 0, TickNow(), gCursorPos, 0};
       return TRUE;
     }

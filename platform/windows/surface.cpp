@@ -1,4 +1,5 @@
 // The widgets behind windows of our own classes, their backing images and the regions to paint.
+#include "platform/gdi.h"
 #include "platform/internal.h"
 
 #include <QMenuBar>
@@ -158,6 +159,17 @@ void SyncBackingImage(WindowRecord* window) {
     window->imageDropped = false;
     InvalidateRecord(window, nullptr, true);
   }
+}
+
+void SizeBackingImage(WindowRecord* window) {
+  // While paints are held (the start) a window made or resized keeps no image yet: the first DC or paint
+  // makes it at the size it has then, instead of one for every size the start's layout passes through.
+  if (PaintsHeld() && window->client != nullptr && window->cls != nullptr && window->cls->factory == nullptr) {
+    window->image = QImage();
+    window->imageDropped = true;
+    return;
+  }
+  SyncBackingImage(window);
 }
 
 void DropCoveredImage(WindowRecord* window) {

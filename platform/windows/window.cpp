@@ -294,7 +294,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   if (!record->mdiChild && !child)
     record->outer->setWindowTitle(DecodeText(record->text.data(), static_cast<int>(record->text.size())));
   record->normalRect = WindowRectInParent(record);
-  SyncBackingImage(record);
+  SizeBackingImage(record);
   InvalidateRecord(record, nullptr, true);
 
   CREATESTRUCT create{};

@@ -1,12 +1,15 @@
 // Standard controls as child windows: list box, edit, buttons, scroll bar, and the notices to the parent.
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/internal.h"
 #include "platform/simulate.h"
 #include "platform/snapshot.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include "platform/snapshot.h"
 
@@ -526,6 +529,28 @@ TEST_F(PlatformControls, FontsGoToControlsAndComeBack) {
   SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(edit, WM_GETFONT, 0, 0)), font);
   DestroyWindow(edit);
+  DeleteObject(font);
+}
+
+// Edit boxes made while paints are held (the program's start) get the default font when the hold ends,
+// the same one a box made later gets at once; a box given a font meanwhile keeps that one.
+TEST_F(PlatformControls, EditsMadeWhilePaintsAreHeldGetTheirFontsByTheFirstPaint) {
+  Pump();
+  HoldPaintsUntilIdle();
+  HWND plain = Child("edit", ES_AUTOHSCROLL, 1064);
+  HWND given = Child("edit", ES_MULTILINE, 1065);
+  HFONT font = CreateFont(-17, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "FixedSys");
+  SendMessage(given, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  Pump();
+  ASSERT_FALSE(PaintsHeld());
+  HWND later = Child("edit", ES_AUTOHSCROLL, 1066);
+  QWidget* plainWidget = FindWindowRecord(plain)->outer;
+  QWidget* givenWidget = FindWindowRecord(given)->outer;
+  EXPECT_EQ(plainWidget->font(), FindWindowRecord(later)->outer->font());
+  EXPECT_EQ(givenWidget->font().pixelSize(), 17);
+  EXPECT_TRUE(givenWidget->font().bold());
+  EXPECT_NE(plainWidget->font(), givenWidget->font());
+  for (HWND edit : {plain, given, later}) DestroyWindow(edit);
   DeleteObject(font);
 }
 

@@ -1,4 +1,5 @@
 // The message loop: posted and sent order, WM_PAINT and WM_TIMER last, late timers, pumps, destroyed handles.
+#include "platform/gdi.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 #include "platform/window.h"
@@ -35,6 +36,16 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_PAINT) {
     gLog.push_back("paint");
     return DefWindowProc(window, message, wParam, lParam);  // validates
+  }
+  if (message == WM_USER + 3) {
+    // Queues two more, the second from the first's handling.
+    PostMessage(window, WM_USER, 1, 0);
+    PostMessage(window, WM_USER + 4, 0, 0);
+    return 0;
+  }
+  if (message == WM_USER + 4) {
+    PostMessage(window, WM_USER, 2, 0);
+    return 0;
   }
   if (message == WM_USER + 2) {
     // Re-enters itself through SendMessage down to depth wParam.
@@ -97,6 +108,22 @@ TEST_F(Loop, PaintAndTimerWaitUntilNothingElseIsQueued) {
   PostMessage(window, WM_USER, 2, 0);
   EXPECT_EQ(Run(4), (std::vector<std::string>{"user1", "user2", "paint", "timer7"}));
   KillTimer(window, 7);
+}
+
+// Held paints (the program's start): UpdateWindow paints nothing, and the paint comes after every message
+// queued meanwhile, also those queued by their handling, as the start's connect queues its FD_CONNECT.
+TEST_F(Loop, HeldPaintsComeWhenTheQueueFirstRunsEmpty) {
+  HoldPaintsUntilIdle();
+  InvalidateRecord(FindWindowRecord(window), nullptr, false);
+  UpdateWindow(window);
+  PostMessage(window, WM_USER + 3, 0, 0);
+  EXPECT_TRUE(gLog.empty());
+  EXPECT_EQ(Run(5), (std::vector<std::string>{"user1", "user2", "paint"}));
+  EXPECT_FALSE(PaintsHeld());
+  gLog.clear();
+  InvalidateRecord(FindWindowRecord(window), nullptr, false);
+  UpdateWindow(window);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"paint"}));
 }
 
 TEST_F(Loop, ALateTimerFiresOnce) {

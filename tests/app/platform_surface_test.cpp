@@ -1,4 +1,5 @@
-// Backing images: a window wholly under its child windows keeps none, still paints, and shows again when uncovered.
+// Backing images: a window wholly under its child windows keeps none, still paints, and shows again when uncovered;
+// windows made while paints are held show what their first paint drew.
 #include "platform/gdi.h"
 #include "platform/internal.h"
 #include "platform/snapshot.h"
@@ -88,6 +89,37 @@ TEST_F(CoveredWindow, IsPaintedAnewWhereItShowsAgain) {
   EXPECT_TRUE(KeepsImage());
   EXPECT_EQ(GrabbedPixel(parent, client.right - 5, 5), kParentColour);
   EXPECT_EQ(GrabbedPixel(parent, 5, 5), kChildColour);
+}
+
+// A window made and resized while paints are held (the program's start) paints nothing until the queue
+// runs empty, then shows its whole client area at the final size, as one made without the hold.
+TEST(HeldPaints, AWindowMadeAndResizedMeanwhileIsPaintedWholeOnce) {
+  WNDCLASS cls{};
+  cls.lpfnWndProc = FillProc;
+  cls.lpszClassName = "surfacetest";
+  RegisterClass(&cls);
+  gParentPaints = 0;
+  HoldPaintsUntilIdle();
+  HWND window = CreateWindow("surfacetest", "held", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 120, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetWindowPos(window, nullptr, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  UpdateWindow(window);
+  EXPECT_EQ(gParentPaints, 0);
+  EXPECT_TRUE(PaintsHeld());
+  int none = 0;
+  EXPECT_TRUE(RunMessagesUntil([](void* context) { return gParentPaints > *static_cast<int*>(context); }, &none, 5000));
+  EXPECT_FALSE(PaintsHeld());
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(GrabbedPixel(window, 2, 2), kParentColour);
+  EXPECT_EQ(GrabbedPixel(window, client.right - 2, client.bottom - 2), kParentColour);
+  // Released, UpdateWindow paints at once again.
+  int before = gParentPaints;
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_EQ(gParentPaints, before + 1);
+  DestroyWindow(window);
 }
 
 }  // namespace
