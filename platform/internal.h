@@ -200,6 +200,7 @@ QWidget* NewMdiSubWindow(WindowRecord* client, WindowRecord* child);
 // Painting and timers in the loop
 void ForgetPaint(WindowRecord* window);
 HWND NextWindowToPaint(HWND filter);
+void NoteShowStateChange();  // a window's visibility, show state, style or parent may have changed
 void KillWindowTimers(HWND window);
 bool TakeDueTimer(HWND filter, bool remove, MSG* message);
 int MillisecondsToNextTimer();  // -1: no timer
