@@ -23,10 +23,10 @@ unsigned gPeekCount = 0;
 QTimer* gWakeTimer = nullptr;
 
 // The toolkit gets a turn every so many messages, so that a busy queue does not starve it, and no sooner
-// than a while after the last one: a turn costs its poll and its posted events whatever it finds, and a
-// flood peeks thousands of times a frame.
+// than a third of a frame after the last one: a turn costs its poll, its posted events and the repaint of
+// every widget changed since, and a flood peeks thousands of times a frame.
 constexpr unsigned kToolkitTurnEvery = 32;
-constexpr long long kToolkitTurnGapUs = 2000;
+constexpr long long kToolkitTurnGapUs = 5000;
 long long gLastToolkitTurnUs = 0;
 
 long long MonotonicUs() {
