@@ -196,6 +196,8 @@ int EvaluateExpression(const char* text, double* result) {
 // ---------------------------------------------------------------------------------------------------
 // $calc(expression)
 
+static IdentResult MakeCalcWords(IdentCall& call);
+
 // First visit: the one argument is cut into calculator tokens, which become the argument words, so
 // that the evaluator replaces the identifiers and variables among them.
 static IdentResult SplitCalcArgument(IdentCall& call) {
@@ -213,7 +215,11 @@ static IdentResult SplitCalcArgument(IdentCall& call) {
   call.scratch2[length] = '\0';
   *call.list = UnlinkToken(*call.list, argument, SpareTokens());
   TokenArgCount(call.token) = 0;
+  return MakeCalcWords(call);
+}
 
+// The calculator tokens of the argument text in scratch2 made the argument words, numbers final at once.
+static IdentResult MakeCalcWords(IdentCall& call) {
   Linklist words = nullptr;
   int count = 0;
   StartCalcTokens(call.scratch2);
@@ -237,8 +243,80 @@ static IdentResult SplitCalcArgument(IdentCall& call) {
   return IR_PENDING;
 }
 
+// The split argument of $calc, used only until its text is copied out (nothing runs in between).
+static IdentArgTexts gCalcArgTexts;
+
+// The length a calculator token keeps as a word.
+static std::size_t WordLength(const char* token) {
+  std::size_t length = std::strlen(token);
+  return length < static_cast<std::size_t>(LIST_TEXT_MAX) ? length : LIST_TEXT_MAX;
+}
+
+// Whether text has calculator tokens and each would be final or plain as a word (the walk would evaluate
+// none of them to anything but its own text); joined then gets them with single blanks as the second
+// visit joins its words, and fits whether that text stays below kCalcTextLimit.
+static bool JoinPlainTokens(const char* text, char* joined, bool& fits) {
+  std::size_t length = 0;
+  joined[0] = '\0';
+  fits = true;
+  StartCalcTokens(text);
+  NextCalcToken();
+  if (gCalcToken[0] == '\0') return false;
+  for (; gCalcToken[0] != '\0'; NextCalcToken()) {
+    std::size_t wordLength = WordLength(gCalcToken);
+    gCalcToken[wordLength] = '\0';
+    if (!IsPlainWordText(gCalcToken)) return false;
+    std::size_t needed = length + (length != 0 ? 1 : 0) + wordLength;
+    if (!fits || needed >= static_cast<std::size_t>(kCalcTextLimit)) {
+      fits = false;
+      continue;
+    }
+    if (length != 0) joined[length++] = ' ';
+    std::memcpy(joined + length, gCalcToken, wordLength);
+    length += wordLength;
+    joined[length] = '\0';
+  }
+  return true;
+}
+
+// The value of an expression text as the second visit writes it: empty when too long, invalid or faulty.
+static void WriteCalcValue(IdentCall& call, const char* text) {
+  double result = 0;
+  ClearMathError();
+  int valid = EvaluateExpression(text, &result);
+  if (TestMathError()) {
+    ClearMathError();
+    return;
+  }
+  if (valid) SetIdentValue(call.value, FormatTrimmedNumber(result));
+}
+
+// Both visits in one when the tokens of the argument are all plain: computed from the texts, no words made.
+static IdentResult CalcAtOnce(IdentCall& call) {
+  IdentArgTexts& texts = gCalcArgTexts;
+  if (SplitIdentifierArgTexts(*call.list, call.token, call.scratch1, call.scratch2, kIdentArgsOneOrMore, texts) ==
+      IR_ERROR)
+    return IR_ERROR;
+  if (texts.starts.size() != 1) {
+    SpliceIdentifierArgs(*call.list, call.token, texts, false);
+    std::snprintf(gScriptError, sizeof gScriptError, "* Invalid format: $calc(...)");
+    return IR_ERROR;
+  }
+  std::size_t length = 0;
+  const char* argument = texts.Text(0, length);
+  if (length >= static_cast<std::size_t>(kEvaluateBufferSize)) length = kEvaluateBufferSize - 1;
+  std::memcpy(call.scratch2, argument, length);
+  call.scratch2[length] = '\0';
+  bool fits = true;
+  // Words for the walk, as the first visit makes them, unless every token is plain.
+  if (!JoinPlainTokens(call.scratch2, call.scratch1, fits)) return MakeCalcWords(call);
+  call.computedAtOnce = 1;
+  if (fits) WriteCalcValue(call, call.scratch1);
+  return IR_VALUE;
+}
+
 IdentResult IdentCalc(IdentCall& call) {
-  if (TokenArgCount(call.token) == 0) return SplitCalcArgument(call);
+  if (TokenArgCount(call.token) == 0) return call.mayComputeAtOnce ? CalcAtOnce(call) : SplitCalcArgument(call);
   int count = TokenArgCount(call.token);
   ScriptToken* word = call.token->next;
   for (int i = 0; i < count; ++i, word = word->next) {
@@ -268,15 +346,6 @@ IdentResult IdentCalc(IdentCall& call) {
     *call.list = UnlinkToken(*call.list, argument, SpareTokens());
   }
   TokenArgCount(call.token) = 0;
-  if (tooLong) return IR_VALUE;
-
-  double result = 0;
-  ClearMathError();
-  int valid = EvaluateExpression(text, &result);
-  if (TestMathError()) {
-    ClearMathError();
-    return IR_VALUE;
-  }
-  if (valid) SetIdentValue(call.value, FormatTrimmedNumber(result));
+  if (!tooLong) WriteCalcValue(call, text);
   return IR_VALUE;
 }

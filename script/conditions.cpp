@@ -173,6 +173,22 @@ int TestSymbolOperator(const char* op, const char* a, const char* b) {
   }
 }
 
+// A test of two values whose operator ("!" taken off) begins with no letter: 1 or 0, -2 for an unknown
+// operator, -3 for a word operator.
+int TestBySymbol(const char* first, const char* op, bool negate, const char* second) {
+  if (op[0] == '=') {
+    if (!(Is(op, "=") || Is(op, "==") || Is(op, "==="))) return -2;
+    // "!=" is not "="; "!==" and "!===" are not "===".
+    int mode = Is(op, "===") || (negate && Is(op, "==")) ? 1 : 0;
+    bool equal = CompareValues(first, second, mode) == 1;
+    return equal != negate ? 1 : 0;
+  }
+  int result = TestSymbolOperator(op, first, second);
+  if (result == -3) return -3;
+  if (result < 0) return -2;
+  return (result != 0) != negate ? 1 : 0;
+}
+
 }  // namespace
 
 Linklist CollectCondition(Linklist& words, char*, char* condition, Linklist& spare, Linklist* moved) {
@@ -270,17 +286,18 @@ int EvaluateCondition(Linklist words) {
   ScriptToken* secondWord = opWord->next;
   if (secondWord == nullptr) return -1;
   secondWord->aux1 = 1;
-  if (op[0] == '=') {
-    if (!(Is(op, "=") || Is(op, "==") || Is(op, "==="))) return -2;
-    // "!=" is not "="; "!==" and "!===" are not "===".
-    int mode = Is(op, "===") || (negate && Is(op, "==")) ? 1 : 0;
-    bool equal = CompareValues(first->text, secondWord->text, mode) == 1;
-    return equal != negate ? 1 : 0;
-  }
-  int result = TestSymbolOperator(op, first->text, secondWord->text);
-  if (result == -3) result = TestTwoValues(op, first->text, secondWord->text);
+  int result = TestBySymbol(first->text, op, negate, secondWord->text);
+  if (result != -3) return result;
+  result = TestTwoValues(op, first->text, secondWord->text);
   if (result < 0) return -2;
   return (result != 0) != negate ? 1 : 0;
+}
+
+int TestSymbolCondition(const char* first, const char* op, const char* second) {
+  bool negate = op[0] == '!';
+  if (negate) ++op;
+  if (op[0] == '\0') return -1;
+  return TestBySymbol(first, op, negate, second);
 }
 
 const char* FindBlockStart(const ListNode* command, const ListNode* line) {

@@ -237,6 +237,62 @@ Step ReaderValue(Walk& walk, ScriptToken* word, const char* s) {
   return Step{STEP_RESTART};
 }
 
+// A word the walk would make final with its own text and nothing else read or changed.
+bool IsPlainWord(const Walk& walk, const ScriptToken* word) {
+  return !walk.context.fromEvent && IsPlainWordText(word->text);
+}
+
+// Whether a handler may split word's arguments and compute in its first visit, making no argument words,
+// when they are all final or plain: outside events, in a pass over the whole list (no group end the walk
+// watches for), the word not yet split, and no word the caller tracks among the words the arguments
+// span (they leave the list, and which spare node a later word takes must not matter).
+bool MayComputeAtOnce(const Walk& walk, const ScriptToken* word) {
+  if (walk.context.fromEvent || walk.phase != PH_NORMAL || TokenState(word) != TS_EVALUATE) return false;
+  const ScriptToken* tracked = walk.context.tracked;
+  if (tracked == nullptr) return true;
+  for (const ScriptToken* other = walk.head; other != nullptr; other = other->next) {
+    if (other == tracked) return false;
+  }
+  return true;
+}
+
+// Whether the walk, after a first visit that split word's arguments, would come straight back to word
+// having only turned plain argument words into their values: every argument up to the one marked last
+// is final or plain, and none of them is a place where the walk turns (another owner, the end of a
+// group).
+bool ArgumentsFinalAtOnce(const Walk& walk, ScriptToken* word) {
+  if (TokenState(word) != TS_EVALUATE) return false;
+  int count = TokenArgCount(word);
+  ScriptToken* arg = word->next;
+  for (int i = 0; i < count && arg != nullptr; ++i, arg = arg->next) {
+    if (TokenState(arg) != TS_FINAL && (TokenState(arg) != TS_EVALUATE || !IsPlainWord(walk, arg))) return false;
+    if (walk.phase == PH_GROUP && arg == walk.end) return false;
+    if (TokenLastArg(arg)) return true;
+    if (TokenArgCount(arg) != 0) return false;
+  }
+  return false;
+}
+
+// The second visit of an identifier whose arguments were final or plain as they were split, made at
+// once with the row already found: what the walk would do on its way through the arguments and back.
+// The pass is marked unfinished as that first visit left it, so that the passes run as before.
+IdentResult VisitAgain(Walk& walk, IdentCall& call, const IdentRow* row, std::size_t nameOffset) {
+  ScriptToken* word = call.token;
+  if (TokenLastArg(word)) walk.pending = true;
+  for (ScriptToken* arg = word->next;; arg = arg->next) {
+    if (TokenState(arg) == TS_EVALUATE) {
+      SetIdentValue(call.value, arg->text);
+      SetTokenValue(walk.head, arg, call.value, 1);
+    }
+    if (TokenLastArg(arg)) break;
+  }
+  // Splitting cut the text after its "(" (and may have given it new storage); the name up to it stands.
+  call.name = word->text + nameOffset;
+  call.rest = call.name + std::strlen(row->name);
+  call.value[0] = '\0';
+  return row->handler(call);
+}
+
 // A $name that is no parameter reference.
 Step NameValue(Walk& walk, ScriptToken* word, const char* s, char prefix, bool doubled) {
   EvalContext& context = walk.context;
@@ -266,7 +322,14 @@ Step NameValue(Walk& walk, ScriptToken* word, const char* s, char prefix, bool d
   if (row != nullptr) {
     call.rest = s + std::strlen(row->name);
     call.mode = row->mode;
+    bool unparsed = TokenArgCount(word) == 0;
+    std::size_t nameOffset = static_cast<std::size_t>(s - word->text);
+    call.mayComputeAtOnce = unparsed && MayComputeAtOnce(walk, word) ? 1 : 0;
     result = row->handler(call);
+    if (call.computedAtOnce && TokenLastArg(word)) walk.pending = true;  // as the first visit would have
+    if (result == IR_PENDING && unparsed && ArgumentsFinalAtOnce(walk, word)) {
+      result = VisitAgain(walk, call, row, nameOffset);
+    }
   } else {
     if (context.fromEvent) {
       int taken = IdentEventContext(word->text, context.value);
@@ -350,7 +413,7 @@ Step WordValue(Walk& walk, ScriptToken* word, bool& mustNotBeEmpty) {
   return Step{STEP_VALUE};
 }
 
-// Evaluates one word (One word, steps 9 and 10); the next word to visit, or the step that ends it.
+// Evaluates one word; the next word to visit, or the step that ends it.
 Step EvaluateWord(Walk& walk, ScriptToken* word) {
   bool mustNotBeEmpty = false;
   Step step = WordValue(walk, word, mustNotBeEmpty);

@@ -83,6 +83,10 @@ struct IdentCall {
   int mode;             // from the row
   char channelPrefix;   // "#", "&" or "+" of #$name, else 0
   EvalContext* eval;    // the caller's state ($iif, $?, $result, parameters)
+  // The walk would come straight back to the word once its arguments are split and final, and nothing
+  // points at the words they span: a handler may compute at once without making argument words.
+  int mayComputeAtOnce = 0;
+  int computedAtOnce = 0;  // out: it did (the first and second visit were one)
 };
 
 using IdentHandler = IdentResult (*)(IdentCall& call);

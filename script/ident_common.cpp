@@ -5,6 +5,7 @@
 #include "script/texthelpers.h"
 
 #include <climits>
+#include <cstring>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -97,7 +98,65 @@ struct PooledWork {
 
 }  // namespace
 
+namespace {
+
+// Whether every split argument is final or plain: the walk would have turned none into anything else.
+bool AllFinalOrPlain(const IdentArgTexts& texts) {
+  for (std::uint32_t start : texts.starts) {
+    if (!IsPlainWordText(texts.storage.data() + start)) return false;
+  }
+  return true;
+}
+
+bool CountFits(const IdentSpec& form, int count) {
+  if (form.minArgs == form.maxArgs) return true;  // the split checked it
+  return count >= form.minArgs && count <= form.maxArgs && (!(form.flags & kIdentOddCount) || count % 2 != 0);
+}
+
+// The first and second visit in one: the arguments split as texts and, when the walk would find them all
+// final at once, computed from them. Where the second visit would fail, the argument words are made first,
+// as it would have found them; where some argument needs evaluating, they are made for the walk.
+IdentResult RunIdentSpecAtOnce(IdentCall& call, const IdentSpec& form) {
+  PooledWork pooled;
+  IdentWork& work = *pooled.work;
+  bool fixedCount = form.minArgs == form.maxArgs;
+  IdentArgTexts& texts = work.texts;
+  IdentResult split = SplitIdentifierArgTexts(*call.list, call.token, call.scratch1, call.scratch2,
+                                              fixedCount ? form.minArgs : kIdentArgsOneOrMore, texts);
+  if (split != IR_PENDING) return split;
+  if (!AllFinalOrPlain(texts)) {
+    if (!SpliceIdentifierArgs(*call.list, call.token, texts, false))
+      return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_INVALID_FORMAT));
+    return IR_PENDING;
+  }
+  int count = static_cast<int>(texts.starts.size());
+  if (!CountFits(form, count)) {
+    SpliceIdentifierArgs(*call.list, call.token, texts, true);
+    return static_cast<IdentResult>(ReportIdentifierError(call.token->text, IE_INVALID_PARAMS));
+  }
+  work.word = call.token->text;
+  work.hasProperty = TokenProperty(call.token);
+  work.mode = call.mode;
+  work.args.resize(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < work.args.size(); ++i) {
+    std::size_t length = 0;
+    const char* text = texts.Text(i, length);
+    work.args[i].text = ArgView(text, length);
+    work.args[i].isNull = 0;
+  }
+  if (!form.compute(work)) {
+    SpliceIdentifierArgs(*call.list, call.token, texts, true);
+    return IR_ERROR;
+  }
+  SetIdentValue(call.value, work.value);
+  call.computedAtOnce = 1;
+  return IR_VALUE;
+}
+
+}  // namespace
+
 IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& form) {
+  if (call.mayComputeAtOnce && TokenArgCount(call.token) == 0) return RunIdentSpecAtOnce(call, form);
   bool fixedCount = form.minArgs == form.maxArgs;
   if ((form.flags & kIdentNullFirst) && TokenArgCount(call.token) > 0 && HasLeadingNullArg(call))
     return FinishIdent(call);
@@ -115,7 +174,8 @@ IdentResult RunIdentSpec(IdentCall& call, const IdentSpec& form) {
   ScriptToken* arg = call.token->next;
   for (int i = 0; i < TokenArgCount(call.token) && arg != nullptr; ++i, arg = arg->next, ++taken) {
     if (taken == work.args.size()) work.args.emplace_back();
-    work.args[taken].text = ArgText(arg);
+    const char* text = ArgText(arg);
+    work.args[taken].text = ArgView(text, std::strlen(text));
     work.args[taken].isNull = TokenNull(arg);
     if (TokenNull(arg)) anyNull = true;
   }

@@ -3,15 +3,27 @@
 #pragma once
 
 #include "script/evaluate.h"
+#include "script/texthelpers.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The text of a final argument word, seen in place: the word outlives the computation, and its text is
+// NUL-terminated at size(), so c_str() and reading the character at size() (the NUL) hold as for a string.
+class ArgView : public std::string_view {
+ public:
+  ArgView() : std::string_view("") {}
+  ArgView(const char* text, std::size_t length) : std::string_view(text, length) {}
+  const char* c_str() const { return data(); }
+  char operator[](std::size_t at) const { return data()[at]; }
+  operator std::string() const { return std::string(data(), size()); }
+};
+
 // One argument word of an identifier, final.
 struct IdentArg {
-  std::string text;  // the value ("$null" when isNull)
-  int isNull = 0;    // the value was empty
+  ArgView text;    // the value ("" when isNull)
+  int isNull = 0;  // the value was empty
 };
 
 // One identifier call as a family computes it: the arguments in order, the identifier's own word
@@ -19,6 +31,7 @@ struct IdentArg {
 // value (empty for an empty value) and returns 1, or returns 0 after reporting an error.
 struct IdentWork {
   std::vector<IdentArg> args;
+  IdentArgTexts texts;  // the split argument texts when computed in the first visit
   std::string_view word;  // the identifier word's own text, NUL-terminated
   int hasProperty = 0;  // word ends in ").property"
   int mode = 0;

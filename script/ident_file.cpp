@@ -146,7 +146,7 @@ static int ComputeLof(IdentWork& work) {
 static int ComputeFindfile(IdentWork& work) {
   std::string directory = FullPath(work.args[0].text);
   if (directory.empty() || directory.back() != '/') directory += '/';
-  const std::string& third = work.args[2].text;
+  const ArgView& third = work.args[2].text;
   HWND listBox = nullptr;
   int wanted = ReadLeadingInt(third);
   if (third[0] == '@') {

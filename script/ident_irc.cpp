@@ -81,7 +81,7 @@ static int ComputeAddressMask(IdentWork& work) {
 // The entries of the address list that match the mask and, with a channel, whose nick is on it, bucket by
 // bucket: N 0 or less counts them, N > 0 gives the Nth whole or one part of it.
 static void AnswerIal(IdentWork& work, WindowInfo* channel) {
-  const std::string& mask = work.args[0].text;
+  const ArgView& mask = work.args[0].text;
   long long n = ReadLeadingLong(work.args[work.args.size() - 1].text);
   bool everyEntry = n <= 0 && mask == "*";
   long long seen = 0;
@@ -113,7 +113,7 @@ static int ComputeIal(IdentWork& work) {
 }
 
 static int ComputeIalchan(IdentWork& work) {
-  const std::string& channel = work.args[1].text;
+  const ArgView& channel = work.args[1].text;
   WindowInfo* record = nullptr;
   if (channel[0] != '*') {
     record = FindWindowByName(channel);
@@ -148,7 +148,7 @@ static int ComputeChannelNick(IdentWork& work) {
   bool swapped = IsChannelName(work.args[1].text);
   WindowInfo* channel = FindWindowByName(work.args[swapped ? 1 : 0].text);
   if (channel == nullptr || channel->type != WT_CHANNEL) return 1;
-  const std::string& key = work.args[swapped ? 0 : 1].text;
+  const ArgView& key = work.args[swapped ? 0 : 1].text;
   if (key[0] >= '0' && key[0] <= '9') {
     long long n = ReadLeadingLong(key);
     long long seen = 0;
@@ -210,10 +210,10 @@ static int ComputeLevel(IdentWork& work) {
     work.value = std::to_string(gDefaultLevel);
     return 1;
   }
-  const std::string& text = work.args[0].text;
+  const ArgView& text = work.args[0].text;
   size_t bang = text.find('!');
-  std::string nick = text.substr(0, bang);
-  std::string address = bang == std::string::npos ? std::string() : text.substr(bang + 1);
+  std::string nick(text.substr(0, bang));
+  std::string address = bang == std::string::npos ? std::string() : std::string(text.substr(bang + 1));
   GetUserLevel(nick.c_str(), address.empty() ? nullptr : address.c_str(), &work.value, nullptr);
   return 1;
 }
@@ -256,7 +256,7 @@ static int ComputeServer(IdentWork& work) {
   std::string path;
   if (!ResolveDataFile(gServersFile.c_str(), path, 1)) path = gServersFile;
   Linklist entries = LoadLines(path.c_str(), "[servers]", 0);
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   bool byNumber = key[0] >= '0' && key[0] <= '9';
   long long n = byNumber ? ReadLeadingLong(key) : 0;
   long long seen = 0;
@@ -299,7 +299,7 @@ static std::string ListBoxText(HWND listBox, int index) {
 // $ignore(N) or $ignore(address): entries "mask" or "mask,switches"; an address takes the first entry
 // whose mask matches it.
 static int ComputeIgnore(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   bool byNumber = IsInteger(key.c_str()) && ReadLeadingLong(key) != 9999;
   long long n = byNumber ? ReadLeadingLong(key) : 0;
   if (byNumber && n <= 0) {
@@ -322,7 +322,7 @@ static int ComputeIgnore(IdentWork& work) {
 
 // $notify(N) or $notify(nick) over the notify list, with .note, .sound, .whois and .ison.
 static int ComputeNotify(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   bool byNumber = IsInteger(key.c_str()) && ReadLeadingLong(key) != 9999;
   long long n = byNumber ? ReadLeadingLong(key) : 0;
   long long seen = 0;

@@ -29,7 +29,7 @@ static int ComputeAbs(IdentWork& work) {
 
 // The text before its first point, without conversion.
 static int ComputeInt(IdentWork& work) {
-  const std::string& text = work.args[0].text;
+  const ArgView& text = work.args[0].text;
   work.value = text.substr(0, text.find('.'));
   return 1;
 }
@@ -76,8 +76,8 @@ static int ComputeMath(IdentWork& work) {
 
 // $rand(a, b): a number from a to b, or a letter from a to b of one case.
 static int ComputeRand(IdentWork& work) {
-  const std::string& low = work.args[0].text;
-  const std::string& high = work.args[1].text;
+  const ArgView& low = work.args[0].text;
+  const ArgView& high = work.args[1].text;
   if (StartsWithDigit(low) && StartsWithDigit(high)) {
     long long a = ReadLeadingLong(low);
     long long b = ReadLeadingLong(high);
@@ -113,7 +113,7 @@ static int ComputeHash(IdentWork& work) {
 
 // $longip(addr): dotted to number, number to dotted.
 static int ComputeLongip(IdentWork& work) {
-  const std::string& text = work.args[0].text;
+  const ArgView& text = work.args[0].text;
   if (!StartsWithDigit(text)) return 1;
   if (text.find('.') != std::string::npos) {
     ULONG address = inet_addr(text.c_str());
@@ -151,7 +151,7 @@ static int ComputeRgb(IdentWork& work) {
     work.value = std::to_string(colour);
     return 1;
   }
-  const std::string& text = work.args[0].text;
+  const ArgView& text = work.args[0].text;
   if (StartsWithDigit(text)) {
     unsigned long long colour = std::strtoull(text.c_str(), nullptr, 10);
     char components[16];

@@ -101,7 +101,7 @@ static int ComputeClick(IdentWork& work) {
 
 // The first named row that the argument begins, with its first character in upper case.
 static int ComputeColour(IdentWork& work) {
-  const std::string& name = work.args[0].text;
+  const ArgView& name = work.args[0].text;
   char first = UpperAscii(name.substr(0, 1))[0];
   for (const ColourAssignment& row : gColourAssignments) {
     if (row.name[0] == '\0') break;
@@ -116,7 +116,7 @@ static int ComputeColour(IdentWork& work) {
 }
 
 static int ComputeGetdot(IdentWork& work) {
-  const std::string& name = work.args[0].text;
+  const ArgView& name = work.args[0].text;
   WindowInfo* record = FindWindowByName(name);
   if (record == nullptr && EqualNoCase(name, "@mdi")) record = gMdiClientInfo;
   if (record == nullptr || record->type != WT_CUSTOM || record->bgCache == nullptr) return 1;

@@ -149,7 +149,7 @@ IdentResult IdentQuestion(IdentCall& call) {
 // Alias and script files
 
 static int ComputeAlias(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   if (SelectsByNumber(key)) {
     long long n = ReadLeadingLong(key);
     long long seen = 0;
@@ -194,7 +194,7 @@ static int ComputeIsalias(IdentWork& work) {
 
 // $script(N) counts the remote scripts; $script(file) finds a remote file of any type.
 static int ComputeScriptFile(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   if (SelectsByNumber(key)) {
     long long n = ReadLeadingLong(key);
     long long seen = 0;
@@ -232,7 +232,7 @@ IdentResult IdentScript(IdentCall& call) {
 
 // $group(N) and $group(#name) over the group header lines of every loaded script.
 static int ComputeGroup(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   bool byNumber = key[0] >= '0' && key[0] <= '9';
   long long n = byNumber ? ReadLeadingLong(key) : 0;
   long long seen = 0;
@@ -260,7 +260,7 @@ static int ComputeGroup(IdentWork& work) {
 
 // $chat in mode 0 and $fserv in mode 1: the chat list holds both kinds.
 static int ComputeChat(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   bool byNumber = SelectsByNumber(key);
   long long n = byNumber ? ReadLeadingLong(key) : 0;
   long long seen = 0;

@@ -102,7 +102,7 @@ IdentResult IdentOnline(IdentCall& call) {
 
 // $asctime(N): a text that is no integer stands for the time zone bias.
 static int ComputeAsctime(IdentWork& work) {
-  const std::string& text = work.args[0].text;
+  const ArgView& text = work.args[0].text;
   long long value = IsInteger(text.c_str()) ? ReadLeadingLong(text) : gTimeZoneBias;
   const char* line = FormatCTime(value);
   if (line == nullptr) return 1;
@@ -305,7 +305,7 @@ static std::string TimerProperty(const ScriptTimer& timer, const std::string& pr
 }
 
 static int ComputeTimer(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   const ScriptTimer* found = nullptr;
   if (IsInteger(key.c_str())) {
     long long wanted = ReadLeadingLong(key);

@@ -78,14 +78,31 @@ static long long CountEqualTokens(const Tokens& tokens, std::string_view wanted)
   return count;
 }
 
-// $gettok(text, N, C) and, in mode 1, $token(N, C, text). N may be "N-" or "N-M".
+// Calls visit(token) for the tokens of text in order, as SplitTokens finds them, while it returns true.
+template <typename Visit>
+static void VisitTokens(std::string_view text, char separator, Visit visit) {
+  if (separator == '\0') {
+    if (!text.empty()) visit(text);
+    return;
+  }
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start && !visit(text.substr(start, end - start))) return;
+    start = end + 1;
+  }
+}
+
+// $gettok(text, N, C) and, in mode 1, $token(N, C, text). N may be "N-" or "N-M". The tokens are read in
+// place: the range is joined straight into the value.
 static int ComputeGettok(IdentWork& work) {
   bool tokenOrder = work.mode == 1;
-  const std::string& text = work.args[tokenOrder ? 2 : 0].text;
+  std::string_view text = work.args[tokenOrder ? 2 : 0].text;
   std::string_view position = work.args[tokenOrder ? 0 : 1].text;
   char separator = ReadSeparator(work.args[tokenOrder ? 1 : 2]);
-  Tokens tokens = SplitTokens(text, separator);
-  long long count = static_cast<long long>(tokens.size());
+  long long count = 0;
+  VisitTokens(text, separator, [&](std::string_view) { return ++count, true; });
 
   long long first = ReadLeadingLong(position);
   if (first <= 0) {
@@ -101,8 +118,15 @@ static int ComputeGettok(IdentWork& work) {
     if (last < first) last = first;
     if (last > count) last = count;
   }
-  Tokens range(tokens.begin() + (first - 1), tokens.begin() + last);
-  work.value = JoinTokens(range, separator);
+  TokenJoin join{separator, std::string::npos, std::move(work.value)};
+  join.text.clear();
+  long long index = 0;
+  VisitTokens(text, separator, [&](std::string_view token) {
+    ++index;
+    if (index >= first) join.Add(token);
+    return index < last;
+  });
+  work.value = std::move(join.text);
   return 1;
 }
 

@@ -139,7 +139,7 @@ static std::string ChannelIalState(WindowInfo* record) {
 }
 
 static int ComputeChannel(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   WindowInfo* record = nullptr;
   if (IsChannelName(key)) {
     record = FindWindowOfKind(key, IsChannelWindow);
@@ -245,7 +245,7 @@ static int ComputeSnick(IdentWork& work) {
 // $query(N), $query(nick)
 
 static int ComputeQuery(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   WindowInfo* record = nullptr;
   if (IsInteger(key.c_str()) && ReadLeadingLong(key) != 9999) {
     long long count = 0;
@@ -328,7 +328,7 @@ static std::string CustomWindowProperty(WindowInfo* record, const std::string& p
 }
 
 static int ComputeWindow(IdentWork& work) {
-  const std::string& key = work.args[0].text;
+  const ArgView& key = work.args[0].text;
   std::string property = PropertyOf(work);
   WindowInfo* record = nullptr;
   if (key[0] >= '0' && key[0] <= '9') {

@@ -10,7 +10,9 @@
 #include "platform/window.h"
 #include "script/errors.h"
 #include "script/evaluate.h"
+#include "script/line_forms.h"
 #include "script/texthelpers.h"
+#include "script/variables.h"
 
 #include <cstdlib>
 #include <malloc.h>
@@ -209,6 +211,17 @@ void JoinRange(Linklist& list, ScriptToken* from, ScriptToken* to) {
   ListFree(fresh);
 }
 
+// Where the run goes after a command ran with result.
+Outcome AfterCommand(ScriptRun& run, CommandResult result) {
+  if (result == CR_CONTINUE) return Outcome{FLOW_NEXT};
+  if (result == CR_GOTO) {
+    run.gotoPending = true;
+    run.gotoLine = run.line;
+    return Outcome{FLOW_NEXT};
+  }
+  return End(result);
+}
+
 struct Interpreter {
   ScriptRun& run;
   Linklist words = nullptr;  // the current command's words
@@ -366,14 +379,7 @@ Outcome Interpreter::EvaluateAndRun() {
     return RunBranchWords();
   }
   JoinWords(run, words);
-  CommandResult result = RunEvaluatedCommand(run, starFlag);
-  if (result == CR_CONTINUE) return Outcome{FLOW_NEXT};
-  if (result == CR_GOTO) {
-    run.gotoPending = true;
-    run.gotoLine = run.line;
-    return Outcome{FLOW_NEXT};
-  }
-  return End(result);
+  return AfterCommand(run, RunEvaluatedCommand(run, starFlag));
 }
 
 // The prefixes of a command: blanks, "/" or "//", "." (no echo). Null when nothing is left.
@@ -435,6 +441,109 @@ bool HandleLabel(ScriptRun& run, const char* text) {
   return true;
 }
 
+// The word nodes of a kept form's command from its word first on; null when out of memory.
+Linklist WordsOfForm(const char* command, const LineForm& form, std::size_t first) {
+  Linklist list = nullptr;
+  for (std::size_t i = first; i < form.words.size(); ++i) {
+    const LineWord& word = form.words[i];
+    ScriptToken* token = NewToken(command + word.offset, word.length);
+    if (token == nullptr) {
+      RecycleTokens(list);
+      return nullptr;
+    }
+    if (list == nullptr) {
+      list = token;
+    } else {
+      token->prev = list->prev;
+      list->prev->next = token;
+      list->prev = token;
+    }
+    if (word.final) {
+      TokenState(token) = TS_FINAL;
+      TokenSpace(token) = 1;
+    }
+  }
+  return list;
+}
+
+// Words that evaluate to themselves: their joined text runs as the evaluated command.
+Outcome RunStaticCommand(ScriptRun& run, const std::string& joined) {
+  run.branch = BRANCH_NONE;
+  std::memcpy(run.work3, joined.c_str(), joined.size() + 1);
+  int starFlag = 0;
+  return AfterCommand(run, RunEvaluatedCommand(run, starFlag));
+}
+
+// The value a simple operand's word evaluates to in a condition ("$null" for an empty one).
+const char* OperandValue(const std::string& word, bool variable, bool keptAsName, char* buffer) {
+  if (!variable || keptAsName) return word.c_str();
+  if (word.size() == 1) return "%";
+  GetVariable(word.c_str(), buffer);
+  return buffer[0] != '\0' ? buffer : "$null";
+}
+
+// Whether the second word of a condition stays a variable's name: the first word's value is read as a
+// command word there, as the evaluation reads the first word of any list.
+bool KeptAsName(const char* firstValue) {
+  while (*firstValue == '/' || *firstValue == '.') ++firstValue;
+  return EqualsNoCase(firstValue, "unset") || EqualsNoCase(firstValue, "sockread");
+}
+
+// "if (A op B) rest" from its kept shape: the same test and the same branch as RunCondition makes of the
+// line's words.
+Outcome RunSimpleCondition(ScriptRun& run, const LineForm& form) {
+  const SimpleCondition& shape = form.condition;
+  run.branch = BRANCH_TESTING;
+  const char* first = OperandValue(shape.first, shape.firstVariable, false, run.work1);
+  const char* second = OperandValue(shape.second, shape.secondVariable, KeptAsName(first), run.work2);
+  if (gIfMatch != nullptr) gIfMatch[0] = '\0';
+  int test = TestSymbolCondition(first, shape.op.c_str(), second);
+  if (test < 0) return Fail("* /%s: '%s' unknown operator", "if", shape.op.c_str());
+  bool outcome = test == 1;
+  if (outcome) SetIfMatch(first);
+  run.branch = BRANCH_NONE;
+  if (outcome) {
+    if (shape.restCommand.holds) return RunStaticCommand(run, shape.restCommand.joined);
+    Interpreter interpreter{run};
+    interpreter.words = WordsOfForm(run.line->text + form.commandOffset, form, shape.rest);
+    if (interpreter.words == nullptr) {
+      ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
+      return End(CR_ERROR);
+    }
+    return interpreter.RunBranchWords();
+  }
+  if (shape.restOpensBlock) return Interpreter{run}.AfterFalseBlock("if");
+  run.branch = shape.restClosesBranch ? BRANCH_NONE : BRANCH_FALSE;
+  return Outcome{FLOW_NEXT};
+}
+
+// A line that does not split, from its kept form: as the steps below, without finding its prefixes,
+// its kind and its words in the text again.
+Outcome RunFormedLine(ScriptRun& run, const LineForm& form) {
+  run.show = form.hidden ? 0 : run.baseShow;
+  if (form.kind == LF_EMPTY || form.kind == LF_COMMENT) return Outcome{FLOW_NEXT};
+  const char* command = run.line->text + form.commandOffset;
+  if (form.kind == LF_LABEL) {
+    CopyToWork3(run, command);
+    if (!HandleLabel(run, run.work3)) {
+      run.line = run.gotoPending ? run.gotoLine : nullptr;
+      return End(CR_ERROR);
+    }
+    return Outcome{FLOW_NEXT};
+  }
+  if (run.gotoPending) return Outcome{FLOW_NEXT};
+  if (!run.paramsBuilt) BuildParameters(run);
+  if (form.condition.holds) return RunSimpleCondition(run, form);
+  if (form.command.holds) return RunStaticCommand(run, form.command.joined);
+  Interpreter interpreter{run};
+  interpreter.words = WordsOfForm(command, form, 0);
+  if (interpreter.words == nullptr) {
+    ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
+    return End(CR_ERROR);
+  }
+  return interpreter.RunBranchWords();
+}
+
 // One command of the run at its current position.
 Outcome RunOneCommand(ScriptRun& run) {
   EnsureWindow(run);
@@ -451,10 +560,11 @@ Outcome RunOneCommand(ScriptRun& run) {
     }
     text = typed;
   } else {
+    const LineForm& form = FormOfLine(run.line);
+    if (form.kind != LF_SEPARATED && form.kind != LF_LONG) return RunFormedLine(run, form);
     int status = 1;
     const char* lineText = run.line->text;
-    bool mayHoldSeparators = MayHoldSeparators(lineText);
-    if (mayHoldSeparators) {
+    if (form.kind == LF_SEPARATED) {
       run.split = SplitCommands(lineText, run.work3, status);
       if (status == 0) return End(CR_ERROR);
       run.command = run.split;
@@ -465,16 +575,7 @@ Outcome RunOneCommand(ScriptRun& run) {
   if (command == nullptr) return Outcome{FLOW_NEXT};
   CopyToWork3(run, command);
   Interpreter interpreter{run};
-  if (run.kind == LK_TYPED) {
-    CommandResult result = RunEvaluatedCommand(run, interpreter.starFlag);
-    if (result == CR_CONTINUE) return Outcome{FLOW_NEXT};
-    if (result == CR_GOTO) {
-      run.gotoPending = true;
-      run.gotoLine = run.line;
-      return Outcome{FLOW_NEXT};
-    }
-    return End(result);
-  }
+  if (run.kind == LK_TYPED) return AfterCommand(run, RunEvaluatedCommand(run, interpreter.starFlag));
   if (IsCommentText(run.work3)) return Outcome{FLOW_NEXT};
   if (run.work3[0] == ':') {
     if (!HandleLabel(run, run.work3)) {

@@ -61,6 +61,9 @@ extern int gRunDepth;
 Linklist CollectCondition(Linklist& words, char* scratch, char* condition, Linklist& spare, Linklist* moved = nullptr);
 int IsConditionOperator(const char* word);
 int EvaluateCondition(Linklist words);
+// The test of two values by an operator that begins with no letter after an optional "!" ("<", "==",
+// "//", "&", ...), as EvaluateCondition makes it of three words: 1 or 0, negative for a bad operator.
+int TestSymbolCondition(const char* first, const char* op, const char* second);
 int CompareValues(const char* first, const char* second, int mode);
 const char* FindBlockStart(const ListNode* command, const ListNode* line);
 // Moves the run to the command or line in which the block opened before position closes; false when it

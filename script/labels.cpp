@@ -5,6 +5,7 @@
 #include "platform/window.h"
 #include "script/errors.h"
 #include "script/interp_commands.h"
+#include "script/line_forms.h"
 #include "script/texthelpers.h"
 #include "script/variables.h"
 
@@ -119,8 +120,8 @@ CommandResult CmdGoto(const CommandCall& call) {
   run.split = nullptr;
   run.command = nullptr;
   run.line = static_cast<ListNode*>(target->link1);
+  if (FormOfLine(run.line).kind != LF_SEPARATED) return CR_CONTINUE;
   const char* text = run.line->text;
-  if (!MayHoldSeparators(text)) return CR_CONTINUE;
   int status = 1;
   Linklist split = SplitCommands(text, call.work2, status);
   if (status == 0) return CR_ERROR;

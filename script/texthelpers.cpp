@@ -267,33 +267,77 @@ void SetTokenValue(Linklist head, ScriptToken* token, char* value, int space) {
 
 namespace {
 
-// Adds the piece of text to the collection buffer (one blank between pieces); false past the limit.
-bool CollectPiece(char* collect, const char* piece, std::size_t length) {
+// The argument under collection: a buffer of kEvaluateBufferSize bytes, NUL-terminated at used.
+struct Collected {
+  char* text;
+  std::size_t used = 0;
+};
+
+// Adds the piece of text to the collection (one blank between pieces); false past the limit.
+bool CollectPiece(Collected& collect, const char* piece, std::size_t length) {
   if (length == 0) return true;
-  std::size_t used = std::strlen(collect);
+  std::size_t used = collect.used;
   if (used + length > static_cast<std::size_t>(kIdentArgMax)) return false;
-  if (used > 0) collect[used++] = ' ';
-  std::memcpy(collect + used, piece, length);
-  collect[used + length] = '\0';
+  if (used > 0) collect.text[used++] = ' ';
+  std::memcpy(collect.text + used, piece, length);
+  used += length;
+  collect.text[used] = '\0';
+  collect.used = used;
   return true;
 }
 
-// The collected argument without blanks at either end, as a new word; null when empty or out of memory.
-bool AddArgument(Linklist& args, char* collect) {
-  char* start = collect;
-  while (IsBlank(*start)) ++start;
-  std::size_t length = std::strlen(start);
+// The collected argument without blanks at either end (cut in place); its length, 0 when empty.
+std::size_t TrimArgument(Collected& collect, char*& start) {
+  start = collect.text;
+  std::size_t length = collect.used;
+  while (length > 0 && IsBlank(*start)) {
+    ++start;
+    --length;
+  }
   while (length > 0 && IsBlank(start[length - 1])) --length;
   start[length] = '\0';
-  if (length == 0) return false;
-  ScriptToken* token = NewToken(start, length);
+  return length;
+}
+
+// Empties the collection for the next argument.
+void ClearCollected(Collected& collect) {
+  collect.text[0] = '\0';
+  collect.used = 0;
+}
+
+// The argument text as a new word at the end of args, final when it begins with a letter or digit.
+bool AppendArgumentWord(Linklist& args, const char* text, std::size_t length, bool evaluated) {
+  ScriptToken* token = NewToken(text, length);
   if (token == nullptr) return false;
   args = ListSplice(args, nullptr, token);
-  if (StartsAlphanumeric(start)) {
-    TokenState(args->prev) = TS_FINAL;
-    TokenSpace(args->prev) = 1;
+  if (evaluated || StartsAlphanumeric(text)) {
+    TokenState(token) = TS_FINAL;
+    TokenSpace(token) = 1;
   }
-  collect[0] = '\0';
+  return true;
+}
+
+// The collected argument as a new word; false when empty or out of memory.
+bool AddArgument(Linklist& args, Collected& collect) {
+  char* start = nullptr;
+  std::size_t length = TrimArgument(collect, start);
+  if (length == 0) return false;
+  if (!AppendArgumentWord(args, start, length, false)) return false;
+  ClearCollected(collect);
+  return true;
+}
+
+// The collected argument appended to texts; false when empty.
+bool AddArgumentText(IdentArgTexts& texts, Collected& collect) {
+  char* start = nullptr;
+  std::size_t length = TrimArgument(collect, start);
+  if (length == 0) return false;
+  std::size_t at = texts.used;
+  if (texts.storage.size() < at + length + 1) texts.storage.resize(2 * (at + length + 1));
+  std::memcpy(texts.storage.data() + at, start, length + 1);
+  texts.used = at + length + 1;
+  texts.starts.push_back(static_cast<std::uint32_t>(at));
+  ClearCollected(collect);
   return true;
 }
 
@@ -302,24 +346,39 @@ IdentResult FailParse(ScriptToken* token, Linklist args, int kind) {
   return static_cast<IdentResult>(ReportIdentifierError(token->text, kind));
 }
 
-}  // namespace
+// The characters at which the argument scan stops, as a table: the scan tests every character of the list.
+struct ArgumentStops {
+  bool stop[256] = {};
+  constexpr ArgumentStops() {
+    stop[static_cast<unsigned char>('\0')] = stop[static_cast<unsigned char>('(')] = true;
+    stop[static_cast<unsigned char>(')')] = stop[static_cast<unsigned char>(',')] = true;
+  }
+};
+constexpr ArgumentStops kArgumentStops;
+inline bool IsArgumentStop(char c) { return kArgumentStops.stop[static_cast<unsigned char>(c)]; }
 
-IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* scratch, char* collect,
-                                int expected) {
-  collect[0] = '\0';
+// The walk of ParseIdentifierArgs over the argument text and the words it spans, each argument handed to
+// add(collect) as it closes; fail(kind) reports a fault. The words spanned are taken out of the list and
+// token's text cut after its "(" (the ".property" after ")" kept); count gets the number of arguments.
+template <typename Add, typename Fail>
+IdentResult ScanIdentifierArgs(Linklist& list, ScriptToken* token, char* scratch, char* buffer, int expected,
+                               int& count, Add add, Fail fail) {
+  Collected collect{buffer};
+  ClearCollected(collect);
   TokenProperty(token) = 0;
   char* open = std::strchr(token->text, '(');
-  if (open == nullptr) return FailParse(token, nullptr, IE_INVALID_FORMAT);
-  Linklist args = nullptr;
-  int count = 0;
+  if (open == nullptr) return fail(IE_INVALID_FORMAT);
+  count = 0;
   int depth = 1;
   ScriptToken* word = token;
   const char* cursor = open + 1;
   while (true) {
     const char* pieceStart = cursor;
     const char* close = nullptr;
-    for (; *cursor != '\0'; ++cursor) {
+    for (;; ++cursor) {
+      while (!IsArgumentStop(*cursor)) ++cursor;
       char c = *cursor;
+      if (c == '\0') break;
       if (c == '(') {
         ++depth;
       } else if (c == ')') {
@@ -327,32 +386,32 @@ IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* 
           close = cursor;
           break;
         }
-      } else if (c == ',' && depth == 1) {
+      } else if (depth == 1) {
         if (!CollectPiece(collect, pieceStart, static_cast<std::size_t>(cursor - pieceStart))) {
-          return FailParse(token, args, IE_EVALUATION);
+          return fail(IE_EVALUATION);
         }
-        if (!AddArgument(args, collect)) return FailParse(token, args, IE_INVALID_FORMAT);
+        if (!add(collect)) return fail(IE_INVALID_FORMAT);
         ++count;
         pieceStart = cursor + 1;
       }
     }
     if (close != nullptr) {
       if (!CollectPiece(collect, pieceStart, static_cast<std::size_t>(close - pieceStart))) {
-        return FailParse(token, args, IE_EVALUATION);
+        return fail(IE_EVALUATION);
       }
-      if (!AddArgument(args, collect)) return FailParse(token, args, IE_INVALID_FORMAT);
+      if (!add(collect)) return fail(IE_INVALID_FORMAT);
       ++count;
       if (expected != kIdentArgsOneOrMore && count != expected) {
-        return FailParse(token, args, count < expected ? IE_TOO_FEW : IE_TOO_MANY);
+        return fail(count < expected ? IE_TOO_FEW : IE_TOO_MANY);
       }
       // The property after ")." stays on the identifier's text; anything else after ")" is dropped.
-      std::string property;
-      if (close[1] == '.') property = close;
-      open[1] = '\0';
-      if (!property.empty()) {
+      if (close[1] == '.') {
         TokenProperty(token) = 1;
-        std::strcpy(scratch, token->text);
-        std::strncat(scratch, property.c_str(), kEvaluateBufferSize - 1 - std::strlen(scratch));
+        std::size_t nameLength = static_cast<std::size_t>(open + 1 - token->text);
+        std::memcpy(scratch, token->text, nameLength);
+        scratch[nameLength] = '\0';
+        std::strncat(scratch, close, kEvaluateBufferSize - 1 - nameLength);
+        open[1] = '\0';
         Linklist renamed = ListAdd(static_cast<Linklist>(nullptr), static_cast<const char*>(scratch), LIST_APPEND, 0);
         if (renamed != nullptr) {
           std::free(token->text);
@@ -360,22 +419,65 @@ IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* 
           renamed->text = nullptr;
           ListFree(renamed);
         }
+      } else {
+        open[1] = '\0';
       }
       if (word != token) list = UnlinkToken(list, word, gSpareTokens);
       break;
     }
     if (!CollectPiece(collect, pieceStart, static_cast<std::size_t>(cursor - pieceStart))) {
-      return FailParse(token, args, IE_EVALUATION);
+      return fail(IE_EVALUATION);
     }
     if (word != token) list = UnlinkToken(list, word, gSpareTokens);
     word = token->next;
-    if (word == nullptr) return FailParse(token, args, IE_INVALID_FORMAT);
+    if (word == nullptr) return fail(IE_INVALID_FORMAT);
     cursor = word->text;
   }
+  return IR_PENDING;
+}
+
+}  // namespace
+
+IdentResult ParseIdentifierArgs(HWND, Linklist& list, ScriptToken* token, char* scratch, char* collect,
+                                int expected) {
+  Linklist args = nullptr;
+  int count = 0;
+  IdentResult result = ScanIdentifierArgs(
+      list, token, scratch, collect, expected, count, [&](Collected& piece) { return AddArgument(args, piece); },
+      [&](int kind) { return FailParse(token, args, kind); });
+  if (result != IR_PENDING) return result;
   TokenLastArg(args->prev) = 1;
   list = ListSplice(list, token->next, args);
   TokenArgCount(token) = count;
   return IR_PENDING;
+}
+
+IdentResult SplitIdentifierArgTexts(Linklist& list, ScriptToken* token, char* scratch, char* collect, int expected,
+                                    IdentArgTexts& texts) {
+  texts.used = 0;
+  texts.starts.clear();
+  int count = 0;
+  return ScanIdentifierArgs(
+      list, token, scratch, collect, expected, count, [&](Collected& piece) { return AddArgumentText(texts, piece); },
+      [&](int kind) { return static_cast<IdentResult>(ReportIdentifierError(token->text, kind)); });
+}
+
+bool SpliceIdentifierArgs(Linklist& list, ScriptToken* token, const IdentArgTexts& texts, bool evaluated) {
+  Linklist args = nullptr;
+  std::size_t count = texts.starts.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t length = 0;
+    const char* text = texts.Text(i, length);
+    if (!AppendArgumentWord(args, text, length, evaluated)) {
+      RecycleTokens(args);
+      return false;
+    }
+  }
+  if (args == nullptr) return false;
+  TokenLastArg(args->prev) = 1;
+  list = ListSplice(list, token->next, args);
+  TokenArgCount(token) = static_cast<std::int32_t>(count);
+  return true;
 }
 
 int ExpandParameters(const char* reference, char* output, char** params, int slotCount, char channel) {

@@ -8,7 +8,9 @@
 #include "script/script.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct ScriptFile;
 
@@ -35,6 +37,36 @@ Linklist SplitWords(char* text);
 // First visit of a handler with arguments: IR_PENDING when split, IR_ERROR with a message.
 IdentResult ParseIdentifierArgs(HWND window, Linklist& list, ScriptToken* token, char* scratch, char* collect,
                                 int expected);
+// The argument texts of an identifier word, split as ParseIdentifierArgs splits them but not made words.
+struct IdentArgTexts {
+  std::vector<char> storage;          // the texts one after another, each with its NUL, in the first used bytes
+  std::size_t used = 0;
+  std::vector<std::uint32_t> starts;  // where each begins in storage
+  // The text of argument i (its length without the NUL in length).
+  const char* Text(std::size_t i, std::size_t& length) const {
+    std::size_t end = i + 1 < starts.size() ? starts[i + 1] : used;
+    length = end - starts[i] - 1;
+    return storage.data() + starts[i];
+  }
+};
+// ParseIdentifierArgs without the argument words: the same checks, messages and changes to the list and
+// to token's text, the texts left in texts. IR_PENDING when split, else IR_ERROR with a message.
+IdentResult SplitIdentifierArgTexts(Linklist& list, ScriptToken* token, char* scratch, char* collect, int expected,
+                                    IdentArgTexts& texts);
+// Makes the split texts the argument words after token as ParseIdentifierArgs leaves them, or (evaluated)
+// as the walk leaves them once each holds its value; false when out of memory.
+bool SpliceIdentifierArgs(Linklist& list, ScriptToken* token, const IdentArgTexts& texts, bool evaluated);
+// Whether a word's value is its own text, computed with nothing else read or changed (outside events):
+// it begins with a letter or digit, or with no character that starts an identifier, variable,
+// parameter, channel, group or chat nick.
+inline bool IsPlainWordText(const char* text) {
+  switch (text[0]) {
+    case '\0': case '#': case '$': case '%': case '{': case '}': case '[': case ']': case '=': return false;
+    case '*': return text[1] == '\0';
+    case '&': case '+': return text[1] != '$';
+    default: return true;
+  }
+}
 // Makes token final with value (empty becomes "$null" with the null mark, in value itself).
 void SetTokenValue(Linklist head, ScriptToken* token, char* value, int space);
 // $1, $1-, $1-3 (reference is the text after "$"); 1 when the output is non-empty.

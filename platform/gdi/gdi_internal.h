@@ -16,14 +16,16 @@
 
 constexpr int kAdvanceCacheSize = 0x300;  // code points below the combining marks add up exactly
 
-// Characters drawn on a plain ground: the pixels of their cells (advances by cell height), row by row.
+// Characters drawn on a plain ground: their cells (advance by cell height), of which only the box that
+// holds every pixel other than the ground is kept, row by row; the rest is the ground.
 // A character whose ink leaves its cell sideways (spill) is drawn in a block with its neighbours;
 // one whose ink leaves it upwards or downwards (tall) is only drawn by the painter.
 struct FontCell {
   bool tall = false;
   int spillLeft = 0, spillRight = 0;
   int width = 0;
-  std::vector<QRgb> pixels;
+  int inkLeft = 0, inkTop = 0, inkWidth = 0, inkHeight = 0;  // the kept box, inside the cell
+  std::vector<QRgb> pixels;                                   // inkWidth by inkHeight
 };
 
 // What all fonts made alike share: character advances and drawn cells.

@@ -78,10 +78,27 @@ FontCell drawnCells(GdiObject* font, const QString& text, int width, QRgb ink, Q
     }
   }
   cell.width = width;
-  cell.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  // Pixels of the ground are not kept: the cells are copied onto ground already filled.
+  int left = width, right = 0, top = height, bottom = 0;
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(pad + y)) + pad;
-    std::copy(line, line + width, cell.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    for (int x = 0; x < width; ++x) {
+      if (line[x] == ground) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  if (left >= right) return cell;
+  cell.inkLeft = left;
+  cell.inkTop = top;
+  cell.inkWidth = right - left;
+  cell.inkHeight = bottom - top;
+  cell.pixels.resize(static_cast<size_t>(cell.inkWidth) * static_cast<size_t>(cell.inkHeight));
+  for (int y = top; y < bottom; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(pad + y)) + pad;
+    std::copy(line + left, line + right, cell.pixels.begin() + static_cast<std::ptrdiff_t>(y - top) * cell.inkWidth);
   }
   return cell;
 }
@@ -108,16 +125,18 @@ const FontCell& blockOf(GdiObject* font, const QChar* text, int count, int width
   return shared->blocks[key] = drawnCells(font, QString(text, count), width, ink, ground);
 }
 
-// Copies the columns from `from` of `width` of a drawn cell or block to left, top, inside area.
-void copyCell(const FontCell& cell, int from, int width, QRgb* bits, qsizetype stride, int left, int top, int height,
-              const QRect& area) {
-  const int x0 = std::max(left, area.left()), x1 = std::min(left + width, area.right() + 1);
-  const int y0 = std::max(top, area.top()), y1 = std::min(top + height, area.bottom() + 1);
-  if (x0 >= x1) return;
-  const QRgb* source = cell.pixels.data() + static_cast<std::ptrdiff_t>(y0 - top) * cell.width + from + (x0 - left);
+// Copies the columns from `from` of `width` of a drawn cell or block to left, top, inside area, which
+// holds the ground: only the cell's kept box is copied.
+void copyCell(const FontCell& cell, int from, int width, QRgb* bits, qsizetype stride, int left, int top, const QRect& area) {
+  const int boxLeft = left - from + cell.inkLeft, boxTop = top + cell.inkTop;
+  const int x0 = std::max({left, boxLeft, area.left()});
+  const int x1 = std::min({left + width, boxLeft + cell.inkWidth, area.right() + 1});
+  const int y0 = std::max(boxTop, area.top()), y1 = std::min(boxTop + cell.inkHeight, area.bottom() + 1);
+  if (x0 >= x1 || y0 >= y1) return;
+  const QRgb* source = cell.pixels.data() + static_cast<std::ptrdiff_t>(y0 - boxTop) * cell.inkWidth + (x0 - boxLeft);
   QRgb* to = bits + y0 * stride + x0;
   const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(QRgb);
-  for (int row = y0; row < y1; ++row, source += cell.width, to += stride) std::memcpy(to, source, bytes);
+  for (int row = y0; row < y1; ++row, source += cell.inkWidth, to += stride) std::memcpy(to, source, bytes);
 }
 
 // Opaque clipped text in a plain font, when the visible part of the box is one rectangle: the box is
@@ -158,7 +177,6 @@ bool drawCells(DcRecord* dc, int x, int y, const QRect& box, const QString& text
   for (int row = area.top(); row <= area.bottom(); ++row)
     std::fill(bits + row * stride + area.left(), bits + row * stride + area.right() + 1, ground);
   const int top = y + dc->origin.y();
-  const int height = font->metrics.tmHeight;
   int left = x + dc->origin.x();
   // Ink crosses from one cell into the next at an open boundary. A cell with an open boundary is taken
   // from its characters drawn together with the neighbour (or both neighbours) across it.
@@ -167,14 +185,14 @@ bool drawCells(DcRecord* dc, int x, int y, const QRect& box, const QString& text
     const int width = cells[k]->width;
     const bool before = k > 0 && open(k - 1), after = k + 1 < n && open(k);
     if (!before && !after) {
-      copyCell(*cells[k], 0, width, bits, stride, left, top, height, area);
+      copyCell(*cells[k], 0, width, bits, stride, left, top, area);
     } else {
       const int first = before ? k - 1 : k, last = after ? k + 1 : k;
       int total = 0;
       for (int i = first; i <= last; ++i) total += cells[i]->width;
       const int from = before ? cells[k - 1]->width : 0;
       copyCell(blockOf(font, text.constData() + first, last - first + 1, total, ink, ground), from, width, bits, stride,
-               left, top, height, area);
+               left, top, area);
     }
     left += width;
   }

@@ -181,40 +181,43 @@ TEST(PlatformGdi, DrawnTextEndsWhereItsMeasuredCharactersEnd) {
 }
 
 // Opaque clipped text is drawn from cached character cells; it must look exactly like text drawn by the
-// painter on the same ground, for every font kind and for characters whose ink leaves their cell.
+// painter on the same ground, for every font kind, for characters whose ink leaves their cell, and in a
+// box that cuts through the characters' rows and ends inside the text.
 TEST(PlatformGdi, OpaqueClippedTextLooksLikePainterText) {
   std::string all;
   for (int c = 0x20; c < 0x7F; ++c) all += static_cast<char>(c);
   all += "\xC3\xA9\xC3\xBF\xC2\xB1 fij jjj ";
   const std::string texts[] = {all, "Hello Nurse 0123 mmm ooo", "\x01\x7F\xAD tab\there"};
   const char* faces[] = {"FixedSys", "Arial", "Times New Roman"};
+  const RECT boxes[] = {{3, 4, 880, 24}, {3, 9, 203, 16}};
   for (const std::string& text : texts) {
     for (const char* face : faces) {
       for (int weight : {FW_NORMAL, FW_BOLD}) {
-        HFONT font = CreateFont(-13, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
-        Canvas cells = MakeCanvas(900, 30, kBlue);
-        Canvas painter = MakeCanvas(900, 30, kBlue);
-        for (Canvas* c : {&cells, &painter}) {
-          SelectObject(c->dc, font);
-          SetTextColor(c->dc, kRed);
-          SetBkColor(c->dc, kBlue);
+        for (const RECT& box : boxes) {
+          HFONT font = CreateFont(-13, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+          Canvas cells = MakeCanvas(900, 30, kBlue);
+          Canvas painter = MakeCanvas(900, 30, kBlue);
+          for (Canvas* c : {&cells, &painter}) {
+            SelectObject(c->dc, font);
+            SetTextColor(c->dc, kRed);
+            SetBkColor(c->dc, kBlue);
+          }
+          ExtTextOut(cells.dc, 3, 4, ETO_CLIPPED | ETO_OPAQUE, &box, text.data(), static_cast<UINT>(text.size()),
+                     nullptr);
+          SetBkMode(painter.dc, TRANSPARENT);
+          HRGN clip = CreateRectRgn(box.left, box.top, box.right, box.bottom);
+          SelectClipRgn(painter.dc, clip);
+          DeleteObject(clip);
+          TextOut(painter.dc, 3, 4, text.data(), static_cast<int>(text.size()));
+          SelectClipRgn(painter.dc, nullptr);
+          int differing = 0;
+          for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 900; ++x) differing += GetPixel(cells.dc, x, y) != GetPixel(painter.dc, x, y);
+          EXPECT_EQ(differing, 0) << face << " weight " << weight << " box top " << box.top << ": " << text;
+          FreeCanvas(cells);
+          FreeCanvas(painter);
+          DeleteObject(font);
         }
-        RECT box{3, 4, 880, 24};
-        ExtTextOut(cells.dc, 3, 4, ETO_CLIPPED | ETO_OPAQUE, &box, text.data(), static_cast<UINT>(text.size()),
-                   nullptr);
-        SetBkMode(painter.dc, TRANSPARENT);
-        HRGN clip = CreateRectRgn(box.left, box.top, box.right, box.bottom);
-        SelectClipRgn(painter.dc, clip);
-        DeleteObject(clip);
-        TextOut(painter.dc, 3, 4, text.data(), static_cast<int>(text.size()));
-        SelectClipRgn(painter.dc, nullptr);
-        int differing = 0;
-        for (int y = 0; y < 30; ++y)
-          for (int x = 0; x < 900; ++x) differing += GetPixel(cells.dc, x, y) != GetPixel(painter.dc, x, y);
-        EXPECT_EQ(differing, 0) << face << " weight " << weight << ": " << text;
-        FreeCanvas(cells);
-        FreeCanvas(painter);
-        DeleteObject(font);
       }
     }
   }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,38 @@ TEST(ScriptEvalText, BlankAndBraceTextsStayAsTheyAre) {
   char braces[kEvaluateBufferSize] = "{ {";
   EXPECT_EQ(EvaluateText(nullptr, braces, 0), 1);
   EXPECT_STREQ(braces, "{ {");
+}
+
+// Identifiers whose arguments are final as they are split are computed in that same visit; where the
+// computation fails, the text keeps the argument words as a later visit would have found them, and an
+// argument that needs evaluating still goes through the words.
+TEST(ScriptEvalText, IdentifiersComputedAtOnceFailAndFallBackAsOverTheWords) {
+  struct Case {
+    const char* text;
+    int status;
+    const char* joined;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a $replace(abc, b) b", 0, "a abc b b", "* Invalid parameters: $replace"},
+      {"a $len($upper(b c)) $rgb(1,2) z", 0, "a 3 1 2 z", "* Invalid parameters: $rgb"},
+      {"$calc(1 + - 3) $calc(2 * (3 + 1)) $calc(1 + $len(abc))", 1, "-2 8 4", ""},
+      {"$mid(hello world, 2, 3).x $len(a b  c) $left(abc, 2) $+ $right(abc, 1)", 1, "ell 5 abc", ""},
+      {"$calc(1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1"
+       "+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1"
+       "+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1"
+       "+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1) x",
+       1, "x", ""},
+  };
+  for (const Case& c : cases) {
+    char text[kEvaluateBufferSize] = {};
+    std::strncpy(text, c.text, sizeof text - 1);
+    gScriptError[0] = '\0';
+    EXPECT_EQ(EvaluateText(nullptr, text, 0), c.status) << c.text;
+    EXPECT_STREQ(text, c.joined) << c.text;
+    EXPECT_STREQ(gScriptError, c.error) << c.text;
+  }
+  gScriptError[0] = '\0';
 }
 
 }  // namespace

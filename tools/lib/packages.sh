@@ -1,6 +1,7 @@
 # Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
 
-WYST_BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
+WYST_BUILD_PACKAGES="cmake ninja-build g++ lld pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
+# lld links the Release program with the code that runs placed side by side (cmake/code_order.cmake).
 # The packages of the programs that tests start (tests/programs.txt lists each program's path and package):
 # the IRC servers ngircd and inspircd, the SOCKS server danted (dante-server), socat, ImageMagick's convert,
 # python3, the desktop tests' virtual display (xvfb) and window manager (openbox), and xdg-utils, which
@@ -17,8 +18,9 @@ WYST_DESKTOP_PACKAGES="xvfb xauth openbox xdotool imagemagick"
 # The libFuzzer builds of the fuzz targets (tools/fuzz).
 WYST_FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # The other clients and the terminal that the flood benchmark (bench/RESULTS.md) runs beside Wyst, and the
-# display, window manager and xprop (to see the manager up) that the start-up benchmark starts Wyst on.
-WYST_BENCH_PACKAGES="libbenchmark-dev tcl irssi weechat-headless tmux python3 gcc xvfb openbox x11-utils"
+# display, window manager and xprop (to see the manager up) that the start-up benchmark starts Wyst on, and
+# valgrind, under which bench/hot_code.py lists the code that runs.
+WYST_BENCH_PACKAGES="libbenchmark-dev tcl irssi weechat-headless tmux python3 gcc xvfb openbox x11-utils valgrind"
 
 # need_packages PACKAGE...: installs what is missing with apt-get as root, else names the command and stops.
 need_packages() {
