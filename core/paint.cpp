@@ -328,6 +328,20 @@ void PaintTextWindow(WindowInfo* record, HDC dc, int, int, int right, int bottom
   }
 }
 
+namespace {
+void PaintRowsNowOn(WindowInfo* record, HDC dc, int right, int bottom) {
+  if (dc != nullptr) {
+    PaintRowsNow(record, dc, right, bottom);
+    return;
+  }
+  HWND window = record->hwnd;
+  HDC own = GetDC(window);
+  if (own == nullptr) return;
+  PaintRowsNow(record, own, right, bottom);
+  ReleaseDC(window, own);
+}
+}  // namespace
+
 void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int count) {
   record->unpaintedRows += count;
   if (PaintsHeld()) {
@@ -338,14 +352,14 @@ void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int cou
   if (since >= kFrameMs) {
     // Also when the timer is late: a queue that never empties (a flood) holds timers back.
     StopFrameTimer(record);
-    PaintRowsNow(record, dc, right, bottom);
+    PaintRowsNowOn(record, dc, right, bottom);
     return;
   }
   if (FrameTimerRuns(record)) return;
   if (SetTimer(record->hwnd, kFramePaintTimer, static_cast<UINT>(kFrameMs - since), nullptr) != 0)
     record->frameTimerWnd = record->hwnd;
   else
-    PaintRowsNow(record, dc, right, bottom);
+    PaintRowsNowOn(record, dc, right, bottom);
 }
 
 void PaintWaitingRows(HWND window) {

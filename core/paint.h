@@ -27,7 +27,8 @@ constexpr int kFrameMs = 16;
 constexpr UINT_PTR kFramePaintTimer = 1;
 // After count rows were printed at the bottom of a window shown at the bottom: paints them now when the
 // text area was last painted a frame ago or more, else leaves them for the frame timer, which paints
-// once from the rows shown then. Rows that scroll out before that are never drawn.
+// once from the rows shown then. Rows that scroll out before that are never drawn. A null dc: one is got
+// for the paint.
 void PaintAtFramePace(WindowInfo* record, HDC dc, int right, int bottom, int count);
 // After a change of a window's side list made with its redraw off: shows the list now when it was last
 // shown a frame ago or more, else leaves its redraw off for the list frame timer, so a flood of changes

@@ -112,11 +112,37 @@ void TrimScrollback(WindowInfo* record) {
 struct WidthCache {
   std::array<int, 256> width;
   std::unordered_map<std::string, int> wide;  // at most kWideWidthsMax characters
+  int overhang = -1;                          // of the font itself, -1 until measured
 };
 constexpr size_t kWideWidthsMax = 4096;
 std::map<std::string, WidthCache> gWidthCaches;
 
+// A window's DC with its font selected, got on first use: most prints neither measure a character met for
+// the first time nor paint, and getting a DC costs a look-up of the window's surface each time.
+struct LazyDc {
+  HWND window;
+  HFONT font;
+  HDC dc = nullptr;
+  HFONT previous = nullptr;
+  LazyDc(HWND w, HFONT f) : window(w), font(f) {}
+  ~LazyDc() { release(); }
+  LazyDc(const LazyDc&) = delete;
+  LazyDc& operator=(const LazyDc&) = delete;
+  HDC get() {
+    if (dc == nullptr && (dc = GetDC(window)) != nullptr && font != nullptr)
+      previous = static_cast<HFONT>(SelectObject(dc, font));
+    return dc;
+  }
+  void release() {
+    if (dc == nullptr) return;
+    if (previous != nullptr) SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    dc = nullptr;
+  }
+};
+
 struct PrintMeasure {
+  LazyDc* lazy;  // when dc is null
   HDC dc;
   HFONT normal;
   HFONT bold;  // made on first use
@@ -159,11 +185,12 @@ int MeasureCharacter(void* context, const char* text, int length, int bold) {
     auto known = cache->wide.find(character);
     if (known != cache->wide.end()) return known->second;
   }
+  HDC dc = m->dc != nullptr ? m->dc : m->lazy->get();
   if (want != m->selected) {
-    SelectObject(m->dc, want);
+    SelectObject(dc, want);
     m->selected = want;
   }
-  int width = GetTextWidth(m->dc, text, length);
+  int width = GetTextWidth(dc, text, length);
   if (length == 1) cache->width[first] = width;
   else if (length > 1 && cache->wide.size() < kWideWidthsMax) cache->wide.emplace(std::move(character), width);
   return width;
@@ -352,11 +379,12 @@ void PrintToWindow(HWND window, const char* text, int colour) {
   if (timestampWanted && (gTimestampAll || record->timestamp)) stamp = TimestampText();
   std::string_view body = CutText(line, kPrintTextMax - stamp.size());
 
-  HDC dc = GetDC(window);
-  if (dc == nullptr) return;
-  HFONT previous = record->font ? static_cast<HFONT>(SelectObject(dc, record->font)) : nullptr;
-  PrintMeasure measure{dc, record->font, nullptr, record->font, record, CacheFor(record, 0), CacheFor(record, 1)};
-  RowMeasurer measurer{MeasureCharacter, &measure, wrap <= 0 ? GetFontOverhang(dc) : 0, area.right,
+  LazyDc dc(window, record->font);
+  PrintMeasure measure{&dc, nullptr, record->font, nullptr, record->font, record, CacheFor(record, 0), CacheFor(record, 1)};
+  if (wrap <= 0 && measure.normalWidths->overhang < 0 && dc.get() != nullptr)
+    measure.normalWidths->overhang = GetFontOverhang(dc.get());
+  const int overhang = wrap <= 0 && measure.normalWidths->overhang > 0 ? measure.normalWidths->overhang : 0;
+  RowMeasurer measurer{MeasureCharacter, &measure, overhang, area.right,
                       {measure.normalWidths->width.data(), measure.boldWidths->width.data()}};
   const bool atBottom = ViewAtBottom(record);
   const bool selecting = SelectionPendingIn(record);
@@ -374,7 +402,6 @@ void PrintToWindow(HWND window, const char* text, int colour) {
     AppendScrollbackRow(record, rows.row(i), area.right, colour);
     if (sRowAppendFailures != failures && FindWindowByHandle(window) != record) {
       if (measure.bold != nullptr) DeleteObject(measure.bold);
-      ReleaseDC(window, dc);
       ResetPrintSettings();
       return;
     }
@@ -384,10 +411,9 @@ void PrintToWindow(HWND window, const char* text, int colour) {
   ResetPrintSettings();
 
   if (atBottom && !gFastUpdate && !selecting)
-    PaintAtFramePace(record, dc, area.right, area.bottom, static_cast<int>(rows.count()));
-  if (previous != nullptr) SelectObject(dc, previous);
+    PaintAtFramePace(record, dc.dc, area.right, area.bottom, static_cast<int>(rows.count()));
   if (measure.bold != nullptr) DeleteObject(measure.bold);
-  ReleaseDC(window, dc);
+  dc.release();
 
   if (!atBottom || selecting) {
     UpdateScrollRange(record, 0);
@@ -497,7 +523,7 @@ ListNode* RewrapLine(HDC dc, WindowInfo* record, ListNode* row, int width) {
     --record->rowCount;
   }
   HFONT previous = record->font ? static_cast<HFONT>(SelectObject(dc, record->font)) : nullptr;
-  PrintMeasure measure{dc, record->font, nullptr, record->font, record, CacheFor(record, 0), CacheFor(record, 1)};
+  PrintMeasure measure{nullptr, dc, record->font, nullptr, record->font, record, CacheFor(record, 0), CacheFor(record, 1)};
   RowMeasurer measurer{MeasureCharacter, &measure, mode == 0 ? GetFontOverhang(dc) : 0, width,
                       {measure.normalWidths->width.data(), measure.boldWidths->width.data()}};
   std::vector<std::string> rows = BreakLine("", text, indent, mode, &measurer);

@@ -3,6 +3,9 @@
 
 #include "core/paint.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -17,6 +20,24 @@ int SequenceLength(std::string_view text, size_t at) {
   return n;
 }
 
+// The eight bytes at p are all printable ASCII (0x20 to 0x7F).
+bool EightPrintable(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  if ((x & kHigh) != 0) return false;
+  return ((x - 0x20 * kOnes) & ~x & kHigh) == 0;  // no byte below 0x20
+}
+
+// The width of eight printable bytes of known widths, or -1 when one of them is not known yet.
+int EightKnownWidth(const char* p, const int* known) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
+  int w0 = known[b[0]], w1 = known[b[1]], w2 = known[b[2]], w3 = known[b[3]];
+  int w4 = known[b[4]], w5 = known[b[5]], w6 = known[b[6]], w7 = known[b[7]];
+  if ((w0 | w1 | w2 | w3 | w4 | w5 | w6 | w7) < 0) return -1;
+  return w0 + w1 + w2 + w3 + w4 + w5 + w6 + w7;
+}
+
 // Index of the last byte whose width still keeps the row short of the area, at least kMinPixelCut.
 size_t PixelCut(std::string_view row, const RowMeasurer* m, int bold) {
   const int area = m->areaWidth, overhang = m->overhang;
@@ -25,6 +46,17 @@ size_t PixelCut(std::string_view row, const RowMeasurer* m, int bold) {
   size_t i = 0;
   auto cutBefore = [](size_t at) { return at == 0 || at - 1 < kMinPixelCut ? kMinPixelCut : at - 1; };
   while (i < row.size()) {
+    // Runs of printable ASCII go eight bytes at a time while the row stays short of the area (without an
+    // overhang no character narrows the row, so no byte inside the eight reached it either).
+    if (known != nullptr && overhang == 0) {
+      while (i + 8 <= row.size() && EightPrintable(row.data() + i)) {
+        int eight = EightKnownWidth(row.data() + i, known);
+        if (eight < 0 || width + eight >= area) break;
+        width += eight;
+        i += 8;
+      }
+      if (i >= row.size()) break;
+    }
     unsigned char c = static_cast<unsigned char>(row[i]);
     // Printable ASCII of a known width, the bulk of a line, takes the short way.
     if (c >= 0x20 && c < 0x80 && known != nullptr && known[c] >= 0) {

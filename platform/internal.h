@@ -204,6 +204,7 @@ HWND NextWindowToPaint(HWND filter);
 void ReleaseHeldPaints();  // the toolkit's turn or a WM_PAINT: UpdateWindow paints again
 void GiveDueDefaultFonts();  // controls made while paints were held get the default font
 void ApplyDueCursor();       // the cursor set while paints were held
+void NoteShowStateChange();  // a window's visibility, show state, style or parent may have changed
 void KillWindowTimers(HWND window);
 bool TakeDueTimer(HWND filter, bool remove, MSG* message);
 int MillisecondsToNextTimer();  // -1: no timer

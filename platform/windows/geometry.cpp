@@ -243,6 +243,7 @@ void SettleOuterRect(WindowRecord* window) {
 }
 
 void ApplyShowState(WindowRecord* window) {
+  NoteShowStateChange();
   if (window == nullptr || window->outer == nullptr) return;
   bool saved = gApplyingState;
   gApplyingState = true;

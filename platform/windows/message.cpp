@@ -22,8 +22,25 @@ DWORD gMessageTime = 0;
 unsigned gPeekCount = 0;
 QTimer* gWakeTimer = nullptr;
 
-// The toolkit gets a turn every so many messages, so that a busy queue does not starve it.
+// The toolkit gets a turn every so many messages, so that a busy queue does not starve it, and no sooner
+// than a third of a frame after the last one: a turn costs its poll, its posted events and the repaint of
+// every widget changed since, and a flood peeks thousands of times a frame.
 constexpr unsigned kToolkitTurnEvery = 32;
+constexpr long long kToolkitTurnGapUs = 5000;
+long long gLastToolkitTurnUs = 0;
+
+long long MonotonicUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+bool ToolkitTurnDue() {
+  if (++gPeekCount < kToolkitTurnEvery) return false;
+  if (MonotonicUs() - gLastToolkitTurnUs < kToolkitTurnGapUs) return false;
+  gPeekCount = 0;
+  return true;
+}
 
 bool InRange(UINT message, UINT first, UINT last) {
   return (first == 0 && last == 0) || (message >= first && message <= last);
@@ -99,6 +116,7 @@ void PumpToolkitEvents(int maxWaitMs) {
   if (QCoreApplication::instance() == nullptr) return;
   // The toolkit may show and paint the windows now: what was held is painted as usual from here on.
   ReleaseHeldPaints();
+  gLastToolkitTurnUs = MonotonicUs();
   int delay = maxWaitMs == 0 ? 0 : MillisecondsToNextTimer();
   if (maxWaitMs > 0 && (delay < 0 || delay > maxWaitMs)) delay = maxWaitMs;
   if (delay == 0) {
@@ -145,7 +163,7 @@ BOOL PeekMessage(MSG* message, HWND window, UINT first, UINT last, UINT removeFl
   if (message == nullptr) return FALSE;
   bool remove = (removeFlags & PM_REMOVE) != 0;
   FreeBuriedWidgets();
-  if (gQueue.empty() || ++gPeekCount % kToolkitTurnEvery == 0) PumpToolkitEvents(0);
+  if (gQueue.empty() || ToolkitTurnDue()) PumpToolkitEvents(0);
   const bool wanted = QueueHoldsRange(first, last);
   for (auto it = gQueue.begin(); wanted && it != gQueue.end(); ++it) {
     if (!MatchesWindow(window, it->hwnd) || !InRange(it->message, first, last)) continue;

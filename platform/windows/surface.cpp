@@ -77,6 +77,11 @@ class FrameWidget : public QWidget {
 };
 
 std::vector<HWND> gPaintList;  // windows whose invalid region may be non-empty
+// Queued windows found hidden or minimised, set aside until a window's show state changes next: the hidden
+// pages of a dialog would otherwise be walked at every peek for a paint.
+std::vector<HWND> gHiddenPaintList;
+unsigned gShowStateChanges = 0;
+unsigned gHiddenSetAsideAt = 0;
 
 // The part of a widget that its paint fills whole, in its own coordinates: all of it when it paints
 // every pixel (the client areas of our windows, widgets that fill their background), else what its
@@ -201,9 +206,17 @@ void ForgetPaint(WindowRecord* window) {
   if (!window->paintQueued) return;
   window->paintQueued = false;
   gPaintList.erase(std::remove(gPaintList.begin(), gPaintList.end(), window->handle), gPaintList.end());
+  gHiddenPaintList.erase(std::remove(gHiddenPaintList.begin(), gHiddenPaintList.end(), window->handle),
+                         gHiddenPaintList.end());
 }
 
+void NoteShowStateChange() { ++gShowStateChanges; }
+
 HWND NextWindowToPaint(HWND filter) {
+  if (!gHiddenPaintList.empty() && gHiddenSetAsideAt != gShowStateChanges) {
+    gPaintList.insert(gPaintList.end(), gHiddenPaintList.begin(), gHiddenPaintList.end());
+    gHiddenPaintList.clear();
+  }
   for (size_t i = 0; i < gPaintList.size();) {
     HWND handle = gPaintList[i];
     WindowRecord* record = FindWindowRecord(handle);
@@ -212,10 +225,17 @@ HWND NextWindowToPaint(HWND filter) {
       gPaintList.erase(gPaintList.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
-    ++i;
-    if (filter != nullptr && filter != handle) continue;
+    if (filter != nullptr && filter != handle) {
+      ++i;
+      continue;
+    }
     // Hidden and minimised windows keep their region until they are shown again.
-    if (!IsWindowVisible(handle) || record->show == SHOW_MINIMIZED) continue;
+    if (!IsWindowVisible(handle) || record->show == SHOW_MINIMIZED) {
+      gHiddenPaintList.push_back(handle);
+      gHiddenSetAsideAt = gShowStateChanges;
+      gPaintList.erase(gPaintList.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
     return handle;
   }
   return nullptr;

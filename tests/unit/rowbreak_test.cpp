@@ -143,3 +143,37 @@ TEST(BreakLine, KnownByteWidthsAreUsedForTheirOwnBoldStateAndUnknownOnesAreMeasu
   auto rows = BreakLine("", std::string(10, 'y') + "\x02" + std::string(30, 'x'), 0, 0, &m);
   EXPECT_EQ(rows[0].size(), 12u);
 }
+
+namespace {
+
+// Widths that differ from byte to byte (a multi-byte character counts its first byte), 2 more in bold.
+int VaryingWidth(void*, const char* text, int, int bold) {
+  return 3 + static_cast<unsigned char>(text[0]) % 7 + (bold ? 2 : 0);
+}
+
+}  // namespace
+
+TEST(BreakLine, KnownByteWidthsBreakEveryRowWhereMeasuringEachCharacterWould) {
+  // Long runs of plain ASCII, read eight bytes at a time from the tables, between bold, colour and
+  // multi-byte characters that are measured one by one.
+  int plain[256], bold[256];
+  std::fill(std::begin(plain), std::end(plain), -1);
+  std::fill(std::begin(bold), std::end(bold), -1);
+  for (int c = 0x20; c < 0x80; ++c) {
+    char byte = static_cast<char>(c);
+    plain[c] = VaryingWidth(nullptr, &byte, 1, 0);
+    bold[c] = VaryingWidth(nullptr, &byte, 1, 1);
+  }
+  plain['q'] = -1;  // one printable byte the tables do not know yet
+  const std::string text =
+      "the quick brown fox jumps over the lazy dog and keeps running far beyond the edge "
+      "\x02" "bold words in the middle\x02 then \x03" "4,12coloured\x03 text, caf\xC3\xA9 na\xC3\xAFve "
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E and a very_long_word_without_any_blank_in_it_at_all_here ~123";
+  for (int area = 30; area <= 400; area += 7) {
+    RowMeasurer measured{VaryingWidth, nullptr, 0, area};
+    RowMeasurer tabled = measured;
+    tabled.byteWidths[0] = plain;
+    tabled.byteWidths[1] = bold;
+    EXPECT_EQ(BreakLine("[12:00] ", text, 4, 0, &tabled), BreakLine("[12:00] ", text, 4, 0, &measured)) << area;
+  }
+}
