@@ -466,6 +466,25 @@ Linklist WordsOfForm(const char* command, const LineForm& form, std::size_t firs
   return list;
 }
 
+// The command's words, split or made from a kept form, run; none means they could not be allocated.
+Outcome RunWords(Interpreter& interpreter, Linklist words) {
+  if (words == nullptr) {
+    ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
+    return End(CR_ERROR);
+  }
+  interpreter.words = words;
+  return interpreter.RunBranchWords();
+}
+
+// The label in work3: kept for /goto. A duplicate is reported against the pending /goto, or without a line.
+Outcome RunLabel(ScriptRun& run) {
+  if (!HandleLabel(run, run.work3)) {
+    run.line = run.gotoPending ? run.gotoLine : nullptr;
+    return End(CR_ERROR);
+  }
+  return Outcome{FLOW_NEXT};
+}
+
 // Words that evaluate to themselves: their joined text runs as the evaluated command.
 Outcome RunStaticCommand(ScriptRun& run, const std::string& joined) {
   run.branch = BRANCH_NONE;
@@ -505,12 +524,7 @@ Outcome RunSimpleCondition(ScriptRun& run, const LineForm& form) {
   if (outcome) {
     if (shape.restCommand.holds) return RunStaticCommand(run, shape.restCommand.joined);
     Interpreter interpreter{run};
-    interpreter.words = WordsOfForm(run.line->text + form.commandOffset, form, shape.rest);
-    if (interpreter.words == nullptr) {
-      ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
-      return End(CR_ERROR);
-    }
-    return interpreter.RunBranchWords();
+    return RunWords(interpreter, WordsOfForm(run.line->text + form.commandOffset, form, shape.rest));
   }
   if (shape.restOpensBlock) return Interpreter{run}.AfterFalseBlock("if");
   run.branch = shape.restClosesBranch ? BRANCH_NONE : BRANCH_FALSE;
@@ -525,23 +539,14 @@ Outcome RunFormedLine(ScriptRun& run, const LineForm& form) {
   const char* command = run.line->text + form.commandOffset;
   if (form.kind == LF_LABEL) {
     CopyToWork3(run, command);
-    if (!HandleLabel(run, run.work3)) {
-      run.line = run.gotoPending ? run.gotoLine : nullptr;
-      return End(CR_ERROR);
-    }
-    return Outcome{FLOW_NEXT};
+    return RunLabel(run);
   }
   if (run.gotoPending) return Outcome{FLOW_NEXT};
   if (!run.paramsBuilt) BuildParameters(run);
   if (form.condition.holds) return RunSimpleCondition(run, form);
   if (form.command.holds) return RunStaticCommand(run, form.command.joined);
   Interpreter interpreter{run};
-  interpreter.words = WordsOfForm(command, form, 0);
-  if (interpreter.words == nullptr) {
-    ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
-    return End(CR_ERROR);
-  }
-  return interpreter.RunBranchWords();
+  return RunWords(interpreter, WordsOfForm(command, form, 0));
 }
 
 // One command of the run at its current position.
@@ -577,22 +582,10 @@ Outcome RunOneCommand(ScriptRun& run) {
   Interpreter interpreter{run};
   if (run.kind == LK_TYPED) return AfterCommand(run, RunEvaluatedCommand(run, interpreter.starFlag));
   if (IsCommentText(run.work3)) return Outcome{FLOW_NEXT};
-  if (run.work3[0] == ':') {
-    if (!HandleLabel(run, run.work3)) {
-      // A duplicate is reported against the pending /goto, or without a line.
-      run.line = run.gotoPending ? run.gotoLine : nullptr;
-      return End(CR_ERROR);
-    }
-    return Outcome{FLOW_NEXT};
-  }
+  if (run.work3[0] == ':') return RunLabel(run);
   if (run.gotoPending) return Outcome{FLOW_NEXT};
   if (!run.paramsBuilt) BuildParameters(run);
-  interpreter.words = SplitWordsReusing(run.work3, SpareTokens());
-  if (interpreter.words == nullptr) {
-    ReportCommandError(nullptr, nullptr, "Penguin", CE_NO_MEMORY);
-    return End(CR_ERROR);
-  }
-  return interpreter.RunBranchWords();
+  return RunWords(interpreter, SplitWordsReusing(run.work3, SpareTokens()));
 }
 
 // Plain text: the first line whole goes to the window's conversation.
