@@ -29,7 +29,8 @@ bool EightPrintable(const char* p) {
   return ((x - 0x20 * kOnes) & ~x & kHigh) == 0;  // no byte below 0x20
 }
 
-// The width of eight printable bytes of known widths, or -1 when one of them is not known yet.
+// The width of eight printable bytes from the table, or -1 when the table holds no width for one of them:
+// the byte-by-byte walk then measures it (the print path keeps what it measures in that table).
 int EightKnownWidth(const char* p, const int* known) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
   int w0 = known[b[0]], w1 = known[b[1]], w2 = known[b[2]], w3 = known[b[3]];

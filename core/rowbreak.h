@@ -12,7 +12,8 @@ struct RowMeasurer {
   void* context;
   int overhang;   // subtracted from every character's width
   int areaWidth;  // text-area width in pixels
-  // Known widths of single bytes, plain and bold (-1: not measured yet), read without calling width.
+  // Widths of single bytes, plain and bold, read without calling width; -1 where none is kept (the
+  // byte is measured through width, and the print path keeps the result here).
   const int* byteWidths[2] = {nullptr, nullptr};
 };
 

@@ -661,8 +661,8 @@ void ApplyCursor(HCURSOR cursor) {
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old = gCursor;
   gCursor = cursor;
-  // While paints are held no window of ours has been on the screen yet: the shape is given when they are
-  // released, and a window shown meanwhile does not load the cursor theme for a shape never seen.
+  // While paints are held no window of ours is on the screen: ReleaseHeldPaints gives the shape set last
+  // (ApplyDueCursor), so a window shown meanwhile does not load the cursor theme for a shape never seen.
   if (PaintsHeld()) gCursorDue = true;
   else ApplyCursor(cursor);
   return old;

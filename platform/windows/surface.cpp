@@ -167,8 +167,9 @@ void SyncBackingImage(WindowRecord* window) {
 }
 
 void SizeBackingImage(WindowRecord* window) {
-  // While paints are held (the start) a window made or resized keeps no image yet: the first DC or paint
-  // makes it at the size it has then, instead of one for every size the start's layout passes through.
+  // While paints are held (the start) a window made or resized keeps no image: it is marked dropped, so
+  // that its first GetDC, BeginPaint or paint event makes it (SyncBackingImage) at the size it has then,
+  // instead of one for every size the start's layout passes through.
   if (PaintsHeld() && window->client != nullptr && window->cls != nullptr && window->cls->factory == nullptr) {
     window->image = QImage();
     window->imageDropped = true;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -124,6 +126,24 @@ TEST_F(Loop, HeldPaintsComeWhenTheQueueFirstRunsEmpty) {
   InvalidateRecord(FindWindowRecord(window), nullptr, false);
   UpdateWindow(window);
   EXPECT_EQ(gLog, (std::vector<std::string>{"paint"}));
+}
+
+// A cursor set while paints are held reaches the screen when the queue first runs empty: the one set last.
+TEST_F(Loop, ACursorSetWhilePaintsAreHeldIsGivenWhenTheyEnd) {
+  HoldPaintsUntilIdle();
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  SetCursor(arrow);
+  SetCursor(wait);
+  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  Drain();
+  EXPECT_FALSE(PaintsHeld());
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  // Released, a cursor is given at once.
+  SetCursor(arrow);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Loop, ALateTimerFiresOnce) {

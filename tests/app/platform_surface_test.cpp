@@ -1,5 +1,5 @@
 // Backing images: a window wholly under its child windows keeps none, still paints, and shows again when uncovered;
-// windows made while paints are held show what their first paint drew.
+// windows made while paints are held make their image at their first DC or paint and show what it drew.
 #include "platform/gdi.h"
 #include "platform/internal.h"
 #include "platform/snapshot.h"
@@ -119,6 +119,37 @@ TEST(HeldPaints, AWindowMadeAndResizedMeanwhileIsPaintedWholeOnce) {
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
   EXPECT_EQ(gParentPaints, before + 1);
+  DestroyWindow(window);
+}
+
+// Made and resized while paints are held, a window keeps no image until its first DC, which makes one
+// of the size it has then; drawing through that DC shows once the paints are released.
+TEST(HeldPaints, AWindowGetsItsImageAtItsFirstDcAtItsSizeThen) {
+  WNDCLASS cls{};
+  cls.lpfnWndProc = DefWindowProc;
+  cls.lpszClassName = "surfaceheld";
+  RegisterClass(&cls);
+  HoldPaintsUntilIdle();
+  HWND window = CreateWindow("surfaceheld", "held", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 120, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetWindowPos(window, nullptr, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  WindowRecord* record = FindWindowRecord(window);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->image.isNull());
+  RECT client{};
+  GetClientRect(window, &client);
+  HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(record->image.size(), QSize(client.right, client.bottom));
+  HBRUSH brush = CreateSolidBrush(kChildColour);
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  ReleaseDC(window, dc);
+  ValidateRect(window, nullptr);
+  RunMessagesUntil([](void*) { return PaintsHeld() == FALSE; }, nullptr, 5000);
+  EXPECT_FALSE(PaintsHeld());
+  EXPECT_EQ(GrabbedPixel(window, client.right - 2, client.bottom - 2), kChildColour);
   DestroyWindow(window);
 }
 

@@ -177,3 +177,35 @@ TEST(BreakLine, KnownByteWidthsBreakEveryRowWhereMeasuringEachCharacterWould) {
     EXPECT_EQ(BreakLine("[12:00] ", text, 4, 0, &tabled), BreakLine("[12:00] ", text, 4, 0, &measured)) << area;
   }
 }
+
+namespace {
+
+// As the print path measures: a single byte's width is kept in the table the break reads.
+struct LearningTables {
+  int widths[2][256];
+};
+
+int LearningWidth(void* context, const char* text, int length, int bold) {
+  int width = VaryingWidth(nullptr, text, length, bold);
+  if (length == 1) static_cast<LearningTables*>(context)->widths[bold ? 1 : 0][static_cast<unsigned char>(text[0])] = width;
+  return width;
+}
+
+}  // namespace
+
+TEST(BreakLine, TablesFilledWhileBreakingGiveTheRowsOfMeasuringEachCharacter) {
+  // The first line finds the tables empty and fills them; the second reads them eight bytes at a time.
+  const std::string text =
+      "pack my box with five dozen liquor jugs \x02" "and then some more\x02 while the sphinx of black "
+      "quartz judges my vow, again and again and again";
+  LearningTables tables;
+  std::fill(&tables.widths[0][0], &tables.widths[0][0] + 2 * 256, -1);
+  for (int area = 40; area <= 300; area += 13) {
+    RowMeasurer measured{VaryingWidth, nullptr, 0, area};
+    RowMeasurer learning{LearningWidth, &tables, 0, area, {tables.widths[0], tables.widths[1]}};
+    const auto expected = BreakLine("", text, 0, 0, &measured);
+    EXPECT_EQ(BreakLine("", text, 0, 0, &learning), expected) << area;
+    EXPECT_EQ(BreakLine("", text, 0, 0, &learning), expected) << area;
+  }
+  EXPECT_GE(tables.widths[0][static_cast<unsigned char>('q')], 0);
+}
