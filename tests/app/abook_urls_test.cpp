@@ -231,16 +231,10 @@ TEST_F(ExternalProgramTest, RefusedAddressStartsNothing) {
 
 // A start that connects asks the desktop for the mail program only after its registration has gone
 // out; the program it names is still the one mail goes to and the one saved.
-class MailProgramOfConnectingStart : public WystAppTest {
+class MailProgramOfConnectingStart : public ScriptedServerAppTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(StartScriptedServer(server));
-    ScriptedAutoRegister(server, "irc.test");
-    WystAppTest::SetUp();
-  }
   void TearDown() override {
-    WystAppTest::TearDown();
-    StopScriptedServer(server);
+    ScriptedServerAppTest::TearDown();
     StopTestDesktop(desktop);
   }
   void Prepare() override {
@@ -248,7 +242,6 @@ class MailProgramOfConnectingStart : public WystAppTest {
     WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\n[options]\nn2=0,0\n");
   }
   std::string CommandLine() override { return "-s127.0.0.1:" + std::to_string(server.port); }
-  ScriptedServer server;
   TestDesktop desktop;
 };
 

@@ -20,19 +20,13 @@
 
 namespace {
 
-class HookKeys : public WystAppTest {
+class HookKeys : public ScriptedServerAppTest {
  protected:
   // A test that sends connects to the scripted server first.
   void SetUp() override {
-    ASSERT_TRUE(StartScriptedServer(server));
-    ScriptedAutoRegister(server, "irc.test");
-    WystAppTest::SetUp();
+    ScriptedServerAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
     DrainMessages();
-  }
-  void TearDown() override {
-    WystAppTest::TearDown();
-    StopScriptedServer(server);
   }
   void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
   void Chord(HWND at, std::initializer_list<UINT> held, UINT key, const char* text = nullptr) {
@@ -41,8 +35,6 @@ class HookKeys : public WystAppTest {
     for (auto it = std::rbegin(held); it != std::rend(held); ++it) SimulateKey(at, *it, false);
     RunLoopFor(50);
   }
-
-  ScriptedServer server;
 };
 
 TEST_F(HookKeys, AltOneMinimisesTheActiveStatusWindowAndBringsItBack) {

@@ -21,12 +21,10 @@
 
 namespace {
 
-class InputLine : public WystAppTest {
+class InputLine : public ScriptedServerAppTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartScriptedServer(server));
-    ScriptedAutoRegister(server, "irc.test");
-    WystAppTest::SetUp();
+    ScriptedServerAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
     ASSERT_TRUE(ConnectProgram());
     channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
@@ -41,8 +39,7 @@ class InputLine : public WystAppTest {
   }
   void TearDown() override {
     while (gRemoteFiles != nullptr) UnloadRemoteFile(gRemoteFiles);
-    WystAppTest::TearDown();
-    StopScriptedServer(server);
+    ScriptedServerAppTest::TearDown();
   }
   void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
 
@@ -86,7 +83,6 @@ class InputLine : public WystAppTest {
     for (const char* nick : nicks) SendMessage(record->listWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(nick));
   }
 
-  ScriptedServer server;
   HWND channel = nullptr;
   WindowInfo* record = nullptr;
   HWND input = nullptr;

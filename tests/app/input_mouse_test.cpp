@@ -19,21 +19,15 @@
 
 namespace {
 
-class DoubleClicks : public WystAppTest {
+class DoubleClicks : public ScriptedServerAppTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartScriptedServer(server));
-    ScriptedAutoRegister(server, "irc.test");
-    WystAppTest::SetUp();
+    ScriptedServerAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
     ASSERT_TRUE(ConnectProgram());
     DrainMessages();
     ListFree(gMsgNicks);
     gMsgNicks = nullptr;
-  }
-  void TearDown() override {
-    WystAppTest::TearDown();
-    StopScriptedServer(server);
   }
   void Prepare() override { WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server)); }
   void DoubleClick(HWND window) {
@@ -51,8 +45,6 @@ class DoubleClicks : public WystAppTest {
       if (line.empty() || line[0] == ' ') found.push_back(command + line);
     return found;
   }
-
-  ScriptedServer server;
 };
 
 // The default commands: "/lusers" in the status window, "/whois $1" with the query's nick.

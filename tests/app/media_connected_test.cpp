@@ -23,12 +23,10 @@
 
 namespace {
 
-class MediaConnected : public WystAppTest {
+class MediaConnected : public ScriptedServerAppTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartScriptedServer(server));
-    ScriptedAutoRegister(server, "irc.test");
-    WystAppTest::SetUp();
+    ScriptedServerAppTest::SetUp();
     ASSERT_TRUE(RunLoopUntil([] { return gStatusWnd != nullptr; }, 5000, "the status window"));
     ASSERT_TRUE(ConnectProgram());
     DrainMessages();
@@ -38,8 +36,7 @@ class MediaConnected : public WystAppTest {
   }
   void TearDown() override {
     SendSoundCommand("close wystwav");
-    WystAppTest::TearDown();
-    StopScriptedServer(server);
+    ScriptedServerAppTest::TearDown();
   }
   void Prepare() override {
     WriteHomeFile("wyst.ini", ScriptedIdentitySettings(server));
@@ -65,7 +62,6 @@ class MediaConnected : public WystAppTest {
     return result;
   }
 
-  ScriptedServer server;
   std::string player;
 };
 

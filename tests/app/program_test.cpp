@@ -87,18 +87,7 @@ TEST_F(StaleTemporaries, AreClearedAtStart) {
 
 // Started with a server on its command line, connected, then ended by a signal: the server sees QUIT,
 // the settings are saved and the loop ends with 0.
-struct SignalledProgramTest : WystAppTest, ::testing::WithParamInterface<int> {
-  ScriptedServer server;
-
-  void SetUp() override {
-    ASSERT_TRUE(StartScriptedServer(server));
-    ScriptedAutoRegister(server, "irc.test");
-    WystAppTest::SetUp();
-  }
-  void TearDown() override {
-    WystAppTest::TearDown();
-    StopScriptedServer(server);
-  }
+struct SignalledProgramTest : ScriptedServerAppTest, ::testing::WithParamInterface<int> {
   // The settings name another server: the one the program reaches must be the command line's.
   void Prepare() override {
     WriteHomeFile("wyst.ini",
@@ -151,17 +140,7 @@ TEST(CloseSignals, ASecondSignalEndsTheProgramAtOnce) {
 
 // "-s" with an identity but no saved server: the command line's server counts as the host, so the
 // program connects instead of beeping for the setup dialog.
-struct CommandLineServerOnly : WystAppTest {
-  ScriptedServer server;
-  void SetUp() override {
-    ASSERT_TRUE(StartScriptedServer(server));
-    ScriptedAutoRegister(server, "irc.test");
-    WystAppTest::SetUp();
-  }
-  void TearDown() override {
-    WystAppTest::TearDown();
-    StopScriptedServer(server);
-  }
+struct CommandLineServerOnly : ScriptedServerAppTest {
   void Prepare() override {
     WriteHomeFile("wyst.ini", "[wyst]\nuser=Wyst User\nemail=joe@example.org\nnick=wyst\n");
   }

@@ -183,6 +183,17 @@ void ModalDialogTest::SetUp() {
   SetModalDialogObserver(RunInsideDialog);
 }
 
+void ScriptedServerAppTest::SetUp() {
+  ASSERT_TRUE(StartScriptedServer(server));
+  ScriptedAutoRegister(server, "irc.test");
+  WystAppTest::SetUp();
+}
+
+void ScriptedServerAppTest::TearDown() {
+  WystAppTest::TearDown();
+  StopScriptedServer(server);
+}
+
 void ModalDialogTest::TearDown() {
   SetModalDialogObserver(nullptr);
   gInsideDialog = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "support/scripted_server.h"
 #include "support/tempdir.h"
 
 // Message boxes that the default responder answered in the current test, each as "title|text". Every
@@ -67,6 +68,16 @@ class WystAppTest : public ::testing::Test {
   TempDir home;
   TempDir dataHome;  // XDG_DATA_HOME, where the sealing key lives
   bool running = false;
+};
+
+// A test of the program beside a scripted IRC server of its own that registers whoever connects as
+// irc.test: started before the program, stopped after it has ended.
+class ScriptedServerAppTest : public WystAppTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  ScriptedServer server;
 };
 
 // A test of the program's modal dialogs: once the status window is up, every modal dialog that shows
