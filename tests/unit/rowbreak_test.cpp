@@ -164,7 +164,7 @@ TEST(BreakLine, KnownByteWidthsBreakEveryRowWhereMeasuringEachCharacterWould) {
     plain[c] = VaryingWidth(nullptr, &byte, 1, 0);
     bold[c] = VaryingWidth(nullptr, &byte, 1, 1);
   }
-  plain['q'] = -1;  // one printable byte the tables do not know yet
+  plain['q'] = -1;  // one printable byte the tables hold no width for
   const std::string text =
       "the quick brown fox jumps over the lazy dog and keeps running far beyond the edge "
       "\x02" "bold words in the middle\x02 then \x03" "4,12coloured\x03 text, caf\xC3\xA9 na\xC3\xAFve "
