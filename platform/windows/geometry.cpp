@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -242,11 +243,21 @@ void SettleOuterRect(WindowRecord* window) {
     SetOuterGeometry(window, wanted);
 }
 
+// Showing, hiding or minimising a window does not move the keyboard by itself (activation and SetFocus
+// do): the toolkit gives it to an MDI sub-window that it minimises, which would then take the keys typed
+// into the window the program focuses. It goes back to the widget that had it, unless that widget left the
+// screen with the window shown or hidden here.
+static void KeepKeyboard(QWidget* before) {
+  if (before == nullptr || QApplication::focusWidget() == before || !before->isVisible()) return;
+  before->setFocus(Qt::OtherFocusReason);
+}
+
 void ApplyShowState(WindowRecord* window) {
   NoteShowStateChange();
   if (window == nullptr || window->outer == nullptr) return;
   bool saved = gApplyingState;
   gApplyingState = true;
+  QPointer<QWidget> keyboard = QApplication::focusWidget();
   QWidget* outer = window->outer;
   if (!window->visible) {
     outer->hide();
@@ -269,6 +280,7 @@ void ApplyShowState(WindowRecord* window) {
   } else {
     outer->show();
   }
+  KeepKeyboard(keyboard);
   gApplyingState = saved;
   NotifyGeometry(window, true);
 }

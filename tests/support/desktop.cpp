@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -22,7 +24,8 @@ constexpr int kStartMs = 30000;  // generous: the machine may be loaded
 constexpr int kPollMs = 20;
 constexpr int kStopGraceMs = 3000;
 
-// Starts program with its output in outputPath; the extra descriptor, when given, becomes descriptor 3.
+// Starts program with its output in outputPath (empty: the tests' own); the extra descriptor, when
+// given, becomes descriptor 3.
 bool Spawn(std::vector<std::string> words, const std::string& outputPath, char* const* environment, int extra,
            pid_t* pid) {
   words[0] = TestProgram(words[0].c_str());
@@ -31,8 +34,10 @@ bool Spawn(std::vector<std::string> words, const std::string& outputPath, char* 
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (!outputPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   if (extra >= 0) posix_spawn_file_actions_adddup2(&actions, extra, 3);
   const int failed = posix_spawnp(pid, argv[0], &actions, nullptr, argv.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
@@ -53,6 +58,19 @@ std::string ReadDisplayNumber(int fd) {
     number += c;
   }
   return "";
+}
+
+// Runs xdotool with the tests' environment and waits for its end; it talks to the display only, so the
+// program under test need not run meanwhile (the display keeps the events for it).
+bool RunXdotool(std::vector<std::string> words) {
+  words.insert(words.begin(), "xdotool");
+  pid_t pid = 0;
+  if (!Spawn(words, "", environ, -1, &pid)) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool Fail(VirtualDesktop* desktop, const std::string& why, const std::string& outputPath) {
@@ -113,4 +131,12 @@ void StopVirtualDesktop(VirtualDesktop* desktop) {
   StopServerProcess(&desktop->windowManager, kStopGraceMs);
   StopServerProcess(&desktop->server, kStopGraceMs);
   RemoveTempDir(desktop->folder);
+}
+
+bool TypeOnDesktop(const std::string& text) { return RunXdotool({"type", "--delay", "20", "--", text}); }
+
+bool PressKeysOnDesktop(const std::vector<std::string>& keys) {
+  std::vector<std::string> words{"key", "--delay", "20", "--"};
+  words.insert(words.end(), keys.begin(), keys.end());
+  return RunXdotool(words);
 }

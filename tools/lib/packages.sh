@@ -4,11 +4,12 @@ WYST_BUILD_PACKAGES="cmake ninja-build g++ lld pkg-config qt6-base-dev libsodium
 # lld links the Release program with the code that runs placed side by side (cmake/code_order.cmake).
 # The packages of the programs that tests start (tests/programs.txt lists each program's path and package):
 # the IRC servers ngircd and inspircd, the SOCKS server danted (dante-server), socat, ImageMagick's convert,
-# python3, the desktop tests' virtual display (xvfb) and window manager (openbox), and xdg-utils, which
-# answers the tests' questions for the desktop's browser and mail program. need_test_programs stops
-# before the build when a listed program is missing, so a package left out here cannot pass unseen.
+# python3, the desktop tests' virtual display (xvfb), window manager (openbox) and typed keys (xdotool),
+# and xdg-utils, which answers the tests' questions for the desktop's browser and mail program.
+# need_test_programs stops before the build when a listed program is missing, so a package left out here
+# cannot pass unseen.
 WYST_TEST_PROGRAMS_LIST="$(dirname "${BASH_SOURCE[0]}")/../../tests/programs.txt"
-WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk fonts-noto-color-emoji ngircd inspircd dante-server socat imagemagick python3 xvfb openbox xdg-utils"
+WYST_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk fonts-noto-color-emoji ngircd inspircd dante-server socat imagemagick python3 xvfb openbox xdotool xdg-utils"
 # xvfb gives a virtual display where there is none; the Noto fonts draw Chinese, Japanese, Korean and emoji;
 # xdg-open (xdg-utils) opens documents and addresses in the user's own programs.
 WYST_RUN_PACKAGES="ngircd xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-utils"
