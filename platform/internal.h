@@ -179,6 +179,10 @@ class QIcon IconOfHandle(HICON icon);                     // a built-in icon by 
 void ApplyClassIcon(WindowRecord* window);                // the window's frame shows its class icon
 void ApplyShowState(WindowRecord* window);                // pushes visible and show to the widgets
 void SetOuterGeometry(WindowRecord* window, const RECT& rect);
+// The first top-level window of its kind asks the window manager which frame it will get, before the
+// window is sized and shown; the answer stands for the frame of its kind until a real one is seen.
+void LearnFrameBeforeShowing(WindowRecord* window);
+bool AskFrameExtents(QWidget* outer, class QMargins* frame);  // X11 only; false when not told in time
 
 // Activation and focus
 void ActivateTopLevel(HWND window);

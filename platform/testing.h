@@ -59,3 +59,5 @@ std::vector<const DialogTemplate*> RegisteredDialogTemplates();
 // Whether the window manager's frame of a shown top-level window has arrived (at once for a window
 // that gets none).
 bool WindowFrameArrived(HWND window);
+// Forgets the frames seen so far, as at the program's first start in a process.
+void ForgetWindowFramesSeen();

@@ -32,8 +32,9 @@ QRect ScreenRect() {
 bool IsTopLevel(const WindowRecord* record) { return (record->style & WS_CHILD) == 0; }
 
 // The window manager's frame arrives only after a window is first shown. Until then a top-level window is
-// taken to get the frame last seen on a decorated window of its kind (or of any kind), so that the outer
-// and client sizes the program sets are still the ones it set once the frame is there.
+// taken to get the frame last seen on a decorated window of its kind (or of any kind), or, for the first
+// window of its kind, the frame the manager said it would draw; so the outer and client sizes the program
+// sets are still the ones it set once the frame is there.
 std::map<int, QMargins> gFramesSeen;  // by Qt::WindowType
 QMargins gLastFrameSeen;
 
@@ -60,6 +61,17 @@ QMargins FrameMargins(const WindowRecord* window) {
 }
 
 bool RealFrameKnown(const QWidget* outer) { return outer->frameGeometry() != outer->geometry(); }
+}  // namespace
+
+void LearnFrameBeforeShowing(WindowRecord* window) {
+  if (window == nullptr || window->outer == nullptr || !IsTopLevel(window) || !Decorated(window->outer)) return;
+  const Qt::WindowType kind = window->outer->windowType();
+  if (gFramesSeen.count(kind) != 0) return;
+  QMargins told;
+  if (AskFrameExtents(window->outer, &told)) gFramesSeen[kind] = told;
+}
+
+namespace {
 
 // Placed by the toolkit's frame corner (which, before the frame is known, is where the window was moved
 // to), sized by the client area and the frame.
@@ -82,6 +94,11 @@ bool WindowFrameArrived(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
   return record != nullptr && record->outer != nullptr && IsTopLevel(record) && record->outer->isVisible() &&
          (!Decorated(record->outer) || RealFrameKnown(record->outer));
+}
+
+void ForgetWindowFramesSeen() {
+  gFramesSeen.clear();
+  gLastFrameSeen = QMargins();
 }
 
 // ---- Top-level z-order ----

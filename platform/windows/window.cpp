@@ -268,7 +268,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   MapWidget(record->client, record);
   if (!child || record->mdiChild) ApplyClassIcon(record);
   if (record->exStyle & WS_EX_ACCEPTFILES) record->client->setAcceptDrops(true);
-  if (!child) SetTopLevelFlags(record);
+  if (!child) {
+    SetTopLevelFlags(record);
+    LearnFrameBeforeShowing(record);
+  }
   record->outer->hide();
   if (child && !record->mdiChild) {
     // A new child goes below its siblings: the first one made stays on top, and the z-order is the

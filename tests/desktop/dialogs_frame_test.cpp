@@ -1,6 +1,8 @@
 // Dialogs under a real window manager: every dialog keeps its template's client size and the outer
-// rectangle it was placed at once the frame arrives; Options, DCC Chat Request and the Channels Folder
-// show their buttons whole. With WYST_SCREENSHOT naming a folder, pictures of those three are saved there.
+// rectangle it was placed at once the frame arrives, and the setup dialog that the first start opens has
+// its template's client size; Options, DCC Chat Request and the Channels Folder show their buttons whole.
+// With WYST_SCREENSHOT naming a folder, pictures of those three and of the first start's setup dialog are
+// saved there.
 #include "support/app_fixture.h"
 
 #include "core/core.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -80,6 +83,12 @@ void ExpectInside(HWND dialog, std::initializer_list<int> ids, const char* what)
         << what << ": control " << id << " at " << Describe(r) << " outside the client area " << client.right << "x"
         << client.bottom;
   }
+}
+
+const DialogTemplate* TemplateTitled(std::string_view title) {
+  for (const DialogTemplate* dialogTemplate : RegisteredDialogTemplates())
+    if (dialogTemplate->title != nullptr && title == dialogTemplate->title) return dialogTemplate;
+  return nullptr;
 }
 
 class FramedDialogs : public WystAppTest {
@@ -162,6 +171,43 @@ TEST_F(FramedDialogs, TheDccChatRequestShowsItsButtonsWhole) {
   SetModalDialogObserver(RunInsideDialog);
   RunModalDialog(gMainWnd, IDD_CHAT_ACCEPT, ChatAcceptDlgProc);
   EXPECT_TRUE(ran);
+}
+
+// A fresh folder: the start opens the setup dialog before the window manager has framed any window of
+// the program, so no frame has been seen to go by.
+class FirstStartSetup : public WystAppTest {
+ protected:
+  void SetUp() override {
+    gInsideDialog = [this](HWND dialog) {
+      char title[128] = {};
+      GetWindowText(dialog, title, sizeof title);
+      shown = title;
+      const DialogTemplate* dialogTemplate = TemplateTitled(shown);
+      EXPECT_NE(dialogTemplate, nullptr) << shown;
+      if (dialogTemplate != nullptr && AwaitFrame(dialog)) {
+        const SIZE wanted = TemplateSize(dialog, dialogTemplate);
+        const SIZE client = ClientSize(dialog);
+        EXPECT_TRUE(client.cx == wanted.cx && client.cy == wanted.cy)
+            << "client " << client.cx << "x" << client.cy << ", template " << wanted.cx << "x" << wanted.cy;
+        ExpectInside(dialog, {IDOK, IDCANCEL, IDC_DIALOG_HELP}, title);
+        SaveScreenshot(dialog, "first_start_setup.png");
+      }
+      CancelShownDialog(dialog);
+    };
+    startDialogObserver = RunInsideDialog;
+    ForgetWindowFramesSeen();  // the tests before saw frames in this process
+    WystAppTest::SetUp();
+  }
+  void TearDown() override {
+    gInsideDialog = nullptr;
+    WystAppTest::TearDown();
+  }
+  std::string shown;
+};
+
+TEST_F(FirstStartSetup, HasItsTemplatesClientSizeOnceFramed) {
+  EXPECT_EQ(shown, "Wyst Setup");
+  EXPECT_EQ(gDialogsShown, std::vector<std::string>{"Wyst Setup"});
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ bool WystAppTest::RestartProgram() {
   std::string commandLine = CommandLine();
   // A start without an identity opens the setup dialog; no user is there to close it.
   gDialogsShown.clear();
-  SetModalDialogObserver(CancelShownDialog);
+  SetModalDialogObserver(startDialogObserver);
   running = StartWyst(reinterpret_cast<HINSTANCE>(1), commandLine.c_str(), SW_SHOWNORMAL);
   if (running) DrainMessages();
   SetModalDialogObserver(nullptr);

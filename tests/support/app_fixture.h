@@ -68,6 +68,8 @@ class WystAppTest : public ::testing::Test {
   TempDir home;
   TempDir dataHome;  // XDG_DATA_HOME, where the sealing key lives
   bool running = false;
+  // What each modal dialog that the start opens is given to (the setup dialog of a start without an identity).
+  void (*startDialogObserver)(HWND dialog) = CancelShownDialog;
 };
 
 // A test of the program beside a scripted IRC server of its own that registers whoever connects as

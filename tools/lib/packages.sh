@@ -1,6 +1,6 @@
 # Debian packages the tools need, installed when missing (sourced by tools/run and tools/test).
 
-WYST_BUILD_PACKAGES="cmake ninja-build g++ lld pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core"
+WYST_BUILD_PACKAGES="cmake ninja-build g++ lld pkg-config qt6-base-dev libxcb1-dev libsodium-dev fonts-dejavu-core"
 # lld links the Release program with the code that runs placed side by side (cmake/code_order.cmake).
 # The packages of the programs that tests start (tests/programs.txt lists each program's path and package):
 # the IRC servers ngircd and inspircd, the SOCKS server danted (dante-server), socat, ImageMagick's convert,
