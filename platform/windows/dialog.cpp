@@ -102,7 +102,8 @@ RECT DialogUnitsToPixels(const WindowRecord* record, int x, int y, int cx, int c
 }
 
 // Makes the dialog and its controls and sends WM_INITDIALOG; *focusFirst tells whether the system
-// should give the focus to the first control.
+// should give the focus to the first control. The system does so before the dialog shows, so a control
+// that the dialog focuses while it is shown (WM_SHOWWINDOW) keeps the focus.
 HWND MakeDialog(const DialogTemplate* dialog, HWND owner, DLGPROC procedure, LPARAM param, bool* focusFirst) {
   *focusFirst = false;
   if (dialog == nullptr) return nullptr;
@@ -229,7 +230,7 @@ INT_PTR RunDialogLoop(HWND dialog, HWND owner, bool focusFirst) {
   WindowRecord* record = FindWindowRecord(dialog);
   if (record != nullptr && !record->dlgEnded) {
     ShowWindow(dialog, SW_SHOWNORMAL);
-    if (focusFirst && IsWindow(dialog)) FocusFirst(dialog);
+    if (focusFirst && IsWindow(dialog) && !IsChild(dialog, GetFocus())) FocusFirst(dialog);
     if (gModalDialogObserver != nullptr && IsWindow(dialog)) gModalDialogObserver(dialog);
   }
   INT_PTR result = 0;
@@ -280,7 +281,7 @@ HWND CreateDialogIndirectParam(HINSTANCE, const DialogTemplate* dialog, HWND own
   HWND handle = MakeDialog(dialog, owner, procedure, param, &focusFirst);
   if (handle == nullptr) return nullptr;
   if ((dialog->style & WS_VISIBLE) != 0) ShowWindow(handle, SW_SHOWNORMAL);
-  if (focusFirst && IsWindow(handle) && IsWindowVisible(handle)) FocusFirst(handle);
+  if (focusFirst && IsWindow(handle) && IsWindowVisible(handle) && !IsChild(handle, GetFocus())) FocusFirst(handle);
   return IsWindow(handle) ? handle : nullptr;
 }
 
