@@ -336,6 +336,8 @@ BOOL ShowWindow(HWND window, int command) {
       if (record == nullptr) return wasVisible;
     }
     if (state == SHOW_MINIMIZED && record->show != SHOW_MINIMIZED) record->restoreToMax = record->show == SHOW_MAXIMIZED;
+    // A window manager gives a newly shown top-level window the keyboard unless told it was not asked for.
+    if (IsTopLevel(record) && record->outer != nullptr) record->outer->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     bool wasShown = record->visible && record->show != SHOW_MINIMIZED;
     record->visible = visible;
     record->show = state;

@@ -1,6 +1,7 @@
-// Keys a user types on a real desktop reach the window the program focuses: a query that opens minimised
-// while the user types in a channel leaves the keyboard in the channel's input line; the script editor
-// takes typing into its text at once and after Ctrl+Tab, and shows no focus rectangle on its tabs meanwhile.
+// Keys a user types on a real desktop reach the window the program focuses: a query that opens minimised,
+// or a top-level window shown without activation, while the user types in a channel leaves the keyboard
+// in the channel's input line; the script editor takes typing into its text at once and after Ctrl+Tab,
+// and shows no focus rectangle on its tabs meanwhile.
 #include "support/app_fixture.h"
 #include "support/app_session.h"
 #include "support/desktop.h"
@@ -62,36 +63,56 @@ class TypingOnTheDesktop : public ScriptedServerAppTest {
     ASSERT_TRUE(RunLoopUntil([] { return GetForegroundWindow() == gMainWnd; }, kFrameWaitMs, "the activation"));
     ASSERT_TRUE(ConnectProgram());
   }
+  // The server joins the program to the channel; true once its input line has the keyboard.
+  bool JoinChannel(const std::string& name) {
+    ScriptedSend(server, ":wyst!u@h JOIN :" + name + "\r\n");
+    return RunLoopUntil([&] { return FindWindowByName(name.c_str()) != nullptr; }, kServerWaitMs, name) &&
+           RunLoopUntil([&] { return GetFocus() == FindWindowByName(name.c_str())->inputWnd; }, kServerWaitMs,
+                        name + "'s input line focused");
+  }
+  // Types a line with a user's keys; true once the server got it as a message to the channel.
+  bool TypeLineOnDesktop(const std::string& channel, const std::string& text) {
+    if (!TypeOnDesktop(text) || !PressKeysOnDesktop({"Return"})) return false;
+    const std::string sent = "PRIVMSG " + channel + " :" + text;
+    return RunLoopUntil([&] { return ServerGot(server, sent); }, kServerWaitMs, "the server to get " + sent);
+  }
 };
 
 // With the switchbar the query is minimised into it; without, it is shown as an icon and the focus given
 // back to the window that was active. Either way the keys typed next go to the channel.
 TEST_F(TypingOnTheDesktop, KeysTypedAfterAQueryOpensMinimisedGoToTheChannel) {
   struct Case {
+    const char* how;
     int switchbar;
+    int queryInMdi;
     const char* channel;
     const char* sender;
   };
-  for (const Case& c : {Case{1, "#t", "aa"}, Case{0, "#u", "bb"}}) {
-    SCOPED_TRACE(c.switchbar ? "with the switchbar" : "without the switchbar");
+  for (const Case& c : {Case{"with the switchbar", 1, 1, "#t", "aa"}, Case{"without the switchbar", 0, 1, "#u", "bb"},
+                        Case{"a query on the desktop", 1, 0, "#v", "cc"}}) {
+    SCOPED_TRACE(c.how);
     gSwitchbarOn = c.switchbar;
-    ScriptedSend(server, std::string(":wyst!u@h JOIN :") + c.channel + "\r\n");
-    ASSERT_TRUE(RunLoopUntil([&] { return FindWindowByName(c.channel) != nullptr; }, kServerWaitMs, c.channel));
-    HWND channel = FindWindowByName(c.channel)->hwnd;
-    ASSERT_TRUE(RunLoopUntil([&] { return GetFocus() == FindWindowByHandle(channel)->inputWnd; }, kServerWaitMs,
-                             "the channel's input line focused"));
+    gQueryInMdi = c.queryInMdi;
+    ASSERT_TRUE(JoinChannel(c.channel));
     ScriptedSend(server, std::string(":") + c.sender + "!u@h PRIVMSG wyst :hi\r\n");
     ASSERT_TRUE(RunLoopUntil([&] { return FindWindowByName(c.sender) != nullptr; }, kServerWaitMs, c.sender));
     DrainMessages();
     EXPECT_TRUE(IsIconic(FindWindowByName(c.sender)->hwnd) || !IsWindowVisible(FindWindowByName(c.sender)->hwnd));
-
-    const std::string text = std::string("typed after pm to ") + c.channel;
-    ASSERT_TRUE(TypeOnDesktop(text));
-    ASSERT_TRUE(PressKeysOnDesktop({"Return"}));
-    const std::string sent = std::string("PRIVMSG ") + c.channel + " :" + text;
-    EXPECT_TRUE(RunLoopUntil([&] { return ServerGot(server, sent); }, kServerWaitMs, "the server to get " + sent));
+    EXPECT_TRUE(TypeLineOnDesktop(c.channel, std::string("typed after pm to ") + c.channel));
     EXPECT_EQ(GetWindowTextLength(FindWindowByName(c.sender)->inputWnd), 0);
   }
+}
+
+// The window manager would give a newly shown top-level window the keyboard.
+TEST_F(TypingOnTheDesktop, ATopLevelWindowShownWithoutActivationLeavesTheKeysToTheChannel) {
+  ASSERT_TRUE(JoinChannel("#t"));
+  HWND apart = CreateWindow("status", "Apart", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(apart, nullptr);
+  ShowWindow(apart, SW_SHOWNOACTIVATE);
+  EXPECT_TRUE(RunLoopUntil([&] { return WindowFrameArrived(apart); }, kFrameWaitMs, "the window framed"));
+  EXPECT_TRUE(TypeLineOnDesktop("#t", "typed after a window showed"));
+  EXPECT_EQ(GetForegroundWindow(), gMainWnd);
+  DestroyWindow(apart);
 }
 
 // Inside the open script editor; its caller closes it whatever fails here.
