@@ -1,6 +1,7 @@
 // Text the dialogs draw themselves is of a readable size: the selected tab's label of the Setup, Options
 // and Address Book tab strips, the names in the Colours preview and the script editor's text, measured
-// in what is drawn. With WYST_SCREENSHOT naming a folder, pictures of those dialogs are saved there.
+// in what is drawn; every label and box of every template shows its whole text. With WYST_SCREENSHOT
+// naming a folder, pictures of those dialogs are saved there.
 #include "support/app_fixture.h"
 
 #include "core/coloursdlg.h"
@@ -15,8 +16,15 @@
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
 
+#include "platform/internal.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -129,6 +137,64 @@ TEST_F(DialogLabels, TheScriptEditorsTextIsAsHighAsTheDialogsText) {
     EXPECT_GE(metrics.tmHeight, 13);  // the cell of the dialog font
     SaveScreenshot(dialog, "script-editor.png");
   });
+}
+
+// Every static label, check box and radio button of every template shows its whole text: a label's text,
+// wrapped at its width, fits its height with no word wider than it; a button's indicator and text fit
+// its width. Hidden tab pages keep 0x01 where their mnemonic goes; it is read as the "&" it becomes.
+// Every dialog fits the screen.
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+std::string WhatDoesNotFit(HWND control) {
+  WindowRecord* record = FindWindowRecord(control);
+  if (record == nullptr || record->outer == nullptr) return "";
+  QWidget* widget = record->outer;
+  const QSize size = widget->size();
+  if (auto* label = dynamic_cast<QLabel*>(widget)) {
+    if (label->text().isEmpty() || !label->pixmap().isNull()) return "";
+    const QFontMetrics metrics(label->font());
+    const QRect inside = label->contentsRect();
+    int widest = 0;
+    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+      widest = std::max(widest, metrics.horizontalAdvance(word));
+    const int wanted = label->wordWrap() ? label->heightForWidth(size.width()) : label->sizeHint().height();
+    const int oneLine = label->wordWrap() ? widest : metrics.horizontalAdvance(label->text());
+    if (oneLine <= inside.width() && wanted <= size.height()) return "";
+    return "label \"" + label->text().toStdString() + "\" needs " + std::to_string(oneLine) + "x" + std::to_string(wanted) +
+           " in " + std::to_string(inside.width()) + "x" + std::to_string(size.height());
+  }
+  auto* button = dynamic_cast<QAbstractButton*>(widget);
+  if (button == nullptr || !button->isCheckable() || button->text().isEmpty()) return "";
+  const int wanted = button->sizeHint().width();
+  if (wanted <= size.width()) return "";
+  return "button \"" + button->text().toStdString() + "\" needs " + std::to_string(wanted) + " in " + std::to_string(size.width());
+}
+
+TEST_F(DialogLabels, EveryLabelAndBoxOfEveryTemplateShowsItsWholeText) {
+  ASSERT_FALSE(RegisteredDialogTemplates().empty());
+  for (const DialogTemplate* dialogTemplate : RegisteredDialogTemplates()) {
+    const std::string title = dialogTemplate->title != nullptr ? dialogTemplate->title : "(untitled)";
+    HWND dialog = CreateDialogIndirectParam(gInstance, dialogTemplate, gMainWnd, PlainDialogProc, 0);
+    ASSERT_NE(dialog, nullptr) << title;
+    RECT client{}, desktop{};
+    GetClientRect(dialog, &client);
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    EXPECT_TRUE(client.right <= desktop.right - desktop.left && client.bottom <= desktop.bottom - desktop.top)
+        << title << ": " << client.right << "x" << client.bottom << " on a screen of " << desktop.right - desktop.left << "x"
+        << desktop.bottom - desktop.top;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+      char text[256] = {};
+      GetWindowText(control, text, sizeof text);
+      std::string shown = text;
+      if (std::size_t mark = shown.find('\x01'); mark != std::string::npos) {
+        shown[mark] = '&';
+        SetWindowText(control, shown.c_str());
+      }
+      const std::string fault = WhatDoesNotFit(control);
+      EXPECT_EQ(fault, "") << title << ", control " << GetDlgCtrlID(control);
+    }
+    DestroyWindow(dialog);
+  }
 }
 
 }  // namespace
