@@ -270,8 +270,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE: ClickButton(dialog, IDCANCEL); return 0;
     case WM_ERASEBKGND: {
-      QColor colour = QApplication::palette().window().color();
-      if (!record->image.isNull()) record->image.fill(colour);
+      if (!record->image.isNull()) record->image.fill(ColourOf(GetSysColor(COLOR_BTNFACE)));
       if (record->client != nullptr) record->client->update();
       return 1;
     }

@@ -1,7 +1,7 @@
 // Text the dialogs draw themselves is of a readable size: the selected tab's label of the Setup, Options
 // and Address Book tab strips, the names in the Colours preview and the script editor's text, measured
-// in what is drawn; every label and box of every template shows its whole text. With WYST_SCREENSHOT
-// naming a folder, pictures of those dialogs are saved there.
+// in what is drawn; every label and box of every template shows its whole text; the tab strip is drawn
+// in the dialogs' face. With WYST_SCREENSHOT naming a folder, pictures of those dialogs are saved there.
 #include "support/app_fixture.h"
 
 #include "core/coloursdlg.h"
@@ -10,6 +10,7 @@
 #include "core/window.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/snapshot.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
 #include "ui/editor.h"
@@ -70,6 +71,14 @@ void SaveScreenshot(HWND dialog, const char* name) {
   }
 }
 
+const struct {
+  int resource;
+  DLGPROC procedure;
+  const char* picture;
+} kTabbedDialogs[] = {{IDD_SETUP, SetupDlgProc, "setup.png"},
+                      {IDD_OPTIONS, OptionsDlgProc, "options-tabs.png"},
+                      {IDD_ADDRESS_BOOK, AddressBookDlgProc, "address-book.png"}};
+
 class DialogLabels : public ModalDialogTest {
  protected:
   void Run(int resource, DLGPROC procedure, const std::function<void(HWND)>& inside) {
@@ -87,14 +96,7 @@ class DialogLabels : public ModalDialogTest {
 };
 
 TEST_F(DialogLabels, TheSelectedTabsLabelIsAsHighAsTheDialogsText) {
-  const struct {
-    int resource;
-    DLGPROC procedure;
-    const char* picture;
-  } dialogs[] = {{IDD_SETUP, SetupDlgProc, "setup.png"},
-                 {IDD_OPTIONS, OptionsDlgProc, "options-tabs.png"},
-                 {IDD_ADDRESS_BOOK, AddressBookDlgProc, "address-book.png"}};
-  for (const auto& d : dialogs) {
+  for (const auto& d : kTabbedDialogs) {
     Run(d.resource, d.procedure, [&](HWND dialog) {
       // The selected label alone is drawn in the highlight colour, inside the strip above the frame.
       const RECT frame = RectIn(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
@@ -105,6 +107,21 @@ TEST_F(DialogLabels, TheSelectedTabsLabelIsAsHighAsTheDialogsText) {
       const int ink = InkHeight(dialog, strip, [&](COLORREF c) { return Distance(c, label) < 48; });
       EXPECT_GE(ink, kReadableInk) << d.picture;
       SaveScreenshot(dialog, d.picture);
+    });
+  }
+}
+
+// The tab strip's band, beside the last tab above the page frame, is the face the dialog is shown in
+// (its bottom left corner, where no control stands), and so is the system's button face.
+TEST_F(DialogLabels, TheTabStripsBandIsTheDialogsFace) {
+  for (const auto& d : kTabbedDialogs) {
+    Run(d.resource, d.procedure, [&](HWND dialog) {
+      const RECT frame = RectIn(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
+      RECT client{};
+      GetClientRect(dialog, &client);
+      const COLORREF face = GrabbedPixel(dialog, 1, client.bottom - 2);
+      EXPECT_EQ(GrabbedPixel(dialog, frame.right - 3, frame.top - 3), face) << d.picture;
+      EXPECT_EQ(GetSysColor(COLOR_BTNFACE), face) << d.picture;
     });
   }
 }
