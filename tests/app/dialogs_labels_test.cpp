@@ -21,11 +21,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -157,34 +155,44 @@ TEST_F(DialogLabels, TheScriptEditorsTextIsAsHighAsTheDialogsText) {
 }
 
 // Every static label, check box and radio button of every template shows its whole text: a label's text,
-// wrapped at its width, fits its height with no word wider than it; a button's indicator and text fit
-// its width. Hidden tab pages keep 0x01 where their mnemonic goes; it is read as the "&" it becomes.
-// Every dialog fits the screen.
+// broken into lines at its width as the label draws it (DrawText's lines), fits its height with no line
+// wider than it; a button's indicator and text fit its width. Hidden tab pages keep 0x01 where their
+// mnemonic goes; it is read as the "&" it becomes. Every dialog fits the screen.
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
-std::string WhatDoesNotFit(HWND control) {
+// The size the text of a label needs, measured with the label's font on its DC.
+SIZE LabelTextSize(HWND label, const char* text, DWORD style, int width) {
+  const DWORD kind = style & SS_TYPEMASK;
+  UINT format = DT_CALCRECT | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+  if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) format |= DT_WORDBREAK;
+  HDC dc = GetDC(label);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessage(label, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  RECT r{0, 0, width, 0};
+  DrawText(dc, text, -1, &r, format);
+  if (old != nullptr) SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+std::string WhatDoesNotFit(HWND control, const std::string& text) {
   WindowRecord* record = FindWindowRecord(control);
-  if (record == nullptr || record->outer == nullptr) return "";
-  QWidget* widget = record->outer;
-  const QSize size = widget->size();
-  if (auto* label = dynamic_cast<QLabel*>(widget)) {
-    if (label->text().isEmpty() || !label->pixmap().isNull()) return "";
-    const QFontMetrics metrics(label->font());
-    const QRect inside = label->contentsRect();
-    int widest = 0;
-    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-      widest = std::max(widest, metrics.horizontalAdvance(word));
-    const int wanted = label->wordWrap() ? label->heightForWidth(size.width()) : label->sizeHint().height();
-    const int oneLine = label->wordWrap() ? widest : metrics.horizontalAdvance(label->text());
-    if (oneLine <= inside.width() && wanted <= size.height()) return "";
-    return "label \"" + label->text().toStdString() + "\" needs " + std::to_string(oneLine) + "x" + std::to_string(wanted) +
-           " in " + std::to_string(inside.width()) + "x" + std::to_string(size.height());
+  if (record == nullptr || record->outer == nullptr || text.empty()) return "";
+  RECT client{};
+  GetClientRect(control, &client);
+  if (dynamic_cast<QLabel*>(record->outer) != nullptr) {
+    const DWORD kind = record->style & SS_TYPEMASK;
+    if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP) return "";
+    const SIZE needed = LabelTextSize(control, text.c_str(), record->style, client.right);
+    if (needed.cx <= client.right && needed.cy <= client.bottom) return "";
+    return "label \"" + text + "\" needs " + std::to_string(needed.cx) + "x" + std::to_string(needed.cy) + " in " +
+           std::to_string(client.right) + "x" + std::to_string(client.bottom);
   }
-  auto* button = dynamic_cast<QAbstractButton*>(widget);
-  if (button == nullptr || !button->isCheckable() || button->text().isEmpty()) return "";
+  auto* button = dynamic_cast<QAbstractButton*>(record->outer);
+  if (button == nullptr || !button->isCheckable()) return "";
   const int wanted = button->sizeHint().width();
-  if (wanted <= size.width()) return "";
-  return "button \"" + button->text().toStdString() + "\" needs " + std::to_string(wanted) + " in " + std::to_string(size.width());
+  if (wanted <= client.right) return "";
+  return "button \"" + text + "\" needs " + std::to_string(wanted) + " in " + std::to_string(client.right);
 }
 
 TEST_F(DialogLabels, EveryLabelAndBoxOfEveryTemplateShowsItsWholeText) {
@@ -207,7 +215,7 @@ TEST_F(DialogLabels, EveryLabelAndBoxOfEveryTemplateShowsItsWholeText) {
         shown[mark] = '&';
         SetWindowText(control, shown.c_str());
       }
-      const std::string fault = WhatDoesNotFit(control);
+      const std::string fault = WhatDoesNotFit(control, shown);
       EXPECT_EQ(fault, "") << title << ", control " << GetDlgCtrlID(control);
     }
     DestroyWindow(dialog);
