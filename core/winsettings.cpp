@@ -401,10 +401,22 @@ void ToggleDesktopWindow(HWND window, int place) {
   if (gSwitchbarOn) PaintSwitchbar(nullptr);
 }
 
+// The average character width of a list: its text window's font, else (a dialog's list) the list's own.
+static int ListCharWidth(HWND window, HWND list) {
+  if (WindowInfo* record = FindWindowByHandle(window)) return record->charWidth;
+  HDC dc = GetDC(list);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  if (old != nullptr) SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return metrics.tmAveCharWidth;
+}
+
 void SetListHorizontalExtent(HWND window, int listId, const char* cutMarker, int marginKind) {
-  WindowInfo* record = FindWindowByHandle(window);
   HWND list = GetDlgItem(window, listId);
-  if (record == nullptr || list == nullptr) return;
+  if (list == nullptr) return;
   int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
   size_t longest = 0;
   for (int i = 0; i < count; ++i) {
@@ -422,6 +434,6 @@ void SetListHorizontalExtent(HWND window, int listId, const char* cutMarker, int
   if (longest == 0) return;
   static const int kMargins[] = {15, 2, 8, 2};  // by margin kind
   int margin = marginKind >= 0 && marginKind < 4 ? kMargins[marginKind] : 2;
-  int extent = (static_cast<int>(longest) + margin) * record->charWidth;
+  int extent = (static_cast<int>(longest) + margin) * ListCharWidth(window, list);
   SendMessage(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
 }

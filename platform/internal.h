@@ -85,8 +85,8 @@ struct WindowRecord {
   bool dlgEnded = false;
   HWND dlgFocus = nullptr;              // the control that had the focus when the dialog lost it
   INT_PTR dlgResult = 0;
-  int dlgBaseX = 6;                     // dialog base units in pixels
-  int dlgBaseY = 13;
+  int dlgQuartersX = 24;                // pixels across 4 dialog units, in quarters of a pixel
+  int dlgBaseY = 13;                    // pixels down 8 dialog units
 
   // MDI client only
   UINT mdiFirstId = 500;
@@ -239,5 +239,7 @@ class QMenu* BuildMenuForToolkit(HMENU menu, HWND owner, bool system, QWidget* p
 // Dialogs
 void RegisterDialogClass();
 bool IsDialogRecord(const WindowRecord* window);
+// Horizontal dialog units of a dialog in its pixels; of any other window, in the default face's.
+int DialogUnitsToPixelsX(HWND window, int units);
 // Shows a made dialog and runs the loop until EndDialog; the owner is disabled meanwhile.
 INT_PTR RunDialogLoop(HWND dialog, HWND owner, bool focusFirst);

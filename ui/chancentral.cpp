@@ -85,9 +85,7 @@ void FillBanList(HWND dialog) {
   }
   if (old) SelectObject(dc, old);
   ReleaseDC(list, dc);
-  int quarter = std::max(1, static_cast<int>(LOWORD(GetDialogBaseUnits())) / 4);
-  int stops[2] = {(widest + 12) / quarter, (widest + 12) / quarter + 1};
-  SendMessage(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+  SetListSecondColumn(dialog, IDC_CENTRAL_BANS, widest + 12);
   SetListHorizontalExtent(dialog, IDC_CENTRAL_BANS, nullptr, 3);
 }
 

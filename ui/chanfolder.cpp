@@ -26,6 +26,7 @@ constexpr int kFolderJoinTextMax = 79;
 constexpr std::size_t kNamesLineMax = 450;
 constexpr int kFolderPlacement = 3;
 constexpr int kFolderHelpContext = 15;
+constexpr int kUnitsProbe = 400;  // dialog units mapped to find how many pixels one unit is
 
 HWND gChannelsFolderDlg = nullptr;
 int gFolderModified = 0;
@@ -213,9 +214,7 @@ void SetChannelsFolderTabs(HWND dialog) {
     }
     if (old) SelectObject(dc, old);
     ReleaseDC(list, dc);
-    int quarter = std::max(1, static_cast<int>(LOWORD(GetDialogBaseUnits())) / 4);
-    int stops[2] = {(widest + 12) / quarter, (widest + 12) / quarter + 1};
-    SendMessage(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+    SetListSecondColumn(dialog, IDC_FOLDER_LIST, widest + 12);
   }
   SetListHorizontalExtent(dialog, IDC_FOLDER_LIST, nullptr, 2);
 }
@@ -258,6 +257,15 @@ int JoinFolderChannels(HWND dialog, const char* command) {
   if (!names.empty()) SendToServer((names + "\n").c_str(), 0);
   if (!sent) MessageBeep(0);
   return sent;
+}
+
+void SetListSecondColumn(HWND dialog, int listId, int pixels) {
+  // Dialog units from pixels, rounded up, so that the list's own conversion lands on or just after them.
+  RECT probe{0, 0, kUnitsProbe, 0};
+  MapDialogRect(dialog, &probe);
+  const int first = probe.right > 0 ? (pixels * kUnitsProbe + probe.right - 1) / probe.right : pixels;
+  int stops[2] = {first, first + 1};
+  SendDlgItemMessage(dialog, listId, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
 }
 
 void SelectListBoxItem(HWND dialog, int listId, int index, int select, int clearOthers) {

@@ -2,6 +2,7 @@
 // the initialization warning and the connection-problem help offer.
 #include "ui/prompts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,23 @@ void CloseOnlineTimer(HWND dialog, int ok) {
 }
 
 // ---- Input prompt ----
+// The height the label needs for the whole prompt: its lines as the label breaks them at its width, each
+// a whole line of the label's font, descent included.
+int PromptHeight(HWND label, const char* prompt, int width) {
+  HDC dc = GetDC(label);
+  HFONT font = reinterpret_cast<HFONT>(SendMessage(label, WM_GETFONT, 0, 0));
+  HFONT old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  RECT text{0, 0, width, 0};
+  DrawText(dc, prompt, -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  if (old != nullptr) SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  const int lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
+  const int lines = std::max(1, static_cast<int>(text.bottom - text.top + lineHeight - 1) / lineHeight);
+  return lines * lineHeight + (lines - 1) * static_cast<int>(metrics.tmExternalLeading);
+}
+
 void LayoutInputPrompt(HWND dialog) {
   // Every box and label starts hidden; the kind shows its own.
   for (int id = IDC_INPUT_BOX; id <= IDC_INPUT_LABEL_CENTRED; ++id) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
@@ -141,20 +159,10 @@ void LayoutInputPrompt(HWND dialog) {
   ScreenToClient(dialog, &labelAt);
   int bottom = labelAt.y + (labelRect.bottom - labelRect.top);
   if (gInputPrompt != nullptr) {
-    SetDlgItemText(dialog, IDC_INPUT_BOX, gInputPrompt);
-    const int lines = static_cast<int>(SendDlgItemMessage(dialog, IDC_INPUT_BOX, EM_GETLINECOUNT, 0, 0));
-    HDC dc = GetDC(dialog);
-    HFONT font = reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0));
-    HFONT old = font != nullptr ? SelectObject(dc, font) : nullptr;
-    TEXTMETRIC metrics{};
-    GetTextMetrics(dc, &metrics);
-    if (old != nullptr) SelectObject(dc, old);
-    ReleaseDC(dialog, dc);
-    const int height = (lines > 0 ? lines : 1) * (metrics.tmHeight - metrics.tmDescent + 2);
+    const int height = PromptHeight(label, gInputPrompt, labelRect.right - labelRect.left);
     SetWindowPos(label, nullptr, 0, 0, labelRect.right - labelRect.left, height, SWP_NOMOVE | SWP_NOZORDER);
     SetWindowText(label, gInputPrompt);
     bottom = labelAt.y + height;
-    SetDlgItemText(dialog, IDC_INPUT_BOX, "");
   }
   if (gInputKind == INPUT_YES_NO) {
     SetDlgItemText(dialog, IDOK, "&Yes");

@@ -195,6 +195,9 @@ void SetChannelsFolderEntry(const char* text);
 void SetChannelsFolderTabs(HWND dialog);
 // Sends JOIN or NAMES for the typed and the selected channels; 1 when anything was sent.
 int JoinFolderChannels(HWND dialog, const char* command);
+// Sets a dialog list's tab stops so that its second column starts that many pixels in: the first stop
+// there, in the dialog's units, and the second one unit after it.
+void SetListSecondColumn(HWND dialog, int listId, int pixels);
 void SelectListBoxItem(HWND dialog, int listId, int index, int select, int clearOthers);
 void ShowListBoxItem(HWND dialog, int listId, int index);
 

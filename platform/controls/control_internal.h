@@ -36,6 +36,7 @@ int CopyText(const std::string& text, char* buffer, int size);
 // Font of a control: WM_SETFONT stores it in the record and gives it to the widget.
 void ApplyControlFont(HWND control, HFONT font, BOOL redraw);
 QFont ControlFont(HWND control);
+GdiObject* ControlGdiFont(HWND control);  // the font record behind ControlFont
 // A control made without a font gets the default one; while paints are held (the start) only when they
 // are released, before the toolkit's first paint, since most controls are given a font of their own at
 // once and loading the default face would be wasted.

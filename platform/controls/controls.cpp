@@ -82,11 +82,13 @@ int CopyText(const std::string& text, char* buffer, int size) {
   return n;
 }
 
-QFont ControlFont(HWND control) {
+GdiObject* ControlGdiFont(HWND control) {
   WindowRecord* record = FindWindowRecord(control);
   GdiObject* font = record != nullptr ? GdiLookup(record->font, OBJ_FONT) : nullptr;
-  return ReadyFont(font != nullptr ? font : GdiDefaultFont())->font;
+  return ReadyFont(font != nullptr ? font : GdiDefaultFont());
 }
+
+QFont ControlFont(HWND control) { return ControlGdiFont(control)->font; }
 
 namespace {
 

@@ -142,7 +142,7 @@ struct ListState {
   int anchor = -1;
   int itemHeight = 0;  // 0 until measured
   int extent = 0;      // horizontal extent in pixels
-  std::vector<int> tabStops;  // dialog units; empty: every 32
+  std::vector<int> tabStops;  // dialog units of the list's dialog; empty: every 32
 };
 
 ListState* stateOf(WindowRecord* record) { return static_cast<ListState*>(record->controlData); }
@@ -522,10 +522,11 @@ QSize ListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
   return QSize(extent, itemHeightOf(window));
 }
 
-// Text with its tabs moved to the tab stops (dialog units: a quarter of the average character width).
-void drawTabbedText(QPainter* painter, const QRect& rect, const QString& text, const ListState* state, bool tabs) {
+// Text with its tabs moved to the tab stops, which are in dialog units of the list's dialog.
+void drawTabbedText(QPainter* painter, const QRect& rect, const QString& text, WindowRecord* record, bool tabs) {
+  const ListState* state = stateOf(record);
   QFontMetrics metrics(painter->font());
-  int unit = std::max(1, metrics.averageCharWidth());
+  auto pixels = [&](int units) { return DialogUnitsToPixelsX(record->parent, units); };
   int x = rect.left() + 2;
   int baseline = rect.top() + metrics.ascent();
   const QStringList pieces = tabs ? text.split(QLatin1Char('\t')) : QStringList{text};
@@ -535,10 +536,10 @@ void drawTabbedText(QPainter* painter, const QRect& rect, const QString& text, c
       int offset = x - rect.left() - 2;
       int next = 0;
       if (state->tabStops.size() > 1) {
-        while (stop < state->tabStops.size() && state->tabStops[stop] * unit / 4 <= offset) ++stop;
-        next = stop < state->tabStops.size() ? state->tabStops[stop] * unit / 4 : offset + metrics.horizontalAdvance(QLatin1Char(' '));
+        while (stop < state->tabStops.size() && pixels(state->tabStops[stop]) <= offset) ++stop;
+        next = stop < state->tabStops.size() ? pixels(state->tabStops[stop]) : offset + metrics.horizontalAdvance(QLatin1Char(' '));
       } else {
-        int every = std::max(1, (state->tabStops.empty() ? 32 : state->tabStops[0]) * unit / 4);
+        int every = std::max(1, pixels(state->tabStops.empty() ? 32 : state->tabStops[0]));
         next = (offset / every + 1) * every;
       }
       x = rect.left() + 2 + next;
@@ -566,7 +567,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   painter->fillRect(option.rect, selected ? ColourOf(GetSysColor(COLOR_HIGHLIGHT)) : palette.color(QPalette::Base));
   painter->setPen(selected ? ColourOf(GetSysColor(COLOR_HIGHLIGHTTEXT)) : palette.color(QPalette::Text));
   painter->setFont(ControlFont(window));
-  drawTabbedText(painter, option.rect, index.data(Qt::DisplayRole).toString(), stateOf(record),
+  drawTabbedText(painter, option.rect, index.data(Qt::DisplayRole).toString(), record,
                  (record->style & LBS_USETABSTOPS) != 0);
   painter->restore();
 }

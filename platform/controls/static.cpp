@@ -3,15 +3,19 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
 
 UINT kindOf(DWORD style) { return style & SS_TYPEMASK; }
 
-// Text as shown: "&x" loses its marker, "&&" shows one "&" (unless SS_NOPREFIX).
+// Text as shown: "&x" loses its marker, "&&" shows one "&" (unless SS_NOPREFIX); a carriage return,
+// alone or before a line feed, breaks the line as DrawText does.
 QString shownText(const char* text, DWORD style) {
   QString in = QtText(text);
+  in.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  in.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   if (style & SS_NOPREFIX) return in;
   QString out;
   for (int i = 0; i < in.size(); ++i) {
@@ -20,6 +24,11 @@ QString shownText(const char* text, DWORD style) {
     out += in.at(i);
   }
   return out;
+}
+
+bool showsText(DWORD style) {
+  UINT kind = kindOf(style);
+  return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
 }
 
 class StaticLabel : public QLabel {
@@ -41,10 +50,38 @@ class StaticLabel : public QLabel {
       setAutoFillBackground(true);
       setPalette(palette);
     }
-    QLabel::paintEvent(event);
+    WindowRecord* record = RecordAtOrAbove(this);
+    if (record == nullptr || !showsText(record->style) || !pixmap().isNull()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QFrame::paintEvent(event);
+    drawLines(record);
   }
 
  private:
+  // The text in the lines that DrawText makes of it at the control's width, one every tmHeight pixels,
+  // so that what a program measures with DrawText is what shows.
+  void drawLines(WindowRecord* record) {
+    GdiObject* font = ControlGdiFont(record->handle);
+    const QRect inside = contentsRect();
+    UINT kind = kindOf(record->style);
+    UINT format = DT_NOPREFIX | (wordWrap() ? DT_WORDBREAK : 0);
+    QPainter painter(this);
+    painter.setClipRect(inside);
+    painter.setFont(font->font);
+    painter.setPen(this->palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    int y = inside.top();
+    for (const QString& line : DrawTextLines(font, text(), format, inside.width())) {
+      int width = TextWidth(font, line);
+      int x = kind == SS_CENTER ? inside.left() + (inside.width() - width) / 2
+              : kind == SS_RIGHT ? inside.right() + 1 - width
+                                 : inside.left();
+      painter.drawText(QPoint(x, y + font->metrics.tmAscent), line);
+      y += font->metrics.tmHeight;
+    }
+  }
+
   void notify(int code) {
     WindowRecord* record = RecordAtOrAbove(this);
     if (record != nullptr && (record->style & SS_NOTIFY)) NotifyParent(record->handle, code);
@@ -80,10 +117,6 @@ void shapeLabel(QLabel* label, DWORD style) {
   label->setWordWrap(kindOf(style) == SS_LEFT || kindOf(style) == SS_CENTER || kindOf(style) == SS_RIGHT);
 }
 
-bool showsText(DWORD style) {
-  UINT kind = kindOf(style);
-  return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
-}
 
 LRESULT staticMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;

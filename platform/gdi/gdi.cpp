@@ -2,6 +2,7 @@
 #include "platform/gdi/gdi_internal.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ constexpr COLORREF kSysColours[] = {
     RGB(128, 128, 128),  // COLOR_APPWORKSPACE
     RGB(0, 0, 128),      // COLOR_HIGHLIGHT
     RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
-    RGB(192, 192, 192),  // COLOR_BTNFACE
+    RGB(192, 192, 192),  // COLOR_BTNFACE (before the toolkit starts)
     RGB(128, 128, 128),  // COLOR_BTNSHADOW
     RGB(128, 128, 128),  // COLOR_GRAYTEXT
     RGB(0, 0, 0),        // COLOR_BTNTEXT
@@ -42,6 +43,16 @@ constexpr COLORREF kSysColours[] = {
     RGB(255, 255, 225),  // COLOR_INFOBK
 };
 constexpr int kSysColourCount = static_cast<int>(sizeof(kSysColours) / sizeof(kSysColours[0]));
+
+// A system colour; the button face is the colour the toolkit paints dialogs and windows with, so that
+// what the program fills with it matches the dialogs around it.
+COLORREF sysColour(int index) {
+  if (index == COLOR_BTNFACE && QGuiApplication::instance() != nullptr) {
+    QColor face = QGuiApplication::palette().color(QPalette::Window);
+    return RGB(face.red(), face.green(), face.blue());
+  }
+  return kSysColours[index];
+}
 
 GdiObject* gStock[DEFAULT_GUI_FONT + 1];
 GdiObject* gSysBrushes[kSysColourCount];
@@ -87,7 +98,7 @@ void makeStock() {
   gStock[NULL_PEN] = stockPen(0, PS_NULL);
   gStock[DEFAULT_PALETTE] = newStock(OBJ_PAL);
   gStock[DEFAULT_PALETTE]->entries = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  for (int i = 0; i < kSysColourCount; ++i) gSysBrushes[i] = stockBrush(kSysColours[i], BS_SOLID);
+  for (int i = 0; i < kSysColourCount; ++i) gSysBrushes[i] = stockBrush(sysColour(i), BS_SOLID);
   gDefaultBitmap = newStock(OBJ_BITMAP);
   gDefaultBitmap->image = QImage(1, 1, QImage::Format_RGB32);
   gDefaultBitmap->image.fill(Qt::black);
@@ -485,7 +496,7 @@ BrushPaint BrushPaintOf(HBRUSH brush) {
   auto value = reinterpret_cast<std::uintptr_t>(brush);
   if (value >= 1 && value <= static_cast<std::uintptr_t>(kSysColourCount)) {
     paint.paints = true;
-    paint.colour = RgbOf(kSysColours[value - 1]);
+    paint.colour = RgbOf(sysColour(static_cast<int>(value) - 1));
     return paint;
   }
   GdiObject* record = GdiLookup(brush, OBJ_BRUSH);
@@ -507,12 +518,13 @@ bool BrushColour(HBRUSH brush, COLORREF* out) {
 
 DWORD GetSysColor(int index) {
   if (index < 0 || index >= kSysColourCount) return 0;
-  return kSysColours[index];
+  return sysColour(index);
 }
 
 HBRUSH GetSysColorBrush(int index) {
   makeStock();
   if (index < 0 || index >= kSysColourCount) return nullptr;
+  gSysBrushes[index]->brush.lbColor = sysColour(index);  // the toolkit's colours may come after the stock
   return reinterpret_cast<HBRUSH>(gSysBrushes[index]);
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QStringList>
 
 #include "platform/gdi.h"
 
@@ -106,6 +107,9 @@ void DcRelease(DcRecord* dc);  // deselects its objects and frees the record
 GdiObject* GdiDefaultFont();
 void MakeFont(GdiObject* font);
 GdiObject* ReadyFont(GdiObject* font);
+// The lines DrawText draws a text in with a format (DT_NOPREFIX, DT_EXPANDTABS, DT_SINGLELINE,
+// DT_WORDBREAK) at a width, one line every tmHeight pixels.
+QStringList DrawTextLines(GdiObject* font, QString text, UINT format, int width);
 
 // The surface a DC draws on (null when it has none) and what it may touch there, in surface coordinates.
 QImage* DcSurface(DcRecord* dc);

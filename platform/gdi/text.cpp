@@ -256,9 +256,20 @@ void drawText(DcRecord* dc, int x, int y, UINT options, const RECT* rect, const 
   DcEndPainter(dc, painter, rect != nullptr && (options & ETO_CLIPPED) ? box : QRect());
 }
 
+// Cuts a line to the width, ending it with "..." when it had to be cut.
+QString withEllipsis(GdiObject* font, const QString& line, int width) {
+  if (TextWidth(font, line) <= width) return line;
+  QString cut = line;
+  const QString dots = QStringLiteral("...");
+  while (!cut.isEmpty() && TextWidth(font, cut + dots) > width) cut.chop(1);
+  return cut + dots;
+}
+
+}  // namespace
+
 // Lines of a DrawText text: mnemonic markers taken out, tabs expanded, broken at line ends and (with
 // DT_WORDBREAK) at blanks so that each fits the width.
-QStringList layoutLines(GdiObject* font, QString text, UINT format, int width) {
+QStringList DrawTextLines(GdiObject* font, QString text, UINT format, int width) {
   if (!(format & DT_NOPREFIX)) {
     QString out;
     for (int i = 0; i < text.size(); ++i) {
@@ -293,17 +304,6 @@ QStringList layoutLines(GdiObject* font, QString text, UINT format, int width) {
   return lines;
 }
 
-// Cuts a line to the width, ending it with "..." when it had to be cut.
-QString withEllipsis(GdiObject* font, const QString& line, int width) {
-  if (TextWidth(font, line) <= width) return line;
-  QString cut = line;
-  const QString dots = QStringLiteral("...");
-  while (!cut.isEmpty() && TextWidth(font, cut + dots) > width) cut.chop(1);
-  return cut + dots;
-}
-
-}  // namespace
-
 int DrawText(HDC handle, const char* text, int count, RECT* rect, UINT format) {
   DcRecord* dc = DcLookup(handle);
   if (dc == nullptr || rect == nullptr || text == nullptr) return 0;
@@ -311,7 +311,7 @@ int DrawText(HDC handle, const char* text, int count, RECT* rect, UINT format) {
   GdiObject* font = DcFont(dc);
   int lineHeight = font->metrics.tmHeight;
   int width = rect->right - rect->left;
-  QStringList lines = layoutLines(font, DecodeText(text, count), format, width);
+  QStringList lines = DrawTextLines(font, DecodeText(text, count), format, width);
   int height = lineHeight * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {
     int widest = 0;

@@ -1,9 +1,14 @@
 // Dialogs from templates: modal ones with their own turn of the one loop, modeless ones, their items.
+#include "platform/controls.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,6 +31,9 @@ constexpr DWORD kEditWantReturn = 0x1000;
 constexpr UINT kBnClicked = 0;
 constexpr LRESULT kWantTab = 0x0002;
 constexpr LRESULT kWantAllKeys = 0x0004;
+constexpr int kDefaultDialogPoints = 8;
+constexpr int kScreenDpi = 96;
+constexpr int kPointsPerInch = 72;
 
 std::map<std::string, const DialogTemplate*> gDialogResources;
 ModalDialogObserver gModalDialogObserver = nullptr;
@@ -84,21 +92,84 @@ void ClickButton(HWND dialog, int id) {
   SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, kBnClicked), reinterpret_cast<LPARAM>(control));
 }
 
-// The dialog's base units: the average width of the letters and the height of its font.
-void SetBaseUnits(WindowRecord* record, const DialogTemplate* dialog) {
-  QFont font = QApplication::font();
-  if (dialog != nullptr && dialog->fontFace != nullptr) font = QFont(QString::fromUtf8(dialog->fontFace));
-  if (dialog != nullptr && dialog->fontPoints > 0) font.setPointSize(dialog->fontPoints);
-  QFontMetrics metrics(font);
-  int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  record->dlgBaseX = std::max(1, (letters / 26 + 1) / 2);
-  record->dlgBaseY = std::max(1, metrics.height());
+// The font a dialog's controls are drawn with: the template's face and size, else the controls' own
+// default. Template fonts are made once and kept for the program's life.
+GdiObject* DialogFace(const DialogTemplate* dialog) {
+  if (dialog == nullptr || dialog->fontFace == nullptr) return ReadyFont(GdiDefaultFont());
+  static std::map<std::pair<std::string, int>, HFONT> faces;
+  HFONT& font = faces[{dialog->fontFace, dialog->fontPoints}];
+  if (font == nullptr) {
+    int points = dialog->fontPoints > 0 ? dialog->fontPoints : kDefaultDialogPoints;
+    font = CreateFont(-(points * kScreenDpi + kPointsPerInch / 2) / kPointsPerInch, 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                      DEFAULT_CHARSET, 0, 0, 0, DEFAULT_PITCH, dialog->fontFace);
+  }
+  return ReadyFont(GdiLookup(font, OBJ_FONT));
 }
 
+// A template text as it is drawn: a hidden tab page's 0x01 stands where its "&" goes.
+QString DrawnText(const DialogItemTemplate& item) {
+  QString text = QString::fromUtf8(item.text != nullptr ? item.text : "");
+  text.replace(QChar(1), QLatin1Char('&'));
+  return text;
+}
+
+// The pixels across that a text control of the template needs to show its whole text in the face: a
+// label of one line its text, a label of several lines its longest word, a check box or radio button
+// its indicator and text; 0 for other controls.
+int NeededWidth(const DialogItemTemplate& item, const QFont& face, int lines) {
+  QString text = DrawnText(item);
+  if (text.isEmpty() || item.className == nullptr) return 0;
+  QFontMetrics metrics(face);
+  if (strcasecmp(item.className, "static") == 0) {
+    DWORD kind = item.style & SS_TYPEMASK;
+    if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP) return 0;
+    if ((item.style & SS_NOPREFIX) == 0) text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    bool wraps = kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP && lines > 1;
+    if (!wraps) return metrics.horizontalAdvance(text);
+    int widest = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+      widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+  }
+  if (strcasecmp(item.className, "button") != 0) return 0;
+  DWORD kind = item.style & BS_TYPEMASK;
+  bool radio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+  bool check = kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
+  if (!radio && !check) return 0;
+  QStyle* style = QApplication::style();
+  QStyleOptionButton option;
+  option.fontMetrics = metrics;
+  option.text = text;
+  QSize textSize = style->itemTextRect(metrics, QRect(), Qt::TextShowMnemonic, false, text).size();
+  return style->sizeFromContents(radio ? QStyle::CT_RadioButton : QStyle::CT_CheckBox, &option, textSize, nullptr).width();
+}
+
+// The dialog's base units, from the face its controls are drawn with: the average width of the letters
+// (rounded) and the height of a line, as the templates' units were meant. A template whose texts are
+// wider in that face than in the one it was laid out for gets the base width (in quarters of a pixel)
+// that its widest text needs, so that every label and box shows its whole text.
+void SetBaseUnits(WindowRecord* record, const DialogTemplate* dialog) {
+  GdiObject* face = DialogFace(dialog);
+  QFontMetrics metrics(face->font);
+  int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  int lineHeight = std::max(1, static_cast<int>(face->metrics.tmHeight));
+  record->dlgBaseY = lineHeight;
+  record->dlgQuartersX = 4 * std::max(1, (letters / 26 + 1) / 2);
+  for (int i = 0; dialog != nullptr && dialog->items != nullptr && i < dialog->itemCount; ++i) {
+    const DialogItemTemplate& item = dialog->items[i];
+    if (item.cx <= 0) continue;
+    int needed = NeededWidth(item, face->font, item.cy * lineHeight / 8 / lineHeight);
+    record->dlgQuartersX = std::max(record->dlgQuartersX, (needed * 16 + item.cx - 1) / item.cx);
+  }
+}
+
+int UnitsToPixelsX(const WindowRecord* record, int units) { return units * record->dlgQuartersX / 16; }
+int UnitsToPixelsY(const WindowRecord* record, int units) { return units * record->dlgBaseY / 8; }
+
 RECT DialogUnitsToPixels(const WindowRecord* record, int x, int y, int cx, int cy) {
-  int left = x * record->dlgBaseX / 4;
-  int top = y * record->dlgBaseY / 8;
-  return RECT{left, top, left + cx * record->dlgBaseX / 4, top + cy * record->dlgBaseY / 8};
+  int left = UnitsToPixelsX(record, x);
+  int top = UnitsToPixelsY(record, y);
+  return RECT{left, top, left + UnitsToPixelsX(record, cx), top + UnitsToPixelsY(record, cy)};
 }
 
 // Makes the dialog and its controls and sends WM_INITDIALOG; *focusFirst tells whether the system
@@ -132,8 +203,10 @@ HWND MakeDialog(const DialogTemplate* dialog, HWND owner, DLGPROC procedure, LPA
                                at.y, width, height, owner, nullptr, nullptr, nullptr);
   WindowRecord* record = FindWindowRecord(handle);
   if (record == nullptr) return nullptr;
-  record->dlgBaseX = probe.dlgBaseX;
+  record->dlgQuartersX = probe.dlgQuartersX;
   record->dlgBaseY = probe.dlgBaseY;
+  HFONT font = dialog->fontFace != nullptr ? reinterpret_cast<HFONT>(DialogFace(dialog)) : nullptr;
+  if (font != nullptr) SendMessage(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   // Make the client area the template's size, whatever the frame takes.
   if (!child) {
     RECT outer{};
@@ -148,10 +221,11 @@ HWND MakeDialog(const DialogTemplate* dialog, HWND owner, DLGPROC procedure, LPA
   for (int i = 0; i < dialog->itemCount && dialog->items != nullptr; ++i) {
     const DialogItemTemplate& item = dialog->items[i];
     RECT r = DialogUnitsToPixels(record, item.x, item.y, item.cx, item.cy);
-    CreateWindowEx(item.exStyle, item.className, item.text != nullptr ? item.text : "", item.style | WS_CHILD | WS_VISIBLE,
-                   r.left, r.top, r.right - r.left, r.bottom - r.top, handle,
-                   reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
+    HWND control = CreateWindowEx(item.exStyle, item.className, item.text != nullptr ? item.text : "",
+                                  item.style | WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                  handle, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
     if ((record = FindWindowRecord(handle)) == nullptr) return nullptr;
+    if (font != nullptr && control != nullptr) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   record->dlgProc = procedure;
   HWND first = GetNextDlgTabItem(handle, nullptr, FALSE);
@@ -197,8 +271,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE: ClickButton(dialog, IDCANCEL); return 0;
     case WM_ERASEBKGND: {
-      QColor colour = QApplication::palette().window().color();
-      if (!record->image.isNull()) record->image.fill(colour);
+      if (!record->image.isNull()) record->image.fill(ColourOf(GetSysColor(COLOR_BTNFACE)));
       if (record->client != nullptr) record->client->update();
       return 1;
     }
@@ -426,13 +499,20 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 BOOL MapDialogRect(HWND dialog, RECT* rect) {
   WindowRecord* record = FindWindowRecord(dialog);
   if (record == nullptr || rect == nullptr) return FALSE;
-  *rect = RECT{rect->left * record->dlgBaseX / 4, rect->top * record->dlgBaseY / 8, rect->right * record->dlgBaseX / 4,
-               rect->bottom * record->dlgBaseY / 8};
+  *rect = RECT{UnitsToPixelsX(record, rect->left), UnitsToPixelsY(record, rect->top), UnitsToPixelsX(record, rect->right),
+               UnitsToPixelsY(record, rect->bottom)};
   return TRUE;
 }
 
+int DialogUnitsToPixelsX(HWND window, int units) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (record != nullptr && IsDialogRecord(record)) return UnitsToPixelsX(record, units);
+  return units * LOWORD(GetDialogBaseUnits()) / 4;
+}
+
 LONG GetDialogBaseUnits() {
-  WindowRecord probe;
-  SetBaseUnits(&probe, nullptr);
-  return MAKELONG(probe.dlgBaseX, probe.dlgBaseY);
+  GdiObject* face = DialogFace(nullptr);
+  QFontMetrics metrics(face->font);
+  int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return MAKELONG(std::max(1, (letters / 26 + 1) / 2), std::max(1, static_cast<int>(face->metrics.tmHeight)));
 }

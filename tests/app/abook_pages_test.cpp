@@ -19,6 +19,7 @@
 #include "platform/controls.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/snapshot.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
 #include "resources/filedialogs.h"
@@ -560,7 +561,10 @@ std::vector<COLORREF> PromptOutlineRing(HWND dialog) {
 TEST_F(AddressBookPages, PictureOutlineIsClearedOnTheOtherPages) {
   Run([](HWND dialog) {
     RunLoopFor(100);
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // The face as the dialog shows it, in its bottom left corner where no control stands.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const COLORREF face = GrabbedPixel(dialog, 1, client.bottom - 2);
     std::vector<COLORREF> drawn = PromptOutlineRing(dialog);
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), face), static_cast<long>(drawn.size()));
     for (int page : {ABP_WHOIS, ABP_NOTIFY, ABP_OPTIONS}) {

@@ -1,8 +1,9 @@
 // Channel central driven as a user would: the mode, key and limit changes and the lines they send, the
-// unban groups, the topic, and what a non-operator may change.
+// unban groups, the topic, what a non-operator may change, and the ban list's columns.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/linelist.h"
 #include "core/window.h"
 #include "irc_fixture.h"
+#include "list_pixels.h"
 #include "platform/controls.h"
 #include "platform/testing.h"
 #include "platform/window.h"
@@ -114,6 +116,33 @@ TEST_F(ChannelCentral, UnbanSendsMasksInGroupsOfThreeThenApplies) {
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(Sent(), "MODE #c -bbb a!*@* b!*@* c!*@*\nMODE #c -b d!*@*\nTOPIC #c :fresh topic\n");
+  ListFree(gBanListRows);
+  gBanListRows = nullptr;
+}
+
+TEST_F(ChannelCentral, TheSetterStandsTwelvePixelsAfterTheWidestMaskAndTheListScrollsByTheLongestRow) {
+  Open("@wyst", "");
+  const char* mask = "*!*@a-rather-long-host.example.org";
+  const char* setter = "Operator!user@services.example.net 1700000000";
+  gBanListRows = ListAdd(gBanListRows, (std::string(mask) + "\t" + setter).c_str(), LIST_APPEND, 0);
+  gBanListRows = ListAdd(gBanListRows, "x!*@*\tOther 1700000001", LIST_APPEND, 0);
+  Run([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_CENTRAL_BANS);
+    UpdateWindow(dialog);
+    DrainMessages();
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);  // closes it after the checks, whichever fail
+    const std::vector<int> starts = ListRowTextStarts(list, 0, 8);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[1] - starts[0], ListTextWidth(list, mask) + 12, 4);
+    RECT client{};
+    GetClientRect(list, &client);
+    SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &bar));
+    // The longest row's characters and two more, at the font's average width.
+    const int characters = static_cast<int>(std::strlen(mask) + 1 + std::strlen(setter)) + 2;
+    EXPECT_EQ(bar.nMax + 1, characters * ListTextWidth(list, nullptr));
+    EXPECT_GT(bar.nMax + 1, client.right);
+  });
   ListFree(gBanListRows);
   gBanListRows = nullptr;
 }

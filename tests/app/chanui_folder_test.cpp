@@ -1,5 +1,5 @@
 // The channels folder dialog driven as a user would: adding, replacing and deleting entries, joining and
-// asking for members of the typed and selected channels, and the stored entries.
+// asking for members of the typed and selected channels, the stored entries, and the list's columns.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "core/settings.h"
 #include "irc_fixture.h"
+#include "list_pixels.h"
 #include "platform/controls.h"
 #include "platform/profile.h"
 #include "platform/testing.h"
@@ -167,6 +168,28 @@ TEST_F(ChannelsFolder, EntryOfTheSameChannelIsReplacedInPlace) {
   EXPECT_EQ(Setting("n0"), "#ONE second text");
   EXPECT_EQ(Setting("n1"), "#two");
   EXPECT_EQ(Setting("n2"), "");
+}
+
+TEST_F(ChannelsFolder, TheTextOfALongNameStandsTwelvePixelsAfterItAndTheListScrollsToItsEnd) {
+  const char* name = "#wyst-users-from-far-away";
+  const char* text = "Hello there, a text after a long name";
+  SetChannelsFolderEntry((std::string(name) + " " + text).c_str());
+  SetChannelsFolderEntry("#a b");
+  Run([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
+    UpdateWindow(dialog);
+    DrainMessages();
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);  // closes it after the checks, whichever fail
+    const std::vector<int> starts = ListRowTextStarts(list, 1, 8);  // sorted: #a first
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[1] - starts[0], ListTextWidth(list, name) + 12, 4);
+    RECT client{};
+    GetClientRect(list, &client);
+    SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &bar));
+    EXPECT_GT(bar.nMax + 1, client.right);
+    EXPECT_GE(bar.nMax + 1, starts[1] + ListTextWidth(list, text));
+  });
 }
 
 }  // namespace

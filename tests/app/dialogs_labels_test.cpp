@@ -1,6 +1,7 @@
 // Text the dialogs draw themselves is of a readable size: the selected tab's label of the Setup, Options
 // and Address Book tab strips, the names in the Colours preview and the script editor's text, measured
-// in what is drawn. With WYST_SCREENSHOT naming a folder, pictures of those dialogs are saved there.
+// in what is drawn; every label and box of every template shows its whole text; the tab strip is drawn
+// in the dialogs' face. With WYST_SCREENSHOT naming a folder, pictures of those dialogs are saved there.
 #include "support/app_fixture.h"
 
 #include "core/coloursdlg.h"
@@ -9,11 +10,17 @@
 #include "core/window.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/snapshot.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
 #include "ui/editor.h"
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
+
+#include "platform/internal.h"
+
+#include <QAbstractButton>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +69,14 @@ void SaveScreenshot(HWND dialog, const char* name) {
   }
 }
 
+const struct {
+  int resource;
+  DLGPROC procedure;
+  const char* picture;
+} kTabbedDialogs[] = {{IDD_SETUP, SetupDlgProc, "setup.png"},
+                      {IDD_OPTIONS, OptionsDlgProc, "options-tabs.png"},
+                      {IDD_ADDRESS_BOOK, AddressBookDlgProc, "address-book.png"}};
+
 class DialogLabels : public ModalDialogTest {
  protected:
   void Run(int resource, DLGPROC procedure, const std::function<void(HWND)>& inside) {
@@ -79,14 +94,7 @@ class DialogLabels : public ModalDialogTest {
 };
 
 TEST_F(DialogLabels, TheSelectedTabsLabelIsAsHighAsTheDialogsText) {
-  const struct {
-    int resource;
-    DLGPROC procedure;
-    const char* picture;
-  } dialogs[] = {{IDD_SETUP, SetupDlgProc, "setup.png"},
-                 {IDD_OPTIONS, OptionsDlgProc, "options-tabs.png"},
-                 {IDD_ADDRESS_BOOK, AddressBookDlgProc, "address-book.png"}};
-  for (const auto& d : dialogs) {
+  for (const auto& d : kTabbedDialogs) {
     Run(d.resource, d.procedure, [&](HWND dialog) {
       // The selected label alone is drawn in the highlight colour, inside the strip above the frame.
       const RECT frame = RectIn(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
@@ -97,6 +105,21 @@ TEST_F(DialogLabels, TheSelectedTabsLabelIsAsHighAsTheDialogsText) {
       const int ink = InkHeight(dialog, strip, [&](COLORREF c) { return Distance(c, label) < 48; });
       EXPECT_GE(ink, kReadableInk) << d.picture;
       SaveScreenshot(dialog, d.picture);
+    });
+  }
+}
+
+// The tab strip's band, beside the last tab above the page frame, is the face the dialog is shown in
+// (its bottom left corner, where no control stands), and so is the system's button face.
+TEST_F(DialogLabels, TheTabStripsBandIsTheDialogsFace) {
+  for (const auto& d : kTabbedDialogs) {
+    Run(d.resource, d.procedure, [&](HWND dialog) {
+      const RECT frame = RectIn(dialog, GetDlgItem(dialog, IDC_TAB_FRAME));
+      RECT client{};
+      GetClientRect(dialog, &client);
+      const COLORREF face = GrabbedPixel(dialog, 1, client.bottom - 2);
+      EXPECT_EQ(GrabbedPixel(dialog, frame.right - 3, frame.top - 3), face) << d.picture;
+      EXPECT_EQ(GetSysColor(COLOR_BTNFACE), face) << d.picture;
     });
   }
 }
@@ -129,6 +152,74 @@ TEST_F(DialogLabels, TheScriptEditorsTextIsAsHighAsTheDialogsText) {
     EXPECT_GE(metrics.tmHeight, 13);  // the cell of the dialog font
     SaveScreenshot(dialog, "script-editor.png");
   });
+}
+
+// Every static label, check box and radio button of every template shows its whole text: a label's text,
+// broken into lines at its width as the label draws it (DrawText's lines), fits its height with no line
+// wider than it; a button's indicator and text fit its width. Hidden tab pages keep 0x01 where their
+// mnemonic goes; it is read as the "&" it becomes. Every dialog fits the screen.
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+// The size the text of a label needs, measured with the label's font on its DC.
+SIZE LabelTextSize(HWND label, const char* text, DWORD style, int width) {
+  const DWORD kind = style & SS_TYPEMASK;
+  UINT format = DT_CALCRECT | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+  if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) format |= DT_WORDBREAK;
+  HDC dc = GetDC(label);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessage(label, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  RECT r{0, 0, width, 0};
+  DrawText(dc, text, -1, &r, format);
+  if (old != nullptr) SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+std::string WhatDoesNotFit(HWND control, const std::string& text) {
+  WindowRecord* record = FindWindowRecord(control);
+  if (record == nullptr || record->outer == nullptr || text.empty()) return "";
+  RECT client{};
+  GetClientRect(control, &client);
+  if (dynamic_cast<QLabel*>(record->outer) != nullptr) {
+    const DWORD kind = record->style & SS_TYPEMASK;
+    if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP) return "";
+    const SIZE needed = LabelTextSize(control, text.c_str(), record->style, client.right);
+    if (needed.cx <= client.right && needed.cy <= client.bottom) return "";
+    return "label \"" + text + "\" needs " + std::to_string(needed.cx) + "x" + std::to_string(needed.cy) + " in " +
+           std::to_string(client.right) + "x" + std::to_string(client.bottom);
+  }
+  auto* button = dynamic_cast<QAbstractButton*>(record->outer);
+  if (button == nullptr || !button->isCheckable()) return "";
+  const int wanted = button->sizeHint().width();
+  if (wanted <= client.right) return "";
+  return "button \"" + text + "\" needs " + std::to_string(wanted) + " in " + std::to_string(client.right);
+}
+
+TEST_F(DialogLabels, EveryLabelAndBoxOfEveryTemplateShowsItsWholeText) {
+  ASSERT_FALSE(RegisteredDialogTemplates().empty());
+  for (const DialogTemplate* dialogTemplate : RegisteredDialogTemplates()) {
+    const std::string title = dialogTemplate->title != nullptr ? dialogTemplate->title : "(untitled)";
+    HWND dialog = CreateDialogIndirectParam(gInstance, dialogTemplate, gMainWnd, PlainDialogProc, 0);
+    ASSERT_NE(dialog, nullptr) << title;
+    RECT client{}, desktop{};
+    GetClientRect(dialog, &client);
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    EXPECT_TRUE(client.right <= desktop.right - desktop.left && client.bottom <= desktop.bottom - desktop.top)
+        << title << ": " << client.right << "x" << client.bottom << " on a screen of " << desktop.right - desktop.left << "x"
+        << desktop.bottom - desktop.top;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+      char text[256] = {};
+      GetWindowText(control, text, sizeof text);
+      std::string shown = text;
+      if (std::size_t mark = shown.find('\x01'); mark != std::string::npos) {
+        shown[mark] = '&';
+        SetWindowText(control, shown.c_str());
+      }
+      const std::string fault = WhatDoesNotFit(control, shown);
+      EXPECT_EQ(fault, "") << title << ", control " << GetDlgCtrlID(control);
+    }
+    DestroyWindow(dialog);
+  }
 }
 
 }  // namespace

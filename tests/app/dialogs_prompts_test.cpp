@@ -1,5 +1,5 @@
-// The small prompts driven as a user would: the number prompts, the input prompt's layouts, the online
-// timer's Reset and Cancel, the desktop windows flags and the connection-problem help switches.
+// The small prompts driven as a user would: the number prompts, the input prompt's layouts and keys, the
+// online timer's Reset and Cancel, the desktop windows flags and the connection-problem help switches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +15,9 @@
 #include "core/window.h"
 #include "irc/irc.h"
 #include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/profile.h"
+#include "platform/simulate.h"
 #include "platform/testing.h"
 #include "resources/dialogs.h"
 #include "support/app_fixture.h"
@@ -88,6 +90,54 @@ TEST_F(Prompts, AThreeLinePromptMakesTheLabelThreeLinesHighAndMovesTheBoxBelowIt
   EXPECT_EQ(gCodeEditDialogs, 0);
 }
 
+// What the label draws (its text broken into lines at its width, in its font) fits its height, last
+// line whole, and the reply box and the buttons stand below it inside the dialog.
+TEST_F(Prompts, EveryLineOfThePromptShowsWholeWrappedOrNot) {
+  const struct {
+    const char* prompt;
+    int kind;
+  } cases[] = {{"one\r\ntwo\r\nthree", INPUT_TEXT},
+               {"A long question that the label cannot hold on one line, so that it wraps onto the next ones: "
+                "which nick should the script use when it joins the channel?",
+                INPUT_TEXT},
+               {"A long question that the label cannot hold on one line, so that it wraps: do you want that?",
+                INPUT_YES_NO}};
+  for (const auto& c : cases) {
+    gInputPrompt = c.prompt;
+    gInputKind = c.kind;
+    Run(IDD_INPUT_DIALOG, InputDlgProc, [&](HWND dialog) {
+      PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      const int labelId = c.kind == INPUT_YES_NO ? IDC_INPUT_LABEL_CENTRED : IDC_INPUT_LABEL;
+      HWND label = GetDlgItem(dialog, labelId);
+      RECT inside{};
+      GetClientRect(label, &inside);
+      HDC dc = GetDC(label);
+      TEXTMETRIC metrics{};
+      GetTextMetrics(dc, &metrics);
+      RECT text{0, 0, inside.right, 0};
+      DrawText(dc, c.prompt, -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      ReleaseDC(label, dc);
+      EXPECT_GE(text.bottom, 2 * metrics.tmHeight) << c.prompt;
+      EXPECT_GE(inside.bottom, text.bottom) << c.prompt;
+      const RECT labelRect = RectOf(dialog, labelId);
+      const RECT ok = RectOf(dialog, IDOK);
+      if (c.kind != INPUT_YES_NO) {
+        const RECT box = RectOf(dialog, IDC_INPUT_BOX);
+        EXPECT_GE(box.top, labelRect.bottom) << c.prompt;
+        EXPECT_GE(ok.top, box.bottom) << c.prompt;
+      }
+      EXPECT_GE(ok.top, labelRect.bottom) << c.prompt;
+      POINT okBottom{ok.right, ok.bottom};
+      ScreenToClient(dialog, &okBottom);
+      RECT client{};
+      GetClientRect(dialog, &client);
+      EXPECT_LE(okBottom.y, client.bottom) << c.prompt;
+    });
+  }
+  gInputPrompt = nullptr;
+  gInputKind = INPUT_TEXT;
+}
+
 TEST_F(Prompts, TheYesNoKindShowsButtonsOnlyAndTheHiddenKindAMaskedBox) {
   gInputPrompt = "Sure?";
   gInputKind = INPUT_YES_NO;
@@ -111,6 +161,33 @@ TEST_F(Prompts, TheYesNoKindShowsButtonsOnlyAndTheHiddenKindAMaskedBox) {
   gInputKind = INPUT_TEXT;
   EXPECT_EQ(result, 1);
   EXPECT_EQ(gInputReply, "secret");
+}
+
+// Keys typed as a user types them: Enter in the reply box presses OK (the box takes no line break) and
+// Escape is Cancel, in the text, hidden-text and Yes/No prompts. A Cancel posted after the keys ends a
+// prompt that ignored them.
+TEST_F(Prompts, EnterIsOkAndEscapeIsCancelInEveryKindOfInputPrompt) {
+  const struct {
+    int kind;
+    UINT key;
+    INT_PTR result;
+    const char* reply;
+  } cases[] = {{INPUT_TEXT, VK_RETURN, 1, "typed"},   {INPUT_TEXT, VK_ESCAPE, 0, ""},
+               {INPUT_HIDDEN, VK_RETURN, 1, "typed"}, {INPUT_HIDDEN, VK_ESCAPE, 0, ""},
+               {INPUT_YES_NO, VK_RETURN, 1, ""},      {INPUT_YES_NO, VK_ESCAPE, 0, ""}};
+  gInputPrompt = "Who?";
+  for (const auto& c : cases) {
+    gInputKind = c.kind;
+    const INT_PTR result = Run(IDD_INPUT_DIALOG, InputDlgProc, [&](HWND) {
+      if (c.kind != INPUT_YES_NO) SimulateTyping(GetFocus(), "typed");
+      SimulateKeyStroke(nullptr, c.key, c.key == VK_RETURN ? "\r" : "\x1b");
+      PostMessage(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(result, c.result) << "kind " << c.kind << ", key " << c.key;
+    EXPECT_EQ(gInputReply, c.reply) << "kind " << c.kind << ", key " << c.key;
+  }
+  gInputPrompt = nullptr;
+  gInputKind = INPUT_TEXT;
 }
 
 TEST_F(Prompts, CancelAfterResetRestoresTheOnlineTimeAndTheResetDate) {
