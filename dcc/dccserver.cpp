@@ -179,8 +179,10 @@ void ServeFileRequest(const std::string& nick, const char* arguments) {
   send->nick = fileserver->nick;
   send->targetHost = fileserver->address;
   send->ipText = fileserver->ipText;
-  send->folder = fileserver->currentDir + "/";
-  send->fileName = bare;
+  // The look-up found the file whatever the case the peer typed: the send opens the name on disk.
+  const size_t slash = path.rfind('/');
+  send->folder = path.substr(0, slash + 1);
+  send->fileName = path.substr(slash + 1);
   send->port = static_cast<std::uint16_t>(gDccServerPort);
   send->remote = 1;
   send->state = DSEND_STARTING;
