@@ -230,19 +230,18 @@ int CheckDccServerNick(std::string& nick) {
 void StartDccServer() {
   CloseDccServerRequest(0);
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return;
+  if (s == INVALID_SOCKET) return ReportListenFailure("DCC Server", gDccServerPort, WSAGetLastError());
   gDccServerSocket = s;
   sockaddr_in local = {};
   local.sin_family = AF_INET;
   local.sin_port = htons(static_cast<u_short>(gDccServerPort));
   local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
-    if (WSAGetLastError() == WSAEADDRINUSE) ReportPortInUse("DCC Server", gDccServerPort);
+  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR || listen(s, 5) == SOCKET_ERROR ||
+      WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT) == SOCKET_ERROR) {
+    // A user who turned the server on learns why it does not listen (a normal user cannot bind port 59).
+    ReportListenFailure("DCC Server", gDccServerPort, WSAGetLastError());
     CloseDccServerRequest(0);
-    return;
   }
-  if (listen(s, 5) == SOCKET_ERROR || WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT) == SOCKET_ERROR)
-    CloseDccServerRequest(0);
 }
 
 void CloseDccServerRequest(int keepListener) {
