@@ -477,6 +477,15 @@ CommandResult CmdWriteini(const CommandCall& call) {
   StripCodes(item, kStripAll);
   StripCtrlFSpans(item);
   std::string value = remove ? std::string() : JoinWordsFrom(call, last + 3);
-  WriteSetting(section.c_str(), item.c_str(), remove ? nullptr : value.c_str(), path.c_str());
+  // An ini entry is one line: carriage returns can end a value, but no line break can stand inside it.
+  const size_t lastByte = value.find_last_not_of('\r');
+  if (lastByte != std::string::npos && value.find_first_of("\r\n") < lastByte) {
+    char line[SCRIPT_ERROR_SIZE];
+    std::snprintf(line, sizeof line, "* /%s: a line break inside a value cannot be kept in '%s'", call.words[0],
+                  path.c_str());
+    return ReportText(line);
+  }
+  if (!WriteSetting(section.c_str(), item.c_str(), remove ? nullptr : value.c_str(), path.c_str()))
+    return ReportUpdateError(call, path);
   return CR_CONTINUE;
 }

@@ -94,9 +94,12 @@ void UpdateWindowMenu() {
   ClosePopupMenus();
   HMENU menu = MainSubMenu(3);
   if (menu == nullptr) return;
+  // The resource puts the Auto items after the window-options command; the list follows the last of them.
   int keep = 1;
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    if (GetMenuItemID(menu, i) == IDM_WINDOW_OPTIONS) keep = i + 1;
+    const UINT id = GetMenuItemID(menu, i);
+    if (id == IDM_WINDOW_OPTIONS || id == IDM_AUTO_TILE || id == IDM_AUTO_ARRANGE || id == IDM_AUTO_CASCADE)
+      keep = i + 1;
   }
   for (int i = GetMenuItemCount(menu) - 1; i >= keep; --i) DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
   bool first = true;

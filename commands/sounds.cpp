@@ -226,7 +226,8 @@ int HandleSoundRequest(HWND window, const char* nick, const char* text) {
   std::string path;
   FindSoundFile(name.c_str(), &path, SLM_REQUEST);
   if (window == nullptr && gStatusWnd != nullptr) {
-    std::string shown = name;
+    std::string shown = name;  // shown lower-cased; the look-up keeps the case, as paths do here
+    Lower(shown);
     if (name.rfind('.') == std::string::npos) shown += ".wav";
     PrintToWindow(gStatusWnd, "[" + std::string(nick) + " GET] " + shown, gColourCtcp);
   }

@@ -304,6 +304,44 @@ HWND CreateSingleWindow(WindowInfo* record) {
   return record->hwnd;
 }
 
+// Sizes a new custom window so that its text area is width x height. A hidden window's client size is
+// not known until it is first shown, so this runs after the window is shown; the controls inside the
+// client (scroll bar, list, input line) take the same room whatever the client's size.
+void FitTextArea(WindowInfo* record, int width, int height) {
+  HWND window = record->hwnd;
+  LayoutWindowControls(window, 0);
+  RECT area, client;
+  GetTextArea(window, &area, 1);
+  GetClientRect(window, &client);
+  const int insideW = client.right - (area.right - area.left), insideH = client.bottom - (area.bottom - area.top);
+  const bool normal = IsWindowVisible(window) && !IsIconic(window) && !IsZoomed(window);
+  int frameW, frameH;
+  if (normal) {
+    RECT outer;
+    GetWindowRect(window, &outer);
+    frameW = (outer.right - outer.left) - client.right;
+    frameH = (outer.bottom - outer.top) - client.bottom;
+  } else {
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLong(window, GWL_EXSTYLE)));
+    frameW = frame.right - frame.left;
+    frameH = frame.bottom - frame.top;
+  }
+  RECT at;
+  GetNormalRect(window, &at);
+  const int outerW = width + insideW + frameW, outerH = height + insideH + frameH;
+  if (IsIconic(window) || IsZoomed(window)) {
+    WINDOWPLACEMENT place{};
+    place.length = sizeof place;
+    GetWindowPlacement(window, &place);
+    place.rcNormalPosition = {at.left, at.top, at.left + outerW, at.top + outerH};
+    SetWindowPlacement(window, &place);
+  } else {
+    MoveWindow(window, at.left, at.top, outerW, outerH, TRUE);
+  }
+}
+
 HWND CreateCustomWindow(WindowInfo* record) {
   const CustomWindowRequest& req = gCustomWindowRequest;
   const int f = req.flags;
@@ -369,15 +407,6 @@ HWND CreateCustomWindow(WindowInfo* record) {
     if (input < 1) input = 1;
     MakeScrollBar(record, (f & CWF_SIDE_LIST) ? c.right - lw - s - 2 : -1, input, true);
   }
-  if (f & CWF_TEXT_SIZE) {
-    RECT area;
-    GetTextArea(record->hwnd, &area, 1);
-    RECT outer;
-    GetNormalRect(record->hwnd, &outer);
-    int dw = req.width - (area.right - area.left), dh = req.height - (area.bottom - area.top);
-    if (req.width != CW_USEDEFAULT && req.height != CW_USEDEFAULT)
-      MoveWindow(record->hwnd, outer.left, outer.top, outer.right + dw, outer.bottom + dh, TRUE);
-  }
   if (!(f & CWF_SCROLLBAR) && record->subType != WST_CUSTOM_LIST) {
     RECT area;
     GetTextArea(record->hwnd, &area, 1);
@@ -389,6 +418,9 @@ HWND CreateCustomWindow(WindowInfo* record) {
     }
   }
   FinishWindow(record, inside);
+  const bool recreating = gRecreateTarget == 0 || gRecreateTarget == 1;
+  if ((f & CWF_TEXT_SIZE) && !recreating && req.width != CW_USEDEFAULT && req.height != CW_USEDEFAULT)
+    FitTextArea(record, req.width, req.height);
   return record->hwnd;
 }
 

@@ -414,8 +414,9 @@ void CloseDccFile(int& file);      // a descriptor, when open; then -1
 // dotted address in peerIp), or -1.
 int TakeDccConnection(int& listener, std::string* peerIp);
 void SendDccLine(int socket, const std::string& line);  // once, unchecked: a DCC-server line
-// One status-window line: a listener of the service (the DCC or finger server) found its port taken.
-void ReportPortInUse(const char* service, int port);
+// One status-window line: a listener of the service (the DCC or finger server) could not be opened on
+// its port, with the reason the socket error gives ("is in use" for a taken port).
+void ReportListenFailure(const char* service, int port, int error);
 // Reads a DCC-server line across reads: appends to line what has arrived up to and with the next line
 // feed, never a byte past it, at most max bytes in all. 1 when the line is whole (its line feed came or
 // max bytes did), 0 when more must come, -1 when the peer closed or the read failed.

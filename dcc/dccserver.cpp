@@ -179,8 +179,10 @@ void ServeFileRequest(const std::string& nick, const char* arguments) {
   send->nick = fileserver->nick;
   send->targetHost = fileserver->address;
   send->ipText = fileserver->ipText;
-  send->folder = fileserver->currentDir + "/";
-  send->fileName = bare;
+  // The look-up found the file whatever the case the peer typed: the send opens the name on disk.
+  const size_t slash = path.rfind('/');
+  send->folder = path.substr(0, slash + 1);
+  send->fileName = path.substr(slash + 1);
   send->port = static_cast<std::uint16_t>(gDccServerPort);
   send->remote = 1;
   send->state = DSEND_STARTING;
@@ -228,19 +230,18 @@ int CheckDccServerNick(std::string& nick) {
 void StartDccServer() {
   CloseDccServerRequest(0);
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return;
+  if (s == INVALID_SOCKET) return ReportListenFailure("DCC Server", gDccServerPort, WSAGetLastError());
   gDccServerSocket = s;
   sockaddr_in local = {};
   local.sin_family = AF_INET;
   local.sin_port = htons(static_cast<u_short>(gDccServerPort));
   local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
-    if (WSAGetLastError() == WSAEADDRINUSE) ReportPortInUse("DCC Server", gDccServerPort);
+  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR || listen(s, 5) == SOCKET_ERROR ||
+      WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT) == SOCKET_ERROR) {
+    // A user who turned the server on learns why it does not listen (a normal user cannot bind port 59).
+    ReportListenFailure("DCC Server", gDccServerPort, WSAGetLastError());
     CloseDccServerRequest(0);
-    return;
   }
-  if (listen(s, 5) == SOCKET_ERROR || WSAAsyncSelect(s, gMainWnd, WMU_DCCSERVER_ACCEPT, FD_ACCEPT) == SOCKET_ERROR)
-    CloseDccServerRequest(0);
 }
 
 void CloseDccServerRequest(int keepListener) {

@@ -308,18 +308,17 @@ void StartFingerServer() {
   CloseFingerServerClient(0);
   gFingerServerPort = static_cast<int>(GetPrivateProfileInt("finger", "port", kFingerPort, gSettingsFile.c_str()));
   gFingerServerSocket = socket(AF_INET, SOCK_STREAM, 0);
-  if (gFingerServerSocket == INVALID_SOCKET) return;
+  if (gFingerServerSocket == INVALID_SOCKET)
+    return ReportListenFailure("Finger server", gFingerServerPort, WSAGetLastError());
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<u_short>(gFingerServerPort));
   address.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(gFingerServerSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
-    if (WSAGetLastError() == WSAEADDRINUSE) ReportPortInUse("Finger server", gFingerServerPort);
-    CloseFingerServerClient(0);
-    return;
-  }
-  if (listen(gFingerServerSocket, kServerBacklog) == SOCKET_ERROR ||
+  if (bind(gFingerServerSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
+      listen(gFingerServerSocket, kServerBacklog) == SOCKET_ERROR ||
       WSAAsyncSelect(gFingerServerSocket, gMainWnd, WMU_FINGERD_ACCEPT, FD_ACCEPT) == SOCKET_ERROR) {
+    // A user who turned the server on learns why it does not listen (a normal user cannot bind port 79).
+    ReportListenFailure("Finger server", gFingerServerPort, WSAGetLastError());
     CloseFingerServerClient(0);
   }
 }

@@ -87,8 +87,16 @@ int ReadDccLine(int socket, std::string& line, std::size_t max) {
   return end != nullptr || line.size() >= max ? 1 : 0;
 }
 
-void ReportPortInUse(const char* service, int port) {
-  PrintToWindow(gStatusWnd, std::string("* ") + service + ": port " + std::to_string(port) + " is in use", gColourInfo);
+void ReportListenFailure(const char* service, int port, int error) {
+  std::string line = std::string("* ") + service + ": port " + std::to_string(port);
+  if (error == WSAEADDRINUSE) {
+    line += " is in use";
+  } else {
+    const char* text = GetSocketErrorText(error);
+    const char* blank = std::strchr(text, ' ');  // the text after its "[number] "
+    line += std::string(" cannot be opened (") + (blank != nullptr ? blank + 1 : text) + ")";
+  }
+  PrintToWindow(gStatusWnd, line, gColourInfo);
 }
 
 void SendDccLine(int socket, const std::string& line) {

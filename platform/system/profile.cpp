@@ -507,10 +507,13 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (!ValidKey(keyName)) return FALSE;
     change.key = std::string(keyName);
     if (value != nullptr) {
-      // One line always: a line break inside a value could otherwise start a forged entry.
+      // One line always: a line break inside a value could otherwise start a forged entry. Carriage
+      // returns that end the value stay: the line's own CR LF follows them and a reader takes one off.
       std::string line(Trim(value));
-      for (char& c : line) {
-        if (c == '\r' || c == '\n') c = ' ';
+      const size_t last = line.find_last_not_of('\r');
+      const size_t body = last == std::string::npos ? 0 : last + 1;
+      for (size_t i = 0; i < body; ++i) {
+        if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
       }
       change.value = std::string(Trim(line));
     }

@@ -151,6 +151,8 @@ TEST_F(Sounds, BeepsAndSoundRequests) {
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "hello"), 0);
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "!ME a"), 1);
   EXPECT_TRUE(StatusShows("[bob GET] a.wav"));
+  EXPECT_EQ(HandleSoundRequest(nullptr, "BobA", "!me TADA.WAV"), 1);
+  EXPECT_TRUE(StatusShows("[BobA GET] tada.wav"));  // the name lower-cased, the sender as it came
   // The send starts and stops at once: the local address is not known offline.
   EXPECT_EQ(CountStatus("*** Unable to resolve local host for DCC Send"), 1);
   EXPECT_EQ(HandleSoundRequest(nullptr, "bob", "!me ../wyst.ini"), 1);

@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/core.h"
 #include "core/input.h"
+#include "core/menucmd.h"
 #include "core/options.h"
 #include "irc/irc.h"
 #include "script/script.h"
@@ -294,6 +295,17 @@ TEST_F(Popups, TheWindowMenuListsTheWindowsAndActivatesOne) {
   EXPECT_EQ(ActivateWindowMenuItem(500), 1);
   EXPECT_EQ(ActivateWindowMenuItem(502), 0);
   EXPECT_EQ(ActivateWindowMenuItem(499), 0);
+  // Opened again, through the frame as a click opens it: the Auto items stay, checked as set, right
+  // before the separator and the list, which is built once.
+  SendMessage(gMainWnd, WM_COMMAND, IDM_AUTO_ARRANGE, 0);
+  SendMessage(gMainWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 3);
+  ASSERT_EQ(GetMenuItemCount(menu), count);
+  const UINT autoIds[] = {IDM_AUTO_TILE, IDM_AUTO_ARRANGE, IDM_AUTO_CASCADE};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(GetMenuItemID(menu, count - 6 + i), autoIds[i]) << i;
+  EXPECT_EQ(GetMenuState(menu, IDM_AUTO_ARRANGE, MF_BYCOMMAND) & MF_CHECKED, gAutoArrange ? MF_CHECKED : 0u);
+  EXPECT_EQ(GetMenuItemID(menu, count - 2), 500u);
+  EXPECT_EQ(GetMenuItemID(menu, count - 1), 501u);
 }
 
 TEST_F(Popups, TheHelpMenuListsHelpAndTextFilesAndOpensThemAsNamed) {

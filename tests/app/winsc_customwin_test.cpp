@@ -13,6 +13,7 @@
 #include "script/errors.h"
 #include "script/script.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -145,6 +146,29 @@ TEST_F(CustomWindowTest, ExistingWindowMovesAndHides) {
   ASSERT_EQ(Run("window -h @move"), "");
   EXPECT_EQ(record->inSwitchbar, 0);
   EXPECT_FALSE(IsWindowVisible(record->hwnd) && !IsIconic(record->hwnd));
+}
+
+// With f the size words are the text area's, whether /window makes the window or moves it; the text
+// area is what $window().dw and .dh give.
+TEST_F(CustomWindowTest, TheFSwitchSizesTheTextArea) {
+  const char* cases[] = {"-f", "-fl10", "-fe", "-fl6e", "-fp"};
+  int n = 0;
+  for (const char* switches : cases) {
+    const std::string name = "@f" + std::to_string(n++);
+    ASSERT_EQ(Run(std::string("window ") + switches + " " + name + " 20 10 300 200"), "") << switches;
+    DrainMessages();
+    char size[kEvaluateBufferSize] = {};
+    std::snprintf(size, sizeof size, "$window(%s).dw $window(%s).dh", name.c_str(), name.c_str());
+    ASSERT_EQ(EvaluateText(gStatusWnd, size, 0), 1);
+    EXPECT_STREQ(size, "300 200") << switches << " when made";
+    ASSERT_EQ(Run("window " + name + " 20 10 200 100"), "");
+    ASSERT_EQ(Run(std::string("window ") + switches + " " + name + " 20 10 250 150"), "");
+    DrainMessages();
+    RECT area;
+    GetTextArea(FindWindowByName(name.c_str())->hwnd, &area, 0);
+    EXPECT_EQ(area.right - area.left, 250) << switches << " when moved";
+    EXPECT_EQ(area.bottom - area.top, 150) << switches << " when moved";
+  }
 }
 
 TEST_F(CustomWindowTest, BufferLinesAreLogicalLines) {

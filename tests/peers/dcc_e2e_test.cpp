@@ -151,28 +151,38 @@ TEST_F(DccEndToEnd, AFileOfferedToTheOwnServerIsReceivedByTheGetCode) {
   EXPECT_TRUE(ReadFile(downloads + "offered.bin") == bytes);
 }
 
+// The peer asks the file by its folder and a name in any letter case; the file on disk is song.bin's
+// bytes under the name onDisk.
 TEST_F(DccEndToEnd, AFileAskedOnTheOwnServerBySessionPeerIsSent) {
   StartOwnServer();
   gDccServerChat = gDccServerFserve = 1;
   gFserveHome = HomePath("served");
-  std::string bytes = PatternBytes(250000, 2);
-  WriteHomeFile("served/song.bin", bytes);
-  FilePeer session;  // the peer's fileserver session with us
-  ASSERT_TRUE(FilePeerConnect(session, gDccServerPort));
-  ASSERT_TRUE(FilePeerWriteAll(session, "110 bob\n"));
-  ASSERT_TRUE(PeerGets(session, "]\n"));
-  EXPECT_EQ(session.received.rfind("111 wyst\n", 0), 0u) << session.received;
-  FilePeer request;  // from the same address: the file asked by its folder and name
-  ASSERT_TRUE(FilePeerConnect(request, gDccServerPort));
-  ASSERT_TRUE(FilePeerWriteAll(request, "130 bob \\music\\song.bin\n"));
-  ASSERT_TRUE(PeerGets(request, "\n"));
-  EXPECT_EQ(request.received, "131 wyst 250000\n");
-  request.received.clear();
-  ASSERT_TRUE(FilePeerWriteAll(request, "132 bob 0\n"));
-  ASSERT_TRUE(ReceiveAsPeer(request, bytes.size()));
-  EXPECT_TRUE(request.received == bytes) << request.received.size();
-  EXPECT_TRUE(Shows(gStatusWnd, "sent bob " + HomePath("served") + "/song.bin"));
-  EXPECT_TRUE(Shows(gStatusWnd, "DCC Send of song.bin to bob completed"));
+  const struct {
+    const char* asked;
+    const char* onDisk;
+  } cases[] = {{"\\music\\song.bin", "song.bin"}, {"x\\README.txt", "Readme.TXT"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string bytes = PatternBytes(250000, 2 + n++);
+    WriteHomeFile(std::string("served/") + c.onDisk, bytes);
+    FilePeer session;  // the peer's fileserver session with us
+    ASSERT_TRUE(FilePeerConnect(session, gDccServerPort));
+    ASSERT_TRUE(FilePeerWriteAll(session, "110 bob\n"));
+    ASSERT_TRUE(PeerGets(session, "]\n"));
+    EXPECT_EQ(session.received.rfind("111 wyst\n", 0), 0u) << session.received;
+    FilePeer request;  // from the same address: the file asked by its folder and name
+    ASSERT_TRUE(FilePeerConnect(request, gDccServerPort));
+    ASSERT_TRUE(FilePeerWriteAll(request, std::string("130 bob ") + c.asked + "\n"));
+    ASSERT_TRUE(PeerGets(request, "\n"));
+    EXPECT_EQ(request.received, "131 wyst 250000\n") << c.asked;
+    request.received.clear();
+    ASSERT_TRUE(FilePeerWriteAll(request, "132 bob 0\n"));
+    ASSERT_TRUE(ReceiveAsPeer(request, bytes.size())) << c.asked;
+    EXPECT_TRUE(request.received == bytes) << c.asked << ": " << request.received.size();
+    const std::string done = std::string("DCC Send of ") + c.onDisk + " to bob completed";
+    ASSERT_TRUE(RunLoopUntil([&] { return Shows(gStatusWnd, done); }, 5000, done));
+    EXPECT_TRUE(Shows(gStatusWnd, "sent bob " + HomePath("served") + "/" + c.onDisk));
+  }
 }
 
 int gGetAnswer = 0;

@@ -3,10 +3,12 @@
 // toward a peer's DCC server.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/core.h"
@@ -141,16 +143,39 @@ TEST_F(DccServer, ARequestLineCutAtAnyByteIsReadWhole) {
   }
 }
 
-TEST_F(DccServer, ATakenPortIsSaidInTheStatusWindow) {
+// A port the server cannot listen on, for any reason, is said once in the status window with the
+// reason: taken, no descriptor left, and (for a user who is not root) the privileged default port.
+TEST_F(DccServer, APortThatCannotBeOpenedIsSaidWithItsReason) {
   CloseDccServerRequest(0);
   int taken = 0;
   int holder = PeerListen(&taken, true);
   ASSERT_GE(holder, 0);
   fds.push_back(holder);
-  gDccServerPort = taken;
-  StartDccServer();
-  EXPECT_EQ(gDccServerSocket, -1);
-  EXPECT_TRUE(Shows(gStatusWnd, "* DCC Server: port " + std::to_string(taken) + " is in use"));
+  const int free = FindFreePort();
+  struct Case {
+    int port;
+    bool withoutDescriptors;
+    std::string line;
+  };
+  std::vector<Case> cases = {
+      {taken, false, "* DCC Server: port " + std::to_string(taken) + " is in use"},
+      {free, true, "* DCC Server: port " + std::to_string(free) + " cannot be opened (Too many open files)"},
+  };
+  if (geteuid() != 0) cases.push_back({59, false, "* DCC Server: port 59 cannot be opened (Permission denied)"});
+  for (const Case& c : cases) {
+    gDccServerPort = c.port;
+    if (c.withoutDescriptors) {
+      WithoutFreeDescriptors(StartDccServer);
+    } else {
+      StartDccServer();
+    }
+    EXPECT_EQ(gDccServerSocket, -1) << c.line;
+    std::string shown;
+    for (const std::string& row : WindowRows(gStatusWnd)) shown += row;  // a wrapped line reads whole
+    size_t count = 0;
+    for (size_t at = shown.find(c.line); at != std::string::npos; at = shown.find(c.line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << c.line << "\n" << shown;
+  }
 }
 
 TEST_F(DccServer, AChatRequestIsAskedAboutAndTheConnectionBecomesTheChat) {

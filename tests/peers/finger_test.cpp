@@ -1,6 +1,7 @@
 // Finger against peers on 127.0.0.1: the client asking a tiny finger server and showing its reply in
 // the Finger window, and the program's finger server answering test clients from the finger file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "resources/fingerdialog.h"
 #include "core/linelist.h"
 #include "core/options.h"
+#include "core/settings.h"
 #include "core/tick.h"
 #include "core/window.h"
 #include "dcc/dcc.h"
@@ -318,14 +320,38 @@ TEST_F(FingerServer, AClientThatStopsReadingIsClosedAfterThirtySeconds) {
   CloseFd(reader);
 }
 
-TEST_F(FingerServer, ATakenPortIsSaidInTheStatusWindow) {
+// A port the server cannot listen on, for any reason, is said once in the status window with the
+// reason: taken, no descriptor left, and (for a user who is not root) the privileged default port.
+TEST_F(FingerServer, APortThatCannotBeOpenedIsSaidWithItsReason) {
   CloseFingerServerClient(0);
   int taken = port;
   int holder = PeerListen(&taken, true);
   ASSERT_GE(holder, 0);
-  StartFingerServer();
-  EXPECT_EQ(gFingerServerSocket, -1);
-  EXPECT_NE(WindowText(gStatusWnd).find("* Finger server: port " + std::to_string(port) + " is in use"), std::string::npos);
+  const int free = FindFreePort();
+  struct Case {
+    int port;
+    bool withoutDescriptors;
+    std::string line;
+  };
+  std::vector<Case> cases = {
+      {port, false, "* Finger server: port " + std::to_string(port) + " is in use"},
+      {free, true, "* Finger server: port " + std::to_string(free) + " cannot be opened (Too many open files)"},
+  };
+  if (geteuid() != 0) cases.push_back({79, false, "* Finger server: port 79 cannot be opened (Permission denied)"});
+  for (const Case& c : cases) {
+    WriteSetting("finger", "port", std::to_string(c.port).c_str(), nullptr);
+    if (c.withoutDescriptors) {
+      WithoutFreeDescriptors(StartFingerServer);
+    } else {
+      StartFingerServer();
+    }
+    EXPECT_EQ(gFingerServerSocket, -1) << c.line;
+    std::string shown;
+    for (const std::string& row : WindowRows(gStatusWnd)) shown += row;  // a wrapped line reads whole
+    size_t count = 0;
+    for (size_t at = shown.find(c.line); at != std::string::npos; at = shown.find(c.line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << c.line << "\n" << shown;
+  }
   PeerClose(holder);
 }
 

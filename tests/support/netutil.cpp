@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,4 +79,16 @@ bool ThisProcessListensOn(int port) {
       return true;
   }
   return false;
+}
+
+void WithoutFreeDescriptors(const std::function<void()>& start) {
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);  // a new descriptor takes the lowest free number
+  if (lowest >= 0) close(lowest);
+  rlimit tight = saved;
+  tight.rlim_cur = lowest >= 0 ? static_cast<rlim_t>(lowest) : saved.rlim_cur;
+  setrlimit(RLIMIT_NOFILE, &tight);
+  start();
+  setrlimit(RLIMIT_NOFILE, &saved);
 }

@@ -241,6 +241,40 @@ TEST_F(ScriptioFiles, IniValuesAreWrittenReadAndRemoved) {
   EXPECT_EQ(Read("large.ini"), large);
 }
 
+// A value a script writes reads back as it was written: carriage returns that end it stay; a line break
+// inside it cannot stand in an ini line, and the command says so and writes nothing.
+TEST_F(ScriptioFiles, IniValuesKeepTheirCarriageReturnsOrAreRefused) {
+  const struct {
+    const char* value;
+    const char* error;  // nullptr: written and read back whole
+  } cases[] = {
+      {"v\r", nullptr},
+      {"v\r\r", nullptr},
+      {"two words\r", nullptr},
+      {"a\rb", "line break"},
+      {"a\nb", "line break"},
+      {"v\r\n", "line break"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string key = "k" + std::to_string(n++);
+    const std::string error = Command("/writeini f.ini s " + key + " " + c.value);
+    if (c.error == nullptr) {
+      EXPECT_EQ(error, "") << key;
+    } else {
+      EXPECT_EQ(error, "* /writeini: a line break inside a value cannot be kept in '" + Path("f.ini") + "'") << key;
+    }
+    FlushPrivateProfiles();
+    // Read afresh from the bytes on disk, as the next start would.
+    ASSERT_TRUE(WriteWholeFile(Path("copy.ini"), Read("f.ini")));
+    char value[64] = {};
+    GetPrivateProfileString("s", key.c_str(), "none", value, sizeof value, Path("copy.ini").c_str());
+    EXPECT_EQ(std::string(value), c.error == nullptr ? c.value : "none") << key;
+  }
+  // A name the file cannot hold is a failure, not a success.
+  EXPECT_EQ(Command("/writeini f.ini s [k v"), "* /writeini: error updating '" + Path("f.ini") + "'");
+}
+
 TEST_F(ScriptioFiles, BinaryVariablesHoldBoundedBytes) {
   EXPECT_EQ(Command("/bset &x 5 65"), "");
   EXPECT_EQ(Evaluate("$bvar(&x, 0) $bvar(&x, 5) $bvar(&x, 1)"), "5 65 0");
