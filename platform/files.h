@@ -12,7 +12,8 @@
 // Paths use "/"; a "\" given by a user, script or file is read as "/". A path is absolute when it
 // begins with "/" or "~/" (the home folder). Case is kept everywhere.
 
-// The user's Wyst folder: $WYST_HOME when set, else ~/.wyst/; always ends with "/".
+// The user's Wyst folder: $WYST_HOME when set (a relative one under the working folder), else ~/.wyst/;
+// always absolute and ending with "/". Read once, at start.
 std::string WystHomeDirectory();
 
 // "\" made "/" and a leading "~/" (or a lone "~") expanded to the home folder.

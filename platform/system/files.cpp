@@ -26,8 +26,17 @@ static std::string WithSlash(std::string path) {
 
 std::string WystHomeDirectory() {
   const char* home = std::getenv("WYST_HOME");
-  if (home != nullptr && *home != '\0') return WithSlash(NormalizePath(home));
-  return WithSlash(HomeFolder()) + ".wyst/";
+  if (home == nullptr || *home == '\0') return WithSlash(HomeFolder()) + ".wyst/";
+  std::string path = NormalizePath(home);
+  // A relative folder is the one under the working folder of now; the path returned stays absolute, so
+  // that what is later resolved against it is not looked for under it again.
+  if (!IsAbsolutePath(path)) {
+    if (char* working = getcwd(nullptr, 0)) {
+      path = JoinPath(working, path);
+      std::free(working);
+    }
+  }
+  return WithSlash(path);
 }
 
 std::string NormalizePath(std::string_view path) {
