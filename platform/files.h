@@ -47,7 +47,8 @@ BOOL DeleteFileAt(const char* path);
 // Makes the file writable for its owner when it is not.
 void MakeWritable(const char* path);
 
-// Opens as fopen does with the same mode ("r", "w", "a", each with "+" and "b"), but never waits: a fifo
+// Opens as fopen does with the same mode ("r", "w", "a", each with "+" and "b"; "w" and "a" with "x"
+// only when they make the file), but never waits: a fifo
 // with no reader refuses a writer at once, one with no writer reads as empty. Null on failure.
 FILE* OpenFileNoWait(const char* path, const char* mode);
 // Opens for writing ("w") or appending ("a"); a file made by it has mode 0600, one that others could

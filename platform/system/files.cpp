@@ -155,10 +155,11 @@ int OpenPrivateDescriptor(const char* path, bool append) {
 // The open(2) flags of an fopen mode, or -1 for a mode fopen does not take.
 static int OpenFlagsOfMode(const char* mode) {
   bool update = std::strchr(mode, '+') != nullptr;
+  int exclusive = std::strchr(mode, 'x') != nullptr ? O_EXCL : 0;
   switch (mode[0]) {
     case 'r': return update ? O_RDWR : O_RDONLY;
-    case 'w': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-    case 'a': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    case 'w': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | exclusive;
+    case 'a': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | exclusive;
     default: return -1;
   }
 }
