@@ -152,12 +152,14 @@ struct NickIndex {
   int count = 0;
   std::vector<std::vector<Slot>> blocks;
   std::vector<int> starts;  // the line index of each block's first entry
+  std::vector<Slot> lasts;  // each block's last entry: the search across the blocks reads one array
   NickTable byNick;
 
   void clear() {
     count = 0;
     blocks.clear();
     starts.clear();
+    lasts.clear();
     byNick.clear();
   }
   std::pair<std::size_t, std::size_t> locate(int row) const {
@@ -177,6 +179,7 @@ struct NickIndex {
     if (blocks.empty()) {
       blocks.emplace_back();
       starts.push_back(0);
+      lasts.push_back(slot);
     }
     std::size_t block;
     std::size_t offset;
@@ -192,11 +195,14 @@ struct NickIndex {
     if (nodes.size() > kBlockMax) {
       std::vector<Slot> upper(nodes.begin() + kBlockMax / 2, nodes.end());
       nodes.resize(kBlockMax / 2);
+      lasts[block] = nodes.back();
+      lasts.insert(lasts.begin() + static_cast<std::ptrdiff_t>(block) + 1, upper.back());
       blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
       starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
       restart(block + 1);
       return;
     }
+    lasts[block] = nodes.back();
     shift(block, 1);
   }
   void erase(int row) {
@@ -207,9 +213,11 @@ struct NickIndex {
     if (nodes.empty()) {
       blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(block));
       starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(block));
+      lasts.erase(lasts.begin() + static_cast<std::ptrdiff_t>(block));
       restart(block);
       return;
     }
+    lasts[block] = nodes.back();
     shift(block, -1);
   }
   // The line index of the first entry whose key goes after the key (after: true) or does not go before it.
@@ -221,7 +229,7 @@ struct NickIndex {
     std::size_t low = 0, high = blocks.size();
     while (low < high) {
       std::size_t middle = (low + high) / 2;
-      if (goesPast(blocks[middle].back())) high = middle;
+      if (goesPast(lasts[middle])) high = middle;
       else low = middle + 1;
     }
     if (low == blocks.size()) return count;
