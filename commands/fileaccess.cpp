@@ -388,8 +388,12 @@ CommandResult ReportUpdateError(const CommandCall& call, const std::string& path
   return ReportText(line);
 }
 
-bool AppendToFile(const std::string& path, const std::string& text, bool insert) {
-  std::FILE* file = OpenFileNoWait(path.c_str(), "a+b");
+// A file that the append makes (the path named none before) is removed again when the write fails: a
+// full disk leaves no empty file behind.
+bool AppendToFile(const std::string& path, const std::string& text, bool insert, bool exists) {
+  std::FILE* file = exists ? nullptr : OpenFileNoWait(path.c_str(), "a+bx");
+  bool made = file != nullptr;
+  if (file == nullptr) file = OpenFileNoWait(path.c_str(), "a+b");
   if (file == nullptr) return false;
   bool ok = true;
   if (std::fseek(file, -1, SEEK_END) == 0) {
@@ -400,6 +404,7 @@ bool AppendToFile(const std::string& path, const std::string& text, bool insert)
   const std::string& data = text.empty() && insert ? std::string("\n") : text;
   if (ok && !data.empty()) ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
   if (std::fclose(file) != 0) ok = false;
+  if (!ok && made) DeleteFileAt(path.c_str());
   return ok;
 }
 
@@ -430,7 +435,7 @@ CommandResult CmdWrite(const CommandCall& call) {
     return CR_CONTINUE;
   }
   if (!rewrite) {
-    if (!AppendToFile(path, text, switches.insert)) {
+    if (!AppendToFile(path, text, switches.insert, exists)) {
       ReportCommandError(nullptr, call.words[0], path.c_str(), CE_CANNOT_OPEN);
       return CR_ERROR;
     }

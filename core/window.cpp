@@ -73,6 +73,7 @@ void FreeWindowRecord(WindowInfo* record) {
   if (record->bgPicture != nullptr) DeleteObject(record->bgPicture);
   if (!record->logPath.empty()) CloseLogFile(record);
   ListFree(record->nickList);
+  FreeNickIndex(record);
   ListFree(record->history);
   ListFree(record->rows);
   ListFree(record->clickPoints);

@@ -7,6 +7,7 @@
 #include <string>
 
 struct DccChatSession;
+struct NickIndex;
 
 // Kind of text window (the record's `type`).
 enum WindowType : BYTE {
@@ -67,6 +68,7 @@ struct WindowInfo {
   std::string logPending;        // log lines of a batch not written yet (core/log.cpp)
   int logFile = -1;              // open log file descriptor, -1 when closed
   ListNode* nickList = nullptr;  // channel nick list
+  NickIndex* nickIndex = nullptr;  // nickList by nick and by place (irc/nickorder.cpp); freed with the record
   ListNode* history = nullptr;   // input line history
   ListNode* rows = nullptr;      // scrollback rows (see core/print.h)
   ListPool rowPool;              // where the rows printed at the bottom are kept

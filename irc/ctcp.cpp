@@ -77,7 +77,8 @@ int OpenActionQuery() {
   SetQueryAddress(query);
   if (gWhoisOnQuery && MayAnswerSender(gWhoisThrottle, kQueryWhoisSeconds)) {
     QueueWhoisTarget(query, nick);
-    SendToServer((std::string("WHOIS ") + nick + "\n").c_str(), 1);
+    // The user's own look-up (kind 0), which a flood hold does not keep back; the throttle bounds it.
+    SendToServer((std::string("WHOIS ") + nick + "\n").c_str(), 0);
   }
   if (gEventBeeps) {
     if (gMessageSoundMode == 1) {

@@ -77,11 +77,15 @@ void AddIalEntry(const char* nick, const char* data, int rename) {
   UpdateIal(key.c_str(), data, rename ? IAL_RENAME : IAL_ADD);
 }
 
-int IsNickOnAnyChannel(const char* nick) {
+// Whether a joined channel other than except holds the nick.
+static int IsNickOnOtherChannel(const char* nick, const WindowInfo* except) {
   for (WindowInfo* record = gWindowList; record; record = record->next)
-    if (record->type == WT_CHANNEL && record->joinState == 0 && UpdateNickList(nick, record, 2, 0)) return 1;
+    if (record != except && record->type == WT_CHANNEL && record->joinState == 0 && UpdateNickList(nick, record, 2, 0))
+      return 1;
   return 0;
 }
+
+int IsNickOnAnyChannel(const char* nick) { return IsNickOnOtherChannel(nick, nullptr); }
 
 static void DeleteNick(const char* nick) {
   std::string key = std::string(nick) + "!";
@@ -91,12 +95,9 @@ static void DeleteNick(const char* nick) {
 void PurgeIalChannel(const char* channel) {
   WindowInfo* record = FindWindowByName(channel);
   if (!record || record->type != WT_CHANNEL) return;
-  // While the test runs the channel's own list is empty, so a nick counts only through other channels.
-  ListNode* nicks = record->nickList;
-  record->nickList = nullptr;
-  for (ListNode* node = nicks; node; node = node->next)
-    if (!IsNickOnAnyChannel(node->text)) DeleteNick(node->text);
-  record->nickList = nicks;
+  // A nick of the channel keeps its entry only through other channels.
+  for (ListNode* node = record->nickList; node; node = node->next)
+    if (!IsNickOnOtherChannel(node->text, record)) DeleteNick(node->text);
 }
 
 void RemoveIalNick(const char* nick, int purge) {

@@ -289,6 +289,8 @@ int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg);
 extern int gNickListKeepSelection;
 // Drops *index (to -1) when it lies below the rows the window's list box shows from top.
 void ForgetHiddenListIndex(WindowInfo* window, int top, int* index);
+// Frees the index that the nick list keeps beside a window's list (irc/nickorder.cpp).
+void FreeNickIndex(WindowInfo* window);
 
 // Internal address list: entries nick!user@host in 27 buckets by the nick's first letter.
 constexpr int kIalBuckets = 27;

@@ -9,6 +9,7 @@
 #include "core/window.h"
 #include "irc/handlers.h"
 #include "irc/irc.h"
+#include "irc/nickorder.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -124,16 +125,22 @@ static ListNode* FindInsertion(ListNode* head, const char* nick, int bits, int* 
   return node;
 }
 
-static int ChangeBits(WindowInfo* window, const char* nick, ListNode* entry, int position, int bits) {
+// ordered: the window's index stands for its list (NickOrderReady).
+static int ChangeBits(WindowInfo* window, const char* nick, ListNode* entry, int position, int bits, bool ordered) {
   ListView view = PrepareListBox(window);
   int removed = -1;
   if (entry) {
     RemoveLine(window, view.box, position);
+    if (ordered) RemoveNickOrder(window, entry, position);
     window->nickList = ListRemove(window->nickList, entry);
     removed = position;
   }
+  if (ordered && NickGroup(bits) < 0) {
+    DropNickOrder(window);
+    ordered = false;
+  }
   int index = 0;
-  ListNode* before = FindInsertion(window->nickList, nick, bits, &index);
+  ListNode* before = ordered ? FindNickPlace(window, nick, bits, &index) : FindInsertion(window->nickList, nick, bits, &index);
   ListNode* added = ListAdd(nullptr, nick, LIST_APPEND, bits);
   if (!added) {
     FinishListBox(window, view, removed, -1);
@@ -152,6 +159,7 @@ static int ChangeBits(WindowInfo* window, const char* nick, ListNode* entry, int
     at = view.box ? static_cast<int>(SendMessage(view.box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())))
                   : index;
   }
+  if (ordered) AddNickOrder(window, added, index);
   if (view.box && at >= 0) {
     if (gNickListKeepSelection) {
       SendMessage(view.box, LB_SETITEMDATA, at, sKeptItemData);
@@ -165,23 +173,27 @@ static int ChangeBits(WindowInfo* window, const char* nick, ListNode* entry, int
   return bits;
 }
 
+// The nick's entry found by walking the list from the head, and its position.
+static ListNode* WalkToEntry(WindowInfo* window, const char* nick, int* position) {
+  int first = FoldFirst(nick);
+  *position = 0;
+  for (ListNode* node = window->nickList; node; node = node->next, ++*position)
+    if (node->aux2 == first && CompareNoCase(node->text, nick) == 0) return node;
+  return nullptr;
+}
+
 int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg) {
   if (!nick || !nick[0] || std::strlen(nick) >= kNickMax || !window || window->type != WT_CHANNEL) return 0;
-  int first = FoldFirst(nick);
-  ListNode* entry = nullptr;
+  bool ordered = NickOrderReady(window);
   int position = 0;
-  for (ListNode* node = window->nickList; node; node = node->next, ++position) {
-    if (node->aux2 == first && CompareNoCase(node->text, nick) == 0) {
-      entry = node;
-      break;
-    }
-  }
+  ListNode* entry = ordered ? FindNickEntry(window, nick, &position) : WalkToEntry(window, nick, &position);
   switch (op) {
     case 0: {
       if (!entry) return 0;
       int bits = entry->value;
       ListView view = PrepareListBox(window);
       RemoveLine(window, view.box, position);
+      if (ordered) RemoveNickOrder(window, entry, position);
       window->nickList = ListRemove(window->nickList, entry);
       FinishListBox(window, view, position, -1);
       return bits;
@@ -191,11 +203,11 @@ int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg) {
       if (arg > 0) {
         if (entry && (entry->value & arg) == arg) return entry->value;
         int bits = (entry ? entry->value : 0) | arg;
-        return ChangeBits(window, nick, entry, position, bits);
+        return ChangeBits(window, nick, entry, position, bits, ordered);
       }
       if (!entry) return 0;
       if (!(entry->value & -arg)) return entry->value;
-      return ChangeBits(window, nick, entry, position, entry->value & ~(-arg));
+      return ChangeBits(window, nick, entry, position, entry->value & ~(-arg), ordered);
     }
     case 2:
       if (!entry) return 0;

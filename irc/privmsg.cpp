@@ -167,7 +167,8 @@ static void OpenQueryFor(const char* nick) {
   }
   if (gWhoisOnQuery && MayAnswerSender(gWhoisThrottle, kWhoisThrottleSeconds)) {
     QueueWhoisTarget(query, nick);
-    SendToServer((std::string("WHOIS ") + nick + "\n").c_str(), 1);
+    // The user's own look-up (kind 0), which a flood hold does not keep back; the throttle bounds it.
+    SendToServer((std::string("WHOIS ") + nick + "\n").c_str(), 0);
   }
   PlayEventSound(gMessageSoundMode, 0);
   if (FirePreDisplay("TEXT")) {

@@ -12,7 +12,8 @@
 // Paths use "/"; a "\" given by a user, script or file is read as "/". A path is absolute when it
 // begins with "/" or "~/" (the home folder). Case is kept everywhere.
 
-// The user's Wyst folder: $WYST_HOME when set, else ~/.wyst/; always ends with "/".
+// The user's Wyst folder: $WYST_HOME when set (a relative one under the working folder), else ~/.wyst/;
+// always absolute and ending with "/". Read once, at start.
 std::string WystHomeDirectory();
 
 // "\" made "/" and a leading "~/" (or a lone "~") expanded to the home folder.
@@ -46,7 +47,8 @@ BOOL DeleteFileAt(const char* path);
 // Makes the file writable for its owner when it is not.
 void MakeWritable(const char* path);
 
-// Opens as fopen does with the same mode ("r", "w", "a", each with "+" and "b"), but never waits: a fifo
+// Opens as fopen does with the same mode ("r", "w", "a", each with "+" and "b"; "w" and "a" with "x"
+// only when they make the file), but never waits: a fifo
 // with no reader refuses a writer at once, one with no writer reads as empty. Null on failure.
 FILE* OpenFileNoWait(const char* path, const char* mode);
 // Opens for writing ("w") or appending ("a"); a file made by it has mode 0600, one that others could

@@ -25,13 +25,18 @@ struct ListEntry {
 constexpr std::size_t kBlockMax = 256;
 
 // The items in blocks of at most kBlockMax, so that an insert or a removal anywhere moves the entries
-// of one block and the starts of the blocks after it: a list filled in any order grows linearly.
+// of one block and the starts of the blocks after it: a list filled in any order grows linearly. A
+// block holds pointers, so that making room in it moves a few hundred bytes.
 class EntryStore {
  public:
+  EntryStore() = default;
+  EntryStore(const EntryStore&) = delete;
+  EntryStore& operator=(const EntryStore&) = delete;
+  ~EntryStore() { clear(); }
   int size() const { return total_; }
   ListEntry& at(int row) {
     auto [block, offset] = locate(row);
-    return blocks_[block][offset];
+    return *blocks_[block][offset];
   }
   void insert(int row, ListEntry entry) {
     if (blocks_.empty()) {
@@ -46,12 +51,11 @@ class EntryStore {
     } else {
       std::tie(block, offset) = locate(row);
     }
-    std::vector<ListEntry>& entries = blocks_[block];
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(offset), std::move(entry));
+    std::vector<ListEntry*>& entries = blocks_[block];
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(offset), new ListEntry(std::move(entry)));
     ++total_;
     if (entries.size() > kBlockMax) {
-      std::vector<ListEntry> upper(std::make_move_iterator(entries.begin() + kBlockMax / 2),
-                                   std::make_move_iterator(entries.end()));
+      std::vector<ListEntry*> upper(entries.begin() + kBlockMax / 2, entries.end());
       entries.resize(kBlockMax / 2);
       blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
       starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
@@ -61,7 +65,8 @@ class EntryStore {
   }
   void erase(int row) {
     auto [block, offset] = locate(row);
-    std::vector<ListEntry>& entries = blocks_[block];
+    std::vector<ListEntry*>& entries = blocks_[block];
+    delete entries[offset];
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(offset));
     --total_;
     if (entries.empty()) {
@@ -74,6 +79,8 @@ class EntryStore {
     shift(block, -1);
   }
   void clear() {
+    for (std::vector<ListEntry*>& entries : blocks_)
+      for (ListEntry* entry : entries) delete entry;
     blocks_.clear();
     starts_.clear();
     total_ = 0;
@@ -96,7 +103,7 @@ class EntryStore {
     for (std::size_t k = block + 1; k < starts_.size(); ++k) starts_[k] += by;
   }
 
-  std::vector<std::vector<ListEntry>> blocks_;
+  std::vector<std::vector<ListEntry*>> blocks_;  // each entry owned here
   std::vector<int> starts_;  // the row of each block's first entry
   int total_ = 0;
 };

@@ -26,8 +26,17 @@ static std::string WithSlash(std::string path) {
 
 std::string WystHomeDirectory() {
   const char* home = std::getenv("WYST_HOME");
-  if (home != nullptr && *home != '\0') return WithSlash(NormalizePath(home));
-  return WithSlash(HomeFolder()) + ".wyst/";
+  if (home == nullptr || *home == '\0') return WithSlash(HomeFolder()) + ".wyst/";
+  std::string path = NormalizePath(home);
+  // A relative folder is the one under the working folder of now; the path returned stays absolute, so
+  // that what is later resolved against it is not looked for under it again.
+  if (!IsAbsolutePath(path)) {
+    if (char* working = getcwd(nullptr, 0)) {
+      path = JoinPath(working, path);
+      std::free(working);
+    }
+  }
+  return WithSlash(path);
 }
 
 std::string NormalizePath(std::string_view path) {
@@ -146,10 +155,11 @@ int OpenPrivateDescriptor(const char* path, bool append) {
 // The open(2) flags of an fopen mode, or -1 for a mode fopen does not take.
 static int OpenFlagsOfMode(const char* mode) {
   bool update = std::strchr(mode, '+') != nullptr;
+  int exclusive = std::strchr(mode, 'x') != nullptr ? O_EXCL : 0;
   switch (mode[0]) {
     case 'r': return update ? O_RDWR : O_RDONLY;
-    case 'w': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-    case 'a': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    case 'w': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | exclusive;
+    case 'a': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | exclusive;
     default: return -1;
   }
 }

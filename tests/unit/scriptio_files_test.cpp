@@ -216,6 +216,37 @@ TEST_F(ScriptioFiles, AFailedRewriteKeepsTheOldFileWhole) {
   EXPECT_EQ(left.size(), 1u);  // no temporary file stays behind
 }
 
+TEST_F(ScriptioFiles, AFailedWriteLeavesNoFileItMade) {
+  Write("old.txt", "kept\n");
+  // No file may grow at all: every write fails as on a full disk, while files can still be made.
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  struct rlimit none = saved;
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_FSIZE, &none);
+  const struct {
+    std::string line;
+    std::string error;
+  } cases[] = {
+      {"/write new.txt some text", "* /write: unable to open '" + Path("new.txt") + "'"},
+      {"/write -i empty.txt", "* /write: unable to open '" + Path("empty.txt") + "'"},
+      {"/write -c clear.txt text", "* /write: error updating '" + Path("clear.txt") + "'"},
+      {"/write old.txt more", "* /write: unable to open '" + Path("old.txt") + "'"},
+  };
+  std::vector<std::string> errors;
+  for (const auto& c : cases) errors.push_back(Command(c.line));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  for (std::size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], cases[i].error) << cases[i].line;
+  std::vector<FoundFile> left = FindFiles(dir.path, "*");
+  ASSERT_EQ(left.size(), 1u) << "only the file that was there stays";
+  EXPECT_EQ(left[0].name, "old.txt");
+  EXPECT_EQ(Read("old.txt"), "kept\n");
+}
+
 TEST_F(ScriptioFiles, WriteOnAFullDeviceIsReported) {
   // /dev/full takes no byte: the append reports the failure instead of success.
   EXPECT_EQ(Command("/write /dev/full text"), "* /write: unable to open '/dev/full'");

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,26 @@ TEST_F(Settings, ProgramDirectoryIsMadePrivate) {
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   unsetenv("WYST_HOME");
+}
+
+// A relative WYST_HOME is taken from the working folder at start, once: the settings file is found and
+// saved in that folder, not in a copy of its name under itself, also after the working folder changed.
+TEST_F(Settings, RelativeHomeIsMadeAbsoluteFromTheWorkingFolderAtStart) {
+  const std::string folder = std::filesystem::canonical(dir_.path).string();
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  setenv("WYST_HOME", "relhome", 1);
+  EXPECT_EQ(GetProgramDirectory(), 1);
+  unsetenv("WYST_HOME");
+  std::filesystem::current_path(working);
+  EXPECT_EQ(gProgramDir, folder + "/relhome/");
+  gSettingsFile.clear();
+  ResolveSettingsFileName();
+  EXPECT_EQ(gSettingsFile, folder + "/relhome/wyst.ini");
+  EXPECT_EQ(WriteSetting("wyst", "nick", "joe", nullptr), 1);
+  EXPECT_TRUE(FlushPrivateProfiles());
+  EXPECT_EQ(ReadWholeFile(folder + "/relhome/wyst.ini"), "[wyst]\nnick=joe\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/relhome/relhome"));
 }
 
 TEST_F(Settings, SettingsFileName) {

@@ -1,0 +1,163 @@
+// A channel's nick list and its list box in the order the nick list keeps (operators, half-operators,
+// voiced, plain; nicks compared with only A-Z and a-z folded, bytes from 128 before ASCII) through NAMES
+// bursts and a long churn of joins, modes, nick changes, parts, kicks and quits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/window.h"
+#include "irc/irc.h"
+#include "irc_fixture.h"
+
+namespace {
+
+// The list box lines the nick list's own nodes call for, head first.
+std::vector<std::string> ModelLines(const WindowInfo* window) {
+  std::vector<std::string> lines;
+  for (const ListNode* node = window->nickList; node; node = node->next) {
+    const char* prefix = (node->value & NICK_OP) ? "@" : (node->value & NICK_HALFOP) ? "%" : (node->value & NICK_VOICE) ? "+" : "";
+    lines.push_back(prefix + std::string(node->text));
+  }
+  return lines;
+}
+
+// What a channel holds, kept apart from the program: nick (as last spelt) by its folded form, with bits.
+struct Member {
+  std::string nick;
+  int bits;
+};
+using Members = std::map<std::string, Member>;
+
+std::string Folded(const std::string& nick) {
+  std::string folded = nick;
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return folded;
+}
+
+int Group(int bits) { return (bits & NICK_OP) ? 0 : (bits & NICK_HALFOP) ? 1 : (bits & NICK_VOICE) ? 2 : 3; }
+
+bool Before(const Member& a, const Member& b) {
+  if (Group(a.bits) != Group(b.bits)) return Group(a.bits) < Group(b.bits);
+  std::string x = Folded(a.nick), y = Folded(b.nick);
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+    return static_cast<signed char>(p) < static_cast<signed char>(q);
+  });
+}
+
+std::vector<std::string> ExpectedLines(const Members& members) {
+  std::vector<Member> sorted;
+  for (const auto& entry : members) sorted.push_back(entry.second);
+  std::sort(sorted.begin(), sorted.end(), Before);
+  std::vector<std::string> lines;
+  for (const Member& member : sorted) {
+    const char* prefix = (member.bits & NICK_OP) ? "@" : (member.bits & NICK_HALFOP) ? "%" : (member.bits & NICK_VOICE) ? "+" : "";
+    lines.push_back(prefix + member.nick);
+  }
+  return lines;
+}
+
+TEST_F(IrcHandlers, NamesNamingANickTwiceOrOneAlreadyJoinedKeepsOneLineWithAllItsStatus) {
+  Feed(":wyst!me@my.host JOIN :#names");
+  // The burst frees the list, a JOIN comes between its lines, and its later lines name nicks again.
+  Feed(":irc.test 353 wyst = #names :wyst carol +bob Zed zed_ [x] a_ aZ \xe9t\xe9");
+  Feed(":dave!d@h JOIN :#names");
+  Feed(":irc.test 353 wyst = #names :@dave bob @bob +carol %carol CAROL Alice +alice");
+  Feed(":irc.test 366 wyst #names :End of NAMES list.");
+  WindowInfo* window = Channel("#names");
+  ASSERT_NE(window, nullptr);
+  // A nick named again with more status takes the spelling of its last naming.
+  const std::vector<std::string> expected{"@bob",  "@dave", "%carol", "+alice", "\xe9t\xe9", "aZ",
+                                          "a_",    "wyst",  "Zed",    "zed_",   "[x]"};
+  EXPECT_EQ(ListLines(window), expected);
+  EXPECT_EQ(ModelLines(window), expected);
+  EXPECT_EQ(UpdateNickList("BOB", window, 2, 0), NICK_ON_CHANNEL | NICK_OP | NICK_VOICE);
+  EXPECT_EQ(UpdateNickList("Carol", window, 2, 0), NICK_ON_CHANNEL | NICK_VOICE | NICK_HALFOP);
+
+  // A later /names of the same channel rebuilds the list from its lines alone.
+  Feed(":irc.test 353 wyst = #names :+zed_ wyst");
+  Feed(":irc.test 366 wyst #names :End of NAMES list.");
+  EXPECT_EQ(ListLines(window), (std::vector<std::string>{"+zed_", "wyst"}));
+  EXPECT_EQ(ModelLines(window), (std::vector<std::string>{"+zed_", "wyst"}));
+  EXPECT_EQ(UpdateNickList("bob", window, 2, 0), 0);
+}
+
+// Every change of the churn lands where an independent sort of the members puts it, in the list box and
+// in the list, and the nicks that left are found nowhere.
+TEST_F(IrcHandlers, AChurnOfJoinsModesNicksPartsKicksAndQuitsKeepsBothListsInOrder) {
+  const char* const stems[] = {"ann", "Bob", "carl", "DORA", "ed", "Fay", "gus", "[hal]", "i_v", "jo^", "Kim", "lee",
+                               "max", "Ned", "oz", "pia", "q`", "rex", "Sue", "tam", "\xc3\xa9mile", "vic"};
+  constexpr int kStems = sizeof stems / sizeof stems[0];
+  std::string names = "@wyst";
+  Members members;
+  members[Folded("wyst")] = Member{"wyst", NICK_ON_CHANNEL | NICK_OP};
+  for (int i = 0; i < kStems; i += 2) {
+    names += std::string(" ") + (i % 4 == 0 ? "+" : "") + stems[i];
+    members[Folded(stems[i])] = Member{stems[i], NICK_ON_CHANNEL | (i % 4 == 0 ? NICK_VOICE : 0)};
+  }
+  JoinChannel("#churn", names.c_str());
+  WindowInfo* window = Channel("#churn");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ListLines(window), ExpectedLines(members));
+
+  std::uint32_t seed = 12345;
+  auto next = [&](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  const char* const modes[] = {"+o", "-o", "+v", "-v", "+h", "-h"};
+  const int bitsOf[] = {NICK_OP, NICK_OP, NICK_VOICE, NICK_VOICE, NICK_HALFOP, NICK_HALFOP};
+  for (int step = 0; step < 400; ++step) {
+    std::string stem = stems[next(kStems)];
+    const int spelling = next(3);
+    std::string nick = stem + (spelling == 0 ? "" : (spelling == 1 ? "|" : "_") + std::to_string(next(5)));
+    auto found = members.find(Folded(nick));
+    bool present = found != members.end();
+    std::string line;
+    switch (next(6)) {
+      case 0:
+        line = ":" + nick + "!u@h JOIN :#churn";
+        if (!present) members[Folded(nick)] = Member{nick, NICK_ON_CHANNEL};
+        break;
+      case 1:
+      case 2: {
+        if (!present) continue;
+        int mode = next(6);
+        line = ":wyst!me@my.host MODE #churn " + std::string(modes[mode]) + " " + nick;
+        int& bits = found->second.bits;
+        bits = modes[mode][0] == '+' ? bits | bitsOf[mode] : bits & ~bitsOf[mode];
+        break;
+      }
+      case 3: {
+        if (!present || found->second.nick == "wyst") continue;
+        std::string renamed = stems[next(kStems)] + std::string("_") + std::to_string(step % 5);
+        if (members.count(Folded(renamed))) continue;
+        line = ":" + found->second.nick + "!u@h NICK :" + renamed;
+        Member moved{renamed, found->second.bits};
+        members.erase(found);
+        members[Folded(renamed)] = moved;
+        break;
+      }
+      default: {
+        if (!present || found->second.nick == "wyst") continue;
+        const char* const leaving[] = {" PART #churn :bye", " QUIT :gone"};
+        line = next(3) == 0 ? ":wyst!me@my.host KICK #churn " + nick + " :out" : ":" + nick + "!u@h" + leaving[next(2)];
+        members.erase(found);
+        break;
+      }
+    }
+    Feed(line);
+    ASSERT_EQ(ListLines(window), ExpectedLines(members)) << "after " << line;
+    ASSERT_EQ(ModelLines(window), ExpectedLines(members)) << "after " << line;
+  }
+  for (const char* stem : stems) {
+    bool present = members.count(Folded(stem)) != 0;
+    EXPECT_EQ(UpdateNickList(stem, window, 2, 0) != 0, present) << stem;
+  }
+}
+
+}  // namespace
