@@ -68,7 +68,7 @@ class PictureWindows : public WystAppTest {
     return GrabbedPixel(window, x + origin.x - outer.left, y + origin.y - outer.top) & 0xFFFFFF;
   }
   COLORREF Background() const { return gColourPalette[gColourBackground] & 0xFFFFFF; }
-  bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
+  bool StatusShows(const std::string& text) { return WindowLinesText(gStatusWnd).find(text) != std::string::npos; }
 
   HWND window = nullptr;
   WindowInfo* record = nullptr;

@@ -17,15 +17,19 @@
 
 namespace {
 
-const std::filesystem::path kStarterFolder =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "starter";
+// __FILE__ may be relative to the build folder, where the compiler ran: the folder above this program's.
+std::filesystem::path StarterFolder() {
+  std::filesystem::path source(__FILE__);
+  if (source.is_relative()) source = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / source;
+  return source.parent_path().parent_path().parent_path() / "resources" / "starter";
+}
 
 class StarterFiles : public IrcHandlers {
  protected:
   void Prepare() override {
     IrcHandlers::Prepare();
     for (const char* name : {"aliases.ini", "popups.ini"})
-      WriteHomeFile(name, ReadWholeFile((kStarterFolder / name).string()));
+      WriteHomeFile(name, ReadWholeFile((StarterFolder() / name).string()));
   }
   void SetUp() override {
     IrcHandlers::SetUp();

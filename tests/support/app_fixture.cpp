@@ -143,6 +143,32 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+std::vector<std::string> WindowLines(HWND window) {
+  std::vector<std::string> lines;
+  WindowInfo* info = FindWindowByHandle(window);
+  if (info == nullptr) return lines;
+  const ListNode* first = nullptr;
+  for (const ListNode* row = info->rows; row != nullptr; row = row->next) {
+    const char* text = row->text != nullptr ? row->text : "";
+    if (first == nullptr || row->aux1 != first->aux1) {
+      first = row;
+      lines.emplace_back(text);
+      continue;
+    }
+    // A continuation row begins with the line's indent; a row of the indent alone stood for one blank.
+    int skipped = 0;
+    while (skipped < first->aux3 && *text == ' ') ++text, ++skipped;
+    lines.back() += *text == '\0' && skipped > 0 ? " " : text;
+  }
+  return lines;
+}
+
+std::string WindowLinesText(HWND window) {
+  std::string text;
+  for (const std::string& line : WindowLines(window)) text += line + "\n";
+  return text;
+}
+
 void TypeLine(HWND window, std::string_view text) {
   WindowInfo* info = FindWindowByHandle(window);
   ASSERT_NE(info, nullptr) << "no text window to type into";
@@ -161,10 +187,12 @@ bool GrabWindowPng(HWND window, const std::string& path) { return SaveWindowPng(
 void WystAppTest::SetUp() {
   home = MakeTempDir("wyst-home");
   dataHome = MakeTempDir("wyst-data");
+  runtimeHome = MakeSocketTempDir("wyst-run");
   ASSERT_FALSE(home.path.empty());
+  ASSERT_FALSE(runtimeHome.path.empty());
   setenv("WYST_HOME", home.path.c_str(), 1);
   setenv("XDG_DATA_HOME", dataHome.path.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", dataHome.path.c_str(), 1);  // DDE service sockets stay private to the test
+  setenv("XDG_RUNTIME_DIR", runtimeHome.path.c_str(), 1);  // DDE service sockets stay private to the test
   Prepare();
   ASSERT_TRUE(RestartProgram()) << "the program did not start";
 }
@@ -175,6 +203,7 @@ void WystAppTest::TearDown() {
   }
   RemoveTempDir(home);
   RemoveTempDir(dataHome);
+  RemoveTempDir(runtimeHome);
 }
 
 void ModalDialogTest::SetUp() {
