@@ -295,7 +295,7 @@ TEST_F(PictureWindows, TheWindowShowsWhatWasDrawn) {
   Run("/drawtext -rbo @pic 16777215 0 Arial 16 30 150 Picture window");
   Run("/drawpic -s @pic 180 20 60 40 pic.bmp");
   Run("/drawfill -rs @pic 65280 65535 70 60");
-  RunLoopFor(100);
+  ASSERT_TRUE(RunUntilPainted(window));
   // What the window shows, not only what its bitmap holds.
   EXPECT_EQ(Shown(5, 5), kBlue);                               // the filled rectangle
   EXPECT_EQ(Shown(80, 60), RGB(0, 255, 0));                   // the ellipse's inside, flood-filled

@@ -314,13 +314,7 @@ std::string FullPaintOf(HWND window) {
 
 // Runs the loop until the rows that wait for the window's frame timer are painted and no paint is due.
 void RunUntilRowsPainted(WindowInfo* record) {
-  RunLoopUntil(
-      [&] {
-        RECT due;
-        return record->unpaintedRows == 0 && record->frameTimerWnd == nullptr &&
-               !GetUpdateRect(record->hwnd, &due, FALSE);
-      },
-      10000, "the frame timer's paint");
+  RunUntilPainted(record->hwnd);
   PumpMessages();
 }
 

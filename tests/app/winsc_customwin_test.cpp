@@ -367,12 +367,7 @@ TEST_F(CustomWindowTest, ASideListWindowShowsTheColoursTabStopsAndSelectionTheCo
     ASSERT_EQ(Run(std::string("aline -l @colours ") + line), "");
   ASSERT_EQ(Run("cline -l 12 @colours 4"), "");
   ASSERT_EQ(Run("sline -l @colours 1"), "");
-  ASSERT_TRUE(RunLoopUntil(
-      [&] {
-        RECT due;
-        return record->unpaintedRows == 0 && !GetUpdateRect(record->hwnd, &due, FALSE);
-      },
-      5000, "the text area painted"));
+  ASSERT_TRUE(RunUntilPainted(record->hwnd));
 
   // The text area: each line in the colour it was added with.
   RECT text;

@@ -129,6 +129,17 @@ void RunLoopFor(int ms) {
   RunLoopUntil([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000, "the time to pass");
 }
 
+bool RunUntilPainted(HWND window, int timeoutMs) {
+  return RunLoopUntil(
+      [window] {
+        WindowInfo* record = FindWindowByHandle(window);
+        RECT due;
+        return record != nullptr && record->unpaintedRows == 0 && record->frameTimerWnd == nullptr &&
+               !GetUpdateRect(window, &due, FALSE);
+      },
+      timeoutMs, "the window's paint");
+}
+
 std::vector<std::string> WindowRows(HWND window) {
   std::vector<std::string> rows;
   WindowInfo* info = FindWindowByHandle(window);

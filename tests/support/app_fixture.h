@@ -31,6 +31,9 @@ void RunInsideDialog(HWND dialog);
 bool RunLoopUntil(const std::function<bool()>& condition, int timeoutMs, std::string_view what);
 // Dispatches what is queued, then runs the message loop until ms milliseconds have passed since the call.
 void RunLoopFor(int ms);
+// Runs the message loop until a text window shows what it holds: no rows wait for its frame timer and no
+// paint of it is due; false (and a test failure) after timeoutMs.
+bool RunUntilPainted(HWND window, int timeoutMs = 10000);
 // Dispatches whatever is queued now, without waiting.
 void DrainMessages();
 
