@@ -250,7 +250,7 @@ TEST_F(MailProgramOfConnectingStart, IsTheDesktopsOnceNeeded) {
                            "the registration"));
   ASSERT_NE(LoadTestAliases(HomePath("aliases.wys"), "run echo -s ran $1-\n"), nullptr);
   EXPECT_EQ(SendMail("ann@example.org"), 1);
-  EXPECT_THAT(RowsStarting(gStatusWnd, "ran "), ::testing::ElementsAre(desktop.mailProgram + " mailto:ann@example.org"));
+  EXPECT_THAT(LinesStarting(gStatusWnd, "ran "), ::testing::ElementsAre(desktop.mailProgram + " mailto:ann@example.org"));
   ASSERT_TRUE(CloseProgram());
   EXPECT_NE(ReadHomeFile("wyst.ini").find("emailer=" + desktop.mailProgram + "\n"), std::string::npos)
       << ReadHomeFile("wyst.ini");

@@ -72,7 +72,7 @@ TEST_F(Backgrounds, CreationLoadsTheSavedPictureAndAStyleOutOfRangeBecomesCentre
   EXPECT_EQ(CachePixel(record, 0, 0), ColourOf(gColourBackground));
   // What painting copies behind the text is in the window.
   PrintToWindow(record->hwnd, "x", 1);
-  RunLoopFor(100);
+  EXPECT_TRUE(RunUntilPainted(record->hwnd));
 }
 
 TEST_F(Backgrounds, EachStyleRendersAndIsWrittenBack) {

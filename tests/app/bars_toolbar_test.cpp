@@ -295,15 +295,16 @@ TEST_F(Toolbar, AHoveredButtonsTipComesAfterADelayAndGoesWhenTheMouseLeaves) {
   RecordCommands();
   gTooltipsOn = 1;
   gTooltipTime = 0;
+  // The moves are handled as they come, without waiting: the tip's delay must not pass meanwhile.
   Mouse(WM_MOUSEMOVE, MiddleOf(31));
-  RunLoopFor(30);
+  DrainMessages();
   ASSERT_NE(gTooltipWnd, nullptr);
   EXPECT_FALSE(IsWindowVisible(gTooltipWnd)) << "the first tip waits";
   EXPECT_TRUE(RunLoopUntil([] { return gTooltipWnd != nullptr && IsWindowVisible(gTooltipWnd); }, 2000, "the tip"));
   EXPECT_EQ(gTooltipButton, 31);
   HWND tip = gTooltipWnd;
   Mouse(WM_MOUSEMOVE, MiddleOf(32));
-  RunLoopFor(30);
+  DrainMessages();
   EXPECT_EQ(gTooltipWnd, tip);
   EXPECT_FALSE(IsWindowVisible(tip)) << "another button's tip is hidden first";
   EXPECT_TRUE(RunLoopUntil([] { return IsWindowVisible(gTooltipWnd) && gTooltipButton == 32; }, 2000, "the next tip"));
@@ -312,14 +313,14 @@ TEST_F(Toolbar, AHoveredButtonsTipComesAfterADelayAndGoesWhenTheMouseLeaves) {
   EXPECT_EQ(gTooltipButton, -1);
   gTooltipTime = static_cast<long long>(time(nullptr));  // as if a tip was up a moment ago, whatever the load
   Mouse(WM_MOUSEMOVE, MiddleOf(31));
-  RunLoopFor(30);
+  DrainMessages();
   ASSERT_NE(gTooltipWnd, nullptr);
   EXPECT_TRUE(IsWindowVisible(gTooltipWnd)) << "soon after the last tip the next one comes at once";
   Mouse(WM_LBUTTONDOWN, MiddleOf(31));
-  RunLoopFor(30);
+  DrainMessages();
   EXPECT_EQ(gTooltipWnd, nullptr) << "a press removes the tip";
   Mouse(WM_LBUTTONUP, POINT{2, 2});
-  RunLoopFor(30);
+  DrainMessages();
 }
 
 TEST_F(Toolbar, HoverTextsFollowTheButtonsState) {

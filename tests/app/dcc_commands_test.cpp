@@ -70,7 +70,7 @@ class DccCommands : public WystAppTest {
     return RunCommandLine(gStatusWnd, line.c_str(), "", kind);
   }
   static bool Shows(const std::string& text) {
-    return RunLoopUntil([&] { return WindowText(gStatusWnd).find(text) != std::string::npos; }, 5000,
+    return RunLoopUntil([&] { return WindowLinesText(gStatusWnd).find(text) != std::string::npos; }, 5000,
                         "the status window to show " + text);
   }
   DccPeerPair server;

@@ -121,8 +121,21 @@ TEST_F(DccPanes, AMinimisedWindowDrawsNothingButKeepsTheTextForItsPaint) {
   send->percentage = 50;
   ShowWindow(window, SW_MINIMIZE);
   DrainMessages();
+  // The window's picture is marked: a pane drawn into it would show over the mark.
+  constexpr COLORREF kMark = RGB(255, 0, 255);
+  RECT client{};
+  GetClientRect(window, &client);
+  HDC dc = GetDC(window);
+  HBRUSH mark = CreateSolidBrush(kMark);
+  FillRect(dc, &client, mark);
+  DeleteObject(mark);
+  ReleaseDC(window, dc);
+  ASSERT_EQ(Pixel(6, BarMiddle()), kMark);
   DrawDccSendPane(send, DCC_PANE_ALL, "Waiting for acknowledgement...");
   EXPECT_EQ(send->statusText1, "Waiting for acknowledgement...");
+  EXPECT_EQ(Pixel(6, BarMiddle()), kMark) << "the bar was drawn while minimised";
+  EXPECT_EQ(Pixel(4, BarMiddle()), kMark) << "the bar's frame was drawn while minimised";
+  EXPECT_EQ(Pixel(client.right / 2, client.bottom / 3), kMark) << "the fields were drawn while minimised";
   ShowWindow(window, SW_RESTORE);
   MoveWindow(window, 0, 0, 420, 320, TRUE);
   InvalidateRect(window, nullptr, TRUE);

@@ -5,13 +5,20 @@
 #include "commands/commands.h"
 #include "commands/events.h"
 #include "commands/remote.h"
+#include "core/core.h"
 #include "core/linelist.h"
 #include "core/options.h"
 #include "core/window.h"
 #include "irc/irc.h"
+#include "platform/controls.h"
+#include "platform/testing.h"
+#include "resources/dialogs.h"
 #include "script/script.h"
+#include "ui/editor.h"
+#include "ui/ui.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +160,130 @@ TEST_F(EventEngine, SocketEventsWalkTheSocketLinesOnly) {
   EXPECT_EQ(gEventSocket, nullptr);
   EXPECT_EQ(Fire("SOCKREAD"), 1);  // no socket: nothing is scanned
   EXPECT_EQ(Printed(), Rows({}));
+}
+
+}  // namespace
+
+namespace {
+
+// A pass skips its scan when no loaded script holds a line of its kind: after every change of the loaded
+// scripts, an event of each kind must still reach the lines the scripts hold then, and no others.
+class EventSkip : public EventEngine {
+ protected:
+  void SetUp() override {
+    EventEngine::SetUp();
+    savedFolderOnConnect = gChannelsFolderOnConnect;
+    gChannelsFolderOnConnect = 0;
+  }
+  void TearDown() override {
+    SetModalDialogObserver(nullptr);
+    gInsideDialog = nullptr;
+    gChannelsFolderOnConnect = savedFolderOnConnect;
+    EventEngine::TearDown();
+  }
+  void UnloadScripts() {
+    for (ScriptFile* file = gRemoteFiles; file != nullptr;) {
+      ScriptFile* next = file->next;
+      if (file->type == RFT_SCRIPT) UnloadRemoteFile(file);
+      file = next;
+    }
+  }
+  // What an on-, a ctcp- and a raw event run.
+  Rows Heard() {
+    Line(":bob!b@h UNKNOWNCMD #wyst :hi");
+    Mark();
+    Fire("TEXT");
+    Fire("PING", EP_CTCP);
+    Fire("372", EP_RAW);
+    return Printed();
+  }
+  void Type(const std::string& line) { RunCommandLine(gStatusWnd, line.c_str(), nullptr, LK_TYPED); }
+  void Perform(const std::string& line) {
+    ListNode* saved = gPerformList;
+    const int savedOn = gPerformOn;
+    gPerformList = ListAdd(nullptr, line.c_str(), LIST_APPEND, 0);
+    gPerformOn = 1;
+    RunPerformOnConnect();
+    ListFree(gPerformList);
+    gPerformList = saved;
+    gPerformOn = savedOn;
+  }
+  // The script editor's remote page given the text, and OK.
+  void EditorOk(const std::string& text) {
+    SetModalDialogObserver(RunInsideDialog);
+    gInsideDialog = [text](HWND dialog) {
+      DrainMessages();  // the fill's own posted check first
+      HWND edit = GetDlgItem(dialog, IDC_EDITOR_TEXT);
+      SetWindowText(edit, text.c_str());
+      SendMessage(edit, EM_SETMODIFY, TRUE, 0);
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    gScriptEditorPage = SEP_REMOTE;
+    DialogBoxParam(gInstance, MAKEINTRESOURCE(IDD_SCRIPT_EDITOR_DIALOG), gMainWnd, ScriptEditorDlgProc, 0);
+    SetModalDialogObserver(nullptr);
+    gInsideDialog = nullptr;
+  }
+  int savedFolderOnConnect = 0;
+};
+
+constexpr const char* kEveryKind = "on 1:TEXT:*:#:/echo on\nctcp 1:PING:/echo ctcp\nraw 372:*:/echo raw\n";
+const Rows kAll = {"on", "ctcp", "raw"};
+
+TEST_F(EventSkip, EventsReachTheLinesOfTheScriptsLoadedAfterEachChange) {
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    Rows heard;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+  };
+  auto write = [this](const char* text) { return [this, text] { WriteHomeFile("s.wys", text); }; };
+  auto type = [this](const char* line) { return [this, line] { Type(line); }; };
+  auto writeAnd = [this](const char* text, const char* line) {
+    return [this, text, line] {
+      WriteHomeFile("s.wys", text);
+      Type(line);
+    };
+  };
+  const Case cases[] = {
+      {"loaded, unloaded and loaded again",
+       {{"write", write(kEveryKind), {}},
+        {"load", type("/load -rs s.wys"), kAll},
+        {"unload", type("/unload -rs s.wys"), {}},
+        {"load again", type("/load -rs s.wys"), kAll}}},
+      {"reloaded after an edit on disk",
+       {{"load a raw line", writeAnd("raw 372:*:/echo raw\n", "/load -rs s.wys"), {"raw"}},
+        {"edit on disk", write("on 1:TEXT:*:#:/echo on\nctcp 1:PING:/echo ctcp\n"), {"raw"}},
+        {"reload", type("/reload -rs s.wys"), {"on", "ctcp"}}}},
+      {"a group beside another ON line",
+       {{"load", writeAnd("#g on\non 1:TEXT:*:#:/echo in group\n#g end\non 1:TEXT:*:#:/echo outside\n", "/load -rs s.wys"),
+         {"in group"}},
+        {"disable", type("/disable #g"), {"outside"}},
+        {"enable", type("/enable #g"), {"in group"}}}},
+      {"a group that holds the only ON line",
+       {{"load", writeAnd("#g off\non 1:TEXT:*:#:/echo on\n#g end\nraw 372:*:/echo raw\n", "/load -rs s.wys"), {"raw"}},
+        {"enable", type("/enable #g"), {"on", "raw"}},
+        {"disable", type("/disable #g"), {"raw"}}}},
+      {"an empty file written and reloaded",
+       {{"load an empty file", writeAnd("", "/load -rs s.wys"), {}},
+        {"write and reload", writeAnd(kEveryKind, "/reload -rs s.wys"), kAll},
+        {"empty again", writeAnd("", "/reload -rs s.wys"), {}}}},
+      {"perform loads a script into a program that had none",
+       {{"write", write(kEveryKind), {}}, {"perform", [this] { Perform("load -rs s.wys"); }, kAll}}},
+      {"the editor's OK",
+       {{"load a raw line", writeAnd("raw 372:*:/echo raw\n", "/load -rs s.wys"), {"raw"}},
+        {"OK", [this] { EditorOk(kEveryKind); }, kAll}}},
+  };
+  for (const Case& c : cases) {
+    UnloadScripts();
+    ASSERT_EQ(Heard(), Rows{}) << c.what;
+    for (const Change& change : c.changes) {
+      change.make();
+      EXPECT_EQ(Heard(), change.heard) << c.what << ": " << change.what;
+    }
+  }
 }
 
 }  // namespace

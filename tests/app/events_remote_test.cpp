@@ -81,7 +81,7 @@ TEST_F(RemoteFiles, AFailedWriteIsReportedAndTheFileStaysModified) {
   std::string folder = HomePath("plain");
   EXPECT_EQ(SaveRemoteFile((folder + "/s.wys").c_str(), script), 0);
   EXPECT_EQ(script->modified, 1);
-  EXPECT_NE(WindowText(gStatusWnd).find("* Unable to write '" + folder + "/s.wys'"), std::string::npos);
+  EXPECT_NE(WindowLinesText(gStatusWnd).find("* Unable to write '" + folder + "/s.wys'"), std::string::npos);
   EXPECT_EQ(SaveRemoteFile(HomePath("saved.wys").c_str(), script), 1);
   EXPECT_EQ(script->modified, 0);
   EXPECT_EQ(ReadHomeFile("saved.wys"), "on 1:TEXT:*:#:/echo\n");

@@ -41,7 +41,7 @@ class Selection : public WystAppTest {
     PrintToWindow(channel, kLongLine, gColourNormal);
     gPrintWrap = 0;
     PrintToWindow(channel, kShortLine, gColourNormal);
-    RunLoopFor(100);
+    ASSERT_TRUE(RunUntilPainted(channel));
     ASSERT_TRUE(GetTextArea(channel, &area, 1) != nullptr);
     HDC dc = GetDC(channel);
     HFONT old = SelectObject(dc, record->font);

@@ -68,7 +68,7 @@ class PictureWindows : public WystAppTest {
     return GrabbedPixel(window, x + origin.x - outer.left, y + origin.y - outer.top) & 0xFFFFFF;
   }
   COLORREF Background() const { return gColourPalette[gColourBackground] & 0xFFFFFF; }
-  bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
+  bool StatusShows(const std::string& text) { return WindowLinesText(gStatusWnd).find(text) != std::string::npos; }
 
   HWND window = nullptr;
   WindowInfo* record = nullptr;
@@ -295,7 +295,7 @@ TEST_F(PictureWindows, TheWindowShowsWhatWasDrawn) {
   Run("/drawtext -rbo @pic 16777215 0 Arial 16 30 150 Picture window");
   Run("/drawpic -s @pic 180 20 60 40 pic.bmp");
   Run("/drawfill -rs @pic 65280 65535 70 60");
-  RunLoopFor(100);
+  ASSERT_TRUE(RunUntilPainted(window));
   // What the window shows, not only what its bitmap holds.
   EXPECT_EQ(Shown(5, 5), kBlue);                               // the filled rectangle
   EXPECT_EQ(Shown(80, 60), RGB(0, 255, 0));                   // the ellipse's inside, flood-filled

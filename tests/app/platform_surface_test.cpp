@@ -49,12 +49,22 @@ struct CoveredWindow : ::testing::Test {
     child = CreateWindow("surfacetest", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent, nullptr,
                          nullptr, nullptr);
     ASSERT_NE(child, nullptr);
-    RunMessagesFor(100);
+    ASSERT_TRUE(RunUntilCovered());
   }
   void TearDown() override {
     if (IsWindow(parent)) DestroyWindow(parent);
   }
   bool KeepsImage() const { return !FindWindowRecord(parent)->image.isNull(); }
+  // Runs the loop until the parent, wholly under its child, has let its image go and the child is painted.
+  bool RunUntilCovered() {
+    return RunMessagesUntil(
+               [](void* context) {
+                 auto* fixture = static_cast<CoveredWindow*>(context);
+                 RECT due;
+                 return !fixture->KeepsImage() && !GetUpdateRect(fixture->child, &due, FALSE);
+               },
+               this, 5000) != FALSE;
+  }
   // Runs the loop until the parent has painted once more.
   bool ParentPaints() {
     int before = gParentPaints;
@@ -79,8 +89,7 @@ TEST_F(CoveredWindow, IsPaintedAnewWhereItShowsAgain) {
   EXPECT_EQ(GrabbedPixel(parent, 5, 5), kParentColour);
 
   ShowWindow(child, SW_SHOW);
-  RunMessagesFor(100);
-  EXPECT_FALSE(KeepsImage());
+  EXPECT_TRUE(RunUntilCovered());
   EXPECT_EQ(GrabbedPixel(parent, 5, 5), kChildColour);
 
   // A child that leaves a strip uncovered gives the parent its image back, the strip painted.

@@ -65,9 +65,9 @@ TEST_F(MenubarScriptMenu, OpeningTheTitleFillsTheMenuAndItsItemRuns) {
   ASSERT_TRUE(RunLoopUntil([&] { return WindowText(query).find("menubar erin") != std::string::npos; }, 2000,
                            "the item's line in the query"))
       << WindowText(gStatusWnd) << "\nactive " << (gActiveChild == query) << " kind " << gPopupKind;
-  RunLoopFor(400);
-  EXPECT_EQ(GetMenuItemCount(gMenubarPopup), 0);  // emptied after the command
-  EXPECT_EQ(gPopupKind, PK_NONE);
+  // Emptied after the command, by the deferred clean-up.
+  EXPECT_TRUE(RunLoopUntil([] { return GetMenuItemCount(gMenubarPopup) == 0 && gPopupKind == PK_NONE; }, 5000,
+                           "the menu emptied after the command"));
 }
 
 }  // namespace

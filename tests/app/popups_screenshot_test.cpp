@@ -47,7 +47,7 @@ TEST_F(PopupPicture, NickListPopupOnAChannel) {
   SendMessage(record->listWnd, LB_SETSEL, TRUE, 1);
   PrintToWindow(channel, "* Now talking in #wyst", GetColourByName("Join text"));
   PrintToWindow(channel, "<alice> right-click a nick for its popup", 1);
-  RunLoopFor(200);
+  EXPECT_TRUE(RunUntilPainted(channel));
   const char* folder = std::getenv("WYST_SCREENSHOT");
   gFolder = folder != nullptr ? folder : "";
   gItems = 0;

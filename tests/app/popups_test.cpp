@@ -135,8 +135,7 @@ TEST_F(Popups, AnIdAfterTheTeardownIsNoPopupCommand) {
   HWND channel = CreateWindowOfType("#wyst", WT_CHANNEL, 0);
   ASSERT_TRUE(Choose(channel, ""));
   EXPECT_EQ(gPopupKind, PK_CHANNEL);
-  RunLoopFor(400);
-  EXPECT_EQ(gPopupKind, PK_NONE);
+  EXPECT_TRUE(RunLoopUntil([] { return gPopupKind == PK_NONE; }, 5000, "the deferred clean-up of the popup"));
   EXPECT_EQ(HandlePopupCommand(channel, kFirstPopupItemId), 0);
 }
 

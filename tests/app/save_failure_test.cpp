@@ -38,6 +38,11 @@ struct SaveFailure : WystAppTest {
     EXPECT_TRUE(FlushPrivateProfiles()) << "the save failed for good: " << PrivateProfileFailure();
     WystAppTest::TearDown();
   }
+  // The start's own changes reach the disk before it is full.
+  void SaveWhatTheStartChanged() {
+    DrainMessages();
+    ASSERT_TRUE(FlushPrivateProfiles());
+  }
   void FillTheDisk() {
     signal(SIGXFSZ, SIG_IGN);
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -48,7 +53,7 @@ struct SaveFailure : WystAppTest {
 };
 
 TEST_F(SaveFailure, IsToldInTheStatusWindowWhileRunningAndInABoxAtExit) {
-  RunLoopFor(100);
+  SaveWhatTheStartChanged();
   FillTheDisk();
   WriteSetting("text", "quit", "bye", nullptr);
   ASSERT_TRUE(RunLoopUntil([] { return StatusShows("*** The settings could not be saved: "); }, 5000,
@@ -63,7 +68,7 @@ TEST_F(SaveFailure, IsToldInTheStatusWindowWhileRunningAndInABoxAtExit) {
 // Closed by a signal, nobody may be there to answer a box: the failure goes to stderr and debug.log, and
 // the program ends.
 TEST_F(SaveFailure, OnASignalIsToldOnStderrAndInDebugLogAndTheProgramEnds) {
-  RunLoopFor(100);
+  SaveWhatTheStartChanged();
   SetMessageBoxResponder(RecordBox);
   gBoxText.clear();
   FillTheDisk();
@@ -98,9 +103,10 @@ struct OpenFolder : WystAppTest {
 };
 
 TEST_F(OpenFolder, IsWarnedAboutOnce) {
-  RunLoopFor(50);
-  std::string status = WindowText(gStatusWnd);
   std::string warning = "*** Warning: other users can write the Wyst folder";
+  ASSERT_TRUE(RunLoopUntil([&] { return StatusShows(warning); }, 5000, warning)) << WindowText(gStatusWnd);
+  DrainMessages();
+  std::string status = WindowText(gStatusWnd);
   ASSERT_NE(status.find(warning), std::string::npos) << status;
   EXPECT_EQ(status.find(warning), status.rfind(warning));
 }

@@ -36,10 +36,11 @@ struct DamagedKey : OlderHostEntry {
 };
 
 TEST_F(DamagedKey, IsToldOnceInTheStatusWindow) {
-  RunLoopFor(50);
-  std::string status = WindowText(gStatusWnd);
   std::string told = "*** Passwords cannot be sealed: the key " + dataHome.path + "/wyst/key";
-  ASSERT_NE(status.find(told), std::string::npos) << status;
+  ASSERT_TRUE(RunLoopUntil([&] { return WindowLinesText(gStatusWnd).find(told) != std::string::npos; }, 5000, told))
+      << WindowText(gStatusWnd);
+  DrainMessages();
+  std::string status = WindowLinesText(gStatusWnd);
   EXPECT_EQ(status.find(told), status.rfind(told));
   EXPECT_STREQ(gServerPassword, "hunter2");
 }

@@ -65,7 +65,7 @@ struct StateScripts : WystAppTest {
     savedAsk = gAskInitWarning;
     gAskInitWarning = AnswerYes;
     gWarningsAsked = 0;
-    mark = WindowRows(gStatusWnd).size();
+    mark = WindowLines(gStatusWnd).size();
   }
   void TearDown() override {
     gAskInitWarning = savedAsk;
@@ -73,11 +73,11 @@ struct StateScripts : WystAppTest {
   }
   static void Run(const std::string& line) { RunCommandLine(gStatusWnd, line.c_str(), nullptr, LK_TYPED); }
   Lines Printed() {
-    std::vector<std::string> rows = WindowRows(gStatusWnd);
+    std::vector<std::string> lines = WindowLines(gStatusWnd);
     Lines printed;
-    for (std::size_t i = mark; i < rows.size(); ++i)
-      if (rows[i] != gLineSeparator) printed.push_back(rows[i]);
-    mark = rows.size();
+    for (std::size_t i = mark; i < lines.size(); ++i)
+      if (lines[i] != gLineSeparator) printed.push_back(lines[i]);
+    mark = lines.size();
     return printed;
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(HomePath(name)); }

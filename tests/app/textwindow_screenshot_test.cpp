@@ -39,7 +39,7 @@ TEST_F(TextWindowPicture, StatusAndChannelWindows) {
   gPrintIndent = 4;
   PrintToWindow(channel, "<bob> indented continuation rows: lorem ipsum dolor sit amet, consectetur adipiscing "
                          "elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua", 1);
-  RunLoopFor(200);
+  EXPECT_TRUE(RunUntilPainted(channel));
   EXPECT_GE(record->rowCount, 4);
   const char* folder = std::getenv("WYST_SCREENSHOT");
   if (folder != nullptr) {

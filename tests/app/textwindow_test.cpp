@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 #include "platform/socket.h"
 #include "platform/window.h"
+#include "support/app_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -310,12 +312,23 @@ std::string FullPaintOf(HWND window) {
   return GrabTextArea(window);
 }
 
-// Runs the loop for a little more than one display frame, so that rows waiting for it are painted.
-void RunOneFrame() {
-  for (int waited = 0; waited <= kFrameMs + 4; waited += 2) {
-    usleep(2000);
-    PumpMessages();
-  }
+// Runs the loop until the rows that wait for the window's frame timer are painted and no paint is due.
+void RunUntilRowsPainted(WindowInfo* record) {
+  RunUntilPainted(record->hwnd);
+  PumpMessages();
+}
+
+// Runs the loop until the window is idle: its rows are painted and a whole frame has passed on the frame
+// clock since its last paint, so that the next line printed is painted at once.
+void RunUntilIdleForAFrame(WindowInfo* record) {
+  RunUntilRowsPainted(record);
+  RunLoopUntil(
+      [&] {
+        using namespace std::chrono;
+        const long long now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        return now - record->paintedAtMs >= kFrameMs;
+      },
+      10000, "a frame since the last paint");
 }
 
 std::string FloodLine(int i) {
@@ -325,6 +338,7 @@ std::string FloodLine(int i) {
 
 TEST_F(TextWindows, RowsPaintedAsTheyArriveMatchAFullPaint) {
   HWND status = Make("Status Window", WT_STATUS);
+  WindowInfo* r = FindWindowByHandle(status);
   // Lines a frame apart are each painted at once (scrolled in); lines of a burst wait for the next frame,
   // and a burst longer than the window scrolls out rows that are never drawn.
   struct Case {
@@ -334,13 +348,13 @@ TEST_F(TextWindows, RowsPaintedAsTheyArriveMatchAFullPaint) {
   } cases[] = {{"one line a frame", 12, true}, {"a short burst", 5, false}, {"a flood", 600, false}};
   int n = 0;
   for (const Case& c : cases) {
-    RunOneFrame();
+    RunUntilIdleForAFrame(r);
     for (int i = 0; i < c.lines; ++i, ++n) {
       gPrintWrap = 0;
       PrintToWindow(status, FloodLine(n).c_str(), 1);
-      if (c.frameApart) RunOneFrame();
+      if (c.frameApart) RunUntilIdleForAFrame(r);
     }
-    RunOneFrame();
+    RunUntilRowsPainted(r);
     std::string shown = GrabTextArea(status);
     EXPECT_TRUE(shown == FullPaintOf(status)) << c.what;
   }
@@ -351,7 +365,7 @@ TEST_F(TextWindows, ALinePrintedIntoAnIdleWindowIsPaintedAtOnceAndABurstWithinAF
   WindowInfo* r = FindWindowByHandle(status);
   gScrollbackLines = 200;
   for (int i = 0; i < 50; ++i) PrintToWindow(status, FloodLine(i).c_str(), 1);
-  RunOneFrame();
+  RunUntilIdleForAFrame(r);
   // Idle for a frame: the next line is in the picture as soon as it is printed, with nothing pumped.
   PrintToWindow(status, FloodLine(50).c_str(), 1);
   EXPECT_EQ(r->unpaintedRows, 0);
@@ -359,7 +373,7 @@ TEST_F(TextWindows, ALinePrintedIntoAnIdleWindowIsPaintedAtOnceAndABurstWithinAF
   EXPECT_TRUE(shown == FullPaintOf(status));
   // A flood: rows printed less than a frame after a paint wait for the next one, which shows the last rows.
   for (int i = 51; i < 2000; ++i) PrintToWindow(status, FloodLine(i).c_str(), 1);
-  RunOneFrame();
+  RunUntilRowsPainted(r);
   EXPECT_EQ(r->unpaintedRows, 0);
   EXPECT_EQ(r->rowCount, 200);
   EXPECT_EQ(RowText(r, 0), FloodLine(1999));
@@ -432,10 +446,10 @@ TEST_F(TextWindows, ScrolledBackViewWhoseRowsAreTrimmedShowsTheOldestRowsKept) {
   gScrollbackLines = 200;
   for (int i = 0; i < 200; ++i) PrintToWindow(status, ("line " + std::to_string(i)).c_str(), 1);
   SendMessage(status, WM_VSCROLL, SB_PAGEUP, 0);
-  RunOneFrame();
+  RunUntilRowsPainted(r);
   ASSERT_LT(r->scrollPos, r->scrollMax);
   for (int i = 200; i < 5000; ++i) PrintToWindow(status, ("line " + std::to_string(i)).c_str(), 1);
-  RunOneFrame();
+  RunUntilRowsPainted(r);
   EXPECT_EQ(r->rowCount, 200);
   RECT area;
   GetTextArea(status, &area, 0);
@@ -466,7 +480,7 @@ TEST_F(TextWindows, FloodAtTheBottomKeepsTheLastLinesInOrderAndPaintsAsAFullRepa
     if (i % 7 == 0) text += " " + std::string(300 + i % 50, 'w');  // several rows
     PrintToWindow(status, text.c_str(), 1 + i % 3);
   }
-  RunOneFrame();
+  RunUntilRowsPainted(r);
   ASSERT_EQ(r->rowCount, 300);
   ASSERT_EQ(ListCount(r->rows), 300);
   // Read back from the newest row: each line number once, one less than the one after it.

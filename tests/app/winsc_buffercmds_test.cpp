@@ -29,12 +29,12 @@ class BufferCommandsTest : public WystAppTest {
 
   std::string Run(const std::string& line) {
     std::string copy = line;
-    const size_t before = WindowRows(gStatusWnd).size();
+    const size_t before = WindowLines(gStatusWnd).size();
     RunCommandLine(gStatusWnd, copy.c_str(), nullptr, LK_SCRIPT);
     DrainMessages();
-    std::vector<std::string> rows = WindowRows(gStatusWnd);
-    for (size_t i = before; i < rows.size(); ++i)
-      if (rows[i].rfind("* /", 0) == 0) return rows[i];
+    std::vector<std::string> lines = WindowLines(gStatusWnd);
+    for (size_t i = before; i < lines.size(); ++i)
+      if (lines[i].rfind("* /", 0) == 0) return lines[i];
     return "";
   }
 

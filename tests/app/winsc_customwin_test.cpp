@@ -10,9 +10,11 @@
 #include "core/print.h"
 #include "core/window.h"
 #include "platform/controls.h"
+#include "platform/snapshot.h"
 #include "script/errors.h"
 #include "script/script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,12 +33,12 @@ class CustomWindowTest : public WystAppTest {
   std::string Run(const std::string& line, HWND window = nullptr) {
     gScriptError[0] = '\0';
     std::string copy = line;
-    const size_t before = WindowRows(gStatusWnd).size();
+    const size_t before = WindowLines(gStatusWnd).size();
     RunCommandLine(window ? window : gStatusWnd, copy.c_str(), nullptr, LK_SCRIPT);
     DrainMessages();
-    std::vector<std::string> rows = WindowRows(gStatusWnd);
-    for (size_t i = before; i < rows.size(); ++i)
-      if (rows[i].rfind("* /", 0) == 0) return rows[i];
+    std::vector<std::string> lines = WindowLines(gStatusWnd);
+    for (size_t i = before; i < lines.size(); ++i)
+      if (lines[i].rfind("* /", 0) == 0) return lines[i];
     return "";
   }
 
@@ -370,19 +372,71 @@ TEST_F(CustomWindowTest, FlashOnlyWhileInactive) {
   gAppActive = active;
 }
 
-TEST_F(CustomWindowTest, PictureOfSideListWindow) {
-  ASSERT_EQ(Run("window -l14 @colours 10 10 460 260"), "");
+// How many pixels of a rectangle of what the window shows have the colour.
+int CountShown(HWND window, const RECT& area, COLORREF colour) {
+  std::vector<COLORREF> pixels = GrabbedPixels(window, area);
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
+}
+
+// What a side-list window shows once the family has filled it: the text lines in their colours, each list
+// line in its own colour, the selected one in the selection colours, and the text after a tab at its stop.
+TEST_F(CustomWindowTest, ASideListWindowShowsTheColoursTabStopsAndSelectionTheCommandsSet) {
+  ASSERT_EQ(Run("window -l14 -t6 @colours 10 10 460 260"), "");
   WindowInfo* record = FindWindowByName("@colours");
   ASSERT_NE(record, nullptr);
   for (int colour = 2; colour <= 7; ++colour)
     ASSERT_EQ(Run("aline " + std::to_string(colour) + " @colours line in colour " + std::to_string(colour)), "");
   ASSERT_EQ(Run("aline @colours \x02" "bold\x02 \x03" "4red\x03 \x16reverse\x16 \x1funder\x1f"), "");
-  for (const char* nick : {"alice", "\x03" "4bob", "\x02" "carol", "dave"})
-    ASSERT_EQ(Run(std::string("aline -l @colours ") + nick), "");
+  for (const char* line : {"alice", "\x03" "4bob", "\x02" "carol", "dave", "tab\tstop"})
+    ASSERT_EQ(Run(std::string("aline -l @colours ") + line), "");
   ASSERT_EQ(Run("cline -l 12 @colours 4"), "");
   ASSERT_EQ(Run("sline -l @colours 1"), "");
-  EXPECT_EQ(ListItems(record->listWnd).size(), 4u);
-  RunLoopFor(200);
+  ASSERT_TRUE(RunUntilPainted(record->hwnd));
+
+  // The text area: each line in the colour it was added with.
+  RECT text;
+  ASSERT_NE(GetTextArea(record->hwnd, &text, 0), nullptr);
+  for (int colour = 2; colour <= 7; ++colour)
+    EXPECT_GT(CountShown(record->hwnd, text, ColourOf(colour)), 0) << "colour " << colour;
+
+  // The list: the lines' colours and selection, held and shown.
+  HWND list = record->listWnd;
+  ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 5);
+  const int kColours[] = {gColourListboxText, gColourListboxText, gColourListboxText, 12, gColourListboxText};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0), kColours[i]) << "line " << i + 1;
+    EXPECT_EQ(SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0, i == 0) << "line " << i + 1;
+  }
+  auto item = [&](int index) {
+    RECT r{};
+    SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  const COLORREF selected = GetSysColor(COLOR_HIGHLIGHT);
+  ASSERT_NE(selected, ColourOf(gColourListbox));
+  // The selected line's background is the selection colour, its text drawn over it.
+  const RECT first = item(0);
+  const int area = (first.right - first.left) * (first.bottom - first.top);
+  EXPECT_GT(CountShown(list, first, selected), area / 2) << "the selected line";
+  EXPECT_EQ(CountShown(list, item(1), selected), 0);
+  EXPECT_GT(CountShown(list, item(1), ColourOf(4)), 0) << "a colour code in a list line";
+  EXPECT_GT(CountShown(list, item(3), ColourOf(12)), 0) << "the line /cline coloured";
+  EXPECT_EQ(CountShown(list, item(2), ColourOf(12)), 0);
+
+  // "tab\tstop": "stop" begins at the sixth character of the list, nothing drawn between the words.
+  ASSERT_EQ(record->listWidthChars, 14);
+  const int perChar = record->listWidth / record->listWidthChars;
+  ASSERT_GT(perChar, 0);
+  RECT tabbed = item(4);
+  const COLORREF ink = ColourOf(gColourListboxText);
+  auto inkBetween = [&](int fromChar, int toChar) {
+    RECT band = {tabbed.left + 2 + fromChar * perChar, tabbed.top, tabbed.left + 2 + toChar * perChar, tabbed.bottom};
+    return CountShown(list, band, ink);
+  };
+  EXPECT_GT(inkBetween(0, 3), 0) << "tab";
+  EXPECT_EQ(inkBetween(4, 6), 0) << "the gap up to the stop";
+  EXPECT_GT(inkBetween(6, 10), 0) << "stop";
+
   const char* folder = std::getenv("WYST_SCREENSHOT");
   if (folder != nullptr) {
     EXPECT_TRUE(GrabWindowPng(gMainWnd, std::string(folder) + "/customwin.png"));

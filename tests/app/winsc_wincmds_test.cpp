@@ -28,18 +28,18 @@ class WindowCommandsTest : public WystAppTest {
 
   std::string Run(const std::string& line, HWND window = nullptr) {
     std::string copy = line;
-    const size_t before = WindowRows(gStatusWnd).size();
+    const size_t before = WindowLines(gStatusWnd).size();
     RunCommandLine(window ? window : gStatusWnd, copy.c_str(), nullptr, LK_SCRIPT);
     DrainMessages();
-    std::vector<std::string> rows = WindowRows(gStatusWnd);
-    for (size_t i = before; i < rows.size(); ++i)
-      if (rows[i].rfind("* /", 0) == 0) return rows[i];
+    std::vector<std::string> lines = WindowLines(gStatusWnd);
+    for (size_t i = before; i < lines.size(); ++i)
+      if (lines[i].rfind("* /", 0) == 0) return lines[i];
     return "";
   }
 
   bool Shows(HWND window, const std::string& text) {
-    std::vector<std::string> rows = WindowRows(window);
-    return std::find(rows.begin(), rows.end(), text) != rows.end();
+    std::vector<std::string> lines = WindowLines(window);
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
   }
 };
 
@@ -65,13 +65,11 @@ TEST_F(WindowCommandsTest, CloseCustomWindowsByName) {
   for (const char* w : {"@one", "@two", "@three"}) ASSERT_EQ(Run(std::string("window ") + w), "");
   EXPECT_EQ(Run("close @one"), "* /close: invalid parameters");
   ASSERT_EQ(Run("close -@ @TWO"), "");
-  RunLoopFor(100);
-  EXPECT_EQ(FindWindowByName("@two"), nullptr);
+  EXPECT_TRUE(RunLoopUntil([] { return FindWindowByName("@two") == nullptr; }, 5000, "@two closed"));
   EXPECT_NE(FindWindowByName("@one"), nullptr);
   ASSERT_EQ(Run("close -@"), "");
-  RunLoopFor(100);
-  EXPECT_EQ(FindWindowByName("@one"), nullptr);
-  EXPECT_EQ(FindWindowByName("@three"), nullptr);
+  EXPECT_TRUE(RunLoopUntil([] { return FindWindowByName("@one") == nullptr && FindWindowByName("@three") == nullptr; },
+                           5000, "the custom windows closed"));
 }
 
 // Every way of closing a window fires CLOSE once.

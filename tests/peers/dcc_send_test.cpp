@@ -106,7 +106,7 @@ class DccSend : public WystAppTest {
     GetWindowText(window, text, sizeof text);
     return text;
   }
-  bool StatusShows(const std::string& text) { return WindowText(gStatusWnd).find(text) != std::string::npos; }
+  bool StatusShows(const std::string& text) { return WindowLinesText(gStatusWnd).find(text) != std::string::npos; }
 
   ScriptedServer server;
   int saved[9] = {gFastSend, gPumpDcc, gDccPacketSize, gDccTransferTimeout, gDccFillSpaces, gDccSendCloseOnEnd, gEventsOn,

@@ -327,8 +327,7 @@ TEST_F(IrcLists, UserhostActionsCompleteInTurn) {
   RunLoopUntil([] { return FindWindowByName("#c") == nullptr; }, 5000, "the channel to close");
   EXPECT_EQ(gUserhostActions, nullptr);
   Feed(":irc.test 302 wyst :alice=+a@a.net");
-  RunLoopFor(300);
-  EXPECT_EQ(Occurrences("MODE #c +b"), 1);
+  EXPECT_EQ(ReceivedLinesStarting(server, "MODE #c +b").size(), 1u);  // everything sent by now has arrived
 }
 
 // /guser and /ruser with a mask type for nicks the address list does not know: the USERHOST reply

@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "core/settings.h"
 #include "core/window.h"
+#include "irc/irc.h"
 #include "platform/profile.h"
 #include "support/app_fixture.h"
 #include "support/scripted_server.h"
@@ -69,7 +70,8 @@ TEST_F(StatePerform, LinesRunAfterTheMessageOfTheDayAndAfterItsAbsence) {
   ScriptedCloseClient(server);
   ScriptedAutoReply(server, "USER ", ":irc.test 001 wyst :Welcome\r\n:irc.test 422 wyst :MOTD File is missing\r\n",
                     true);
-  RunLoopFor(200);
+  ASSERT_TRUE(RunLoopUntil([] { return gServerSocket == INVALID_SOCKET && !gConnecting; }, 5000, "the disconnect"));
+  ASSERT_TRUE(WaitForScripted(server, 5000, [](ScriptedServer& s) { return !s.clientOpen; }));
   PostMessage(gMainWnd, WM_COMMAND, IDM_CONNECT, 0);
   ASSERT_TRUE(RunLoopUntil([] { return CountRows("performed first as wyst") == 2; }, 5000, "the second perform"));
   // Written back under n keys, the p keys gone.

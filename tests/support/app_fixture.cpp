@@ -129,6 +129,17 @@ void RunLoopFor(int ms) {
   RunLoopUntil([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000, "the time to pass");
 }
 
+bool RunUntilPainted(HWND window, int timeoutMs) {
+  return RunLoopUntil(
+      [window] {
+        WindowInfo* record = FindWindowByHandle(window);
+        RECT due;
+        return record != nullptr && record->unpaintedRows == 0 && record->frameTimerWnd == nullptr &&
+               !GetUpdateRect(window, &due, FALSE);
+      },
+      timeoutMs, "the window's paint");
+}
+
 std::vector<std::string> WindowRows(HWND window) {
   std::vector<std::string> rows;
   WindowInfo* info = FindWindowByHandle(window);
@@ -140,6 +151,32 @@ std::vector<std::string> WindowRows(HWND window) {
 std::string WindowText(HWND window) {
   std::string text;
   for (const std::string& row : WindowRows(window)) text += row + "\n";
+  return text;
+}
+
+std::vector<std::string> WindowLines(HWND window) {
+  std::vector<std::string> lines;
+  WindowInfo* info = FindWindowByHandle(window);
+  if (info == nullptr) return lines;
+  const ListNode* first = nullptr;
+  for (const ListNode* row = info->rows; row != nullptr; row = row->next) {
+    const char* text = row->text != nullptr ? row->text : "";
+    if (first == nullptr || row->aux1 != first->aux1) {
+      first = row;
+      lines.emplace_back(text);
+      continue;
+    }
+    // A continuation row begins with the line's indent; a row of the indent alone stood for one blank.
+    int skipped = 0;
+    while (skipped < first->aux3 && *text == ' ') ++text, ++skipped;
+    lines.back() += *text == '\0' && skipped > 0 ? " " : text;
+  }
+  return lines;
+}
+
+std::string WindowLinesText(HWND window) {
+  std::string text;
+  for (const std::string& line : WindowLines(window)) text += line + "\n";
   return text;
 }
 
@@ -161,10 +198,12 @@ bool GrabWindowPng(HWND window, const std::string& path) { return SaveWindowPng(
 void WystAppTest::SetUp() {
   home = MakeTempDir("wyst-home");
   dataHome = MakeTempDir("wyst-data");
+  runtimeHome = MakeSocketTempDir("wyst-run");
   ASSERT_FALSE(home.path.empty());
+  ASSERT_FALSE(runtimeHome.path.empty());
   setenv("WYST_HOME", home.path.c_str(), 1);
   setenv("XDG_DATA_HOME", dataHome.path.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", dataHome.path.c_str(), 1);  // DDE service sockets stay private to the test
+  setenv("XDG_RUNTIME_DIR", runtimeHome.path.c_str(), 1);  // DDE service sockets stay private to the test
   Prepare();
   ASSERT_TRUE(RestartProgram()) << "the program did not start";
 }
@@ -175,6 +214,7 @@ void WystAppTest::TearDown() {
   }
   RemoveTempDir(home);
   RemoveTempDir(dataHome);
+  RemoveTempDir(runtimeHome);
 }
 
 void ModalDialogTest::SetUp() {

@@ -31,6 +31,9 @@ void RunInsideDialog(HWND dialog);
 bool RunLoopUntil(const std::function<bool()>& condition, int timeoutMs, std::string_view what);
 // Dispatches what is queued, then runs the message loop until ms milliseconds have passed since the call.
 void RunLoopFor(int ms);
+// Runs the message loop until a text window shows what it holds: no rows wait for its frame timer and no
+// paint of it is due; false (and a test failure) after timeoutMs.
+bool RunUntilPainted(HWND window, int timeoutMs = 10000);
 // Dispatches whatever is queued now, without waiting.
 void DrainMessages();
 
@@ -38,6 +41,11 @@ void DrainMessages();
 std::vector<std::string> WindowRows(HWND window);
 // The rows joined with "\n", for finding a line in a failure message.
 std::string WindowText(HWND window);
+// Each printed line of a text window whole, oldest first: the rows it was broken into joined again, the
+// continuation indent dropped, so that a line reads the same however wide the window (control codes kept).
+std::vector<std::string> WindowLines(HWND window);
+// The whole lines joined with "\n": a text found in it is found in one printed line or across lines.
+std::string WindowLinesText(HWND window);
 // Puts text into the window's input line and presses Enter there.
 void TypeLine(HWND window, std::string_view text);
 // Saves what a window shows (its client area with its children) as a PNG file.
@@ -67,6 +75,7 @@ class WystAppTest : public ::testing::Test {
 
   TempDir home;
   TempDir dataHome;  // XDG_DATA_HOME, where the sealing key lives
+  TempDir runtimeHome;  // XDG_RUNTIME_DIR, where the DDE service sockets live
   bool running = false;
   // What each modal dialog that the start opens is given to (the setup dialog of a start without an identity).
   void (*startDialogObserver)(HWND dialog) = CancelShownDialog;

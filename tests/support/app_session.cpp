@@ -51,3 +51,10 @@ std::vector<std::string> RowsStarting(HWND window, const std::string& prefix) {
     if (row.compare(0, prefix.size(), prefix) == 0) found.push_back(row.substr(prefix.size()));
   return found;
 }
+
+std::vector<std::string> LinesStarting(HWND window, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : WindowLines(window))
+    if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line.substr(prefix.size()));
+  return found;
+}

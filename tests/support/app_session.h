@@ -21,3 +21,5 @@ std::vector<std::string> ReceivedLinesStarting(ScriptedServer& server, const std
 ScriptFile* LoadTestAliases(const std::string& path, const std::string& definitions);
 // The rows of a text window that begin with prefix, without it, oldest first.
 std::vector<std::string> RowsStarting(HWND window, const std::string& prefix);
+// The whole printed lines of a text window that begin with prefix, without it, oldest first.
+std::vector<std::string> LinesStarting(HWND window, const std::string& prefix);

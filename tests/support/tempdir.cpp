@@ -7,14 +7,31 @@
 #include <sstream>
 #include <vector>
 
-TempDir MakeTempDir(const char* prefix) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+namespace {
+
+constexpr std::size_t kSocketFolderBaseMax = 40;  // leaves more than 60 bytes for what goes under it
+
+TempDir MakeTempDirUnder(const std::string& base, const char* prefix) {
+  std::string pattern = base + "/" + prefix + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   TempDir dir;
   if (mkdtemp(buffer.data()) != nullptr) dir.path = buffer.data();
   return dir;
+}
+
+std::string TempBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir MakeTempDir(const char* prefix) { return MakeTempDirUnder(TempBase(), prefix); }
+
+TempDir MakeSocketTempDir(const char* prefix) {
+  const std::string base = TempBase();
+  return MakeTempDirUnder(base.size() <= kSocketFolderBaseMax ? base : "/tmp", prefix);
 }
 
 void RemoveTempDir(TempDir& dir) {
