@@ -18,7 +18,7 @@ namespace {
 
 // A manager that offers the request answers at once; on a loaded machine it may take a while, and past
 // this the frame is taken as unknown (the window then keeps its outer rectangle when the frame arrives).
-constexpr int kAnswerWaitMs = 500;
+constexpr int kAnswerWaitMs = 1000;
 constexpr int kAnswerPollMs = 1;
 
 xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
