@@ -112,6 +112,10 @@ void PostBlockRequest(DccSendSession* session) {
   PostMessage(gMainWnd, WMU_DCCSEND_DATA, static_cast<WPARAM>(session->socket), kWriteEvent);
 }
 
+// Fast send hands the socket as much as it takes rather than one block per notice, and the get
+// acknowledges once per read of whatever size: the send is still complete only once the acknowledgements
+// cover every byte (OnDccSendAck), and each one a peer sees is the true running total.
+//
 // Sends blocks from the file at the sent count: one, or with fast send as many whole blocks as the
 // socket takes within one event's bytes, those that the buffer holds in one call (a call costs more
 // than the bytes it moves). What the socket did not take is read again next time. 0 when the send

@@ -126,6 +126,8 @@ TEST_F(StarterFiles, EveryAliasAndPopupItemSendsWhatItsNameSays) {
       {kTyped, "/j #linux", "JOIN #linux\n"},
       {kTyped, "/j linux key", "JOIN #linux key\n"},
       {kTyped, "/p", "PART #wyst\n"},
+      {kTyped, "/p linux", "PART #linux\n"},
+      {kTyped, "/p #linux", "PART #linux\n"},
       {kTyped, "/q bob", ""},  // opens the query window, checked below
       {kTyped, "/w bob", "WHOIS bob\n"},
       {kTyped, "/t new topic here", "TOPIC #wyst :new topic here\n"},

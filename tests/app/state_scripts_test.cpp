@@ -180,6 +180,34 @@ TEST_F(StateScripts, SavesOntoAFifoLeaveItAFifo) {
   Run("/save -ru users.txt");  // the exit and the next start read no fifo
 }
 
+// A save that fails inside a remote event says so once, as /write's failure does, by the event's kind.
+TEST_F(StateScripts, AFailedSaveFromAnEventIsSaidOnce) {
+  const std::string missing = HomePath("missing") + "/";
+  const struct {
+    const char* event;
+    const char* command;
+    const char* said;
+  } cases[] = {
+      {"LOAD", "/save -ru ", "* /save: unable to open '"},
+      {"INPUT", "/save -ru ", "* /save: unable to open '"},
+      {"INPUT", "/save -pc ", "* /save: unable to open '"},
+      {"INPUT", "/write -c ", "* /write: error updating '"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string file = "events" + std::to_string(n) + ".ini", target = missing + "x" + std::to_string(n++) + ".ini";
+    WriteHomeFile(file, std::string("[script]\nn0=on 1:") + c.event + ":" + c.command + target + " words\n");
+    Run("/load -rs " + file);
+    if (std::string(c.event) == "INPUT") TypeLine(gStatusWnd, "hello");
+    DrainMessages();
+    const std::string line = c.said + target + "'";
+    int said = 0;
+    for (const std::string& row : Printed()) said += row.rfind(line, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(said, 1) << c.event << " " << c.command;
+    Run("/unload -rs " + file);
+  }
+}
+
 TEST_F(StateScripts, OldRemoteFilesAreConvertedOnLoad) {
   WriteHomeFile("old.ini",
                 "[users]\nn0=5:alice!*@*\n[events]\ne0=1:on JOIN:#test:/echo hi\ne1=#Away Start\n"

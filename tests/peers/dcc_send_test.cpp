@@ -182,6 +182,36 @@ TEST_F(DccSend, AnAcknowledgementInPiecesCountsOnceAndTheLastCompletes) {
   EXPECT_TRUE(peer.received == bytes);
 }
 
+// Fast send hands the socket the whole file without waiting; the send is complete only when the
+// acknowledgements cover every byte, whatever the socket took.
+TEST_F(DccSend, AFastSendIsCompleteOnlyWhenEveryByteIsAcknowledged) {
+  LoadEventLines();
+  gFastSend = 1;
+  gDccPacketSize = 4096;
+  std::string bytes = PatternBytes(40000, 9);
+  int port = 0;
+  DccSendSession* session = Start("fast.bin", bytes, &port);
+  ASSERT_NE(session, nullptr);
+  FilePeer peer;
+  ASSERT_TRUE(FilePeerConnect(peer, port));
+  ASSERT_TRUE(RunLoopUntil([&] {
+    FilePeerRead(peer);
+    return peer.received.size() >= bytes.size() && session->sent == bytes.size();
+  }, 10000, "every byte handed over, none acknowledged"));
+  const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+  for (std::uint32_t count : {std::uint32_t{4096}, size - 1}) {
+    ASSERT_TRUE(FilePeerWriteAll(peer, AckBytes(count)));
+    ASSERT_TRUE(RunLoopUntil([&] { return session->acknowledged == count; }, 5000, "the acknowledgement"));
+    EXPECT_EQ(session->state, DSEND_SENDING) << count;
+    EXPECT_FALSE(StatusShows("sent bob")) << count;
+  }
+  ASSERT_TRUE(FilePeerWriteAll(peer, AckBytes(size)));
+  ASSERT_TRUE(RunLoopUntil([&] { return session->state == DSEND_IDLE; }, 5000, "the end"));
+  EXPECT_EQ(Newest(session), "DCC Send completed");
+  EXPECT_TRUE(StatusShows("sent bob"));
+  EXPECT_TRUE(peer.received == bytes);
+}
+
 TEST_F(DccSend, AResumeSendsTheRestFromItsOffset) {
   std::string bytes = PatternBytes(100000, 3);
   int port = 0;
