@@ -106,6 +106,12 @@ GdiObject* DialogFace(const DialogTemplate* dialog) {
   return ReadyFont(GdiLookup(font, OBJ_FONT));
 }
 
+// The base width of a face: the average width of the letters, rounded.
+int FaceBaseWidth(GdiObject* face) {
+  int letters = TextWidth(face, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return std::max(1, (letters / 26 + 1) / 2);
+}
+
 // A template text as it is drawn: a hidden tab page's 0x01 stands where its "&" goes.
 QString DrawnText(const DialogItemTemplate& item) {
   QString text = QString::fromUtf8(item.text != nullptr ? item.text : "");
@@ -116,19 +122,19 @@ QString DrawnText(const DialogItemTemplate& item) {
 // The pixels across that a text control of the template needs to show its whole text in the face: a
 // label of one line its text, a label of several lines its longest word, a check box or radio button
 // its indicator and text; 0 for other controls.
-int NeededWidth(const DialogItemTemplate& item, const QFont& face, int lines) {
+int NeededWidth(const DialogItemTemplate& item, GdiObject* face, int lines) {
   QString text = DrawnText(item);
   if (text.isEmpty() || item.className == nullptr) return 0;
-  QFontMetrics metrics(face);
+  QFontMetrics metrics(face->font);
   if (strcasecmp(item.className, "static") == 0) {
     DWORD kind = item.style & SS_TYPEMASK;
     if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP) return 0;
     if ((item.style & SS_NOPREFIX) == 0) text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     bool wraps = kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP && lines > 1;
-    if (!wraps) return metrics.horizontalAdvance(text);
+    if (!wraps) return TextWidth(face, text);
     int widest = 0;
     for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-      widest = std::max(widest, metrics.horizontalAdvance(word));
+      widest = std::max(widest, TextWidth(face, word));
     return widest;
   }
   if (strcasecmp(item.className, "button") != 0) return 0;
@@ -150,15 +156,14 @@ int NeededWidth(const DialogItemTemplate& item, const QFont& face, int lines) {
 // that its widest text needs, so that every label and box shows its whole text.
 void SetBaseUnits(WindowRecord* record, const DialogTemplate* dialog) {
   GdiObject* face = DialogFace(dialog);
-  QFontMetrics metrics(face->font);
-  int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   int lineHeight = std::max(1, static_cast<int>(face->metrics.tmHeight));
   record->dlgBaseY = lineHeight;
-  record->dlgQuartersX = 4 * std::max(1, (letters / 26 + 1) / 2);
+  record->dlgQuartersX = 4 * FaceBaseWidth(face);
   for (int i = 0; dialog != nullptr && dialog->items != nullptr && i < dialog->itemCount; ++i) {
     const DialogItemTemplate& item = dialog->items[i];
     if (item.cx <= 0) continue;
-    int needed = NeededWidth(item, face->font, item.cy * lineHeight / 8 / lineHeight);
+    int linesHeld = item.cy * lineHeight / 8 / lineHeight;  // whole lines of the face in the item's height
+    int needed = NeededWidth(item, face, linesHeld);
     record->dlgQuartersX = std::max(record->dlgQuartersX, (needed * 16 + item.cx - 1) / item.cx);
   }
 }
@@ -512,7 +517,5 @@ int DialogUnitsToPixelsX(HWND window, int units) {
 
 LONG GetDialogBaseUnits() {
   GdiObject* face = DialogFace(nullptr);
-  QFontMetrics metrics(face->font);
-  int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return MAKELONG(std::max(1, (letters / 26 + 1) / 2), std::max(1, static_cast<int>(face->metrics.tmHeight)));
+  return MAKELONG(FaceBaseWidth(face), std::max(1, static_cast<int>(face->metrics.tmHeight)));
 }

@@ -15,7 +15,9 @@
 DWORD gDispatchKeySerial = 0;
 
 namespace {
-bool gRedelivering = false;  // a queued key goes back to its control: let it through
+// The queued key or text going back to its control: let it through. Only that event: a modal loop that
+// its handling runs (a prompt opened by Enter in an input line) translates the keys typed meanwhile.
+const QEvent* gRedelivered = nullptr;
 
 struct StoredKey {
   DWORD serial;
@@ -237,14 +239,14 @@ class EventTranslator : public QObject {
     switch (event->type()) {
       case QEvent::ShortcutOverride:
         // No toolkit shortcut takes a key from our windows; the program's own tables see it.
-        if (!gRedelivering && RecordAtOrAbove(widget) != nullptr) {
+        if (event != gRedelivered && RecordAtOrAbove(widget) != nullptr) {
           event->accept();
           return true;
         }
         return false;
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        if (gRedelivering) return false;
+        if (event == gRedelivered) return false;
         // An open menu keeps its keys, as the system's menu loop does.
         if (widget->window()->windowType() == Qt::Popup) return false;
         return TranslateKey(widget, static_cast<QKeyEvent*>(event));
@@ -256,7 +258,7 @@ class EventTranslator : public QObject {
       case QEvent::Wheel:
         return TranslateWheel(widget, static_cast<QWheelEvent*>(event));
       case QEvent::InputMethod:
-        if (gRedelivering) return false;
+        if (event == gRedelivered) return false;
         return TranslateInputMethod(widget, static_cast<QInputMethodEvent*>(event));
       case QEvent::DragEnter:
       case QEvent::DragMove:
@@ -387,10 +389,10 @@ void RedeliverKey(WindowRecord* window, UINT message, WPARAM wParam, LPARAM) {
     return;
   }
   if (receiver == window->client && window->client->focusProxy() != nullptr) receiver = window->client->focusProxy();
-  bool saved = gRedelivering;
-  gRedelivering = true;
+  const QEvent* saved = gRedelivered;
+  gRedelivered = event.get();
   QCoreApplication::sendEvent(receiver, event.get());
-  gRedelivering = saved;
+  gRedelivered = saved;
 }
 
 void RedeliverInputMethod(WindowRecord* window, DWORD serial) {
@@ -400,10 +402,10 @@ void RedeliverInputMethod(WindowRecord* window, DWORD serial) {
     gStoredCommits.erase(it);
     QWidget* receiver = commit.receiver.data();
     if (window == nullptr || receiver == nullptr || RecordAtOrAbove(receiver) != window) return;
-    bool saved = gRedelivering;
-    gRedelivering = true;
+    const QEvent* saved = gRedelivered;
+    gRedelivered = commit.event.get();
     QCoreApplication::sendEvent(receiver, commit.event.get());
-    gRedelivering = saved;
+    gRedelivered = saved;
     return;
   }
 }

@@ -163,31 +163,37 @@ TEST_F(Prompts, TheYesNoKindShowsButtonsOnlyAndTheHiddenKindAMaskedBox) {
   EXPECT_EQ(gInputReply, "secret");
 }
 
-// Keys typed as a user types them: Enter in the reply box presses OK (the box takes no line break) and
-// Escape is Cancel, in the text, hidden-text and Yes/No prompts. A Cancel posted after the keys ends a
+// The prompt as a script user meets it: the line typed into the status window's input line opens it,
+// the reply is typed into the box (a multi-line one without ES_WANTRETURN, or the hidden-text one) and
+// Enter or Escape ends it, as in the Yes/No prompt; the answer reaches the line. The prompt runs
+// inside the handling of the key that sent the line. The other button, posted after the keys, ends a
 // prompt that ignored them.
-TEST_F(Prompts, EnterIsOkAndEscapeIsCancelInEveryKindOfInputPrompt) {
+TEST_F(Prompts, APromptOfATypedLineTakesItsReplyAndEnterOrEscapeFromTheKeyboard) {
   const struct {
-    int kind;
+    const char* line;
     UINT key;
-    INT_PTR result;
-    const char* reply;
-  } cases[] = {{INPUT_TEXT, VK_RETURN, 1, "typed"},   {INPUT_TEXT, VK_ESCAPE, 0, ""},
-               {INPUT_HIDDEN, VK_RETURN, 1, "typed"}, {INPUT_HIDDEN, VK_ESCAPE, 0, ""},
-               {INPUT_YES_NO, VK_RETURN, 1, ""},      {INPUT_YES_NO, VK_ESCAPE, 0, ""}};
-  gInputPrompt = "Who?";
+    const char* echoed;
+  } cases[] = {{"//echo -s reply: $?=\"Who?\" end", VK_RETURN, "reply: hello end"},
+               {"//echo -s reply: $?=\"Who?\" end", VK_ESCAPE, "reply: end"},
+               {"//echo -s reply: $?*=\"Secret?\" end", VK_RETURN, "reply: hello end"},
+               {"//echo -s reply: $?*=\"Secret?\" end", VK_ESCAPE, "reply: end"},
+               {"//echo -s reply: $?!=\"Sure?\" end", VK_RETURN, "reply: $true end"},
+               {"//echo -s reply: $?!=\"Sure?\" end", VK_ESCAPE, "reply: $false end"}};
+  HWND input = FindWindowByHandle(gStatusWnd)->inputWnd;
   for (const auto& c : cases) {
-    gInputKind = c.kind;
-    const INT_PTR result = Run(IDD_INPUT_DIALOG, InputDlgProc, [&](HWND) {
-      if (c.kind != INPUT_YES_NO) SimulateTyping(GetFocus(), "typed");
+    SetFocus(input);
+    const bool yesNo = std::strstr(c.line, "$?!") != nullptr;
+    gInsideDialog = [&](HWND) {
+      if (!yesNo) SimulateTyping(GetFocus(), "hello");
       SimulateKeyStroke(nullptr, c.key, c.key == VK_RETURN ? "\r" : "\x1b");
-      PostMessage(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
-    });
-    EXPECT_EQ(result, c.result) << "kind " << c.kind << ", key " << c.key;
-    EXPECT_EQ(gInputReply, c.reply) << "kind " << c.kind << ", key " << c.key;
+      PostMessage(GetActiveWindow(), WM_COMMAND, c.key == VK_RETURN ? IDCANCEL : IDOK, 0);
+    };
+    const std::size_t before = WindowRows(gStatusWnd).size();
+    SimulateTyping(input, c.line);
+    SimulateKeyStroke(input, VK_RETURN, "\r");
+    ASSERT_TRUE(RunLoopUntil([&] { return WindowRows(gStatusWnd).size() > before; }, 10000, "the echoed reply"));
+    EXPECT_EQ(WindowRows(gStatusWnd).back(), c.echoed) << c.line << ", key " << c.key;
   }
-  gInputPrompt = nullptr;
-  gInputKind = INPUT_TEXT;
 }
 
 TEST_F(Prompts, CancelAfterResetRestoresTheOnlineTimeAndTheResetDate) {

@@ -1,4 +1,5 @@
 // Dialogs from templates, modal and modeless; message boxes; the clipboard.
+#include "platform/simulate.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
@@ -86,6 +87,61 @@ TEST_F(Dialogs, EscapeCancels) {
   SetTimer(nullptr, 0, 20, PressEscape);
   EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kDialog, nullptr, TestDlgProc, reinterpret_cast<LPARAM>("x")), 0);
   EXPECT_EQ(gSteps.back(), "cancel");
+}
+
+// A multi-line edit leaves Enter to the default button unless it has ES_WANTRETURN; Escape is Cancel
+// from either.
+constexpr int kNotes = 104;
+constexpr int kLines = 105;
+const DialogItemTemplate kEditItems[] = {
+    {"edit", kNotes, "", WS_TABSTOP | WS_BORDER | 0x0004 /* ES_MULTILINE */, 10, 10, 100, 24, 0},
+    {"edit", kLines, "", WS_TABSTOP | WS_BORDER | 0x0004 | 0x1000 /* ES_WANTRETURN */, 10, 40, 100, 24, 0},
+    {"button", IDOK, "OK", WS_TABSTOP | 0x0001 /* default push button */, 10, 70, 40, 14, 0},
+    {"button", IDCANCEL, "Cancel", WS_TABSTOP, 60, 70, 40, 14, 0},
+};
+const DialogTemplate kEditDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 20, 20, 120, 90, "Edits",
+                                    nullptr, 0, kEditItems, static_cast<int>(std::size(kEditItems))};
+int gKeyedEdit = 0;
+std::vector<UINT> gKeys;
+
+void CALLBACK TypeKeysIntoEdit(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND edit = GetDlgItem(gDialog, gKeyedEdit);
+  SetFocus(edit);
+  SimulateTyping(edit, "ab");
+  for (UINT key : gKeys) SimulateKeyStroke(edit, key, key == VK_RETURN ? "\r" : "\x1b");
+}
+
+INT_PTR CALLBACK EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) gDialog = dialog;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    char text[32] = {};
+    GetDlgItemText(dialog, gKeyedEdit, text, sizeof text);
+    gSteps.push_back(text);
+    EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 2);
+    return TRUE;
+  }
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(Dialogs, EnterInAMultiLineEditIsTheDefaultButtonUnlessItWantsReturnAndEscapeCancels) {
+  const struct {
+    int edit;
+    std::vector<UINT> keys;
+    INT_PTR result;
+    const char* text;
+  } cases[] = {{kNotes, {VK_RETURN}, 1, "ab"},
+               {kNotes, {VK_ESCAPE}, 2, "ab"},
+               {kLines, {VK_RETURN, VK_ESCAPE}, 2, "ab\r\n"},
+               {kLines, {VK_ESCAPE}, 2, "ab"}};
+  for (const auto& c : cases) {
+    gSteps.clear();
+    gKeyedEdit = c.edit;
+    gKeys = c.keys;
+    SetTimer(nullptr, 0, 20, TypeKeysIntoEdit);
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kEditDialog, nullptr, EditDlgProc, 0), c.result) << c.edit;
+    EXPECT_EQ(gSteps, (std::vector<std::string>{c.text})) << c.edit;
+  }
 }
 
 TEST_F(Dialogs, ModelessDialogItemsAndTabOrder) {
