@@ -25,6 +25,7 @@
 #include "resources/filedialogs.h"
 #include "support/app_fixture.h"
 #include "support/bmp_writer.h"
+#include "support/tempdir.h"
 #include "support/test_desktop.h"
 #include "ui/tabstrip.h"
 #include "ui/ui.h"
@@ -430,13 +431,17 @@ TEST_F(AddressBookPages, NotifyAndAddressButtonsCrossBetweenPages) {
 TEST_F(AddressBookPages, OptionsPageKeepsAnExistingMailProgram) {
   TestDesktop desktop;
   ASSERT_TRUE(StartTestDesktop(desktop, true));
-  WriteHomeFile("mail&news", "#!/bin/sh\n");
-  WriteHomeFile("gone", "#!/bin/sh\n");
+  // A hidden page's '&' handling reaches only so far into a text: the programs live in a short folder.
+  TempDir programs = MakeShortTempDir("wyst-mail");
+  ASSERT_FALSE(programs.path.empty());
+  const std::string mailNews = programs.path + "/mail&news", gone = programs.path + "/gone";
+  ASSERT_TRUE(WriteWholeFile(mailNews, "#!/bin/sh\n"));
+  ASSERT_TRUE(WriteWholeFile(gone, "#!/bin/sh\n"));
   struct Case {
-    const char* name;
+    std::string path;
     bool removedBeforeOk;
     std::string kept;
-  } cases[] = {{"mail&news", false, HomePath("mail&news")}, {"gone", true, desktop.mailProgram}};
+  } cases[] = {{mailNews, false, mailNews}, {gone, true, desktop.mailProgram}};
   for (const Case& c : cases) {
     gMailProgram = "";
     std::string chooserTitle;
@@ -444,32 +449,33 @@ TEST_F(AddressBookPages, OptionsPageKeepsAnExistingMailProgram) {
       char title[64] = "";
       GetWindowText(dialog, title, sizeof title);
       chooserTitle = title;
-      SetDlgItemText(dialog, IDC_FILE_NAME, c.name);
+      SetDlgItemText(dialog, IDC_FILE_NAME, c.path.c_str());
       PostMessage(dialog, WM_COMMAND, IDOK, 0);
     };
     Run([&](HWND dialog) {
       ShowPage(dialog, ABP_OPTIONS);
       EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), "");
       Click(dialog, IDC_ABOOK_MAIL_PROGRAM);
-      EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), HomePath(c.name));
+      EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), c.path);
       ShowPage(dialog, ABP_ADDRESSES);
       EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM).find('&'), std::string::npos);
-      if (c.removedBeforeOk) std::remove(HomePath(c.name).c_str());
+      if (c.removedBeforeOk) std::remove(c.path.c_str());
       PostMessage(dialog, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(chooserTitle, "Wyst Email Program");
-    EXPECT_EQ(gMailProgram, c.kept) << c.name;
+    EXPECT_EQ(gMailProgram, c.kept) << c.path;
   }
-  gMailProgram = HomePath("mail&news");
+  gMailProgram = mailNews;
   Run([&](HWND dialog) {
     ShowPage(dialog, ABP_OPTIONS);
-    EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), HomePath("mail&news"));
+    EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), mailNews);
     Click(dialog, IDC_ABOOK_MAIL_PROGRAM);  // a shown program is emptied by a click
     EXPECT_EQ(Text(dialog, IDC_ABOOK_MAIL_PROGRAM), "");
     PostMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(gMailProgram, desktop.mailProgram);
   StopTestDesktop(desktop);
+  RemoveTempDir(programs);
 }
 
 TEST_F(AddressBookPages, PictureIsChosenAndRemovedAndSavedAtOnce) {

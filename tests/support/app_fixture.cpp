@@ -198,7 +198,7 @@ bool GrabWindowPng(HWND window, const std::string& path) { return SaveWindowPng(
 void WystAppTest::SetUp() {
   home = MakeTempDir("wyst-home");
   dataHome = MakeTempDir("wyst-data");
-  runtimeHome = MakeSocketTempDir("wyst-run");
+  runtimeHome = MakeShortTempDir("wyst-run");
   ASSERT_FALSE(home.path.empty());
   ASSERT_FALSE(runtimeHome.path.empty());
   setenv("WYST_HOME", home.path.c_str(), 1);

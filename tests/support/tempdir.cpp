@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kSocketFolderBaseMax = 40;  // leaves more than 60 bytes for what goes under it
+constexpr std::size_t kShortFolderBaseMax = 40;  // leaves more than 60 bytes for what goes under it
 
 TempDir MakeTempDirUnder(const std::string& base, const char* prefix) {
   std::string pattern = base + "/" + prefix + "-XXXXXX";
@@ -29,9 +29,9 @@ std::string TempBase() {
 
 TempDir MakeTempDir(const char* prefix) { return MakeTempDirUnder(TempBase(), prefix); }
 
-TempDir MakeSocketTempDir(const char* prefix) {
+TempDir MakeShortTempDir(const char* prefix) {
   const std::string base = TempBase();
-  return MakeTempDirUnder(base.size() <= kSocketFolderBaseMax ? base : "/tmp", prefix);
+  return MakeTempDirUnder(base.size() <= kShortFolderBaseMax ? base : "/tmp", prefix);
 }
 
 void RemoveTempDir(TempDir& dir) {
