@@ -344,8 +344,10 @@ TEST_F(ScriptioFiles, FileCommandsCopyMakeRemoveAndRename) {
   EXPECT_EQ(Read("backup/a.txt"), "A");
   EXPECT_EQ(Command("/copy -o a.txt backup"), "");
   EXPECT_EQ(Read("backup/a.txt"), "A2");
+  // Error lines are cut to the error buffer, which two long paths can fill.
   EXPECT_EQ(Command("/copy none.txt b2.txt"),
-            "*** /copy: unable to copy '" + Path("none.txt") + "' to '" + Path("b2.txt") + "'");
+            ("*** /copy: unable to copy '" + Path("none.txt") + "' to '" + Path("b2.txt") + "'")
+                .substr(0, SCRIPT_ERROR_SIZE - 1));
   EXPECT_EQ(Command("/mkdir backup"), "");
   EXPECT_EQ(Command("/rmdir backup"), "*** /rmdir: unable to remove '" + Path("backup") + "'");
   EXPECT_EQ(Command("/mkdir empty\\"), "");
