@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,14 @@ class ListModel : public QAbstractListModel {
   // (the caret, the item under the mouse) moves to where its item is now.
   void announceQuietRows() {
     if (quietRows_.empty()) return;
+    if (quietRows_.size() == 1) {
+      // One item (a nick's change): told as an insert, which costs the view less than a new layout.
+      int row = quietRows_.front();
+      beginInsertRows(QModelIndex(), row, row);
+      quietRows_.clear();
+      endInsertRows();
+      return;
+    }
     emit layoutAboutToBeChanged();
     const QModelIndexList kept = persistentIndexList();
     QModelIndexList moved;
@@ -245,7 +254,7 @@ class ListDelegate : public QAbstractItemDelegate {
 // The view over the model: every item has the list box's item height, so an item's place follows from its
 // row and the top index, and a paint or a layout looks at the visible items only (a fill grows linearly).
 // The vertical bar counts items, the horizontal one pixels of the horizontal extent.
-class ListBoxView : public QAbstractItemView {
+class ListBoxView final : public QAbstractItemView {
  public:
   // The model is made in the body: events (its ChildAdded) reach event() before it is there.
   explicit ListBoxView(QWidget* parent) : QAbstractItemView(parent) {
@@ -506,7 +515,12 @@ class ListBoxView : public QAbstractItemView {
   }
 };
 
-ListBoxView* viewOf(WindowRecord* record) { return dynamic_cast<ListBoxView*>(record->outer); }
+// The exact type, since nothing derives from the view: a cast that walks the class tree costs a few of the
+// messages that a nick list sends for each nick as much as their work.
+ListBoxView* viewOf(WindowRecord* record) {
+  QWidget* outer = record->outer;
+  return outer != nullptr && typeid(*outer) == typeid(ListBoxView) ? static_cast<ListBoxView*>(outer) : nullptr;
+}
 
 const QByteArray& bytesOfItem(ListBoxView* view, int row) { return view->entries()->entry(row).text; }
 
