@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,40 @@ class ListModel : public QAbstractListModel {
     entries_.insert(row, std::move(entry));
     endInsertRows();
   }
+  // An item the view and its selection model are not told of until announceQuietRows: telling them of
+  // each row costs more than storing it.
+  void insertQuietly(int row, ListEntry entry) {
+    entries_.insert(row, std::move(entry));
+    quietRows_.push_back(row);
+  }
+  bool quiet() const { return !quietRows_.empty(); }
+  // The row that an item the view knows at row has now.
+  int shiftedByQuietRows(int row) const {
+    for (int inserted : quietRows_)
+      if (row >= inserted) ++row;
+    return row;
+  }
+  // The quiet items told as one change of the layout: every index the view and its selection model keep
+  // (the caret, the item under the mouse) moves to where its item is now.
+  void announceQuietRows() {
+    if (quietRows_.empty()) return;
+    if (quietRows_.size() == 1) {
+      // One item (a nick's change): told as an insert, which costs the view less than a new layout.
+      int row = quietRows_.front();
+      beginInsertRows(QModelIndex(), row, row);
+      quietRows_.clear();
+      endInsertRows();
+      return;
+    }
+    emit layoutAboutToBeChanged();
+    const QModelIndexList kept = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(kept.size());
+    for (const QModelIndex& index : kept) moved.append(index.isValid() ? this->index(shiftedByQuietRows(index.row())) : index);
+    changePersistentIndexList(kept, moved);
+    quietRows_.clear();
+    emit layoutChanged();
+  }
   void removeEntry(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     entries_.erase(row);
@@ -133,16 +168,19 @@ class ListModel : public QAbstractListModel {
   void clearEntries() {
     beginResetModel();
     entries_.clear();
+    quietRows_.clear();
     endResetModel();
   }
   void setEntryData(int row, qulonglong data) {
     entries_.at(row).data = data;
+    if (quiet()) return;  // the view repaints what it shows when it is told of the quiet rows
     QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
   }
 
  private:
   mutable EntryStore entries_;
+  std::vector<int> quietRows_;  // the row of each quiet insert, in order, as it was at that insert
 };
 
 struct ListState {
@@ -216,12 +254,51 @@ class ListDelegate : public QAbstractItemDelegate {
 // The view over the model: every item has the list box's item height, so an item's place follows from its
 // row and the top index, and a paint or a layout looks at the visible items only (a fill grows linearly).
 // The vertical bar counts items, the horizontal one pixels of the horizontal extent.
-class ListBoxView : public QAbstractItemView {
+class ListBoxView final : public QAbstractItemView {
  public:
-  explicit ListBoxView(QWidget* parent) : QAbstractItemView(parent), model_(new ListModel(this)) { setModel(model_); }
+  // The model is made in the body: events (its ChildAdded) reach event() before it is there.
+  explicit ListBoxView(QWidget* parent) : QAbstractItemView(parent) {
+    model_ = new ListModel(this);
+    setModel(model_);
+  }
   ListModel* entries() const { return model_; }
   int count() const { return model_->count(); }
-  int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+  int currentRow() const {
+    if (model_->quiet()) return quietCaret_;
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+  }
+  // Whether an item can be added without telling the view now: nothing is selected that the insert would
+  // split, no drag is under way, and the top index follows from the count alone.
+  bool mayInsertQuietly(bool topFollowsCount) const {
+    if (model_->quiet()) return true;
+    return topFollowsCount && state() == NoState && !selectionModel()->hasSelection();
+  }
+  // Many items added between two turns of the toolkit (a channel's nick list) are told to the view as one
+  // change, before it next paints, takes input or lays out, or the list box is asked for what it keeps
+  // there (the selection).
+  void insertQuietly(int row, ListEntry entry) {
+    if (!model_->quiet()) quietCaret_ = currentRow();
+    model_->insertQuietly(row, std::move(entry));
+    if (quietCaret_ >= row) ++quietCaret_;
+    scheduleDelayedItemsLayout();
+    if (row <= lastVisibleRow()) viewport()->update();
+  }
+  void setCaretQuietly(int row) { quietCaret_ = row; }
+  void showChangedRow(int row) {
+    if (row >= top() && row <= lastVisibleRow()) viewport()->update();
+  }
+  void announceQuietRows() {
+    if (model_ == nullptr || !model_->quiet()) return;
+    int caret = quietCaret_;
+    model_->announceQuietRows();
+    if (currentRow() != caret && caret >= 0) {
+      // The caret was set or moved while the view was not told; the toolkit's scroll to it is not kept,
+      // since the list box scrolled when it was set.
+      int top = verticalScrollBar()->value();
+      selectionModel()->setCurrentIndex(indexOf(caret), QItemSelectionModel::NoUpdate);
+      verticalScrollBar()->setValue(top);
+    }
+  }
   QModelIndex indexOf(int row) const { return model_->index(row); }
   void relayout() {
     executeDelayedItemsLayout();
@@ -337,6 +414,14 @@ class ListBoxView : public QAbstractItemView {
     QAbstractItemView::updateGeometries();
   }
   void scrollContentsBy(int, int) override { viewport()->update(); }
+  bool event(QEvent* event) override {
+    announceQuietRows();
+    return QAbstractItemView::event(event);
+  }
+  bool viewportEvent(QEvent* event) override {
+    announceQuietRows();
+    return QAbstractItemView::viewportEvent(event);
+  }
   // Items added or taken away below the view change only the bar, laid out on the next turn.
   void rowsInserted(const QModelIndex& parent, int start, int end) override {
     scheduleDelayedItemsLayout();
@@ -377,7 +462,8 @@ class ListBoxView : public QAbstractItemView {
     base();
     if (selectedRows(this) != before || currentRow() != caret) selectionChangedByUser();
   }
-  ListModel* model_;
+  ListModel* model_ = nullptr;
+  int quietCaret_ = -1;  // the caret while the view is not told of quiet rows
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)) {
       QModelIndex index = indexAt(event->position().toPoint());
@@ -429,7 +515,12 @@ class ListBoxView : public QAbstractItemView {
   }
 };
 
-ListBoxView* viewOf(WindowRecord* record) { return dynamic_cast<ListBoxView*>(record->outer); }
+// The exact type, since nothing derives from the view: a cast that walks the class tree costs a few of the
+// messages that a nick list sends for each nick as much as their work.
+ListBoxView* viewOf(WindowRecord* record) {
+  QWidget* outer = record->outer;
+  return outer != nullptr && typeid(*outer) == typeid(ListBoxView) ? static_cast<ListBoxView*>(outer) : nullptr;
+}
 
 const QByteArray& bytesOfItem(ListBoxView* view, int row) { return view->entries()->entry(row).text; }
 
@@ -596,8 +687,35 @@ int insertItem(WindowRecord* record, int row, LPARAM lParam) {
   QByteArray text = strings && lParam != 0 ? QByteArray(reinterpret_cast<const char*>(lParam)) : QByteArray();
   if (row < 0) row = view->count();
   if (row > view->count()) return LB_ERR;
-  view->entries()->insertEntry(row, ListEntry{text, strings ? 0 : static_cast<qulonglong>(lParam)});
+  ListEntry entry{text, strings ? 0 : static_cast<qulonglong>(lParam)};
+  if (view->mayInsertQuietly(topFollowsModel(view, stateOf(record)))) view->insertQuietly(row, std::move(entry));
+  else view->entries()->insertEntry(row, std::move(entry));
   return row;
+}
+
+// The messages answered from the items, the caret and the top index alone, which may come while the view
+// is not yet told of quiet rows; every other message tells it first.
+bool answeredWhileQuiet(UINT message) {
+  switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_GETCOUNT:
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN:
+    case LB_GETITEMDATA:
+    case LB_SETITEMDATA:
+    case LB_GETTOPINDEX:
+    case LB_SETTOPINDEX:
+    case LB_GETCARETINDEX:
+    case LB_SETCARETINDEX:
+    case LB_GETANCHORINDEX:
+    case LB_GETITEMHEIGHT:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case WM_SETREDRAW:
+    case WM_GETFONT: return true;
+    default: return false;
+  }
 }
 
 void selectOnly(ListBoxView* view, int row) {
@@ -614,6 +732,10 @@ void setSelected(QAbstractItemView* view, int row, bool on) {
 
 LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  if (!answeredWhileQuiet(message)) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (ListBoxView* view = record != nullptr ? viewOf(record) : nullptr) view->announceQuietRows();
+  }
   if (HandleCommonControlMessage(window, message, wParam, lParam, &result)) {
     if (message == WM_SETFONT) {
       WindowRecord* record = FindWindowRecord(window);
@@ -661,6 +783,7 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SETITEMDATA:
       if (!inRange) return LB_ERR;
       view->entries()->setEntryData(row, static_cast<qulonglong>(lParam));
+      if (view->entries()->quiet()) view->showChangedRow(row);
       return 0;
     case LB_SETCURSEL:
       if (multiple(view)) return LB_ERR;
@@ -710,7 +833,8 @@ LRESULT listMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LB_SETCARETINDEX:
       if (!inRange) return LB_ERR;
-      view->selectionModel()->setCurrentIndex(view->indexOf(row), QItemSelectionModel::NoUpdate);
+      if (view->entries()->quiet()) view->setCaretQuietly(row);
+      else view->selectionModel()->setCurrentIndex(view->indexOf(row), QItemSelectionModel::NoUpdate);
       scrollIntoView(view, state, window, row);
       return 0;
     case LB_GETCARETINDEX: return view->currentRow() >= 0 ? view->currentRow() : 0;
