@@ -143,15 +143,56 @@ int CompareKey(const Key& key, const Slot& slot) {
 
 constexpr std::size_t kBlockMax = 256;
 
+// The line index of each block's first entry, kept as sums of the block sizes (a Fenwick tree), so that
+// an entry going into or out of a block updates a few sums, not the start of every block after it.
+class BlockStarts {
+ public:
+  template <typename Blocks>
+  void rebuild(const Blocks& blocks) {
+    sums_.assign(blocks.size() + 1, 0);
+    for (std::size_t k = 1; k < sums_.size(); ++k) {
+      sums_[k] += static_cast<int>(blocks[k - 1].size());
+      std::size_t parent = k + lowBit(k);
+      if (parent < sums_.size()) sums_[parent] += sums_[k];
+    }
+  }
+  void clear() { sums_.clear(); }
+  void add(std::size_t block, int by) {
+    for (std::size_t k = block + 1; k < sums_.size(); k += lowBit(k)) sums_[k] += by;
+  }
+  int start(std::size_t block) const {
+    int sum = 0;
+    for (std::size_t k = block; k > 0; k -= lowBit(k)) sum += sums_[k];
+    return sum;
+  }
+  // The block of a line index below the count (no block is empty) and the offset in it.
+  std::pair<std::size_t, std::size_t> locate(int row) const {
+    std::size_t block = 0;
+    std::size_t step = 1;
+    while (step * 2 < sums_.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (block + step < sums_.size() && sums_[block + step] <= row) {
+        block += step;
+        row -= sums_[block];
+      }
+    }
+    return {block, static_cast<std::size_t>(row)};
+  }
+
+ private:
+  static std::size_t lowBit(std::size_t k) { return k & (0 - k); }
+  std::vector<int> sums_;  // sums_[k]: the sizes of the lowBit(k) blocks up to block k - 1
+};
+
 }  // namespace
 
 // The entries in list order, in blocks of at most kBlockMax, so that a node goes in or out by moving the
-// entries of one block and the starts of the blocks after it; and the entries by nick.
+// entries of one block and a few sums of the block sizes; and the entries by nick.
 struct NickIndex {
   bool ready = false;  // stands for the window's list
   int count = 0;
   std::vector<std::vector<Slot>> blocks;
-  std::vector<int> starts;  // the line index of each block's first entry
+  BlockStarts starts;
   std::vector<Slot> lasts;  // each block's last entry: the search across the blocks reads one array
   NickTable byNick;
 
@@ -162,23 +203,11 @@ struct NickIndex {
     lasts.clear();
     byNick.clear();
   }
-  std::pair<std::size_t, std::size_t> locate(int row) const {
-    auto after = std::upper_bound(starts.begin(), starts.end(), row);
-    std::size_t block = static_cast<std::size_t>(after - starts.begin()) - 1;
-    return {block, static_cast<std::size_t>(row - starts[block])};
-  }
-  void restart(std::size_t block) {
-    if (!starts.empty()) starts[0] = 0;
-    for (std::size_t k = std::max<std::size_t>(block, 1); k < blocks.size(); ++k)
-      starts[k] = starts[k - 1] + static_cast<int>(blocks[k - 1].size());
-  }
-  void shift(std::size_t block, int by) {
-    for (std::size_t k = block + 1; k < starts.size(); ++k) starts[k] += by;
-  }
+  std::pair<std::size_t, std::size_t> locate(int row) const { return starts.locate(row); }
   void insert(int row, const Slot& slot) {
     if (blocks.empty()) {
       blocks.emplace_back();
-      starts.push_back(0);
+      starts.rebuild(blocks);
       lasts.push_back(slot);
     }
     std::size_t block;
@@ -198,12 +227,11 @@ struct NickIndex {
       lasts[block] = nodes.back();
       lasts.insert(lasts.begin() + static_cast<std::ptrdiff_t>(block) + 1, upper.back());
       blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
-      starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
-      restart(block + 1);
+      starts.rebuild(blocks);
       return;
     }
     lasts[block] = nodes.back();
-    shift(block, 1);
+    starts.add(block, 1);
   }
   void erase(int row) {
     auto [block, offset] = locate(row);
@@ -212,13 +240,12 @@ struct NickIndex {
     --count;
     if (nodes.empty()) {
       blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(block));
-      starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(block));
       lasts.erase(lasts.begin() + static_cast<std::ptrdiff_t>(block));
-      restart(block);
+      starts.rebuild(blocks);
       return;
     }
     lasts[block] = nodes.back();
-    shift(block, -1);
+    starts.add(block, -1);
   }
   // The line index of the first entry whose key goes after the key (after: true) or does not go before it.
   int search(const Key& key, bool after) const {
@@ -240,7 +267,7 @@ struct NickIndex {
       if (goesPast(nodes[middle])) last = middle;
       else first = middle + 1;
     }
-    return starts[low] + static_cast<int>(first);
+    return starts.start(low) + static_cast<int>(first);
   }
   ListNode* at(int row) const {
     auto [block, offset] = locate(row);

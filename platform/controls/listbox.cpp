@@ -25,8 +25,44 @@ struct ListEntry {
 
 constexpr std::size_t kBlockMax = 256;
 
+// The first row of each block, kept as sums of the block sizes (a Fenwick tree), so that
+// an entry going into or out of a block updates a few sums, not the start of every block after it.
+class BlockStarts {
+ public:
+  template <typename Blocks>
+  void rebuild(const Blocks& blocks) {
+    sums_.assign(blocks.size() + 1, 0);
+    for (std::size_t k = 1; k < sums_.size(); ++k) {
+      sums_[k] += static_cast<int>(blocks[k - 1].size());
+      std::size_t parent = k + lowBit(k);
+      if (parent < sums_.size()) sums_[parent] += sums_[k];
+    }
+  }
+  void clear() { sums_.clear(); }
+  void add(std::size_t block, int by) {
+    for (std::size_t k = block + 1; k < sums_.size(); k += lowBit(k)) sums_[k] += by;
+  }
+  // The block of a row below the count (no block is empty) and the offset in it.
+  std::pair<std::size_t, std::size_t> locate(int row) const {
+    std::size_t block = 0;
+    std::size_t step = 1;
+    while (step * 2 < sums_.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (block + step < sums_.size() && sums_[block + step] <= row) {
+        block += step;
+        row -= sums_[block];
+      }
+    }
+    return {block, static_cast<std::size_t>(row)};
+  }
+
+ private:
+  static std::size_t lowBit(std::size_t k) { return k & (0 - k); }
+  std::vector<int> sums_;  // sums_[k]: the sizes of the lowBit(k) blocks up to block k - 1
+};
+
 // The items in blocks of at most kBlockMax, so that an insert or a removal anywhere moves the entries
-// of one block and the starts of the blocks after it: a list filled in any order grows linearly. A
+// of one block and a few sums of the block sizes: a list filled in any order grows linearly. A
 // block holds pointers, so that making room in it moves a few hundred bytes.
 class EntryStore {
  public:
@@ -42,7 +78,7 @@ class EntryStore {
   void insert(int row, ListEntry entry) {
     if (blocks_.empty()) {
       blocks_.emplace_back();
-      starts_.push_back(0);
+      starts_.rebuild(blocks_);
     }
     std::size_t block;
     std::size_t offset;
@@ -59,10 +95,9 @@ class EntryStore {
       std::vector<ListEntry*> upper(entries.begin() + kBlockMax / 2, entries.end());
       entries.resize(kBlockMax / 2);
       blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
-      starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
-      return restart(block);
+      return starts_.rebuild(blocks_);
     }
-    shift(block, 1);
+    starts_.add(block, 1);
   }
   void erase(int row) {
     auto [block, offset] = locate(row);
@@ -72,12 +107,9 @@ class EntryStore {
     --total_;
     if (entries.empty()) {
       blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
-      starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(block));
-      if (block == 0) return restart(0);
-      --block;
-      return restart(block);
+      return starts_.rebuild(blocks_);
     }
-    shift(block, -1);
+    starts_.add(block, -1);
   }
   void clear() {
     for (std::vector<ListEntry*>& entries : blocks_)
@@ -88,24 +120,10 @@ class EntryStore {
   }
 
  private:
-  std::pair<std::size_t, std::size_t> locate(int row) const {
-    auto after = std::upper_bound(starts_.begin(), starts_.end(), row);
-    std::size_t block = static_cast<std::size_t>(after - starts_.begin()) - 1;
-    return {block, static_cast<std::size_t>(row - starts_[block])};
-  }
-  // The starts of the blocks after this one follow from its size.
-  void restart(std::size_t block) {
-    if (block == 0 && !starts_.empty()) starts_[0] = 0;
-    for (std::size_t k = block + 1; k < blocks_.size(); ++k)
-      starts_[k] = starts_[k - 1] + static_cast<int>(blocks_[k - 1].size());
-  }
-  // One entry more or less in this block: the blocks after it start that much later or earlier.
-  void shift(std::size_t block, int by) {
-    for (std::size_t k = block + 1; k < starts_.size(); ++k) starts_[k] += by;
-  }
+  std::pair<std::size_t, std::size_t> locate(int row) const { return starts_.locate(row); }
 
   std::vector<std::vector<ListEntry*>> blocks_;  // each entry owned here
-  std::vector<int> starts_;  // the row of each block's first entry
+  BlockStarts starts_;
   int total_ = 0;
 };
 

@@ -160,4 +160,62 @@ TEST_F(IrcHandlers, AChurnOfJoinsModesNicksPartsKicksAndQuitsKeepsBothListsInOrd
   }
 }
 
+// A channel of thousands of nicks spans many blocks of the index: joins, mode changes and quits of nicks
+// spread over all of them land on the line an independent sort gives, in the list box and in the list.
+TEST_F(IrcHandlers, ChangesAcrossALongNickListLandOnTheirLines) {
+  Members members;
+  members[Folded("wyst")] = Member{"wyst", NICK_ON_CHANNEL};
+  std::uint32_t seed = 777;
+  auto next = [&](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  Feed(":wyst!me@my.host JOIN :#long");
+  std::vector<std::string> nicks;
+  for (int line = 0; line < 60; ++line) {
+    std::string names = line == 0 ? "wyst" : "";
+    for (int i = 0; i < 50; ++i) {
+      std::string nick = "n" + std::to_string(next(1000000));
+      if (members.count(Folded(nick))) continue;
+      const int kind = next(10);
+      const int bits = NICK_ON_CHANNEL | (kind == 0 ? NICK_OP : kind == 1 ? NICK_VOICE : 0);
+      members[Folded(nick)] = Member{nick, bits};
+      nicks.push_back(nick);
+      names += (names.empty() ? "" : " ") + std::string(kind == 0 ? "@" : kind == 1 ? "+" : "") + nick;
+    }
+    Feed(":irc.test 353 wyst = #long :" + names);
+  }
+  Feed(":irc.test 366 wyst #long :End of NAMES list.");
+  WindowInfo* window = Channel("#long");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ListLines(window), ExpectedLines(members));
+  ASSERT_EQ(ModelLines(window), ExpectedLines(members));
+
+  for (int step = 0; step < 600; ++step) {
+    const std::string nick = nicks[static_cast<std::size_t>(next(static_cast<int>(nicks.size())))];
+    auto found = members.find(Folded(nick));
+    std::string line;
+    if (found == members.end()) {
+      line = ":" + nick + "!u@h JOIN :#long";
+      members[Folded(nick)] = Member{nick, NICK_ON_CHANNEL};
+    } else if (next(2) == 0) {
+      line = ":" + nick + "!u@h QUIT :gone";
+      members.erase(found);
+    } else {
+      const bool op = (found->second.bits & NICK_OP) != 0;
+      line = ":wyst!me@my.host MODE #long " + std::string(op ? "-o " : "+o ") + nick;
+      found->second.bits ^= NICK_OP;
+    }
+    Feed(line);
+    if (step % 50 != 49) continue;
+    ASSERT_EQ(ListLines(window), ExpectedLines(members)) << "after " << line;
+    ASSERT_EQ(ModelLines(window), ExpectedLines(members)) << "after " << line;
+  }
+  for (int i = 0; i < 200; ++i) {
+    const std::string& nick = nicks[static_cast<std::size_t>(i)];
+    auto found = members.find(Folded(nick));
+    EXPECT_EQ(UpdateNickList(nick.c_str(), window, 2, 0), found == members.end() ? 0 : found->second.bits) << nick;
+  }
+}
+
 }  // namespace
