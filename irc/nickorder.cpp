@@ -11,6 +11,7 @@
 #include "core/linelist.h"
 #include "core/window.h"
 #include "irc/irc.h"
+#include "platform/blockstarts.h"
 
 namespace {
 
@@ -142,47 +143,6 @@ int CompareKey(const Key& key, const Slot& slot) {
 }
 
 constexpr std::size_t kBlockMax = 256;
-
-// The line index of each block's first entry, kept as sums of the block sizes (a Fenwick tree), so that
-// an entry going into or out of a block updates a few sums, not the start of every block after it.
-class BlockStarts {
- public:
-  template <typename Blocks>
-  void rebuild(const Blocks& blocks) {
-    sums_.assign(blocks.size() + 1, 0);
-    for (std::size_t k = 1; k < sums_.size(); ++k) {
-      sums_[k] += static_cast<int>(blocks[k - 1].size());
-      std::size_t parent = k + lowBit(k);
-      if (parent < sums_.size()) sums_[parent] += sums_[k];
-    }
-  }
-  void clear() { sums_.clear(); }
-  void add(std::size_t block, int by) {
-    for (std::size_t k = block + 1; k < sums_.size(); k += lowBit(k)) sums_[k] += by;
-  }
-  int start(std::size_t block) const {
-    int sum = 0;
-    for (std::size_t k = block; k > 0; k -= lowBit(k)) sum += sums_[k];
-    return sum;
-  }
-  // The block of a line index below the count (no block is empty) and the offset in it.
-  std::pair<std::size_t, std::size_t> locate(int row) const {
-    std::size_t block = 0;
-    std::size_t step = 1;
-    while (step * 2 < sums_.size()) step *= 2;
-    for (; step > 0; step /= 2) {
-      if (block + step < sums_.size() && sums_[block + step] <= row) {
-        block += step;
-        row -= sums_[block];
-      }
-    }
-    return {block, static_cast<std::size_t>(row)};
-  }
-
- private:
-  static std::size_t lowBit(std::size_t k) { return k & (0 - k); }
-  std::vector<int> sums_;  // sums_[k]: the sizes of the lowBit(k) blocks up to block k - 1
-};
 
 }  // namespace
 

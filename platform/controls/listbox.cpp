@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blockstarts.h"
+
 namespace {
 
 struct ListEntry {
@@ -24,42 +26,6 @@ struct ListEntry {
 };
 
 constexpr std::size_t kBlockMax = 256;
-
-// The first row of each block, kept as sums of the block sizes (a Fenwick tree), so that
-// an entry going into or out of a block updates a few sums, not the start of every block after it.
-class BlockStarts {
- public:
-  template <typename Blocks>
-  void rebuild(const Blocks& blocks) {
-    sums_.assign(blocks.size() + 1, 0);
-    for (std::size_t k = 1; k < sums_.size(); ++k) {
-      sums_[k] += static_cast<int>(blocks[k - 1].size());
-      std::size_t parent = k + lowBit(k);
-      if (parent < sums_.size()) sums_[parent] += sums_[k];
-    }
-  }
-  void clear() { sums_.clear(); }
-  void add(std::size_t block, int by) {
-    for (std::size_t k = block + 1; k < sums_.size(); k += lowBit(k)) sums_[k] += by;
-  }
-  // The block of a row below the count (no block is empty) and the offset in it.
-  std::pair<std::size_t, std::size_t> locate(int row) const {
-    std::size_t block = 0;
-    std::size_t step = 1;
-    while (step * 2 < sums_.size()) step *= 2;
-    for (; step > 0; step /= 2) {
-      if (block + step < sums_.size() && sums_[block + step] <= row) {
-        block += step;
-        row -= sums_[block];
-      }
-    }
-    return {block, static_cast<std::size_t>(row)};
-  }
-
- private:
-  static std::size_t lowBit(std::size_t k) { return k & (0 - k); }
-  std::vector<int> sums_;  // sums_[k]: the sizes of the lowBit(k) blocks up to block k - 1
-};
 
 // The items in blocks of at most kBlockMax, so that an insert or a removal anywhere moves the entries
 // of one block and a few sums of the block sizes: a list filled in any order grows linearly. A
