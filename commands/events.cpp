@@ -375,6 +375,7 @@ int FireEvent(const char* name, int pass) {
       MarkNotifyEntriesFired(CompareNoCase(name, "NOTIFY") == 0 ? 2 : 3);
     return 1;
   }
+  ReleaseHeldNames();  // a script may read the nick lists
   EventContext saved = gEvent;
   gEvent = EventContext{};
   int preDisplay = pass == EP_PRE_DISPLAY ? 1 : 0;

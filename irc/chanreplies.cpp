@@ -225,6 +225,7 @@ int OnNamesReply(int number) {
   WindowInfo* window = OpenChannelWindow(channel);
   if (window) {
     if (CompareNoCase(channel, gNamesChannel.c_str()) != 0) {
+      ReleaseHeldNames();
       window->ialComplete = 0;
       ListFree(window->nickList);
       window->nickList = nullptr;
@@ -234,13 +235,15 @@ int OnNamesReply(int number) {
     std::string names = gServerTokens[gTrailingIndex];
     std::size_t at = 0;
     while (at < names.size()) {
-      std::size_t blank = names.find(' ', at);
-      std::string word = names.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
-      at = blank == std::string::npos ? names.size() : blank + 1;
-      if (word.empty()) continue;
-      const char* name = word.c_str();
-      int bits = TakeNamePrefixes(&name);
-      UpdateNickList(name, window, 1, bits);
+      std::size_t end = names.find(' ', at);
+      if (end == std::string::npos) end = names.size();
+      else names[end] = '\0';
+      if (end > at) {
+        const char* name = names.c_str() + at;
+        int bits = TakeNamePrefixes(&name);
+        HoldNamesNick(window, name, bits);
+      }
+      at = end + 1;
     }
   }
   gPrintWrap = 0;

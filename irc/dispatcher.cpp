@@ -139,6 +139,8 @@ void HandleServerLine(char* line) {
   ResetLineState();
   bool prefixed = line[0] == ':';
   SplitServerLine(line);
+  // Held NAMES nicks go in before any other line is handled.
+  if (NamesHeld() && !(prefixed && gServerTokens[1] && ReadNumeric(gServerTokens[1]) == 353)) ReleaseHeldNames();
 
   if (!prefixed) {
     char* word = gServerTokens[0];

@@ -284,6 +284,15 @@ struct WindowInfo;
 // entry's aux5. Returns the bits as each operation says; 0 for a nick of kNickMax or more, or a window
 // that is not a channel.
 int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg);
+// A nick of a NAMES reply, as UpdateNickList(nick, window, 1, bits) adds it; while the server's lines are
+// being read it is held and goes in with the other held nicks at ReleaseHeldNames.
+void HoldNamesNick(WindowInfo* window, const char* nick, int bits);
+// Puts the held nicks in. Called before anything but a NAMES reply runs: another server line, a script
+// event, the message pump, the end of a read.
+void ReleaseHeldNames();
+bool NamesHeld();
+// Whether the server's lines are being read from the socket (held nicks are released when the read ends).
+bool ServerReadMayHoldNames();
 // Set by callers that re-insert a nick: the next removal keeps the line's selection and colour for the
 // insertion that follows.
 extern int gNickListKeepSelection;

@@ -1,6 +1,7 @@
 // Channel nick lists: the model (a window's nick list) and its view (the list box) kept in one order.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/colours.h"
 #include "core/core.h"
@@ -141,6 +142,11 @@ static int ChangeBits(WindowInfo* window, const char* nick, ListNode* entry, int
   }
   int index = 0;
   ListNode* before = ordered ? FindNickPlace(window, nick, bits, &index) : FindInsertion(window->nickList, nick, bits, &index);
+  if (ordered && before) {
+    // The two entries the splice writes, asked of the memory while the line is made and shown.
+    __builtin_prefetch(before, 1);
+    __builtin_prefetch(NickAtLine(window, index - 1), 1);
+  }
   ListNode* added = ListAdd(nullptr, nick, LIST_APPEND, bits);
   if (!added) {
     FinishListBox(window, view, removed, -1);
@@ -149,16 +155,14 @@ static int ChangeBits(WindowInfo* window, const char* nick, ListNode* entry, int
   added->aux2 = FoldFirst(nick);
   std::string line = NickLine(nick, bits);
   int at;
-  if (before) {
-    window->nickList = ListSplice(window->nickList, before, added);
+  if (before)
     at = view.box ? static_cast<int>(SendMessage(view.box, LB_INSERTSTRING, index,
                                                  reinterpret_cast<LPARAM>(line.c_str())))
                   : index;
-  } else {
-    window->nickList = ListSplice(window->nickList, nullptr, added);
+  else
     at = view.box ? static_cast<int>(SendMessage(view.box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())))
                   : index;
-  }
+  window->nickList = ListSplice(window->nickList, before, added);
   if (ordered) AddNickOrder(window, added, index);
   if (view.box && at >= 0) {
     if (gNickListKeepSelection) {
@@ -182,7 +186,62 @@ static ListNode* WalkToEntry(WindowInfo* window, const char* nick, int* position
   return nullptr;
 }
 
+// The channel window whose NAMES nicks are held (null: none). They are known by nick at once but go into
+// the list, its index and the list box together, before anything else runs: sorting a read's worth of
+// nicks and merging them in costs far less than finding each one's place among 100,000.
+static HWND sHeldWindow = nullptr;
+
+bool NamesHeld() { return sHeldWindow != nullptr; }
+
+void ReleaseHeldNames() {
+  if (!sHeldWindow) return;
+  WindowInfo* window = FindWindowByHandle(sHeldWindow);
+  sHeldWindow = nullptr;
+  std::vector<ListNode*> nodes;
+  std::vector<int> lines;
+  while (window && HeldNickCount(window) > 0) {
+    int shown = window->listWnd ? static_cast<int>(SendMessage(window->listWnd, LB_GETCOUNT, 0, 0)) : 0;
+    ListNode* named = PlaceHeldNicks(window, &nodes, &lines);
+    // The list box takes them one by one in the order they came, as each would have gone in alone, so
+    // that its top line and caret end where they would have.
+    for (std::size_t k = 0; window->listWnd && k < nodes.size(); ++k) {
+      ListView view = PrepareListBox(window);
+      std::string line = NickLine(nodes[k]->text, nodes[k]->value);
+      int index = lines[k];
+      LPARAM text = reinterpret_cast<LPARAM>(line.c_str());
+      int at = static_cast<int>(index < shown ? SendMessage(view.box, LB_INSERTSTRING, index, text)
+                                              : SendMessage(view.box, LB_ADDSTRING, 0, text));
+      ++shown;
+      if (at >= 0) SendMessage(view.box, LB_SETITEMDATA, at, gColourListboxText);
+      FinishListBox(window, view, -1, at >= 0 ? at : index);
+    }
+    if (named) {
+      // A nick named again changes its entry as it would have at its turn.
+      UpdateNickList(named->text, window, 1, named->value);
+      ListFree(named);
+    }
+  }
+}
+
+void HoldNamesNick(WindowInfo* window, const char* nick, int bits) {
+  // Nicks that UpdateNickList takes no notice of.
+  if (!nick || !nick[0] || std::strlen(nick) >= kNickMax || !window || window->type != WT_CHANNEL) return;
+  if (sHeldWindow && sHeldWindow != window->hwnd) ReleaseHeldNames();
+  bool holds = ServerReadMayHoldNames() && window->hwnd && NickGroup(bits) >= 0 && !gNickListKeepSelection &&
+               (sHeldWindow || NickOrderReady(window));
+  ListNode* node = holds ? ListAdd(nullptr, nick, LIST_APPEND, bits) : nullptr;
+  if (!node) {
+    ReleaseHeldNames();
+    UpdateNickList(nick, window, 1, bits);
+    return;
+  }
+  node->aux2 = FoldFirst(nick);
+  HoldNickEntry(window, node);
+  sHeldWindow = window->hwnd;
+}
+
 int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg) {
+  ReleaseHeldNames();
   if (!nick || !nick[0] || std::strlen(nick) >= kNickMax || !window || window->type != WT_CHANNEL) return 0;
   bool ordered = NickOrderReady(window);
   int position = 0;

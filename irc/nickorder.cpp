@@ -80,6 +80,10 @@ class NickTable {
     cells_.clear();
     taken_ = removed_ = 0;
   }
+  // The cell that a look-up of the nick reads first, asked of the memory ahead of it.
+  void prefetch(const char* nick) const {
+    if (!cells_.empty()) __builtin_prefetch(&cells_[HashNick(nick) & mask()], 1);
+  }
 
  private:
   struct Cell {
@@ -142,7 +146,15 @@ int CompareKey(const Key& key, const Slot& slot) {
   return CompareNoCase(key.nick, slot.node->text);
 }
 
+// The same for two slots: a node's nick is read only when the first bytes agree.
+int CompareSlots(const Slot& a, const Slot& b) {
+  if (a.order != b.order) return a.order < b.order ? -1 : 1;
+  return CompareNoCase(a.node->text, b.node->text);
+}
+
 constexpr std::size_t kBlockMax = 256;
+constexpr std::size_t kBlockFill = kBlockMax * 3 / 4;  // blocks made at once leave room for inserts
+constexpr std::size_t kAddAhead = 8;  // held nicks whose cells are asked of the memory ahead of their turn
 
 }  // namespace
 
@@ -154,7 +166,8 @@ struct NickIndex {
   std::vector<std::vector<Slot>> blocks;
   BlockStarts starts;
   std::vector<Slot> lasts;  // each block's last entry: the search across the blocks reads one array
-  NickTable byNick;
+  NickTable byNick;          // the entries of the list and the held ones
+  std::vector<ListNode*> held;  // nodes known by nick but not yet in the list, in the order they came
 
   void clear() {
     count = 0;
@@ -233,6 +246,67 @@ struct NickIndex {
     auto [block, offset] = locate(row);
     return blocks[block][offset].node;
   }
+  // The held slots (sorted, none equal to an entry) put among the entries; *places gets the line index of
+  // each, and *before the entry that follows each run of held slots (null: the end), indexed by the run's
+  // first held slot. Few slots go into their blocks one by one; many make the blocks anew in one pass, so
+  // that neither costs more for each slot than moving a block's entries.
+  void merge(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
+    places->assign(sorted.size(), 0);
+    before->assign(sorted.size(), nullptr);
+    if (sorted.size() * (kBlockMax / 2) < static_cast<std::size_t>(count)) insertEach(sorted, places, before);
+    else rebuildWith(sorted, places, before);
+  }
+  void insertEach(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
+    for (std::size_t r = 0; r < sorted.size(); ++r) {
+      int row = search(Key{sorted[r].order, sorted[r].node->text}, true);
+      insert(row, sorted[r]);
+      (*places)[r] = row;
+    }
+    for (std::size_t r = 0; r < sorted.size();) {
+      std::size_t end = r;
+      while (end + 1 < sorted.size() && (*places)[end + 1] == (*places)[end] + 1) ++end;
+      int after = (*places)[end] + 1;
+      (*before)[r] = after < count ? at(after) : nullptr;
+      r = end + 1;
+    }
+  }
+  void rebuildWith(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
+    std::vector<std::vector<Slot>> made;
+    made.reserve((static_cast<std::size_t>(count) + sorted.size()) / kBlockFill + 1);
+    std::vector<Slot>* block = nullptr;
+    int line = 0;
+    auto put = [&](const Slot& slot) {
+      if (!block || block->size() == kBlockFill) {
+        made.emplace_back();
+        block = &made.back();
+        block->reserve(kBlockFill);
+      }
+      block->push_back(slot);
+      ++line;
+    };
+    std::size_t next = 0;  // the first held slot not yet put
+    for (const std::vector<Slot>& nodes : blocks) {
+      for (const Slot& slot : nodes) {
+        if (next < sorted.size() && CompareSlots(sorted[next], slot) < 0) {
+          (*before)[next] = slot.node;
+          do {
+            (*places)[next] = line;
+            put(sorted[next++]);
+          } while (next < sorted.size() && CompareSlots(sorted[next], slot) < 0);
+        }
+        put(slot);
+      }
+    }
+    for (; next < sorted.size(); ++next) {
+      (*places)[next] = line;
+      put(sorted[next]);
+    }
+    blocks.swap(made);
+    count = line;
+    lasts.clear();
+    for (const std::vector<Slot>& nodes : blocks) lasts.push_back(nodes.back());
+    starts.rebuild(blocks);
+  }
 };
 
 namespace {
@@ -294,6 +368,11 @@ ListNode* FindNickPlace(WindowInfo* window, const char* nick, int bits, int* ind
   return *index < order->count ? order->at(*index) : nullptr;
 }
 
+ListNode* NickAtLine(WindowInfo* window, int index) {
+  NickIndex* order = window->nickIndex;
+  return index >= 0 && index < order->count ? order->at(index) : nullptr;
+}
+
 void AddNickOrder(WindowInfo* window, ListNode* node, int index) {
   NickIndex* order = window->nickIndex;
   order->insert(index, SlotOf(node));
@@ -312,7 +391,80 @@ void DropNickOrder(WindowInfo* window) {
   window->nickIndex->ready = false;
 }
 
+void HoldNickEntry(WindowInfo* window, ListNode* node) { window->nickIndex->held.push_back(node); }
+
+std::size_t HeldNickCount(WindowInfo* window) { return window->nickIndex ? window->nickIndex->held.size() : 0; }
+
+ListNode* PlaceHeldNicks(WindowInfo* window, std::vector<ListNode*>* nodes, std::vector<int>* lines) {
+  NickIndex* order = window->nickIndex;
+  // The held nodes up to the first whose nick has an entry (one held earlier, or in the list) are known
+  // by nick in one tight pass, whose cells the memory fetches side by side.
+  std::size_t known = 0;
+  const std::vector<ListNode*>& waiting = order->held;
+  while (known < waiting.size()) {
+    if (known + kAddAhead < waiting.size()) order->byNick.prefetch(waiting[known + kAddAhead]->text);
+    if (!order->byNick.add(waiting[known])) break;
+    ++known;
+  }
+  ListNode* named = known < order->held.size() ? order->held[known] : nullptr;
+  nodes->assign(order->held.begin(), order->held.begin() + static_cast<std::ptrdiff_t>(known));
+  order->held.erase(order->held.begin(), order->held.begin() + static_cast<std::ptrdiff_t>(known + (named ? 1 : 0)));
+  const std::size_t held = nodes->size();
+  std::vector<Slot> sorted;
+  sorted.reserve(held);
+  for (ListNode* node : *nodes) sorted.push_back(SlotOf(node));
+  std::vector<std::uint32_t> byOrder(held);
+  for (std::size_t k = 0; k < held; ++k) byOrder[k] = static_cast<std::uint32_t>(k);
+  std::sort(byOrder.begin(), byOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return CompareSlots(sorted[a], sorted[b]) < 0;
+  });
+  std::vector<Slot> inOrder;
+  inOrder.reserve(held);
+  for (std::uint32_t k : byOrder) inOrder.push_back(sorted[k]);
+  std::vector<int> places;
+  std::vector<ListNode*> before;
+  order->merge(inOrder, &places, &before);
+
+  // Each run of held nodes goes into the list as one piece, before the entry that follows it.
+  std::size_t runStart = 0;
+  for (std::size_t r = 0; r < held; ++r) {
+    if (r + kAddAhead < held && before[r + kAddAhead]) __builtin_prefetch(before[r + kAddAhead], 1);
+    ListNode* node = inOrder[r].node;
+    node->next = nullptr;
+    if (r == runStart) {
+      node->prev = node;
+    } else {
+      ListNode* head = inOrder[runStart].node;
+      ListNode* tail = head->prev;
+      tail->next = node;
+      node->prev = tail;
+      head->prev = node;
+    }
+    if (r + 1 == held || places[r + 1] != places[r] + 1) {
+      window->nickList = ListSplice(window->nickList, before[runStart], inOrder[runStart].node);
+      runStart = r + 1;
+    }
+  }
+
+  // The line index of each held node, in the order they came, among the entries there before it and the
+  // held nodes that came earlier: its place less the held nodes placed above it that came later.
+  std::vector<std::uint32_t> rankOf(held);
+  for (std::size_t r = 0; r < held; ++r) rankOf[byOrder[r]] = static_cast<std::uint32_t>(r);
+  std::vector<int> earlier(held + 1, 0);  // a Fenwick tree over the ranks of the nodes that came
+  lines->resize(held);
+  for (std::size_t k = 0; k < held; ++k) {
+    std::size_t rank = rankOf[k];
+    int above = 0;
+    for (std::size_t i = rank; i > 0; i -= i & (0 - i)) above += earlier[i];
+    for (std::size_t i = rank + 1; i <= held; i += i & (0 - i)) ++earlier[i];
+    (*lines)[k] = places[rank] - static_cast<int>(rank) + above;
+  }
+  return named;
+}
+
 void FreeNickIndex(WindowInfo* window) {
+  if (window->nickIndex)
+    for (ListNode* node : window->nickIndex->held) ListFree(node);
   delete window->nickIndex;
   window->nickIndex = nullptr;
 }

@@ -1,6 +1,9 @@
 // Nick list order: an index of a channel's nick list by nick and by place, kept beside the list.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 struct ListNode;
 struct WindowInfo;
 
@@ -20,9 +23,23 @@ ListNode* FindNickEntry(WindowInfo* window, const char* nick, int* index);
 // it takes: after its equals, as a walk from the head finds it.
 ListNode* FindNickPlace(WindowInfo* window, const char* nick, int bits, int* index);
 
+// The entry at a line index of an ordered list, or null outside it.
+ListNode* NickAtLine(WindowInfo* window, int index);
+
 // A node just put into the list at that line index, and one about to leave the list from its index.
 void AddNickOrder(WindowInfo* window, ListNode* node, int index);
 void RemoveNickOrder(WindowInfo* window, ListNode* node, int index);
+
+// Holds a node of a group, to be put into the list with the other held nodes by PlaceHeldNicks. Only for
+// an index that stands for its list.
+void HoldNickEntry(WindowInfo* window, ListNode* node);
+std::size_t HeldNickCount(WindowInfo* window);
+
+// Puts the held nodes into the list and the index in order, up to the first whose nick has an entry
+// already, which is taken out of the held nodes and returned (null: all were put in). *nodes gets those
+// put in, in the order they were held, and *lines the line index each takes when they are put in one
+// after another in that order.
+ListNode* PlaceHeldNicks(WindowInfo* window, std::vector<ListNode*>* nodes, std::vector<int>* lines);
 
 // The list is about to take an entry of no group: the index is given up until the list is in order.
 void DropNickOrder(WindowInfo* window);

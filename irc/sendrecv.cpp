@@ -200,6 +200,7 @@ static void PumpOtherMessages() {
 }
 
 static int CloseOnReadError(int error) {
+  ReleaseHeldNames();
   if (error != 0 && gConnected) {
     char message[SERVER_TEXT_SIZE];
     std::snprintf(message, sizeof message, "*** %s", GetSocketErrorText(error));
@@ -288,7 +289,9 @@ static int FillReadAhead() {
 // ended in a handler since), 0 when the socket would block, kSessionEnded when nothing was read and the
 // session is over.
 static int ReadOnce(unsigned session) {
-  if (gServerLinesPrinted >= kLinesBeforePump) {
+  // Held NAMES nicks hold the pump back until the read ends or another line comes: what the pump runs
+  // may read the nick lists.
+  if (gServerLinesPrinted >= kLinesBeforePump && !NamesHeld()) {
     gServerLinesPrinted = kLinesAfterPump;
     FlushLogBatches();  // what the pump runs may read or close the logs
     PumpOtherMessages();
@@ -351,9 +354,12 @@ static int ReadServerData(LPARAM notice) {
 static int ReadServerDataLogged(LPARAM notice) {
   BeginLogBatch();
   int result = ReadServerData(notice);
+  ReleaseHeldNames();
   FlushLogBatches();
   return result;
 }
+
+bool ServerReadMayHoldNames() { return sReading != 0; }
 
 int OnServerRead(LPARAM notice) {
   // Never nested: the line buffer holds the tokens of the line being handled.

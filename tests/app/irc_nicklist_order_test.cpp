@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/remote.h"
 #include "core/window.h"
 #include "irc/irc.h"
 #include "irc_fixture.h"
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "support/scripted_server.h"
 
 namespace {
 
@@ -216,6 +220,107 @@ TEST_F(IrcHandlers, ChangesAcrossALongNickListLandOnTheirLines) {
     auto found = members.find(Folded(nick));
     EXPECT_EQ(UpdateNickList(nick.c_str(), window, 2, 0), found == members.end() ? 0 : found->second.bits) << nick;
   }
+}
+
+// A NAMES burst read from the socket, where its nicks go into the list together, ends as the same lines
+// handled one at a time: the same lines in the list box and the list, the same top line and caret before
+// its end (which puts the caret on the first line). Among
+// its nicks some are named again (with more status, with the same, in another case), and a join, a part
+// and a mode change come between its lines in the same read.
+TEST_F(IrcHandlers, ANamesBurstReadFromTheSocketEndsAsItsLinesHandledOneByOne) {
+  std::uint32_t seed = 4242;
+  auto next = [&](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  const char* const prefixes[] = {"", "", "", "", "+", "@", "%", "@+"};
+  std::vector<std::string> nicks;
+  std::vector<std::string> lines;  // with CHAN for the channel
+  lines.push_back(":wyst!me@my.host JOIN :CHAN");
+  for (int line = 0; line < 300; ++line) {
+    std::string names = line == 0 ? "@wyst" : "";
+    for (int i = 0; i < 60; ++i) {
+      std::string nick;
+      if (!nicks.empty() && next(12) == 0) {
+        nick = nicks[static_cast<std::size_t>(next(static_cast<int>(nicks.size())))];  // named again
+        if (next(2) == 0) nick[0] = static_cast<char>(nick[0] ^ 0x20);  // in the other case
+      } else {
+        nick = std::string(1, static_cast<char>("aBcDxYz["[next(8)])) + std::to_string(next(10000000));
+        nicks.push_back(nick);
+      }
+      names += (names.empty() ? "" : " ") + std::string(prefixes[next(8)]) + nick;
+    }
+    lines.push_back(":irc.test 353 wyst = CHAN :" + names);
+    if (line == 40) lines.push_back(":" + nicks[3] + "!u@h PART CHAN :bye");
+    if (line == 70) lines.push_back(":newcomer!n@h JOIN :CHAN");
+    if (line == 90) lines.push_back(":wyst!me@my.host MODE CHAN +v " + nicks[5]);
+    if (line == 100) lines.push_back(":irc.test 353 wyst = CHAN :@newcomer " + nicks[7]);
+    // One line's nicks alone between two other lines, into a list of thousands.
+    if (line == 199) lines.push_back(":joiner!j@h JOIN :CHAN");
+    if (line == 200) lines.push_back(":wyst!me@my.host MODE CHAN +o joiner");
+  }
+  auto in = [&](const std::string& line, const std::string& channel) {
+    std::string text = line;
+    for (std::size_t at = text.find("CHAN"); at != std::string::npos; at = text.find("CHAN", at)) text.replace(at, 4, channel);
+    return text;
+  };
+
+  for (const std::string& line : lines) Feed(in(line, "#fed"));
+  WindowInfo* fed = Channel("#fed");
+  ASSERT_NE(fed, nullptr);
+  const LRESULT fedTop = SendMessage(fed->listWnd, LB_GETTOPINDEX, 0, 0);
+  const LRESULT fedCaret = SendMessage(fed->listWnd, LB_GETCARETINDEX, 0, 0);
+  Feed(":irc.test 366 wyst #fed :End of NAMES list.");
+  std::string burst;
+  for (const std::string& line : lines) burst += in(line, "#read") + "\r\n";
+  ASSERT_GT(burst.size(), 2u * 65536) << "the burst must take several reads";
+  burst += "PING :burst-read\r\n";
+  ScriptedSend(server, burst);
+  ASSERT_TRUE(RunLoopUntil([&] { return ScriptedReceived(server).find("PONG :burst-read") != std::string::npos; }, 20000,
+                           "the answer to the PING behind the burst"));
+
+  WindowInfo* read = Channel("#read");
+  ASSERT_NE(read, nullptr);
+  const std::vector<std::string> expected = ListLines(fed);
+  EXPECT_GT(expected.size(), 15000u);
+  EXPECT_EQ(ListLines(read), expected);
+  EXPECT_EQ(ModelLines(read), expected);
+  EXPECT_EQ(ModelLines(fed), expected);
+  RECT fedArea{}, readArea{};
+  GetClientRect(fed->listWnd, &fedArea);
+  GetClientRect(read->listWnd, &readArea);
+  ASSERT_EQ(fedArea.bottom - fedArea.top, readArea.bottom - readArea.top);
+  EXPECT_EQ(SendMessage(read->listWnd, LB_GETTOPINDEX, 0, 0), fedTop);
+  EXPECT_EQ(SendMessage(read->listWnd, LB_GETCARETINDEX, 0, 0), fedCaret);
+
+  // The end of the list moves the caret to the first line.
+  ScriptedSend(server, ":irc.test 366 wyst #read :End of NAMES list.\r\nPING :names-end\r\n");
+  ASSERT_TRUE(RunLoopUntil([&] { return ScriptedReceived(server).find("PONG :names-end") != std::string::npos; }, 20000,
+                           "the answer to the PING behind the end of the list"));
+  EXPECT_EQ(ListLines(read), expected);
+  EXPECT_EQ(SendMessage(read->listWnd, LB_GETCARETINDEX, 0, 0), 0);
+  EXPECT_EQ(SendMessage(fed->listWnd, LB_GETCARETINDEX, 0, 0), 0);
+  EXPECT_EQ(UpdateNickList(nicks[3].c_str(), read, 2, 0), 0) << "the nick that parted";
+  EXPECT_NE(UpdateNickList("newcomer", read, 2, NICK_OP), 0);
+  for (std::size_t i = 0; i < nicks.size(); i += 97)
+    EXPECT_EQ(UpdateNickList(nicks[i].c_str(), read, 2, 0), UpdateNickList(nicks[i].c_str(), fed, 2, 0)) << nicks[i];
+}
+
+// A script run by a NAMES line read from the socket with others sees the nicks of the lines so far.
+TEST_F(IrcHandlers, AScriptRunByANamesLineInABurstSeesItsNicks) {
+  WriteHomeFile("names.wys", "raw 353:*:/echo -s counted $nick(#ev,0)\n");
+  ASSERT_NE(LoadRemoteFile(HomePath("names.wys").c_str(), RFT_SCRIPT), nullptr);
+  Feed(":wyst!me@my.host JOIN :#ev");
+  ScriptedSend(server,
+               ":irc.test 353 wyst = #ev :wyst @ann bob\r\n"
+               ":irc.test 353 wyst = #ev :+cy dee\r\n"
+               ":irc.test 366 wyst #ev :End of NAMES list.\r\nPING :ev-end\r\n");
+  ASSERT_TRUE(RunLoopUntil([&] { return ScriptedReceived(server).find("PONG :ev-end") != std::string::npos; }, 10000,
+                           "the answer to the PING behind the names"));
+  const std::string rows = StatusRows();
+  EXPECT_NE(rows.find("counted 3"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("counted 5"), std::string::npos) << rows;
+  EXPECT_EQ(ListLines(Channel("#ev")), (std::vector<std::string>{"@ann", "+cy", "bob", "dee", "wyst"}));
 }
 
 }  // namespace
