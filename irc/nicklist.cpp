@@ -186,9 +186,9 @@ static ListNode* WalkToEntry(WindowInfo* window, const char* nick, int* position
   return nullptr;
 }
 
-// The channel window whose NAMES nicks are held (null: none). They are known by nick at once but go into
-// the list, its index and the list box together, before anything else runs: sorting a read's worth of
-// nicks and merging them in costs far less than finding each one's place among 100,000.
+// The channel window whose NAMES nicks are held (null: none). They go into the list, its index and the
+// list box together, before anything else runs: sorting a read's worth of nicks and merging them in costs
+// far less than finding each one's place among 100,000.
 static HWND sHeldWindow = nullptr;
 
 bool NamesHeld() { return sHeldWindow != nullptr; }
@@ -231,8 +231,7 @@ void HoldNamesNick(WindowInfo* window, const char* nick, int bits) {
                (sHeldWindow || NickOrderReady(window));
   ListNode* node = holds ? ListAdd(nullptr, nick, LIST_APPEND, bits) : nullptr;
   if (!node) {
-    ReleaseHeldNames();
-    UpdateNickList(nick, window, 1, bits);
+    UpdateNickList(nick, window, 1, bits);  // after the held nicks, as it came
     return;
   }
   node->aux2 = FoldFirst(nick);

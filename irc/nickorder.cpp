@@ -166,8 +166,8 @@ struct NickIndex {
   std::vector<std::vector<Slot>> blocks;
   BlockStarts starts;
   std::vector<Slot> lasts;  // each block's last entry: the search across the blocks reads one array
-  NickTable byNick;          // the entries of the list and the held ones
-  std::vector<ListNode*> held;  // nodes known by nick but not yet in the list, in the order they came
+  NickTable byNick;
+  std::vector<ListNode*> held;  // nodes not yet in the list nor known by nick, in the order they came
 
   void clear() {
     count = 0;
