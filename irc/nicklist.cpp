@@ -36,14 +36,24 @@ static std::string NickLine(const char* nick, int bits) {
   return line + nick;
 }
 
-void ForgetHiddenListIndex(WindowInfo* window, int top, int* index) {
-  if (!window->listWnd || *index < 0) return;
+constexpr int kRowsUnknown = -1 << 30;  // no item height: nothing is taken as hidden
+
+// The rows below the top one that the window's list box shows.
+static int RowsBelowTop(WindowInfo* window) {
   int height = static_cast<int>(SendMessage(window->listWnd, LB_GETITEMHEIGHT, 0, 0));
-  if (height <= 0) return;
+  if (height <= 0) return kRowsUnknown;
   RECT client;
   GetClientRect(window->listWnd, &client);
-  int visible = (client.bottom - client.top) / height - 1;
-  if (*index > top + visible) *index = -1;
+  return (client.bottom - client.top) / height - 1;
+}
+
+static void ForgetIndexBelow(int top, int rowsBelowTop, int* index) {
+  if (*index >= 0 && rowsBelowTop != kRowsUnknown && *index > top + rowsBelowTop) *index = -1;
+}
+
+void ForgetHiddenListIndex(WindowInfo* window, int top, int* index) {
+  if (!window->listWnd || *index < 0) return;
+  ForgetIndexBelow(top, RowsBelowTop(window), index);
 }
 
 // The view state kept across one change of the list box.
@@ -53,7 +63,8 @@ struct ListView {
   int caret = -1;
 };
 
-static ListView PrepareListBox(WindowInfo* window) {
+// redrawOff: the list box was told not to redraw in this run of changes and has not been shown since.
+static ListView PrepareListBox(WindowInfo* window, bool redrawOff = false) {
   ListView view;
   view.box = window->listWnd;
   if (!view.box) return view;
@@ -67,12 +78,13 @@ static ListView PrepareListBox(WindowInfo* window) {
   }
   view.top = static_cast<int>(SendMessage(view.box, LB_GETTOPINDEX, 0, 0));
   view.caret = static_cast<int>(SendMessage(view.box, LB_GETCARETINDEX, 0, 0));
-  SendMessage(view.box, WM_SETREDRAW, FALSE, 0);
+  if (!redrawOff) SendMessage(view.box, WM_SETREDRAW, FALSE, 0);
   return view;
 }
 
-// removed: the line index taken out, inserted: the index put in (-1 for neither).
-static void FinishListBox(WindowInfo* window, ListView& view, int removed, int inserted) {
+// removed: the line index taken out, inserted: the index put in (-1 for neither). rowsBelowTop: what
+// RowsBelowTop gives, when the caller has measured it for a run of changes.
+static void FinishListBox(WindowInfo* window, ListView& view, int removed, int inserted, const int* rowsBelowTop = nullptr) {
   if (!view.box) return;
   if (removed >= 0) {
     if (view.top >= removed && view.top > 0) --view.top;
@@ -84,6 +96,8 @@ static void FinishListBox(WindowInfo* window, ListView& view, int removed, int i
   }
   if (view.caret < view.top)
     view.caret = -1;
+  else if (rowsBelowTop)
+    ForgetIndexBelow(view.top, *rowsBelowTop, &view.caret);
   else
     ForgetHiddenListIndex(window, view.top, &view.caret);
   SendMessage(view.box, LB_SETTOPINDEX, view.top, 0);
@@ -203,9 +217,13 @@ void ReleaseHeldNames() {
     int shown = window->listWnd ? static_cast<int>(SendMessage(window->listWnd, LB_GETCOUNT, 0, 0)) : 0;
     ListNode* named = PlaceHeldNicks(window, &nodes, &lines);
     // The list box takes them one by one in the order they came, as each would have gone in alone, so
-    // that its top line and caret end where they would have.
+    // that its top line and caret end where they would have. Nothing else runs meanwhile: its size stays,
+    // and it stays told not to redraw until a frame shows it.
+    const int rowsBelowTop = window->listWnd ? RowsBelowTop(window) : 0;
+    long long shownAt = window->listShownAtMs;
     for (std::size_t k = 0; window->listWnd && k < nodes.size(); ++k) {
-      ListView view = PrepareListBox(window);
+      ListView view = PrepareListBox(window, k > 0 && window->listShownAtMs == shownAt);
+      shownAt = window->listShownAtMs;
       std::string line = NickLine(nodes[k]->text, nodes[k]->value);
       int index = lines[k];
       LPARAM text = reinterpret_cast<LPARAM>(line.c_str());
@@ -213,7 +231,7 @@ void ReleaseHeldNames() {
                                               : SendMessage(view.box, LB_ADDSTRING, 0, text));
       ++shown;
       if (at >= 0) SendMessage(view.box, LB_SETITEMDATA, at, gColourListboxText);
-      FinishListBox(window, view, -1, at >= 0 ? at : index);
+      FinishListBox(window, view, -1, at >= 0 ? at : index, &rowsBelowTop);
     }
     if (named) {
       // A nick named again changes its entry as it would have at its turn.

@@ -253,6 +253,7 @@ struct NickIndex {
   void merge(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
     places->assign(sorted.size(), 0);
     before->assign(sorted.size(), nullptr);
+    if (sorted.empty()) return;
     if (sorted.size() * (kBlockMax / 2) < static_cast<std::size_t>(count)) insertEach(sorted, places, before);
     else rebuildWith(sorted, places, before);
   }
@@ -270,36 +271,51 @@ struct NickIndex {
       r = end + 1;
     }
   }
+  // Each block takes the held slots that go before its last entry (the last block the rest too), merged
+  // in place from its end; a block grown past kBlockMax is cut into blocks of kBlockFill.
   void rebuildWith(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
+    if (blocks.empty()) blocks.emplace_back();
     std::vector<std::vector<Slot>> made;
-    made.reserve((static_cast<std::size_t>(count) + sorted.size()) / kBlockFill + 1);
-    std::vector<Slot>* block = nullptr;
-    int line = 0;
-    auto put = [&](const Slot& slot) {
-      if (!block || block->size() == kBlockFill) {
-        made.emplace_back();
-        block = &made.back();
-        block->reserve(kBlockFill);
-      }
-      block->push_back(slot);
-      ++line;
-    };
+    made.reserve(blocks.size() + sorted.size() / kBlockFill + 1);
     std::size_t next = 0;  // the first held slot not yet put
-    for (const std::vector<Slot>& nodes : blocks) {
-      for (const Slot& slot : nodes) {
-        if (next < sorted.size() && CompareSlots(sorted[next], slot) < 0) {
-          (*before)[next] = slot.node;
-          do {
-            (*places)[next] = line;
-            put(sorted[next++]);
-          } while (next < sorted.size() && CompareSlots(sorted[next], slot) < 0);
+    int line = 0;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      std::vector<Slot>& nodes = blocks[b];
+      const bool lastBlock = b + 1 == blocks.size();
+      std::size_t end = next;
+      while (end < sorted.size() && (lastBlock || CompareSlots(sorted[end], nodes.back()) < 0)) ++end;
+      if (end > next) {
+        std::size_t kept = nodes.size();
+        nodes.resize(kept + (end - next));
+        for (std::size_t to = nodes.size(), held = end; held > next;) {
+          if (kept > 0 && CompareSlots(sorted[held - 1], nodes[kept - 1]) < 0) nodes[--to] = nodes[--kept];
+          else nodes[--to] = sorted[--held];
         }
-        put(slot);
+        // The held slots are in the block in their order: their lines, and the entry after each run (the
+        // block ends with an entry, the last block aside, whose runs have none).
+        std::size_t held = next, runStart = next;
+        bool inRun = false;
+        for (std::size_t at = 0; at < nodes.size(); ++at) {
+          if (held < end && nodes[at].node == sorted[held].node) {
+            if (!inRun) runStart = held;
+            inRun = true;
+            (*places)[held++] = line + static_cast<int>(at);
+          } else if (inRun) {
+            (*before)[runStart] = nodes[at].node;
+            inRun = false;
+          }
+        }
+        next = end;
       }
-    }
-    for (; next < sorted.size(); ++next) {
-      (*places)[next] = line;
-      put(sorted[next]);
+      line += static_cast<int>(nodes.size());
+      if (nodes.size() <= kBlockMax) {
+        made.push_back(std::move(nodes));
+        continue;
+      }
+      for (std::size_t from = 0; from < nodes.size(); from += kBlockFill) {
+        std::size_t to = std::min(nodes.size(), from + kBlockFill);
+        made.emplace_back(nodes.begin() + static_cast<std::ptrdiff_t>(from), nodes.begin() + static_cast<std::ptrdiff_t>(to));
+      }
     }
     blocks.swap(made);
     count = line;

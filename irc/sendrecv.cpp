@@ -336,8 +336,9 @@ static int ReadServerData(LPARAM notice) {
     if (got <= 0) return taken > 0 ? 1 : 0;
     if (gServerSession != session || gServerSocket == INVALID_SOCKET) return 1;
     taken += got;
-    // The socket was found empty and all it gave is taken.
-    if (sAheadStart == sAheadEnd && sAheadFillShort) return 1;
+    // The socket was found empty and all it gave is taken. With NAMES nicks held it is asked again, since
+    // every return releases them into the whole list; the notice's bytes still bound the read.
+    if (sAheadStart == sAheadEnd && sAheadFillShort && !NamesHeld()) return 1;
     if (gServerReadDeferred != 0) {
       // A DDE wait begun by a handler leaves the rest unread until the wait ends.
       if (sAheadStart < sAheadEnd) gServerReadDeferred = 2;
