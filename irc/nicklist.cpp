@@ -1,5 +1,6 @@
 // Channel nick lists: the model (a window's nick list) and its view (the list box) kept in one order.
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ static std::string NickLine(const char* nick, int bits) {
   return line + nick;
 }
 
-constexpr int kRowsUnknown = -1 << 30;  // no item height: nothing is taken as hidden
+constexpr int kRowsUnknown = std::numeric_limits<int>::min();  // no item height: nothing is taken as hidden
 
 // The rows below the top one that the window's list box shows.
 static int RowsBelowTop(WindowInfo* window) {
