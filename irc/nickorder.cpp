@@ -248,14 +248,14 @@ struct NickIndex {
   }
   // The held slots (sorted, none equal to an entry) put among the entries; *places gets the line index of
   // each, and *before the entry that follows each run of held slots (null: the end), indexed by the run's
-  // first held slot. Few slots go into their blocks one by one; many make the blocks anew in one pass, so
-  // that neither costs more for each slot than moving a block's entries.
+  // first held slot. Few slots go into their blocks one by one; many are merged into the blocks in one pass
+  // over them, so that neither costs more for each slot than moving a block's entries.
   void merge(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
     places->assign(sorted.size(), 0);
     before->assign(sorted.size(), nullptr);
     if (sorted.empty()) return;
     if (sorted.size() * (kBlockMax / 2) < static_cast<std::size_t>(count)) insertEach(sorted, places, before);
-    else rebuildWith(sorted, places, before);
+    else mergeIntoBlocks(sorted, places, before);
   }
   void insertEach(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
     for (std::size_t r = 0; r < sorted.size(); ++r) {
@@ -273,7 +273,7 @@ struct NickIndex {
   }
   // Each block takes the held slots that go before its last entry (the last block the rest too), merged
   // in place from its end; a block grown past kBlockMax is cut into blocks of kBlockFill.
-  void rebuildWith(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
+  void mergeIntoBlocks(const std::vector<Slot>& sorted, std::vector<int>* places, std::vector<ListNode*>* before) {
     if (blocks.empty()) blocks.emplace_back();
     std::vector<std::vector<Slot>> made;
     made.reserve(blocks.size() + sorted.size() / kBlockFill + 1);

@@ -224,9 +224,9 @@ TEST_F(IrcHandlers, ChangesAcrossALongNickListLandOnTheirLines) {
 
 // A NAMES burst read from the socket, where its nicks go into the list together, ends as the same lines
 // handled one at a time: the same lines in the list box and the list, the same top line and caret before
-// its end (which puts the caret on the first line). Among
-// its nicks some are named again (with more status, with the same, in another case), and a join, a part
-// and a mode change come between its lines in the same read.
+// its end (which puts the caret on the first line). Some of its nicks are named again (with more status,
+// with the same, in another case), and joins, a part and mode changes come between its lines in the same
+// read.
 TEST_F(IrcHandlers, ANamesBurstReadFromTheSocketEndsAsItsLinesHandledOneByOne) {
   std::uint32_t seed = 4242;
   auto next = [&](int below) {
