@@ -242,9 +242,13 @@ void ReleaseHeldNames() {
   }
 }
 
+// Whether the nick and window are ones the nick list takes notice of.
+static bool NickListTakes(const char* nick, const WindowInfo* window) {
+  return nick && nick[0] && std::strlen(nick) < kNickMax && window && window->type == WT_CHANNEL;
+}
+
 void HoldNamesNick(WindowInfo* window, const char* nick, int bits) {
-  // Nicks that UpdateNickList takes no notice of.
-  if (!nick || !nick[0] || std::strlen(nick) >= kNickMax || !window || window->type != WT_CHANNEL) return;
+  if (!NickListTakes(nick, window)) return;
   if (sHeldWindow && sHeldWindow != window->hwnd) ReleaseHeldNames();
   bool holds = ServerReadMayHoldNames() && window->hwnd && NickGroup(bits) >= 0 && !gNickListKeepSelection &&
                (sHeldWindow || NickOrderReady(window));
@@ -260,7 +264,7 @@ void HoldNamesNick(WindowInfo* window, const char* nick, int bits) {
 
 int UpdateNickList(const char* nick, WindowInfo* window, int op, int arg) {
   ReleaseHeldNames();
-  if (!nick || !nick[0] || std::strlen(nick) >= kNickMax || !window || window->type != WT_CHANNEL) return 0;
+  if (!NickListTakes(nick, window)) return 0;
   bool ordered = NickOrderReady(window);
   int position = 0;
   ListNode* entry = ordered ? FindNickEntry(window, nick, &position) : WalkToEntry(window, nick, &position);

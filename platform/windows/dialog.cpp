@@ -162,7 +162,7 @@ void SetBaseUnits(WindowRecord* record, const DialogTemplate* dialog) {
   for (int i = 0; dialog != nullptr && dialog->items != nullptr && i < dialog->itemCount; ++i) {
     const DialogItemTemplate& item = dialog->items[i];
     if (item.cx <= 0) continue;
-    int linesHeld = item.cy * lineHeight / 8 / lineHeight;  // whole lines of the face in the item's height
+    int linesHeld = item.cy / 8;  // whole lines of the face in the item's height: a line is 8 units
     int needed = NeededWidth(item, face, linesHeld);
     record->dlgQuartersX = std::max(record->dlgQuartersX, (needed * 16 + item.cx - 1) / item.cx);
   }
