@@ -20,19 +20,13 @@ listing), the run notes how many rows the file holds when it is not N, and recor
     python3 bench/list_flood.py --isolate --lines 200000 --runs 3 \\
         --client irssi --client "wyst=$PWD/bench/wyst-flood.sh {home} {port}"
 
-Python 3 standard library only; the flood.py module is imported from ../shared/bench (or
-$FLOOD_PY_DIR), not copied.
+Python 3 standard library only; the flood.py module is imported through flood_harness.py, not copied.
 """
 import os
 import random
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FLOOD_DIR = os.environ.get("FLOOD_PY_DIR") or os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "bench"))
-if not os.path.exists(os.path.join(FLOOD_DIR, "flood.py")):
-    FLOOD_DIR = "/work/shared/bench"
-sys.path.insert(0, FLOOD_DIR)
-import flood  # noqa: E402
+from flood_harness import flood
 
 WORDS = ("linux python rust golang java kotlin haskell ocaml lisp scheme emacs vim debian ubuntu fedora arch "
          "gentoo freebsd openbsd netbsd gaming music movies anime books chess go poker football hockey "

@@ -15,20 +15,14 @@ the first byte to the PONG of names-end) and the churn phase ("churn s": from th
     python3 bench/names_flood.py --isolate --lines 100000 --runs 3 \\
         --client irssi --client "wyst=$PWD/bench/wyst-flood.sh {home} {port}"
 
-Python 3 standard library only; the flood.py module is imported from ../shared/bench (or
-$FLOOD_PY_DIR), not copied.
+Python 3 standard library only; the flood.py module is imported through flood_harness.py, not copied.
 """
 import os
 import random
 import statistics
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FLOOD_DIR = os.environ.get("FLOOD_PY_DIR") or os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "bench"))
-if not os.path.exists(os.path.join(FLOOD_DIR, "flood.py")):
-    FLOOD_DIR = "/work/shared/bench"
-sys.path.insert(0, FLOOD_DIR)
-import flood  # noqa: E402
+from flood_harness import flood
 
 BIG = "#big"
 NAMES_PER_LINE = 60
